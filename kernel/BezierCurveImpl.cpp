@@ -157,6 +157,23 @@ void BezierCurveImpl::UpdateIsPointClosedSimple(bool checkSelfIntersection) {
   if (checkSelfIntersection && (b0 < 0 || b2 < 0 || (b1 < 0 && b1 * b1 > b0 * b2))) m_flags |= FlagSelfIntersecting;
 }
 
+void BezierCurveImpl::MoveEnd(const WKSPoint& p, bool from) {
+  const int end = from ? 0 : 3, inner = from ? 1 : 2;
+  if (IsEmpty()) {
+    for (WKSPoint& c : m_controlPoints) c = p;
+    m_flags = FlagPoint;
+  } else if (IsPoint()) {
+    const WKSPoint old = m_controlPoints[0];
+    const WKSPoint two[2] = {from ? p : old, from ? old : p};
+    PutCoords(2, two);
+  } else {
+    m_controlPoints[inner].X += p.X - m_controlPoints[end].X;
+    m_controlPoints[inner].Y += p.Y - m_controlPoints[end].Y;
+    m_controlPoints[end] = p;
+    UpdateIsPointClosedSimple(true);
+  }
+}
+
 void BezierCurveImpl::ReverseOrientation() {
   if (IsPoint()) return;
   WKSPoint* P = m_controlPoints;

@@ -76,6 +76,10 @@ class BezierCurveImpl {
   // New ends; an open curve's inner control points follow them by the similarity that carries
   // the old ends onto the new ones.
   void PutCoordsEx(const WKSPoint* from, const WKSPoint* to);
+  // One end moved to p and its inner neighbour with it, so the tangent there keeps its
+  // direction and length; a one-point curve becomes the straight curve to its old position, an
+  // empty one the point p.
+  void MoveEnd(const WKSPoint& p, bool from);
   // Clears the whole flag word (caches and chord-tangent marks too) and classifies the curve as
   // point, line, closed or general; checkSelfIntersection sets FlagSelfIntersecting on a
   // general curve that loops or has a cusp.

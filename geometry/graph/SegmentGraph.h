@@ -31,10 +31,14 @@
 #include "geometry/graph/GraphSegment.h"
 #include "geometry/graph/SegmentEdge.h"
 #include "geometry/graph/SegmentFace.h"
+#include "geometry/polycurves/core/PolyView.h"
 #include "geometry/segments/SegmentPairs.h"
 #include "kernel/SegmentValue.h"
 #include "obcore/obheap.h"
 #include "obcore/wks.h"
+
+struct IGeometry;
+struct IEnumGeometry;
 
 namespace KOVA {
 
@@ -244,6 +248,56 @@ class SegmentGraph {
   // The face reset: no faces; every edge loses its faces, and its side labels unless it is an
   // area edge.
   void DeleteFaces() noexcept;
+
+  // ---- loading inputs (GraphLoading.cpp) ----
+  // Loading turns inputs into start events of the sweep: each segment is read as a value,
+  // short runs are merged, each segment is cut into y-monotone pieces, and each piece becomes a
+  // record (AddSegment) and one start event carrying its label word. A linear part also leaves
+  // a root. Nothing of an input is changed; a piece turned against its input is marked on it.
+  // An input with a coordinate that is not a number is refused as a whole before anything of
+  // it is recorded or queued: GraphResultError with VX_E_PLANARIZE_FAILED. Loading needs a
+  // preflighted graph with its tolerance set (else SegmentGraphError).
+  enum class InputKind : uint8_t { Polyline, Polygon, Path, Ring, Envelope, Other };
+  // No input: records of a load without a label association.
+  static constexpr size_t c_NoInput = 0xFFFFFFFF;
+  // One input of the kind from its parts (a path or ring: one part) under the next label bit,
+  // recorded with owner; isArea loads it as an area whose inside lies on the right of its
+  // segments. Kinds that hold no segments load nothing but still take a label bit. Answers the
+  // input's index.
+  size_t Load(const PolyCore::PolyView& input, InputKind kind, bool isArea, const void* owner);
+  // An envelope: its four sides (lower left to upper left, to upper right, to lower right, back
+  // to lower left) as an area, inside on the right. An empty envelope loads nothing.
+  size_t LoadEnvelope(const WKSEnvelope& box, const void* owner);
+  // The COM edge: any maker's geometry, read once (the library's own polycurves in place, any
+  // other through its shape buffer), recorded under its IGeometry identity.
+  size_t Load(IGeometry* input, bool isArea);
+  // One part under `label` (low 10 bits), its records and markers for input `input` (c_NoInput:
+  // none), at the graph's part index. areaOnRight false puts an area's labels on the other
+  // side. markers records the pieces turned against the input.
+  void LoadSegments(const PolyCore::PartView& part, bool isArea, bool areaOnRight, uint32_t label, size_t input,
+                    bool markers);
+  // A segment of a part and where it stands in it.
+  struct PartSegment {
+    SegmentValue value;
+    int32_t index;  // in the part as read; a merged run takes the index the merge gave it
+  };
+  // The same over values, which MergeShortSegments changes first.
+  void LoadSegments(std::vector<PartSegment>& segments, bool isArea, bool areaOnRight, uint32_t label, size_t input,
+                    bool markers);
+  // Runs of short segments (g_IsShort) of one part, taken as closed, merged in place under the
+  // thread's short-segment length and the graph's tolerance: a run that strays beyond the
+  // short-segment length from its start becomes one line; a run between neighbours that touch
+  // it collapses to the midpoint of its ends (the neighbours become copies moved there) or
+  // becomes the line across; any other run is dropped. A part whose segments are all short and
+  // stay near its start becomes empty. Answers whether the count changed.
+  bool MergeShortSegments(std::vector<PartSegment>& segments) const;
+  // Every geometry of the enumeration, each part of a polyline or polygon loaded under label 1
+  // (a polygon) or 2 (anything else); areas loads polygons as areas. Records and markers go to
+  // input `input` (c_NoInput: none). The label bit is left at the last label used.
+  void LoadNoIdentity(IEnumGeometry* geometries, bool areas, size_t input);
+  // The graph holds no counted references, so taking over an input's segments is only the
+  // markers' part: the input's pending markers are dropped (nothing is turned back for it).
+  void BecomeSegmentOwner(const void* owner) noexcept;
 
   // ---- the sweep ----
   // The sweep's lists, made by PreflightMemory (null before): start and end events, then the

@@ -343,25 +343,12 @@ HRESULT MoveEnd(BezierCurve& curve, IPoint* point, bool from) {
     const BezierCurveImpl& value = curve.Value();
     ToleranceScope scope(curve.SpatialReference(), value.LengthControlPoints(0), false, curve.Awareness());
     BezierCurveImpl next = value;
-    const int end = from ? 0 : 3, inner = from ? 1 : 2;
     ComPtr<ISpatialReference> sr;
     if (next.IsEmpty()) {
-      {
-        ErrorRecordScope keep;
-        point->get_SpatialReference(sr.Address());
-      }
-      for (WKSPoint& c : next.m_controlPoints) c = p;
-      next.m_flags = BezierCurveImpl::FlagPoint;
-    } else if (next.IsPoint()) {
-      const WKSPoint old = next.m_controlPoints[0];
-      const WKSPoint two[2] = {from ? p : old, from ? old : p};
-      next.PutCoords(2, two);
-    } else {
-      const WKSPoint d = WKS::Sub(p, next.m_controlPoints[end]);
-      next.m_controlPoints[inner] = WKS::Add(next.m_controlPoints[inner], d);
-      next.m_controlPoints[end] = p;
-      next.UpdateIsPointClosedSimple(true);
+      ErrorRecordScope keep;
+      point->get_SpatialReference(sr.Address());
     }
+    next.MoveEnd(p, from);
     if (from)  // may allocate: before the value changes
       curve.PutFromPointAttributes(point);
     else

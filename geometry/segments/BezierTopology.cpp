@@ -13,6 +13,7 @@
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/segments/BezierCurve.h"
 #include "geometry/segments/SegmentGeneric.h"
+#include "geometry/segments/SegmentValues.h"
 #include "kernel/WKSOps.h"
 
 namespace KOVA {
@@ -65,9 +66,7 @@ HRESULT BezierCurve::QueryCentroidCorrection(double* x, double* y, double* area)
 
 HRESULT BezierCurve::get_IsShort(VARIANT_BOOL* isShort) {
   if (!isShort) return E_POINTER;
-  // No tolerance in force (NaN) makes no curve short; an empty curve is not short either.
-  const double tol = Vector2D::ToleranceInForce(NumericConstants::TheNaN);
-  const bool is = !m_curve.IsEmpty() && m_curve.LengthControlPoints(0) <= tol;
+  const bool is = g_IsShort({SegKind::Bezier, &m_curve});
   *isShort = is ? VARIANT_TRUE : VARIANT_FALSE;
   return is ? S_OK : S_FALSE;
 }

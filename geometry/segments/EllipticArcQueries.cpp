@@ -11,6 +11,7 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/segments/EllipticArc.h"
+#include "geometry/segments/SegmentValues.h"
 #include "kernel/WKSOps.h"
 
 namespace KOVA {
@@ -86,19 +87,7 @@ HRESULT EllipticArc::get_IsShort(VARIANT_BOOL* isShort) {
   if (m_arc.IsEmpty()) return S_FALSE;
   // The thread's record may have to be made first.
   return vxGuard(this, IID_ITopologicalSegment, [&]() -> HRESULT {
-    const double s = GetGlobals()->shortSegmentLength;
-    m_arc.UpdateVs();
-    m_arc.UpdateAxesClassic();
-    bool is;
-    if (m_arc.IsPoint())
-      is = true;
-    else if (m_arc.IsMinor() && WKS::Distance(m_arc.m_from, m_arc.m_to) <= s)
-      is = true;  // the distance is the same in standard position
-    else if (s < m_arc.m_semiMajor)
-      is = false;
-    else
-      is = !(s < m_arc.Length(c_NaN, c_NaN, false));
-    return State(is, isShort);
+    return State(g_IsShort({SegKind::Elliptic, &m_arc}), isShort);
   });
 }
 

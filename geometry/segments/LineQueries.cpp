@@ -6,6 +6,7 @@
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/segments/Line.h"
+#include "geometry/segments/SegmentValues.h"
 #include "kernel/Vector.h"
 
 namespace KOVA {
@@ -35,8 +36,8 @@ HRESULT Line::get_Length(double* length) {
 
 HRESULT Line::get_IsShort(VARIANT_BOOL* isShort) {
   if (!isShort) return E_POINTER;
-  // NaN on either side is not short: the comparison is written to fail for it.
-  bool is = L1Length() <= GetGlobals()->shortSegmentLength;
+  const Ends ends{m_from, m_to};
+  const bool is = g_IsShort({SegKind::Line, &ends});
   *isShort = is ? VARIANT_TRUE : VARIANT_FALSE;
   return is ? S_OK : S_FALSE;
 }
@@ -215,11 +216,7 @@ HRESULT Line::SplitYMonotonicEx(LONG* count, ITopologicalSegment** pieces, VARIA
   if (!count || !pieces || !reversed) return E_POINTER;
   *count = 1;
   reversed[0] = VARIANT_FALSE;
-  // Without a tolerance in force only an exact tie counts as vertical.
-  double t = Vector2D::RawTolerance();
-  if (std::isnan(t)) t = 0;
-  double d = m_from.X - m_to.X;
-  if (d > t || (std::fabs(d) <= t && m_from.Y > m_to.Y)) {
+  if (g_LineRunsAgainstSweep({m_from, m_to})) {
     ReverseOrientation();
     reversed[0] = VARIANT_TRUE;
   }
