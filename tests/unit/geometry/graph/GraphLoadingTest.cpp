@@ -9,15 +9,18 @@
 
 #include "framework/ThreadGlobals.h"
 #include "geometry/graph/GraphErrors.h"
+#include "geometry/core/Envelope.h"
+#include "geometry/core/Point.h"
 #include "geometry/graph/SegmentGraph.h"
 #include "geometry/polycurves/Polyline.h"
 #include "geometry/polycurves/Polygon.h"
 #include "geometry/segments/SegmentValues.h"
 #include "support/ObjectCounts.h"
 #include "support/PolyShapeBytes.h"
+#include "vexa/enumerators.h"
 #include "vexa/results.h"
 
-namespace {
+namespace vxtest::graph::loading_test {
 
 using KOVA::Ends;
 using KOVA::FromEvent;
@@ -455,4 +458,140 @@ TEST_F(LoadTest, AGraphThatIsNotReadyRefusesToLoad) {
   EXPECT_EQ(untoleranced.InputCount(), 0u);
 }
 
-}  // namespace
+// ---- other inputs through the COM edge ----
+
+// A new object's first reference, through one of its geometry faces.
+template <class Face>
+KOVA::ComPtr<IGeometry> Made(Face* face) {
+  KOVA::ComPtr<IGeometry> g;
+  g.Attach(static_cast<IGeometry*>(face));
+  return g;
+}
+
+// What the graph records an input under: the IGeometry its object answers.
+const void* Identity(IUnknown* g) {
+  KOVA::ComPtr<IGeometry> id;
+  EXPECT_EQ(id.QueryFrom(g), S_OK);
+  return id.Get();
+}
+
+TEST_F(LoadTest, EnvelopesPointsAndPartsLoadThroughTheComEdgeByTheirType) {
+  auto* box = new KOVA::Envelope(static_cast<IUnknown*>(nullptr));
+  KOVA::ComPtr<IGeometry> envelope = Made(static_cast<IEnvelope*>(box));
+  KOVA::ComPtr<IEnvelope> face;
+  ASSERT_EQ(face.QueryFrom(envelope.Get()), S_OK);
+  ASSERT_EQ(face->PutCoords(0, 0, 2, 1), S_OK);
+  auto* dot = new KOVA::Point(static_cast<IUnknown*>(nullptr));
+  KOVA::ComPtr<IGeometry> point = Made(static_cast<IPoint*>(dot));
+  vxtest::Form f;
+  f.parts = {0};
+  f.xy = {5, 5, 4, 6, 6, 7};
+  KOVA::ComPtr<IGeometry> polyline = PolylineOf(f, true);
+  KOVA::ComPtr<IGeometryCollection> parts;
+  ASSERT_EQ(parts.QueryFrom(polyline.Get()), S_OK);
+  KOVA::ComPtr<IGeometry> path;
+  ASSERT_EQ(parts->get_Geometry(0, path.Address()), S_OK);
+
+  graph.Load(envelope.Get(), true);
+  graph.Load(point.Get(), false);
+  graph.Load(path.Get(), false);
+  EXPECT_EQ(graph.FindLabel(Identity(envelope.Get())), 1);
+  EXPECT_EQ(graph.FindLabel(Identity(point.Get())), 2);
+  EXPECT_EQ(graph.FindLabel(Identity(path.Get())), 4);
+  EXPECT_TRUE(graph.Is2D());
+  EXPECT_TRUE(graph.Is1D());
+  size_t perInput[3] = {};
+  for (const FromEvent* e : Events()) ++perInput[e->segment->input];
+  EXPECT_EQ(perInput[0], 4u);
+  EXPECT_EQ(perInput[1], 0u);
+  EXPECT_EQ(perInput[2], 2u);
+  ASSERT_EQ(graph.Roots().size(), 1u);
+  EXPECT_TRUE(Same(graph.Roots()[0].start, {5, 5}));
+}
+
+// Hands out the geometries it holds, in order.
+class Members final : public IEnumGeometry {
+ public:
+  explicit Members(std::vector<IGeometry*> members) : m_members(std::move(members)) {}
+  HRESULT QueryInterface(REFIID, void** out) override {
+    *out = this;
+    return S_OK;
+  }
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }
+  HRESULT Next(IGeometry** g) override {
+    if (m_at >= m_members.size()) {
+      *g = nullptr;
+      return S_FALSE;
+    }
+    *g = m_members[m_at++];
+    (*g)->AddRef();
+    return S_OK;
+  }
+  HRESULT Reset() override {
+    m_at = 0;
+    return S_OK;
+  }
+  HRESULT get_Count(LONG* count) override {
+    *count = static_cast<LONG>(m_members.size());
+    return S_OK;
+  }
+
+ private:
+  std::vector<IGeometry*> m_members;
+  size_t m_at = 0;
+};
+
+TEST_F(LoadTest, LoadingAnEnumerationLabelsByTypeAndRefusesAnyBadMemberFirst) {
+  vxtest::Form square;
+  square.type = 5;
+  square.parts = {0};
+  square.xy = {0, 0, 0, 1, 1, 1, 1, 0, 0, 0};
+  auto* polygon = new KOVA::Polygon(static_cast<IUnknown*>(nullptr));
+  KOVA::ComPtr<IGeometry> area = Made(static_cast<IGeometry5*>(polygon));
+  {
+    std::vector<unsigned char> bytes = vxtest::Build(square);
+    LONG size = static_cast<LONG>(bytes.size());
+    KOVA::ComPtr<IKOVAShape2> shape;
+    ASSERT_EQ(shape.QueryFrom(area.Get()), S_OK);
+    ASSERT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
+  }
+  vxtest::Form f;
+  f.parts = {0};
+  f.xy = {2, 0, 3, 0};
+  KOVA::ComPtr<IGeometry> line = PolylineOf(f, false);
+  auto* dot = new KOVA::Point(static_cast<IUnknown*>(nullptr));
+  KOVA::ComPtr<IGeometry> point = Made(static_cast<IPoint*>(dot));
+  Members members({area.Get(), line.Get(), point.Get()});
+  const size_t input = graph.AddInput(nullptr);
+  graph.LoadNoIdentity(&members, true, input);
+  EXPECT_TRUE(graph.Is2D());
+  EXPECT_TRUE(graph.Is1D());
+  EXPECT_EQ(graph.LabelBit(), 2u);
+  size_t areas = 0, lines = 0;
+  for (const FromEvent* e : Events()) {
+    if (e->labels & c_Area) {
+      ++areas;
+      EXPECT_EQ(e->labels & ~(c_Right1 | c_Left1), c_Edge1 | c_Area);
+    } else {
+      ++lines;
+      EXPECT_EQ(e->labels, 2u << 20 | c_Line);
+    }
+  }
+  EXPECT_EQ(areas, 4u);
+  EXPECT_EQ(lines, 1u);
+  EXPECT_EQ(graph.Input(input).markers.size(), 2u);
+
+  // A member with a coordinate that is not a number: nothing of any member is queued.
+  graph.SetEmpty();
+  graph.PreflightMemory(16);
+  vxtest::Form bad;
+  bad.parts = {0};
+  bad.xy = {0, 0, INFINITY, 1};
+  KOVA::ComPtr<IGeometry> broken = PolylineOf(bad, false);
+  Members withBad({line.Get(), broken.Get()});
+  EXPECT_THROW(graph.LoadNoIdentity(&withBad, false, SegmentGraph::c_NoInput), KOVA::GraphResultError);
+  EXPECT_TRUE(Events().empty());
+}
+
+}  // namespace vxtest::graph::loading_test
