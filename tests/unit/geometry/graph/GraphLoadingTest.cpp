@@ -380,6 +380,39 @@ TEST_F(LoadTest, CurvesAreCutIntoYMonotonePiecesThatNameTheirWholeSegment) {
   EXPECT_EQ(graph.Roots()[0].firstSegment->parent, nullptr);
 }
 
+TEST_F(LoadTest, EveryPieceOfABezierCurveThatCrossesItselfNamesTheWholeCurve) {
+  KOVA::BezierCurveImpl loop;
+  const WKSPoint control[4] = {{0, 0}, {3, 2}, {-2, 2}, {1, 0}};
+  loop.PutCoords(4, control);
+  KOVA::PolyCore::SpecialView special{};
+  special.index = 0;
+  special.kind = SegKind::Bezier;
+  special.value = &loop;
+  special.ends = {control[0], control[3]};
+  const WKSPoint ends[2] = {control[0], control[3]};
+  PartView part;
+  part.segments = 1;
+  part.ends = ends;
+  part.stride = 1;
+  part.specials = &special;
+  part.specialCount = 1;
+  PolyView view;
+  view.parts = &part;
+  view.partCount = 1;
+  int owner = 0;
+  graph.Load(view, InputKind::Polyline, false, &owner);
+  const auto events = Events();
+  ASSERT_GE(events.size(), 3u);
+  for (const FromEvent* e : events) {
+    ASSERT_NE(e->parent, nullptr);
+    EXPECT_EQ(e->parent, events[0]->parent);
+    EXPECT_EQ(e->parent->parent, nullptr);
+    EXPECT_TRUE(Same(e->parent->ends.from, control[0]) && Same(e->parent->ends.to, control[3]));
+    EXPECT_LE(e->segment->ends.from.X, e->segment->ends.to.X);
+  }
+  EXPECT_EQ(graph.Roots()[0].firstSegment, events[0]->parent);
+}
+
 TEST_F(LoadTest, APolylineLoadsTheSameInShapeModeAndInEditModeWithoutAnObjectPerSegment) {
   vxtest::Form f = CurvedPolyline();
   // Many lines after the curves, some leftwards.
