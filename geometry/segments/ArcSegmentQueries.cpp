@@ -7,6 +7,7 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/segments/Arc.h"
 #include "geometry/segments/Line.h"
+#include "geometry/segments/SegmentOverlaps.h"
 #include "kernel/Vector.h"
 #include "kernel/WKSOps.h"
 
@@ -277,18 +278,7 @@ HRESULT Arc::SplitYMonotonic(LONG* count, ITopologicalSegment** pieces, VARIANT_
 
 HRESULT Arc::get_IsShort(VARIANT_BOOL* isShort) {
   if (!isShort) return E_POINTER;
-  const double s = GetGlobals()->shortSegmentLength;
-  ArcImpl& v = m_arc;
-  bool is = false;
-  if (v.IsEmpty()) {
-  } else if (v.IsPoint()) {
-    is = true;
-  } else if ((v.IsLine() || v.IsMinor()) && Norm(Sub(v.m_from, v.m_to), MetricL1) <= s) {
-    is = true;
-  } else if (!v.IsLine()) {
-    v.UpdateRadius();
-    is = v.m_radius <= s && v.Length() <= s;
-  }
+  const bool is = g_ArcIsShort(m_arc);
   *isShort = is ? VARIANT_TRUE : VARIANT_FALSE;
   return is ? S_OK : S_FALSE;
 }

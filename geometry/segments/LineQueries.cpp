@@ -6,6 +6,7 @@
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/segments/Line.h"
+#include "geometry/segments/SegmentOverlaps.h"
 #include "kernel/Vector.h"
 
 namespace KOVA {
@@ -35,8 +36,7 @@ HRESULT Line::get_Length(double* length) {
 
 HRESULT Line::get_IsShort(VARIANT_BOOL* isShort) {
   if (!isShort) return E_POINTER;
-  // NaN on either side is not short: the comparison is written to fail for it.
-  bool is = L1Length() <= GetGlobals()->shortSegmentLength;
+  const bool is = g_LineIsShort(Ends{m_from, m_to});
   *isShort = is ? VARIANT_TRUE : VARIANT_FALSE;
   return is ? S_OK : S_FALSE;
 }

@@ -1,0 +1,222 @@
+#include "geometry/segments/SegmentOverlaps.h"
+
+#include <cmath>
+#include <utility>
+
+#include "framework/NumericConstants.h"
+#include "framework/ThreadGlobals.h"
+#include "kernel/Vector.h"
+#include "kernel/WKSOps.h"
+#include "vexa/geometry.h"
+#include "vexa/results.h"
+
+namespace KOVA {
+
+namespace {
+
+constexpr double c_Pi = 3.14159265358979323846;
+
+// Without a tolerance in force only exact coincidence counts.
+double ToleranceOrZero() {
+  const double raw = Vector2D::RawTolerance();
+  return raw >= 0 ? raw : 0.0;
+}
+
+WKSPoint Middle(const WKSPoint& a, const WKSPoint& b) { return {0.5 * (a.X + b.X), 0.5 * (a.Y + b.Y)}; }
+
+// ---- two lines ----
+
+double L1(const WKSPoint& a, const WKSPoint& b) { return std::fabs(a.X - b.X) + std::fabs(a.Y - b.Y); }
+double Length(const WKSPoint& a, const WKSPoint& b) { return std::hypot(b.X - a.X, b.Y - a.Y); }
+
+// The point of a-b nearest to p, held within the segment.
+WKSPoint NearestOn(const WKSPoint& a, const WKSPoint& b, const WKSPoint& p) {
+  WKSPoint n{NumericConstants::TheNaN, NumericConstants::TheNaN};
+  Vector2D::QueryPointAndDistance(kovaNoExtension, p, a, b, true, &n, nullptr, nullptr, nullptr);
+  return n;
+}
+
+// Both run in O's direction (the caller turned one of them). `selfOrigin` is what a piece cut
+// from T is told to come from: T itself, or the shared source when T stands in for the common
+// stretch.
+void BreakLines(const Ends& T, const Ends& O, double t, bool repeated, OverlapOrigin selfOrigin,
+                OverlapPieces& out) {
+  const WKSPoint &of = O.from, &ot = O.to, &tf = T.from, &tt = T.to;
+  const bool vO = std::fabs(of.X - ot.X) <= t;
+  const auto piece = [&](const WKSPoint& a, const WKSPoint& b, OverlapOrigin origin) { out.Add(Ends{a, b}, origin); };
+  const auto handOut = [&](LONG code) { out.code = code; };
+  const OverlapOrigin fromO = OverlapOrigin::Other, fromT = selfOrigin, shared = OverlapOrigin::Shared;
+
+  const double lenO = Length(of, ot), lenT = Length(tf, tt), d = Length(of, tf);
+  out.code = 1;
+  if (L1(tf, of) <= t && L1(tt, ot) <= t) return;
+  if (L1(tf, of) <= t) {
+    const WKSPoint m = Middle(of, tf);
+    if (lenO == lenT) return;
+    if (lenO > lenT) {
+      const WKSPoint n = NearestOn(of, ot, tt);
+      if (L1(n, ot) <= t) return;
+      piece(m, n, shared);
+      piece(n, ot, fromO);
+      return handOut(2);
+    }
+    const WKSPoint n = NearestOn(tf, tt, ot);
+    if (L1(n, tt) <= t) return;
+    piece(m, n, shared);
+    piece(n, tt, fromT);
+    return handOut(3);
+  }
+  const double s = d + lenT;
+  if (std::fabs(s - lenO) <= t || s == lenO) {
+    const WKSPoint p = vO ? WKSPoint{of.X, tf.Y} : NearestOn(of, ot, tf);
+    const WKSPoint q = vO ? ot : Middle(ot, tt);
+    if (L1(p, of) <= t) return;
+    piece(of, p, fromO);
+    piece(p, q, shared);
+    return handOut(5);
+  }
+  const WKSPoint p1 = vO ? WKSPoint{of.X, tf.Y} : NearestOn(of, ot, tf);
+  const bool inside = lenO > s;
+  if (L1(of, p1) > t) {
+    piece(of, p1, fromO);
+    if (inside) {
+      const WKSPoint p2 = vO ? WKSPoint{of.X, tt.Y} : NearestOn(of, ot, tt);
+      piece(p1, p2, shared);
+      piece(p2, ot, fromO);
+      return handOut(4);
+    }
+    piece(p1, ot, shared);
+    piece(ot, tt, fromT);
+    return handOut(6);
+  }
+  // O's head is not longer than the tolerance: the shared stretch stands in for T and is cut
+  // against O once more. A second such turn would not end: it cuts nothing.
+  if (repeated) return;
+  const WKSPoint end = inside ? (vO ? WKSPoint{of.X, tt.Y} : NearestOn(of, ot, tt)) : ot;
+  BreakLines(Ends{p1, end}, O, t, true, OverlapOrigin::Shared, out);
+}
+
+// ---- two circular arcs ----
+
+// The point of an arc nearest to p, and its distance along the arc.
+WKSPoint Nearest(ArcImpl& a, const WKSPoint& p, double* along) {
+  WKSPoint n{NumericConstants::TheNaN, NumericConstants::TheNaN};
+  *along = NumericConstants::TheNaN;
+  a.QueryPointAndDistance(kovaNoExtension, p, false, &n, nullptr, along, nullptr);
+  return n;
+}
+
+}  // namespace
+
+bool g_LineIsShort(const Ends& line) {
+  // NaN on either side is not short: the comparison is written to fail for it.
+  return WKS::Norm(WKS::Sub(line.from, line.to), MetricL1) <= GetGlobals()->shortSegmentLength;
+}
+
+bool g_ArcIsShort(ArcImpl& v) {
+  const double s = GetGlobals()->shortSegmentLength;
+  if (v.IsEmpty()) return false;
+  if (v.IsPoint()) return true;
+  if ((v.IsLine() || v.IsMinor()) && WKS::Norm(WKS::Sub(v.m_from, v.m_to), MetricL1) <= s) return true;
+  if (v.IsLine()) return false;
+  v.UpdateRadius();
+  return v.m_radius <= s && v.Length() <= s;
+}
+
+OverlapTurn g_LineOverlapTurn(const Ends& T, const Ends& O) {
+  if ((T.to.X - T.from.X) * (O.to.X - O.from.X) + (T.to.Y - T.from.Y) * (O.to.Y - O.from.Y) >= 0)
+    return OverlapTurn::None;
+  const double t = ToleranceOrZero();
+  const bool vO = std::fabs(O.from.X - O.to.X) <= t, vT = std::fabs(T.from.X - T.to.X) <= t;
+  return vT && !vO ? OverlapTurn::Self : OverlapTurn::Other;
+}
+
+HRESULT g_BreakOverlapLiLi(const Ends& self, const Ends& other, OverlapPieces& out) {
+  out = OverlapPieces{};
+  Ends T = self, O = other;
+  switch (g_LineOverlapTurn(T, O)) {
+    case OverlapTurn::Self: std::swap(T.from, T.to); break;
+    case OverlapTurn::Other: std::swap(O.from, O.to); break;
+    case OverlapTurn::None: break;
+  }
+  BreakLines(T, O, ToleranceOrZero(), false, OverlapOrigin::Self, out);
+  return S_OK;
+}
+
+HRESULT g_BreakOverlapArcArc(const ArcImpl& self, const ArcImpl& other, OverlapPieces& out) {
+  out = OverlapPieces{};
+  if (self.IsEmpty() || other.IsEmpty()) return VX_E_EMPTY;
+  ArcImpl t = self, o = other;
+  for (ArcImpl* a : {&t, &o}) {
+    a->UpdateRadius();
+    a->UpdateAngles();
+  }
+  const double tol = ToleranceOrZero();
+  const auto near = [tol](const WKSPoint& p, const WKSPoint& q) { return WKS::Norm(WKS::Sub(p, q), 0) <= tol; };
+  out.code = 1;
+  if (near(t.m_from, o.m_from) && near(t.m_to, o.m_to)) return S_OK;
+
+  const double lo = o.Length(), lt = t.Length();
+  double s = 0;
+  const WKSPoint oAtFrom = Nearest(o, t.m_from, &s);
+  if (near(t.m_from, o.m_from)) s = 0;
+
+  // A piece about host's center (a line host gives line arcs) in this arc's direction; its
+  // length along the host tells a major piece from a collapsed one.
+  const auto piece = [&](const ArcImpl& host, const WKSPoint& from, const WKSPoint& to, double length,
+                         OverlapOrigin origin) {
+    const WKSPoint center =
+        host.IsLine() ? WKSPoint{NumericConstants::TheNaN, NumericConstants::TheNaN} : host.m_center;
+    out.Add(ArcImpl(center, from, to, t.IsCCW(), !(length > c_Pi * host.m_radius)), origin);
+  };
+  const OverlapOrigin fromThis = OverlapOrigin::Self, fromOther = OverlapOrigin::Other,
+                      shared = OverlapOrigin::Shared;
+  LONG code = 0;
+  if (s <= tol && lo > lt) {
+    double at = 0;
+    const WKSPoint q = Nearest(o, t.m_to, &at);
+    piece(o, Middle(t.m_from, o.m_from), q, at, shared);
+    piece(o, q, o.m_to, lo - at, fromOther);
+    code = 2;
+  } else if (s <= tol && lt > lo) {
+    double at = 0;
+    const WKSPoint q = Nearest(t, o.m_to, &at);
+    piece(t, Middle(t.m_from, o.m_from), q, at, shared);
+    piece(t, q, t.m_to, lt - at, fromThis);
+    code = 3;
+  } else if (s + lt < lo - tol) {
+    double at = 0;
+    const WKSPoint q = Nearest(o, t.m_to, &at);
+    piece(o, o.m_from, oAtFrom, s, fromOther);
+    piece(o, oAtFrom, q, at - s, shared);
+    piece(o, q, o.m_to, lo - at, fromOther);
+    code = 4;
+  } else if (std::fabs(s + lt - lo) <= tol) {
+    piece(o, o.m_from, oAtFrom, s, fromOther);
+    piece(o, oAtFrom, Middle(t.m_to, o.m_to), lo - s, shared);
+    code = 5;
+  } else if (s + lt > lo + tol) {
+    double at = 0;
+    Nearest(t, o.m_to, &at);
+    piece(o, o.m_from, oAtFrom, s, fromOther);
+    piece(o, oAtFrom, o.m_to, lo - s, shared);
+    piece(t, o.m_to, t.m_to, lt - at, fromThis);
+    code = 6;
+  } else {
+    out = OverlapPieces{};
+    return E_FAIL;  // a length or distance that is not a number
+  }
+  out.code = code;
+  return S_OK;
+}
+
+HRESULT g_BreakSegmentOverlap(SegmentRef self, SegmentRef other, OverlapPieces& out) {
+  out = OverlapPieces{};
+  if (self.kind == SegKind::Line && other.kind == SegKind::Line)
+    return g_BreakOverlapLiLi(self.AsLine(), other.AsLine(), out);
+  if (self.kind == SegKind::Arc && other.kind == SegKind::Arc)
+    return g_BreakOverlapArcArc(self.AsArc(), other.AsArc(), out);
+  return E_NOTIMPL;
+}
+
+}  // namespace KOVA

@@ -1,0 +1,59 @@
+// Two segments that lie on one another, broken on their values into the stretch they share and
+// the remainders: the mathematics of the segment classes' BreakOverlap for the pairs that have a
+// value form, so that the classes (which make objects of the pieces) and the segment graph
+// (which keeps the pieces as records) run one implementation.
+//
+// `self` (A) was met second, `other` (B) is the one already in the sweep. The configurations
+// are OverlapConfiguration's (SegmentGeneric.h): 1 coincide (no piece), 2 both start together
+// and B is longer ([0] common, [1] B beyond), 3 A is longer ([0] common, [1] A beyond), 4 A ends
+// inside B ([0] B before, [1] common, [2] B after), 5 both end together ([0] B before, [1]
+// common), 6 staggered ([0] B before, [1] common, [2] A after). Each piece names where it came
+// from: the caller gives a common part the attributes of its preferred source, the others
+// those of the segment they were cut from.
+//
+// Tolerance: the thread's XY tolerance in force; none (or NaN) counts as 0.
+#pragma once
+
+#include <cstdint>
+
+#include "kernel/SegmentValue.h"
+#include "vexa/platform/wintypes.h"
+
+namespace KOVA {
+
+// The short tests of the segment classes (get_IsShort) on values, against the thread's short
+// segment length: a line whose L1 length is within it; an arc that is a point, or whose chord
+// (L1) is within it for a line or minor arc, or whose radius and length are.
+bool g_LineIsShort(const Ends& line);
+bool g_ArcIsShort(ArcImpl& arc);
+
+enum class OverlapOrigin : uint8_t { Self, Other, Shared };
+
+struct OverlapPieces {
+  LONG code = 0;
+  int count = 0;
+  SegmentValue pieces[3]{};
+  OverlapOrigin origins[3]{};
+
+  void Add(const SegmentValue& piece, OverlapOrigin origin) {
+    pieces[count] = piece;
+    origins[count] = origin;
+    ++count;
+  }
+};
+
+// Which of two lines running against each other is turned while they are cut, so that both run
+// the other's way: the other, unless only self is vertical (within the tolerance). None when
+// they run the same way. The pieces come out in the turned direction.
+enum class OverlapTurn : uint8_t { None, Self, Other };
+OverlapTurn g_LineOverlapTurn(const Ends& self, const Ends& other);
+// Two lines. Always S_OK; code 1 with no piece where nothing is cut.
+HRESULT g_BreakOverlapLiLi(const Ends& self, const Ends& other, OverlapPieces& out);
+// Two circular arcs taken to lie on one circle (a line arc on one line). E_FAIL when a length or
+// distance is not a number; VX_E_EMPTY for an empty arc.
+HRESULT g_BreakOverlapArcArc(const ArcImpl& self, const ArcImpl& other, OverlapPieces& out);
+// The pair's value form, either kind; E_NOTIMPL for a pair that has none yet (every pair of two
+// different kinds, two Bezier curves, two elliptic arcs).
+HRESULT g_BreakSegmentOverlap(SegmentRef self, SegmentRef other, OverlapPieces& out);
+
+}  // namespace KOVA
