@@ -364,6 +364,27 @@ TEST_F(Sweep, CollinearOverlapsLeaveTheCommonStretchOnceWithBothLabels) {
   }
 }
 
+// A piece cut back to the stretch before a new piece keeps its earlier nodes where they are:
+// their ratios are along the stretch now.
+TEST_F(Sweep, ANodeBeforeAnOverlapStaysAtItsPointOnThePieceCutBack) {
+  const GraphSegment* active = Line({0, 0}, {4, 0});
+  Start(active, c_First);
+  Start(Line({0.2, -1}, {0.8, 1}), c_Second);  // crosses it at x 0.5, ratio 1/8 of the whole
+  Start(Line({1, 0}, {3, 0}), c_Second);        // overlaps it from x 1: it ends there now
+  RunStartsAndEnds();
+  const SimpleIntersectionEvent* crossing = nullptr;
+  for (QueueEvent* q : Crossings())
+    if (q->kind == 4 && std::fabs(q->point.X - 0.5) < 1e-9) crossing = static_cast<SimpleIntersectionEvent*>(q);
+  ASSERT_NE(crossing, nullptr);
+  const bool aIsActive = crossing->a->labels & c_First;
+  const SweepSegment* cut = aIsActive ? crossing->a : crossing->b;
+  const double t = aIsActive ? crossing->ta : crossing->tb;
+  EXPECT_NEAR(cut->segment->ends.to.X, 1, 1e-12);
+  EXPECT_NEAR(t, 0.5, 1e-12);
+  const WKSPoint at = KOVA::SegmentPointAt(*cut->segment, t);
+  EXPECT_NEAR(at.X, crossing->point.X, 1e-12);
+}
+
 TEST_F(Sweep, IdenticalPiecesOfTwoInputsPlanarizeToOneEdge) {
   graph.SetEnvelope({0, 0, 4, 4});
   graph.Set1D();
