@@ -106,6 +106,29 @@ WKSPoint Nearest(ArcImpl& a, const WKSPoint& p, double* along) {
   return n;
 }
 
+// ---- two Bezier curves ----
+
+// The curve parameter of the point of the curve nearest p (no extension), with that point.
+double ParameterOf(const BezierCurveImpl& curve, const WKSPoint& p, WKSPoint* nearest) {
+  return curve.QueryPointAndDistance(0, p, false, nearest, nullptr, nullptr, nullptr);
+}
+
+// ---- two elliptic arcs ----
+
+// The sweep from h's from parameter to p, a point of h's ellipse within the tolerance, held to
+// h's span (beyond it, the nearer end); within the tolerance of an end, that end. Where p is both
+// ends of a whole ellipse, late picks the to end. Read off the parameter, not found by a search
+// for the nearest point, which converges only to within the tolerance.
+double SweepTo(const EllipticArcImpl& h, const WKSPoint& p, bool late, double tol) {
+  const auto near = [tol](const WKSPoint& a, const WKSPoint& b) { return WKS::Norm(WKS::Sub(a, b), 0) <= tol; };
+  const bool atFrom = near(p, h.m_from), atTo = near(p, h.m_to);
+  if (atFrom && !(atTo && late)) return 0;
+  if (atTo) return h.m_centralV;
+  const double s = h.SweepOf(p), whole = std::fabs(h.m_centralV);
+  if (std::fabs(s) <= whole) return s;
+  return std::fabs(s) - whole < 2 * NumericConstants::Pi - std::fabs(s) ? h.m_centralV : 0;
+}
+
 }  // namespace
 
 bool g_LineIsShort(const Ends& line) {
@@ -210,12 +233,167 @@ HRESULT g_BreakOverlapArcArc(const ArcImpl& self, const ArcImpl& other, OverlapP
   return S_OK;
 }
 
+HRESULT g_BreakOverlapBezBez(const BezierCurveImpl& A, const BezierCurveImpl& B, OverlapPieces& out) {
+  out = OverlapPieces{};
+  if (A.IsEmpty() || B.IsEmpty()) return VX_E_EMPTY;
+  const WKSPoint a0 = A.m_controlPoints[0], a3 = A.m_controlPoints[3];
+  const WKSPoint b0 = B.m_controlPoints[0], b3 = B.m_controlPoints[3];
+  const double tol = [] {
+    const double t = Vector2D::ToleranceInForce(0);
+    return t >= 0 ? t : 0.0;
+  }();
+  const auto near = [tol](const WKSPoint& p, const WKSPoint& q) { return WKS::Norm(WKS::Sub(p, q), 0) <= tol; };
+  const double la = A.Length(0, 1), lb = B.Length(0, 1);
+  double s = NumericConstants::TheNaN;
+  B.QueryPointAndDistance(0, a0, false, nullptr, nullptr, &s, nullptr);
+
+  using O = OverlapOrigin;
+  // The part of the host's value before or after u (all of it for a NaN u), the end at the cut
+  // moved exactly onto `end`.
+  const auto piece = [&](O host, double u, bool firstPart, const WKSPoint* end, O attributes) {
+    const BezierCurveImpl& value = host == O::Self ? A : B;
+    BezierCurveImpl v = value;
+    if (!std::isnan(u)) value.SubDivide(u, firstPart, v);
+    if (end) {
+      v.m_controlPoints[firstPart ? 3 : 0] = *end;
+      v.UpdateIsPointClosedSimple(true);
+    }
+    out.Add(v, attributes, host);
+  };
+  const double whole = NumericConstants::TheNaN;
+  LONG code = 0;
+  if (near(a0, b0) && near(a3, b3)) {
+    code = 1;
+  } else {
+    if (near(a0, b0)) s = 0;
+    // Both start together and the shorter ends on the longer: a copy of the shorter, then the
+    // longer beyond the shorter's end (none when that end is the longer's too).
+    const auto commonStart = [&](O shorter, O longer, LONG common) -> LONG {
+      const BezierCurveImpl& S = shorter == O::Self ? A : B;
+      const BezierCurveImpl& L = longer == O::Self ? A : B;
+      const WKSPoint& end = S.m_controlPoints[3];
+      WKSPoint n{};
+      const double u = ParameterOf(L, end, &n);
+      if (near(n, L.m_controlPoints[3])) return 1;
+      piece(shorter, whole, true, nullptr, O::Shared);
+      piece(longer, u, false, &end, longer);
+      return common;
+    };
+    if (s <= tol && lb > la) {
+      code = commonStart(O::Self, O::Other, 2);
+    } else if (s <= tol && la > lb) {
+      code = commonStart(O::Other, O::Self, 3);
+    } else {
+      const double e = s + la;
+      // Closed on both sides: A ending within the tolerance of B's end is the end case.
+      if (lb - tol > e) {
+        const double u1 = ParameterOf(B, a0, nullptr), u2 = ParameterOf(B, a3, nullptr);
+        piece(O::Other, u1, true, &a0, O::Other);
+        piece(O::Self, whole, true, nullptr, O::Shared);
+        piece(O::Other, u2, false, &a3, O::Other);
+        code = 4;
+      } else if (std::fabs(lb - e) <= tol) {
+        piece(O::Other, ParameterOf(B, a0, nullptr), true, &a0, O::Other);
+        piece(O::Self, whole, true, nullptr, O::Shared);
+        code = 5;
+      } else if (e > lb) {
+        const double u2 = ParameterOf(A, b3, nullptr);
+        piece(O::Other, ParameterOf(B, a0, nullptr), true, &a0, O::Other);
+        piece(O::Self, u2, true, &b3, O::Shared);
+        piece(O::Self, u2, false, &b3, O::Self);
+        code = 6;
+      } else {
+        out = OverlapPieces{};
+        return E_FAIL;  // a length or distance that is not a number
+      }
+    }
+  }
+  out.code = code;
+  return S_OK;
+}
+
+HRESULT g_BreakOverlapElarcElarc(const EllipticArcImpl& self, const EllipticArcImpl& other, OverlapPieces& out) {
+  out = OverlapPieces{};
+  if (self.IsEmpty() || other.IsEmpty()) return VX_E_EMPTY;
+  // T, self, starts on O, the other; both are taken to lie on one ellipse.
+  EllipticArcImpl t = self, o = other;
+  for (const EllipticArcImpl* a : {&t, &o}) {
+    a->UpdateAxesClassic();
+    a->UpdateVs();
+  }
+  // A collapsed ellipse has no curve to cut along.
+  if (t.IsLine() || t.IsPoint() || o.IsLine() || o.IsPoint()) return E_NOTIMPL;
+  // O taken the way T runs, so that every piece runs that way.
+  if (o.IsCCW() != t.IsCCW()) {
+    o.ReverseOrientation();
+    o.UpdateVs();
+  }
+  const double tol = ToleranceOrZero();
+  const auto near = [tol](const WKSPoint& p, const WKSPoint& q) { return WKS::Norm(WKS::Sub(p, q), 0) <= tol; };
+  const double lt = t.Length(NAN, NAN, false), lo = o.Length(NAN, NAN, false);
+  // Where T starts along O, and where it ends.
+  const double start = SweepTo(o, t.m_from, false, tol);
+  const double d = start == 0 ? 0 : o.Length(o.m_fromV, start, true);
+  const double e = d + lt;
+
+  using O = OverlapOrigin;
+  const auto take = [&](const EllipticArcImpl& value, O attributes) { out.Add(value, attributes); };
+  // The part of host between two of the four ends, at the sweeps s0 and s1 along it.
+  const auto part = [&](const EllipticArcImpl& host, double s0, double s1, const WKSPoint& from, const WKSPoint& to,
+                        O attributes) {
+    EllipticArcImpl value;
+    if (!host.PartOf(s0, s1, &from, &to, host.IsCCW(), value)) return false;
+    take(value, attributes);
+    return true;
+  };
+  // Every interval is closed: an end within the tolerance of another end meets it.
+  LONG code = 0;
+  bool built = true;
+  if ((near(t.m_from, o.m_from) && near(t.m_to, o.m_to)) || (d <= tol && std::fabs(lo - lt) <= 2 * tol)) {
+    code = 1;
+  } else if (d <= tol && lo > lt) {
+    take(t, O::Shared);
+    built = part(o, SweepTo(o, t.m_to, true, tol), o.m_centralV, t.m_to, o.m_to, O::Other);
+    code = 2;
+  } else if (d <= tol && lt > lo) {
+    take(o, O::Shared);
+    built = part(t, SweepTo(t, o.m_to, true, tol), t.m_centralV, o.m_to, t.m_to, O::Self);
+    code = 3;
+  } else if (d > tol && e < lo - tol) {
+    built = part(o, 0, start, o.m_from, t.m_from, O::Other);
+    take(t, O::Shared);
+    built = built && part(o, SweepTo(o, t.m_to, true, tol), o.m_centralV, t.m_to, o.m_to, O::Other);
+    code = 4;
+  } else if (d > tol && std::fabs(e - lo) <= tol) {
+    built = part(o, 0, start, o.m_from, t.m_from, O::Other);
+    take(t, O::Shared);
+    code = 5;
+  } else if (d > tol && e > lo) {
+    built = part(o, 0, start, o.m_from, t.m_from, O::Other) && part(o, start, o.m_centralV, t.m_from, o.m_to, O::Shared) &&
+            part(t, SweepTo(t, o.m_to, true, tol), t.m_centralV, o.m_to, t.m_to, O::Self);
+    code = 6;
+  } else {
+    out = OverlapPieces{};
+    return E_FAIL;  // a length or distance that is not a number
+  }
+  if (!built) {
+    out = OverlapPieces{};
+    return E_UNEXPECTED;
+  }
+  out.code = code;
+  return S_OK;
+}
+
 HRESULT g_BreakSegmentOverlap(SegmentRef self, SegmentRef other, OverlapPieces& out) {
   out = OverlapPieces{};
   if (self.kind == SegKind::Line && other.kind == SegKind::Line)
     return g_BreakOverlapLiLi(self.AsLine(), other.AsLine(), out);
   if (self.kind == SegKind::Arc && other.kind == SegKind::Arc)
     return g_BreakOverlapArcArc(self.AsArc(), other.AsArc(), out);
+  if (self.kind == SegKind::Bezier && other.kind == SegKind::Bezier)
+    return g_BreakOverlapBezBez(self.AsBezier(), other.AsBezier(), out);
+  if (self.kind == SegKind::Elliptic && other.kind == SegKind::Elliptic)
+    return g_BreakOverlapElarcElarc(self.AsElliptic(), other.AsElliptic(), out);
   return E_NOTIMPL;
 }
 

@@ -33,11 +33,13 @@ struct OverlapPieces {
   LONG code = 0;
   int count = 0;
   SegmentValue pieces[3]{};
-  OverlapOrigin origins[3]{};
+  OverlapOrigin origins[3]{};  // whose attributes the piece takes
+  OverlapOrigin hosts[3]{};    // the segment (Self or Other) whose value the piece is a part of
 
-  void Add(const SegmentValue& piece, OverlapOrigin origin) {
+  void Add(const SegmentValue& piece, OverlapOrigin origin, OverlapOrigin host = OverlapOrigin::Self) {
     pieces[count] = piece;
     origins[count] = origin;
+    hosts[count] = host;
     ++count;
   }
 };
@@ -52,8 +54,15 @@ HRESULT g_BreakOverlapLiLi(const Ends& self, const Ends& other, OverlapPieces& o
 // Two circular arcs taken to lie on one circle (a line arc on one line). E_FAIL when a length or
 // distance is not a number; VX_E_EMPTY for an empty arc.
 HRESULT g_BreakOverlapArcArc(const ArcImpl& self, const ArcImpl& other, OverlapPieces& out);
+// Two Bezier curves taken to run along one stretch. E_FAIL when a length or distance is not a
+// number; VX_E_EMPTY for an empty curve.
+HRESULT g_BreakOverlapBezBez(const BezierCurveImpl& self, const BezierCurveImpl& other, OverlapPieces& out);
+// Two elliptic arcs taken to lie on one ellipse; every piece runs self's way. E_NOTIMPL for a
+// collapsed ellipse (no curve to cut along), E_FAIL when a length or distance is not a number,
+// E_UNEXPECTED when a part cannot be cut, VX_E_EMPTY for an empty arc.
+HRESULT g_BreakOverlapElarcElarc(const EllipticArcImpl& self, const EllipticArcImpl& other, OverlapPieces& out);
 // The pair's value form, either kind; E_NOTIMPL for a pair that has none yet (every pair of two
-// different kinds, two Bezier curves, two elliptic arcs).
+// different kinds).
 HRESULT g_BreakSegmentOverlap(SegmentRef self, SegmentRef other, OverlapPieces& out);
 
 }  // namespace KOVA
