@@ -23,12 +23,6 @@ namespace {
 
 using namespace WKS;
 
-// The thread's XY tolerance, 0 when none is in force.
-double ToleranceOrZero() {
-  const double t = Vector2D::ToleranceInForce(0);
-  return t >= 0 ? t : 0.0;
-}
-
 // The cached area and moment of the region between curve and chord; an empty curve has none.
 void UpdateAreaAndCentroid(const BezierCurveImpl& value) {
   if (value.IsEmpty()) {
