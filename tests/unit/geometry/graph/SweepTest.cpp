@@ -385,14 +385,49 @@ TEST_F(Sweep, ANodeBeforeAnOverlapStaysAtItsPointOnThePieceCutBack) {
   EXPECT_NEAR(at.X, crossing->point.X, 1e-12);
 }
 
-TEST_F(Sweep, IdenticalPiecesOfTwoInputsPlanarizeToOneEdge) {
+// Two identical pieces of two inputs, of each kind the overlap breaking takes on values.
+TEST_F(Sweep, IdenticalPiecesOfTwoInputsPlanarizeToOneEdgeOfEachKind) {
+  constexpr double pi = 3.14159265358979323846;
+  KOVA::BezierCurveImpl bezier;
+  const WKSPoint controls[] = {{0, 0}, {1, 2}, {3, 3}, {4, 4}};
+  bezier.PutCoords(4, controls);
+  const KOVA::SegmentValue values[] = {
+      Ends{{0, 0}, {4, 4}},
+      KOVA::ArcImpl({0, 4}, 4.0, -pi / 2, pi / 2),
+      bezier,
+      KOVA::EllipticArcImpl({0, 4}, 4.0, 0.5, 0, -pi / 2, pi / 2),
+  };
+  for (const KOVA::SegmentValue& v : values) {
+    SCOPED_TRACE(v.index());
+    graph.PreflightMemory(16);
+    graph.AddInput(this);
+    graph.AddInput(&graph);
+    graph.SetEnvelope(KOVA::SegmentExtent(*graph.AddSegment(v, 0, 0, 0, false, nullptr)));
+    graph.Set1D();
+    Start(graph.AddSegment(v, 1, 0, 0, false, nullptr), c_Second);
+    Start(graph.AddSegment(v, 0, 0, 0, false, nullptr), c_First);
+    graph.Planarize();
+    ASSERT_EQ(graph.EdgeCount(), 1u);
+    EXPECT_EQ(graph.Edge(0)->labels, c_First | c_Second);
+  }
+}
+
+TEST_F(Sweep, AnOverlapOfTwoKindsWithoutAValueFormIsNotBuiltYet) {
+  KOVA::BezierCurveImpl straight;
+  const WKSPoint controls[] = {{0, 0}, {1, 1}, {2, 2}, {4, 4}};
+  straight.PutCoords(4, controls);
   graph.SetEnvelope({0, 0, 4, 4});
-  graph.Set1D();
-  Start(Line({0, 0}, {4, 4}), c_Second);
   Start(Line({0, 0}, {4, 4}), c_First);
-  graph.Planarize();
-  ASSERT_EQ(graph.EdgeCount(), 1u);
-  EXPECT_EQ(graph.Edge(0)->labels, c_First | c_Second);
+  Start(graph.AddSegment(straight, 1, 0, 0, false, nullptr), c_Second);
+  try {
+    graph.Planarize();
+    ADD_FAILURE() << "planarized";
+  } catch (const DynamicSnapError&) {
+    ADD_FAILURE() << "gave up";
+  } catch (const SegmentGraphError& e) {
+    EXPECT_STREQ(e.what(), "not yet implemented");
+  }
+  EXPECT_FALSE(graph.Events()->IsEmpty());  // refused at the overlap, in the start and end phase
 }
 
 TEST_F(Sweep, AnOverlapUnderPlanarizeModeTwoHalts) {
