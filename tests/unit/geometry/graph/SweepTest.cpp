@@ -215,6 +215,43 @@ TEST_F(Sweep, APieceThatIsNotFiniteIsRefusedBeforeTheSweepStarts) {
   }
 }
 
+// The sweep gives up once it has taken ten events per event queued when it started, and one
+// more. Here one start event meets k active pieces that start with it and run on beyond it:
+// each break queues the rest of the active piece and takes the start event again.
+TEST_F(Sweep, TheStartAndEndPhaseGivesUpAfterTenEventsPerStart) {
+  for (int k : {2, 3}) {
+    SCOPED_TRACE(k);
+    graph.PreflightMemory(64);
+    graph.AddInput(this);
+    graph.AddInput(&graph);
+    graph.SetEnvelope({0, 0, 20, 0});
+    {
+      auto scope = graph.SetActive();
+      for (int i = 0; i < k; ++i) {
+        auto* t = new SweepSegment();
+        t->segment = Line({0, 0}, {4.0 + i, 0});
+        t->labels = c_First;
+        graph.PlaceInSlabs(t);
+        graph.AddSweepEntries(t);
+      }
+    }
+    Start(Line({0, 0}, {2, 0}), c_Second);
+    try {
+      graph.Planarize();
+      ADD_FAILURE() << "planarized";
+    } catch (const DynamicSnapError& e) {
+      EXPECT_EQ(k, 3);
+      // The event it gave up at stays queued.
+      ASSERT_NE(graph.Events()->First(), nullptr);
+      EXPECT_EQ(graph.Events()->First()->point.X, e.Where().X);
+      EXPECT_EQ(graph.EdgeCount(), 0u);
+    } catch (const SegmentGraphError& e) {
+      EXPECT_EQ(k, 2) << e.what();  // on to the nodes, which are not built yet
+      EXPECT_TRUE(graph.Events()->IsEmpty());
+    }
+  }
+}
+
 TEST_F(Sweep, TwoStartEventsOfOneSegmentAreADuplicate) {
   const GraphSegment* s = Line({0, 0}, {1, 1});
   Start(s);
@@ -366,6 +403,70 @@ TEST_F(Sweep, CollinearOverlapsLeaveTheCommonStretchOnceWithBothLabels) {
 
 // A piece cut back to the stretch before a new piece keeps its earlier nodes where they are:
 // their ratios are along the stretch now.
+// Many collinear pieces of two inputs overlapping every way: after the start and end phase the
+// pieces tile the inputs' union without overlapping, each with the labels of exactly the
+// inputs that cover it.
+TEST_F(Sweep, CollinearPiecesOfTwoInputsTileTheirUnionWithTheRightLabels) {
+  unsigned seed = 7;
+  const auto next = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<double>((seed >> 8) % 40) / 4;  // on a grid, so ends also coincide
+  };
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    graph.PreflightMemory(128);
+    graph.AddInput(this);
+    graph.AddInput(&graph);
+    struct Input {
+      double a, b;
+      uint32_t label;
+    };
+    std::vector<Input> inputs;
+    const int n = 2 + round % 8;
+    for (int i = 0; i < n; ++i) {
+      double a = next(), b = next();
+      if (a == b) b += 1;
+      if (a > b) std::swap(a, b);
+      const uint32_t label = i % 2 ? c_First : c_Second;
+      // One input's pieces do not overlap each other: loading has merged them.
+      bool clash = false;
+      for (const Input& o : inputs) clash = clash || (o.label == label && a < o.b && o.a < b);
+      if (clash) continue;
+      inputs.push_back({a, b, label});
+      Start(Line({a, a / 2}, {b, b / 2}), label);
+    }
+    RunStartsAndEnds();
+    ASSERT_TRUE(graph.Status()->IsEmpty());
+    const std::vector<Piece> pieces = Pieces();
+    double covered = 0;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+      const Piece& p = pieces[i];
+      ASSERT_LT(p.from, p.to);
+      if (i > 0) {
+        EXPECT_LE(pieces[i - 1].to, p.from) << "pieces overlap at " << p.from;
+      }
+      const double mid = (p.from + p.to) / 2;
+      uint32_t expected = 0;
+      for (const Input& in : inputs)
+        if (in.a < mid && mid < in.b) expected |= in.label;
+      EXPECT_EQ(p.labels, expected) << "piece " << p.from << ".." << p.to;
+      covered += p.to - p.from;
+    }
+    // The union's length, from the inputs' end points.
+    std::vector<double> xs;
+    for (const Input& in : inputs) xs.insert(xs.end(), {in.a, in.b});
+    std::sort(xs.begin(), xs.end());
+    double length = 0;
+    for (size_t i = 0; i + 1 < xs.size(); ++i) {
+      const double mid = (xs[i] + xs[i + 1]) / 2;
+      bool in = false;
+      for (const Input& input : inputs) in = in || (input.a < mid && mid < input.b);
+      if (in) length += xs[i + 1] - xs[i];
+    }
+    EXPECT_NEAR(covered, length, 1e-6);
+  }
+}
+
 TEST_F(Sweep, ANodeBeforeAnOverlapStaysAtItsPointOnThePieceCutBack) {
   const GraphSegment* active = Line({0, 0}, {4, 0});
   Start(active, c_First);
