@@ -350,6 +350,24 @@ TEST_F(Sweep, CrossingsWithinTheToleranceJoinOneNode) {
   EXPECT_EQ(Crossings().size(), 3u);
 }
 
+// A count beyond the scratch's room is never read past the room.
+TEST_F(Sweep, CrossingsAreReadOnlyWithinTheScratchsRoom) {
+  auto scope = graph.SetActive();
+  auto* a = new SweepSegment();
+  auto* b = new SweepSegment();
+  a->segment = Line({0, 0}, {100, 100});
+  b->segment = Line({0, 100}, {100, 0});
+  auto& scratch = graph.Scratch();
+  scratch.count = 1000;
+  scratch.flags = 0;
+  for (int i = 0; i < KOVA::c_SegmentPairRoom; ++i) {
+    scratch.points[i] = {static_cast<double>(i), 0};
+    scratch.first[i] = scratch.second[i] = 0.5;
+  }
+  graph.AddIntersectionEvents(a, b);
+  EXPECT_EQ(Crossings().size(), static_cast<size_t>(KOVA::c_SegmentPairRoom));
+}
+
 TEST_F(Sweep, ALineMeetingACircularArcTwiceReportsNoTouch) {
   const GraphSegment* line = Line({-2, 0.5}, {2, 0.5});
   const GraphSegment* arc =
