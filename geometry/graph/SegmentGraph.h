@@ -348,6 +348,11 @@ class SegmentGraph {
   double SlabBase() const noexcept { return m_slabBase; }
   double SlabHeight() const noexcept { return m_slabHeight; }
 
+  // ---- the planarizing sweep's slabs ----
+  // The slabs that the extent of s's piece, grown by the tolerance, touches, into s: numbers
+  // from 0 to the slab count, held in range before they are converted.
+  void PlaceInSlabs(SweepSegment* s) const;
+
   // ---- emptying ----
   // Frees everything loaded and built, pools and arena included; the graph can be preflighted
   // and loaded again. Tolerance, envelope (no longer valid), 1D, overlap and halted flags,

@@ -8,6 +8,7 @@
 #include "geometry/segments/Arc.h"
 #include "geometry/segments/Line.h"
 #include "geometry/segments/SegmentValues.h"
+#include "geometry/segments/SegmentOverlaps.h"
 #include "kernel/Vector.h"
 #include "kernel/WKSOps.h"
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <variant>
 
 #include "framework/NumericConstants.h"
 #include "framework/ResultCodes.h"
@@ -14,6 +15,7 @@
 #include "geometry/segments/BezierCurve.h"
 #include "geometry/segments/SegmentGeneric.h"
 #include "geometry/segments/SegmentValues.h"
+#include "geometry/segments/SegmentOverlaps.h"
 #include "kernel/WKSOps.h"
 
 namespace KOVA {
@@ -21,12 +23,6 @@ namespace KOVA {
 namespace {
 
 using namespace WKS;
-
-// The thread's XY tolerance, 0 when none is in force.
-double ToleranceOrZero() {
-  const double t = Vector2D::ToleranceInForce(0);
-  return t >= 0 ? t : 0.0;
-}
 
 // The cached area and moment of the region between curve and chord; an empty curve has none.
 void UpdateAreaAndCentroid(const BezierCurveImpl& value) {
@@ -38,10 +34,6 @@ void UpdateAreaAndCentroid(const BezierCurveImpl& value) {
   value.AreaAndCentroid();
 }
 
-// The curve parameter of the point of the curve nearest p (no extension), with that point.
-double ParameterOf(const BezierCurveImpl& curve, const WKSPoint& p, WKSPoint* nearest) {
-  return curve.QueryPointAndDistance(0, p, false, nearest, nullptr, nullptr, nullptr);
-}
 
 }  // namespace
 
@@ -180,83 +172,22 @@ HRESULT BezierCurve::BreakOverlap(ITopologicalSegment* other, ITopologicalSegmen
     return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ITopologicalSegment);
 
   return vxGuard(this, IID_ITopologicalSegment, [&]() -> HRESULT {
-    const BezierCurveImpl& A = m_curve;
-    const BezierCurveImpl& B = that->m_curve;
-    const WKSPoint a0 = A.m_controlPoints[0], a3 = A.m_controlPoints[3];
-    const WKSPoint b0 = B.m_controlPoints[0], b3 = B.m_controlPoints[3];
-    const double tol = ToleranceOrZero();
-    const auto near = [tol](const WKSPoint& p, const WKSPoint& q) { return Norm(Sub(p, q), 0) <= tol; };
-    const double la = A.Length(0, 1), lb = B.Length(0, 1);
-    double s = NumericConstants::TheNaN;
-    B.QueryPointAndDistance(0, a0, false, nullptr, nullptr, &s, nullptr);
-
+    OverlapPieces cut;
+    const HRESULT hr = g_BreakOverlapBezBez(m_curve, that->m_curve, cut);
+    if (FAILED(hr)) return hr;
+    ISegment* const origins[] = {Self(), that->Self(), source};
     ComPtr<ITopologicalSegment2> made[3];
-    int count = 0;
-    // A new curve with the copy constructor from `from` (its end attributes and spatial
-    // reference), its value the part of `value` before or after u (all of it for a NaN u),
-    // the end at the cut moved exactly onto `end`.
-    const auto piece = [&](BezierCurve& from, const BezierCurveImpl& value, double u, bool firstPart,
-                           const WKSPoint* end, ISegment* attributes) {
-      auto* p = new BezierCurve(from);
-      made[count++].Attach(static_cast<ITopologicalSegment2*>(p));
-      BezierCurveImpl& v = p->m_curve;
-      if (!std::isnan(u)) value.SubDivide(u, firstPart, v);
-      if (end) {
-        v.m_controlPoints[firstPart ? 3 : 0] = *end;
-        v.UpdateIsPointClosedSimple(true);
-      }
-      if (attributes) p->InterpolateAttributesBetweenSegments(attributes, attributes);
-    };
-    const double whole = NumericConstants::TheNaN;
-    ISegment* const fromA = Self();
-    ISegment* const fromB = that->Self();
-    ISegment* const shared = source;
-    LONG code = 0;
-    if (near(a0, b0) && near(a3, b3)) {
-      code = OverlapCoincide;
-    } else {
-      if (near(a0, b0)) s = 0;
-      // Both start together and the shorter ends on the longer: a copy of the shorter, then
-      // the longer beyond the shorter's end (none when that end is the longer's too).
-      const auto commonStart = [&](BezierCurve& shorter, BezierCurve& longer, ISegment* longerSource, LONG common) -> LONG {
-        const WKSPoint& end = shorter.m_curve.m_controlPoints[3];
-        WKSPoint n{};
-        const double u = ParameterOf(longer.m_curve, end, &n);
-        if (near(n, longer.m_curve.m_controlPoints[3])) return OverlapCoincide;
-        piece(shorter, shorter.m_curve, whole, true, nullptr, shared);
-        piece(longer, longer.m_curve, u, false, &end, longerSource);
-        return common;
-      };
-      if (s <= tol && lb > la) {
-        code = commonStart(*this, *that, fromB, OverlapStartOtherLonger);
-      } else if (s <= tol && la > lb) {
-        code = commonStart(*that, *this, fromA, OverlapStartSelfLonger);
-      } else {
-        const double e = s + la;
-        // Closed on both sides: A ending within the tolerance of B's end is the end case.
-        if (lb - tol > e) {
-          const double u1 = ParameterOf(B, a0, nullptr), u2 = ParameterOf(B, a3, nullptr);
-          piece(*that, B, u1, true, &a0, fromB);
-          piece(*this, A, whole, true, nullptr, shared);
-          piece(*that, B, u2, false, &a3, fromB);
-          code = OverlapSelfInside;
-        } else if (std::fabs(lb - e) <= tol) {
-          piece(*that, B, ParameterOf(B, a0, nullptr), true, &a0, fromB);
-          piece(*this, A, whole, true, nullptr, shared);
-          code = OverlapEnd;
-        } else if (e > lb) {
-          const double u2 = ParameterOf(A, b3, nullptr);
-          piece(*that, B, ParameterOf(B, a0, nullptr), true, &a0, fromB);
-          piece(*this, A, u2, true, &b3, shared);
-          piece(*this, A, u2, false, &b3, fromA);
-          code = OverlapStaggered;
-        } else {
-          return E_FAIL;  // a length or distance that is not a number
-        }
-      }
+    for (int i = 0; i < cut.count; ++i) {
+      // A copy of the curve the piece is a part of (its end attributes and spatial reference),
+      // with the piece's value.
+      auto* p = new BezierCurve(cut.hosts[i] == OverlapOrigin::Self ? *this : *that);
+      made[i].Attach(static_cast<ITopologicalSegment2*>(p));
+      p->m_curve = std::get<BezierCurveImpl>(cut.pieces[i]);
+      if (ISegment* attributes = origins[static_cast<int>(cut.origins[i])])
+        p->InterpolateAttributesBetweenSegments(attributes, attributes);
     }
-    for (int i = 0; i < count; ++i) pieces[i] = made[i].Detach();
-    *configuration = code;
+    for (int i = 0; i < cut.count; ++i) pieces[i] = made[i].Detach();
+    *configuration = cut.code;
     return S_OK;
   });
 }

@@ -6,6 +6,7 @@
 // base. Counts are fixed before anything is made, and a failure part-way hands out nothing.
 #include <algorithm>
 #include <cmath>
+#include <variant>
 #include <vector>
 
 #include "framework/NumericConstants.h"
@@ -18,6 +19,7 @@
 #include "geometry/segments/Line.h"
 #include "geometry/segments/NewSegments.h"
 #include "geometry/segments/SegmentGeneric.h"
+#include "geometry/segments/SegmentOverlaps.h"
 #include "kernel/WKSOps.h"
 
 namespace KOVA {
@@ -45,19 +47,6 @@ double Extent(const EllipticArcImpl& a) {
 // entirely empty (Z and M NaN, ID 0).
 bool HasAttributeValues(const SegmentAttributes* r) { return DenseAttributes::Carried(r); }
 
-// The sweep from h's from parameter to p, a point of h's ellipse within the tolerance, held to
-// h's span (beyond it, the nearer end); within the tolerance of an end, that end. Where p is both
-// ends of a whole ellipse, late picks the to end. Read off the parameter, not found by a search
-// for the nearest point, which converges only to within the tolerance.
-double SweepTo(const EllipticArcImpl& h, const WKSPoint& p, bool late, double tol) {
-  const auto near = [tol](const WKSPoint& a, const WKSPoint& b) { return WKS::Norm(WKS::Sub(a, b), 0) <= tol; };
-  const bool atFrom = near(p, h.m_from), atTo = near(p, h.m_to);
-  if (atFrom && !(atTo && late)) return 0;
-  if (atTo) return h.m_centralV;
-  const double s = h.SweepOf(p), whole = std::fabs(h.m_centralV);
-  if (std::fabs(s) <= whole) return s;
-  return std::fabs(s) - whole < 2 * NumericConstants::Pi - std::fabs(s) ? h.m_centralV : 0;
-}
 
 }  // namespace
 
@@ -323,80 +312,25 @@ HRESULT EllipticArc::BreakOverlap(ITopologicalSegment* other, ITopologicalSegmen
 
   return vxGuard(this, IID_ITopologicalSegment, [&]() -> HRESULT {
     ToleranceScope scope(SpatialReference(), ScopeExtent(), false, Awareness());
-    // T, this arc, starts on O, the other; both are taken to lie on one ellipse.
-    EllipticArcImpl t = m_arc, o = that->m_arc;
-    for (const EllipticArcImpl* a : {&t, &o}) {
-      a->UpdateAxesClassic();
-      a->UpdateVs();
-    }
-    // A collapsed ellipse has no curve to cut along.
-    if (t.IsLine() || t.IsPoint() || o.IsLine() || o.IsPoint()) return PendingAnswer(this, IID_ITopologicalSegment);
-    // O taken the way T runs, so that every piece runs that way.
-    if (o.IsCCW() != t.IsCCW()) {
-      o.ReverseOrientation();
-      o.UpdateVs();
-    }
-    const double tol = ToleranceOrZero();
-    const auto near = [tol](const WKSPoint& p, const WKSPoint& q) { return WKS::Norm(WKS::Sub(p, q), 0) <= tol; };
-    const double lt = t.Length(NAN, NAN, false), lo = o.Length(NAN, NAN, false);
-    // Where T starts along O, and where it ends.
-    const double start = SweepTo(o, t.m_from, false, tol);
-    const double d = start == 0 ? 0 : o.Length(o.m_fromV, start, true);
-    const double e = d + lt;
-
+    OverlapPieces cut;
+    const HRESULT hr = g_BreakOverlapElarcElarc(m_arc, that->m_arc, cut);
+    if (hr == E_NOTIMPL) return PendingAnswer(this, IID_ITopologicalSegment);
+    if (FAILED(hr)) return Error(hr, c_msgBadValue, 0, IID_ITopologicalSegment);
     NewSegments<EllipticArc> held(3);
     ISpatialReference* sr = SpatialReference();
-    ISegment* const fromT = Self();
-    ISegment* const fromO = that->Self();
-    ISegment* const shared = source;
-    // A piece with its values from `attributes`; without a source no piece takes any.
-    const auto take = [&](const EllipticArcImpl& value, ISegment* attributes) {
+    ISegment* const origins[] = {Self(), that->Self(), source};
+    for (int i = 0; i < cut.count; ++i) {
       EllipticArc& piece = held.Make(sr);
-      piece.m_arc = value;
-      if (source) piece.InterpolateAttributesBetweenSegments(attributes, attributes);
-    };
-    // The part of host between two of the four ends, at the sweeps s0 and s1 along it.
-    const auto part = [&](const EllipticArcImpl& host, double s0, double s1, const WKSPoint& from, const WKSPoint& to,
-                          ISegment* attributes) {
-      EllipticArcImpl value;
-      if (!host.PartOf(s0, s1, &from, &to, host.IsCCW(), value)) return false;
-      take(value, attributes);
-      return true;
-    };
-    // Every interval is closed: an end within the tolerance of another end meets it.
-    LONG code = 0;
-    bool built = true;
-    if ((near(t.m_from, o.m_from) && near(t.m_to, o.m_to)) || (d <= tol && std::fabs(lo - lt) <= 2 * tol)) {
-      code = OverlapCoincide;
-    } else if (d <= tol && lo > lt) {
-      take(t, shared);
-      built = part(o, SweepTo(o, t.m_to, true, tol), o.m_centralV, t.m_to, o.m_to, fromO);
-      code = OverlapStartOtherLonger;
-    } else if (d <= tol && lt > lo) {
-      take(o, shared);
-      built = part(t, SweepTo(t, o.m_to, true, tol), t.m_centralV, o.m_to, t.m_to, fromT);
-      code = OverlapStartSelfLonger;
-    } else if (d > tol && e < lo - tol) {
-      built = part(o, 0, start, o.m_from, t.m_from, fromO);
-      take(t, shared);
-      built = built && part(o, SweepTo(o, t.m_to, true, tol), o.m_centralV, t.m_to, o.m_to, fromO);
-      code = OverlapSelfInside;
-    } else if (d > tol && std::fabs(e - lo) <= tol) {
-      built = part(o, 0, start, o.m_from, t.m_from, fromO);
-      take(t, shared);
-      code = OverlapEnd;
-    } else if (d > tol && e > lo) {
-      built = part(o, 0, start, o.m_from, t.m_from, fromO) && part(o, start, o.m_centralV, t.m_from, o.m_to, shared) &&
-              part(t, SweepTo(t, o.m_to, true, tol), t.m_centralV, o.m_to, t.m_to, fromT);
-      code = OverlapStaggered;
-    } else {
-      // A length or distance that is not a number.
-      return Error(E_FAIL, c_msgBadValue, 0, IID_ITopologicalSegment);
+      piece.m_arc = std::get<EllipticArcImpl>(cut.pieces[i]);
+      // Without a source no piece takes any values.
+      if (source) {
+        ISegment* attributes = origins[static_cast<int>(cut.origins[i])];
+        piece.InterpolateAttributesBetweenSegments(attributes, attributes);
+      }
     }
-    if (!built) return Error(E_UNEXPECTED, c_msgBadValue, 0, IID_ITopologicalSegment);
     for (size_t i = 0; i < held.size(); ++i) pieces[i] = held.Topological(i);
     held.HandOut();
-    *configuration = code;
+    *configuration = cut.code;
     return S_OK;
   });
 }

@@ -209,10 +209,10 @@ class Line : public Segment, public ILine2 {
   void SetPoints(const WKSPoint& from, const WKSPoint& to);
   void MakeEmpty();
   HRESULT PutEnd(IPoint* point, bool from);
-  // Two overlapping lines cut into their shared stretch and remainders; a pair that would
-  // repeat the cut on a piece does so once, not again.
+  // Two overlapping lines cut into their shared stretch and remainders (g_BreakOverlapLiLi),
+  // the pieces made as lines with the attributes of what they came from.
   void BreakLinePair(ITopologicalSegment* other, ILine2* otherLine, ITopologicalSegment* source,
-                     ITopologicalSegment** pieces, LONG* configuration, bool repeated);
+                     ITopologicalSegment** pieces, LONG* configuration);
   HRESULT QueryEnd(IPoint* point, bool from);
   // The ends in space: both must carry a Z value, else VX_E_NOT_Z_AWARE on iid.
   HRESULT RequireZs(REFIID iid, WKSPointZ* a, WKSPointZ* b);

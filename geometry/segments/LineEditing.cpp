@@ -1,6 +1,7 @@
 // The lines a line makes of itself (pieces, subcurves) and the constructions that set it from
 // other geometry. Every new line carries one reference for the caller.
 #include <cmath>
+#include <variant>
 #include <vector>
 
 #include "framework/NumericConstants.h"
@@ -8,6 +9,7 @@
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/segments/Line.h"
 #include "geometry/segments/NewSegments.h"
+#include "geometry/segments/SegmentOverlaps.h"
 #include "kernel/Vector.h"
 
 namespace KOVA {
@@ -209,21 +211,6 @@ HRESULT Line::ConstructExtended(ILine* source, kovaSegmentExtension extension) {
 
 namespace KOVA {
 
-namespace {
-
-double L1(const WKSPoint& a, const WKSPoint& b) { return std::fabs(a.X - b.X) + std::fabs(a.Y - b.Y); }
-double Length(const WKSPoint& a, const WKSPoint& b) { return std::hypot(b.X - a.X, b.Y - a.Y); }
-WKSPoint Middle(const WKSPoint& a, const WKSPoint& b) { return WKSPoint{(a.X + b.X) / 2, (a.Y + b.Y) / 2}; }
-
-// The point of a-b nearest to p, held within the segment.
-WKSPoint NearestOn(const WKSPoint& a, const WKSPoint& b, const WKSPoint& p) {
-  WKSPoint n{c_NaN, c_NaN};
-  Vector2D::QueryPointAndDistance(kovaNoExtension, p, a, b, true, &n, nullptr, nullptr, nullptr);
-  return n;
-}
-
-}  // namespace
-
 HRESULT Line::BreakOverlap(ITopologicalSegment* other, ITopologicalSegment* source, ITopologicalSegment** pieces,
                            LONG* configuration) {
   if (!other || !pieces || !configuration) return E_POINTER;
@@ -238,27 +225,20 @@ HRESULT Line::BreakOverlap(ITopologicalSegment* other, ITopologicalSegment* sour
   if (empty || IsEmptyLine()) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_ITopologicalSegment);
   *configuration = 1;
   return vxGuard(this, IID_ITopologicalSegment, [&]() -> HRESULT {
-    BreakLinePair(other, otherLine.Get(), source, pieces, configuration, false);
+    BreakLinePair(other, otherLine.Get(), source, pieces, configuration);
     return S_OK;
   });
 }
 
 void Line::BreakLinePair(ITopologicalSegment* other, ILine2* otherLine, ITopologicalSegment* source,
-                         ITopologicalSegment** pieces, LONG* configuration, bool repeated) {
-  // Without a tolerance in force only exact coincidence counts.
-  double t = Vector2D::RawTolerance();
-  if (std::isnan(t)) t = 0;
-  WKSPoint of{c_NaN, c_NaN}, ot{c_NaN, c_NaN};
-  otherLine->QueryWKSCoords(&of, &ot);
-  bool vO = std::fabs(of.X - ot.X) <= t, vT = std::fabs(m_from.X - m_to.X) <= t;
-
-  // Both run in O's direction while the pieces are cut; the one turned is turned back after.
-  ISegment* turned = nullptr;
-  if ((m_to.X - m_from.X) * (ot.X - of.X) + (m_to.Y - m_from.Y) * (ot.Y - of.Y) < 0) {
-    turned = vT && !vO ? Self() : static_cast<ISegment*>(other);
-    turned->ReverseOrientation();
-    otherLine->QueryWKSCoords(&of, &ot);
-  }
+                         ITopologicalSegment** pieces, LONG* configuration) {
+  Ends self{m_from, m_to}, that{};
+  otherLine->QueryWKSCoords(&that.from, &that.to);
+  // The one turned for the cut is turned as an object too while the pieces take their
+  // attributes from it, and turned back after.
+  const OverlapTurn turn = g_LineOverlapTurn(self, that);
+  ISegment* turned = turn == OverlapTurn::Self ? Self() : turn == OverlapTurn::Other ? other : nullptr;
+  if (turned) turned->ReverseOrientation();
   struct TurnBack {
     ISegment* s;
     ~TurnBack() {
@@ -266,68 +246,18 @@ void Line::BreakLinePair(ITopologicalSegment* other, ILine2* otherLine, ITopolog
     }
   } turnBack{turned};
 
+  OverlapPieces cut;
+  g_BreakOverlapLiLi(self, that, cut);
   ISpatialReference* sr = SpatialReference();
-  ISegment* fromO = other;
-  ISegment* fromT = Self();
-  ISegment* shared = source;
+  ISegment* const origins[] = {Self(), other, source};
   NewSegments<Line> made(3);
-  auto piece = [&](const WKSPoint& a, const WKSPoint& b, ISegment* attributes) { made.Make(a, b, attributes, sr); };
-  auto handOut = [&](LONG code) {
-    for (size_t i = 0; i < made.size(); ++i) pieces[i] = made.Topological(i);
-    made.HandOut();
-    *configuration = code;
-  };
-
-  double lenO = Length(of, ot), lenT = Length(m_from, m_to), d = Length(of, m_from);
-  *configuration = 1;
-  if (L1(m_from, of) <= t && L1(m_to, ot) <= t) return;
-  if (L1(m_from, of) <= t) {
-    WKSPoint m = Middle(of, m_from);
-    if (lenO == lenT) return;
-    if (lenO > lenT) {
-      WKSPoint n = NearestOn(of, ot, m_to);
-      if (L1(n, ot) <= t) return;
-      piece(m, n, shared);
-      piece(n, ot, fromO);
-      return handOut(2);
-    }
-    WKSPoint n = NearestOn(m_from, m_to, ot);
-    if (L1(n, m_to) <= t) return;
-    piece(m, n, shared);
-    piece(n, m_to, fromT);
-    return handOut(3);
+  for (int i = 0; i < cut.count; ++i) {
+    const Ends& e = std::get<Ends>(cut.pieces[i]);
+    made.Make(e.from, e.to, origins[static_cast<int>(cut.origins[i])], sr);
   }
-  double s = d + lenT;
-  if (std::fabs(s - lenO) <= t || s == lenO) {
-    WKSPoint p = vO ? WKSPoint{of.X, m_from.Y} : NearestOn(of, ot, m_from);
-    WKSPoint q = vO ? ot : Middle(ot, m_to);
-    if (L1(p, of) <= t) return;
-    piece(of, p, fromO);
-    piece(p, q, shared);
-    return handOut(5);
-  }
-  WKSPoint p1 = vO ? WKSPoint{of.X, m_from.Y} : NearestOn(of, ot, m_from);
-  bool inside = lenO > s;
-  if (L1(of, p1) > t) {
-    piece(of, p1, fromO);
-    if (inside) {
-      WKSPoint p2 = vO ? WKSPoint{of.X, m_to.Y} : NearestOn(of, ot, m_to);
-      piece(p1, p2, shared);
-      piece(p2, ot, fromO);
-      return handOut(4);
-    }
-    piece(p1, ot, shared);
-    piece(ot, m_to, fromT);
-    return handOut(6);
-  }
-  // O's head is not longer than the tolerance: the shared stretch stands in for this line and
-  // is cut against O once more. A second such turn would not end: it cuts nothing.
-  if (repeated) return;
-  WKSPoint end = inside ? (vO ? WKSPoint{of.X, m_to.Y} : NearestOn(of, ot, m_to)) : ot;
-  Line* standIn = new Line(p1, end, shared, sr);
-  ComPtr<ITopologicalSegment2> hold;
-  hold.Attach(static_cast<ITopologicalSegment2*>(standIn));
-  standIn->BreakLinePair(other, otherLine, source, pieces, configuration, true);
+  for (size_t i = 0; i < made.size(); ++i) pieces[i] = made.Topological(i);
+  made.HandOut();
+  *configuration = cut.code;
 }
 
 }  // namespace KOVA

@@ -7,6 +7,7 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/segments/Line.h"
 #include "geometry/segments/SegmentValues.h"
+#include "geometry/segments/SegmentOverlaps.h"
 #include "kernel/Vector.h"
 
 namespace KOVA {

@@ -1,0 +1,312 @@
+// The planarizing sweep: the start and end events of the loaded pieces in x order, each new
+// piece compared with the active pieces that share a horizontal slab with it; then the nodes
+// found meanwhile and the edges finished whole, in x order; then the open ends of a linear
+// graph and the faces of an area graph.
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/graph/GraphErrors.h"
+#include "geometry/graph/SegmentGraph.h"
+#include "kernel/WKSOps.h"
+
+namespace KOVA {
+
+namespace {
+
+constexpr int16_t c_Slabs = 40;
+constexpr uint8_t c_Visited = 1u << 0;
+constexpr uint8_t c_HasIntersections = 1u << 1;
+constexpr uint8_t c_Stale = 1u << 4;
+constexpr uint8_t c_EndChanged = 1u << 5;
+
+bool Finite(const WKSPoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y); }
+
+// A piece the sweep can order and cut: finite ends and a finite extent.
+bool FinitePiece(const GraphSegment& s) {
+  if (!Finite(s.ends.from) || !Finite(s.ends.to)) return false;
+  const WKSEnvelope e = SegmentExtent(s);
+  return std::isfinite(e.XMin) && std::isfinite(e.XMax) && std::isfinite(e.YMin) && std::isfinite(e.YMax);
+}
+
+WKSEnvelope Widened(const GraphSegment& s, double tol) {
+  WKSEnvelope e = SegmentExtent(s);
+  e.XMin -= tol;
+  e.YMin -= tol;
+  e.XMax += tol;
+  e.YMax += tol;
+  return e;
+}
+
+bool Disjoint(const WKSEnvelope& a, const WKSEnvelope& b) {
+  return a.XMax < b.XMin || b.XMax < a.XMin || a.YMax < b.YMin || b.YMax < a.YMin;
+}
+
+// The slab of a height: computed and held in range in double before the conversion, so that a
+// height far outside the envelope (or NaN) cannot overflow it; one slab when they have no height.
+int16_t SlabOf(double y, double base, double height, int16_t count) {
+  if (count <= 1 || !(height > 0)) return 0;
+  const double slab = (y - base) / height;
+  if (!(slab > 0)) return 0;
+  if (slab >= count) return count;
+  return static_cast<int16_t>(slab);
+}
+
+}  // namespace
+
+void SegmentGraph::PlaceInSlabs(SweepSegment* s) const {
+  const WKSEnvelope B = Widened(*s->segment, m_tolerance);
+  s->slabLow = SlabOf(B.YMin, m_slabBase, m_slabHeight, m_slabCount);
+  s->slabHigh = SlabOf(B.YMax, m_slabBase, m_slabHeight, m_slabCount);
+}
+
+void SegmentGraph::Planarize() {
+  auto scope = SetActive();
+  m_halted = false;
+  if (!m_events || !m_intersections || !m_status) throw SegmentGraphError("the graph is not preflighted");
+  const double tol = m_tolerance;
+  if (!(tol >= 0) || !std::isfinite(tol)) throw SegmentGraphError("no tolerance");
+
+  // A piece with a coordinate that is not finite can be neither ordered nor cut: refused before
+  // anything changes.
+  {
+    SkipListIterator<QueueEvent> walk(*m_events);
+    for (QueueEvent* q = walk.First(); q; q = walk.Next())
+      if (q->kind == 1 && !FinitePiece(*static_cast<FromEvent*>(q)->segment))
+        throw SegmentGraphError("a coordinate is not finite");
+  }
+
+  // Slabs of the envelope grown by the tolerance. Without a height (a horizontal graph and no
+  // tolerance, or no usable envelope) there is one slab, which every piece shares.
+  m_slabCount = c_Slabs;
+  m_slabBase = m_envelope.YMin - tol;
+  m_slabHeight = (m_envelope.YMax + tol - m_slabBase) / c_Slabs;
+  if (!m_envelopeValid || !(m_slabHeight > 0) || !std::isfinite(m_slabHeight) || !std::isfinite(m_slabBase)) {
+    m_slabCount = 1;
+    m_slabHeight = 0;
+    if (!std::isfinite(m_slabBase)) m_slabBase = 0;
+  }
+
+  // Start and end phase. Breaking overlaps queues new pieces; a sweep that takes more than ten
+  // events per start event is snapping without end and gives up.
+  const size_t limit = 10 * m_events->Count();
+  size_t taken = 0;
+  while (QueueEvent* q = m_events->First()) {
+    if (++taken == limit + 2) throw DynamicSnapError(q->point);
+    m_events->RemoveCurrent();
+    if (q->kind == 1) OnFromEvent(static_cast<FromEvent*>(q));
+    else if (q->kind == 2) OnToEvent(static_cast<ToEvent*>(q));
+    if (m_halted) return;
+  }
+
+  // Intersection phase.
+  while (QueueEvent* q = m_intersections->First()) {
+    m_intersections->RemoveCurrent();
+    switch (q->kind) {
+      case 4: EmitIncidentEdges(static_cast<SimpleIntersectionEvent*>(q)); break;
+      case 8: EmitIncidentEdges(static_cast<ComplexIntersectionEvent*>(q)); break;
+      case 16: {
+        auto* finished = static_cast<FinishedEdgeEvent*>(q);
+        AppendEdge(finished->edge);
+        m_arena.Recycle(finished, sizeof(FinishedEdgeEvent));
+        break;
+      }
+      default: break;
+    }
+  }
+  PublishEdges();
+
+  if (m_is1D || (m_planarizeMode & 3) != 0) {
+    for (size_t i = 0; i < m_edgeCount; ++i) {
+      SegmentEdge* e = m_edges[i];
+      if (e->Has(EdgeFlags::c_ToEndSet)) continue;
+      e->toPoint = e->segment->ends.to;
+      e->toParam = 1.0;
+      e->Set(EdgeFlags::c_ToEndSet);
+    }
+  }
+  if (m_is2D) BuildFaces();
+}
+
+void SegmentGraph::OnFromEvent(FromEvent* e) {
+  const double tol = m_tolerance;
+  e->point.X += 2 * tol;
+  auto* S = new SweepSegment();
+  S->segment = e->segment;
+  S->parent = e->parent;
+  S->labels = e->labels;
+  const WKSEnvelope B = Widened(*S->segment, tol);
+  PlaceInSlabs(S);
+
+  auto* end = new ToEvent();
+  end->kind = 2;
+  end->point = S->segment->ends.to;
+  end->sweepSegment = S;
+  m_events->Insert(end);
+
+  // The marks of this event go whatever happens, so that a later event compares afresh.
+  const auto finish = [this] {
+    ApplySweepChanges();
+    for (SweepSegment* t : m_eventScratch) t->flags = static_cast<uint8_t>(t->flags & ~c_Visited);
+    m_eventScratch.clear();
+  };
+  const auto noteChange = [this](SweepSegment* t) {
+    if (t->flags & (c_Stale | c_EndChanged)) m_sweepChanges.push_back(t);
+  };
+
+  SweepEntry key;
+  key.slab = S->slabLow;
+  m_status->Find(&key);
+  SkipListIterator<SweepEntry> walk(*m_status);
+  for (SweepEntry* entry = walk.Current(); entry && entry->slab <= S->slabHigh; entry = walk.Next()) {
+    SweepSegment* T = entry->sweepSegment;
+    if (T->flags & c_Visited) continue;
+    if (!Disjoint(B, SegmentExtent(*T->segment))) {
+      const SegmentOrderEnum order = g_OrderSegmentsYMonotonic(S->segment->Ref(), T->segment->Ref());
+      if (order == SegmentAbove || order == SegmentBelow) {
+        SweepSegment* upper = order == SegmentAbove ? S : T;
+        SweepSegment* lower = order == SegmentAbove ? T : S;
+        const HRESULT hr = IntersectSegments(*upper->segment, *lower->segment);
+        if (FAILED(hr)) throw SegmentGraphError("the pieces cannot be intersected");
+        if (hr == S_OK) AddIntersectionEvents(upper, lower);
+      } else if (order == SegmentStartsAtEnd) {
+        m_scratch.count = 1;
+        m_scratch.flags = 0;
+        m_scratch.points[0] = e->point;
+        m_scratch.first[0] = 0.0;
+        m_scratch.second[0] = 1.0;
+        AddIntersectionEvents(S, T);
+      } else {
+        if ((S->segment->kind == SegKind::Arc) != (T->segment->kind == SegKind::Arc)) {
+          finish();
+          throw DynamicSnapError(e->point);
+        }
+        if (BreakOverlap(e, T, S)) {
+          if (m_planarizeMode & 2) m_halted = true;
+          noteChange(T);
+          finish();
+          return;
+        }
+        noteChange(T);
+        e->point = S->segment->ends.from;
+        m_scratch.count = 1;
+        m_scratch.flags = 0;
+        m_scratch.points[0] = e->point;
+        m_scratch.first[0] = 0.0;
+        m_scratch.second[0] = 1.0;
+        if (m_planarizeMode & 2) m_halted = true;
+        AddIntersectionEvents(S, T);
+      }
+    }
+    T->flags = static_cast<uint8_t>(T->flags | c_Visited);
+    m_eventScratch.push_back(T);
+  }
+  finish();
+  AddSweepEntries(S);
+}
+
+void SegmentGraph::OnToEvent(ToEvent* e) {
+  SweepSegment* S = e->sweepSegment;
+  DeleteSweepEntries(S);
+  if (S->flags & c_HasIntersections) return;  // its edges come from its nodes
+  SegmentEdge* edge = NewEdge();
+  edge->segment = S->segment;
+  // The unsplit segment, as every edge of a piece has it, so the pieces can be joined again.
+  edge->parent = S->parent;
+  edge->fromPoint = S->segment->ends.from;
+  edge->fromParam = 0.0;
+  edge->toPoint = e->point;
+  edge->toParam = 1.0;
+  edge->labels = S->labels;
+  edge->Set(EdgeFlags::c_ToEndSet);
+  // From the arena, so that a sweep that throws or halts before the intersection phase loses
+  // nothing; the phase hands it back.
+  auto* finished = new (m_arena.Allocate(sizeof(FinishedEdgeEvent), alignof(FinishedEdgeEvent))) FinishedEdgeEvent();
+  finished->kind = 16;
+  finished->point = edge->fromPoint;
+  finished->edge = edge;
+  m_intersections->Insert(finished);
+}
+
+void SegmentGraph::AddSweepEntries(SweepSegment* s) {
+  for (int slab = s->slabLow; slab <= s->slabHigh; ++slab) {
+    auto* entry = new SweepEntry();
+    entry->sweepSegment = s;
+    entry->slab = static_cast<int16_t>(slab);
+    try {
+      m_status->Insert(entry);
+    } catch (...) {
+      delete entry;
+      throw;
+    }
+  }
+}
+
+void SegmentGraph::DeleteSweepEntries(SweepSegment* s) {
+  SweepEntry key;
+  key.slab = s->slabLow;
+  m_status->Find(&key);
+  while (SweepEntry* entry = m_status->Current()) {
+    if (entry->slab > s->slabHigh) break;
+    if (entry->sweepSegment == s) {
+      m_status->RemoveCurrent();
+      delete entry;
+    } else {
+      m_status->Next();
+    }
+  }
+}
+
+void SegmentGraph::ApplySweepChanges() {
+  for (size_t i = 0; i < m_sweepChanges.size(); ++i) {
+    SweepSegment* s = m_sweepChanges[i];
+    DeleteSweepEntries(s);
+    if (s->flags & c_EndChanged) {
+      auto* end = new ToEvent();
+      end->kind = 2;
+      end->point = s->segment->ends.to;
+      end->sweepSegment = s;
+      m_events->Insert(end);
+      PlaceInSlabs(s);
+      AddSweepEntries(s);
+    }
+    s->flags = static_cast<uint8_t>(s->flags & ~(c_Stale | c_EndChanged));
+  }
+  m_sweepChanges.clear();
+}
+
+void SegmentGraph::DeleteOldSweepEntries(const WKSPoint& p) {
+  m_status->First();
+  while (SweepEntry* entry = m_status->Current()) {
+    const SegmentEdge* edge = entry->sweepSegment->currentEdge;
+    if (edge && p.X > edge->toPoint.X) {
+      m_status->RemoveCurrent();
+      delete entry;
+    } else {
+      m_status->Next();
+    }
+  }
+}
+
+HRESULT SegmentGraph::IntersectSegments(const GraphSegment& first, const GraphSegment& second) {
+  IntersectionScratch& s = m_scratch;
+  s.count = 0;
+  s.flags = 0;
+  bool overlap = false;
+  PairIntersection out;
+  out.count = &s.count;
+  out.points = s.points;
+  out.ratiosA = s.first;
+  out.ratiosB = s.second;
+  out.flags = &s.flags;
+  out.overlap = &overlap;
+  const HRESULT hr = g_IntersectSegmentPair(first.Ref(), 0, second.Ref(), 0, out);
+  // The kernels hold to the room; a count beyond it is never read.
+  if (FAILED(hr) || s.count < 0) s.count = 0;
+  s.count = std::min<short>(s.count, c_SegmentPairRoom);
+  const bool lineAndArc = (first.kind == SegKind::Line && second.kind == SegKind::Arc) ||
+                          (first.kind == SegKind::Arc && second.kind == SegKind::Line);
+  if (lineAndArc && s.count == 2) s.flags = 0;
+  return hr;
+}
+
+}  // namespace KOVA
