@@ -62,8 +62,16 @@ int OrderAtLaterStart(const Element& i, const Element& j, double tolerance, cons
   return iFirst ? -static_cast<int>(order) : static_cast<int>(order);
 }
 
+// The node records a piece twice where it touches another there.
+bool Touches(const std::vector<ComplexIntersectionEvent::Entry>& entries, const GraphSegment* piece) {
+  int seen = 0;
+  for (const auto& x : entries) seen += x.segment->segment == piece ? 1 : 0;
+  return seen > 1;
+}
+
 // Whether j must come before i going clockwise.
-bool ComesBefore(const Element& j, const Element& i, double tolerance, const WKSPoint& node) {
+bool ComesBefore(const Element& j, const Element& i, const std::vector<ComplexIntersectionEvent::Entry>& entries,
+                 double tolerance, const WKSPoint& node) {
   const double d = j.angle - i.angle;
   const bool lines = i.edge->segment->kind == SegKind::Line && j.edge->segment->kind == SegKind::Line;
   if (lines || d >= c_NearTangent || d <= -c_NearTangent) return d > 0.0;
@@ -71,12 +79,13 @@ bool ComesBefore(const Element& j, const Element& i, double tolerance, const WKS
   // Near north an arriving end lies west of a leaving one, which clockwise comes after it.
   if (i.atFrom != j.atFrom) return i.atFrom;
   const int order = OrderAtLaterStart(i, j, tolerance, node);
-  // Leaving ends go clockwise upper first, arriving ones lower first. The order tells the side
-  // of the node the later piece starts on: right of it when one of two leaving pieces starts
-  // at the node; otherwise left of it, and two pieces that both pass through are taken to
-  // cross there.
+  // Leaving ends go clockwise upper first, arriving ones lower first. The order tells the
+  // pieces' sides where the later one starts: right of the node when one of two leaving pieces
+  // starts there; otherwise left of it, and two pieces that both pass through keep their sides
+  // beyond it where they touch there, and change them where they cross.
   const bool startsHere = i.edge->fromParam <= 0.0 || j.edge->fromParam <= 0.0;
-  return i.atFrom && startsHere ? order == SegmentBelow : order == SegmentAbove;
+  const bool sameSides = startsHere || (Touches(entries, i.edge->segment) && Touches(entries, j.edge->segment));
+  return i.atFrom && sameSides ? order == SegmentBelow : order == SegmentAbove;
 }
 
 }  // namespace
@@ -159,7 +168,7 @@ void ComplexIntersectionEvent::SortRadial(SegmentGraph& graph, std::vector<Radia
   const double tolerance = graph.GetTolerance();
   for (size_t i = 0; i + 1 < out.size(); ++i)
     for (size_t j = i + 1; j < out.size(); ++j)
-      if (ComesBefore(out[j], out[i], tolerance, point)) std::swap(out[i], out[j]);
+      if (ComesBefore(out[j], out[i], entries, tolerance, point)) std::swap(out[i], out[j]);
 }
 
 }  // namespace KOVA

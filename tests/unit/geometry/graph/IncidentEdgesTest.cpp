@@ -487,23 +487,47 @@ TEST_F(IncidentEdgesTest, AnEndArrivingFromDueNorthStaysLastOfTheArrivingEnds) {
 }
 
 TEST_F(IncidentEdgesTest, NearTangentEndsAreOrderedByThePiecesWhicheverWayTheNodeListsThem) {
-  // An arc leaving the origin above a line through it, at 0.0005 rad to it: clockwise the line
-  // arrives from the west, the arc leaves before the line does.
+  // An arc leaving the origin at 0.0005 rad above the line's direction, within the keys'
+  // margin: the pieces' order decides, and clockwise the line arrives from the west, then the
+  // arc leaves before the line does.
   const double lift = 0.0005;
   const KOVA::ArcImpl arc({-std::sin(lift), std::cos(lift)}, 1.0, -c_Pi / 2 + lift, 0.5);
-  for (bool arcFirst : {false, true}) {
-    SCOPED_TRACE(arcFirst ? "arc listed first" : "line listed first");
-    graph.SetEmpty();
-    graph.PreflightMemory(64);
-    graph.AddInput(this);
-    SweepSegment* line = Line({-1, 0}, {1, 0});
-    SweepSegment* curve = Piece(arc);
-    ComplexIntersectionEvent* node =
-        arcFirst ? Complex(*Simple(c_Origin, curve, line, 0, 0.5)) : Complex(*Simple(c_Origin, line, curve, 0.5, 0));
-    graph.EmitIncidentEdges(node);
-    EXPECT_EQ(Ring("A B' A'", c_Origin, {line, curve}), "A B' A'");
-    Publish();
-  }
+  struct Row {
+    const char* name;
+    KOVA::Ends line;
+  };
+  const Row rows[] = {
+      {"level line", {{-1, 0}, {1, 0}}},
+      // It starts higher than the arc, but well before it.
+      {"line falling a little", {{-1, 0.0003}, {1, -0.0003}}},
+  };
+  for (const Row& row : rows)
+    for (bool arcFirst : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << row.name << (arcFirst ? ", arc listed first" : ", line listed first"));
+      graph.SetEmpty();
+      graph.PreflightMemory(64);
+      graph.AddInput(this);
+      SweepSegment* line = Piece(row.line);
+      SweepSegment* curve = Piece(arc);
+      ComplexIntersectionEvent* node = arcFirst ? Complex(*Simple(c_Origin, curve, line, 0, 0.5))
+                                                : Complex(*Simple(c_Origin, line, curve, 0.5, 0));
+      graph.EmitIncidentEdges(node);
+      EXPECT_EQ(Ring("A B' A'", c_Origin, {line, curve}), "A B' A'");
+      Publish();
+    }
+}
+
+TEST_F(IncidentEdgesTest, ATouchAtAMergedNodeGivesEachPieceOneEdgeInAndOneOut) {
+  // Two circles touching at the origin from either side of y = x; the node lists each arc twice.
+  const double s = std::sqrt(0.5);
+  SweepSegment* upper = Piece(TouchingArc());
+  SweepSegment* lower = Piece(KOVA::ArcImpl({s, -s}, 1.0, 3 * c_Pi / 4 + 0.3, -0.6));
+  ComplexIntersectionEvent* node = Complex(*Simple(c_Origin, upper, lower, 0.5, 0.5, true));
+  ASSERT_EQ(node->entries.size(), 4u);
+  graph.EmitIncidentEdges(node);
+  EXPECT_EQ(graph.EdgeArray().size(), 4u);
+  EXPECT_EQ(Ring("A A' B' B", c_Origin, {upper, lower}), "A A' B' B");
+  Publish();
 }
 
 TEST_F(IncidentEdgesTest, AMergedNodeGivesUpWhereItCannotBuildARing) {
