@@ -24,6 +24,8 @@ class ArcImpl {
   // The arc kernel's angular epsilon; snaps use at most this and never more than the XY
   // tolerance over the radius (see SnapAngle).
   static constexpr double c_Fudge = 1e-12;
+  // How far a caller's sweep may pass (or fall short of) a full turn and still mean one.
+  static constexpr double c_SweepSlack = 1e-9;
 
   static constexpr ULONG FlagEmpty = 1;
   static constexpr ULONG FlagAnglesCached = 2;
@@ -97,6 +99,9 @@ class ArcImpl {
   // ---- measures and angle tests (ArcMeasures.cpp) ----
   WKSEnvelope Envelope();
   double Length();
+  // A whole circle: the ends coincide within the XY tolerance in force (a KernelToleranceScope of
+  // magnitude the radius) and the sweep is a full turn, less at most c_SweepSlack.
+  bool IsClosed();
   // The signed area between chord and arc: positive for a clockwise arc.
   double Area();
   // theta - sin(theta) for theta in [0, pi], by its series for small sweeps where the

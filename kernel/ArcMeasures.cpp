@@ -6,6 +6,7 @@
 #include "framework/NumericConstants.h"
 #include "kernel/ArcImpl.h"
 #include "kernel/Conic.h"
+#include "kernel/KernelToleranceScope.h"
 
 namespace KOVA {
 
@@ -83,6 +84,15 @@ double ArcImpl::Length() {
   UpdateRadius();
   UpdateAngles();
   return std::fabs(m_centralAngle) * m_radius;
+}
+
+bool ArcImpl::IsClosed() {
+  if (IsEmpty() || IsLine()) return false;
+  UpdateRadius();
+  KernelToleranceScope scope(m_radius);
+  if (!(Norm(Sub(m_from, m_to), 2) <= Vector2D::RawTolerance())) return false;
+  UpdateAngles();
+  return std::fabs(m_centralAngle) > c_TwoPi - c_SweepSlack;
 }
 
 double ArcImpl::Area() {

@@ -47,6 +47,21 @@ double SegmentLength(const GraphSegment& s) {
   return WKS::Norm(WKS::Sub(s.ends.to, s.ends.from), 2);
 }
 
+bool SegmentIsClosed(const GraphSegment& s) {
+  switch (s.kind) {
+    case SegKind::Arc: return ArcOf(s).IsClosed();
+    case SegKind::Bezier: return !BezierOf(s).IsEmpty() && BezierOf(s).IsClosed();
+    case SegKind::Elliptic: {
+      const EllipticArcImpl& arc = EllipticOf(s);
+      if (arc.IsEmpty()) return false;
+      arc.UpdateVs();
+      return arc.IsClosed();
+    }
+    case SegKind::Line: break;
+  }
+  return false;
+}
+
 WKSPoint SegmentPointAt(const GraphSegment& s, double ratio) {
   ratio = std::clamp(ratio, 0.0, 1.0);
   switch (s.kind) {

@@ -33,6 +33,8 @@ struct GraphSegment {
 WKSEnvelope SegmentExtent(const GraphSegment& segment);
 // Its length in the plane.
 double SegmentLength(const GraphSegment& segment);
+// Whether it closes on itself (a whole circle or ellipse, a closed Bezier curve); never a line.
+bool SegmentIsClosed(const GraphSegment& segment);
 // The point at a ratio of its length (0 at its start, 1 at its end), not extended.
 WKSPoint SegmentPointAt(const GraphSegment& segment, double ratio);
 // The stretch from ratio t0 to ratio t1 as a new value, running against the segment when t1 is

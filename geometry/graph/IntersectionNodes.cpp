@@ -1,19 +1,174 @@
-// Merged intersection nodes and the radial sort of their edge ends: not built yet.
+// Crossings merged within the tolerance into one node, and the radial sort of the edge ends
+// that meet there.
+//
+// Sort keys: the direction from the node out along the edge, less a quarter turn, so that
+// descending keys go clockwise from south. Every piece runs from its left end to its right
+// end, so ends arriving at the node lie on its west side (keys 0 to pi: south, west, north) and
+// ends leaving it on its east side (keys 0 to -pi: north, east, south). Each kind keeps its own
+// range with room to spare at north and south, where rounding may take a vertical tangent a
+// hair across: an end arriving from due north keeps a key near 0 and does not jump to the front
+// as one near 2 pi would.
+#include <cmath>
+#include <utility>
+#include <vector>
+
 #include "geometry/graph/GraphErrors.h"
+#include "geometry/graph/NodeEdges.h"
 #include "geometry/graph/SegmentGraph.h"
+#include "geometry/segments/SegmentPairs.h"
 
 namespace KOVA {
 
-ComplexIntersectionEvent::ComplexIntersectionEvent(const SimpleIntersectionEvent&) {
-  throw SegmentGraphError("not yet implemented");
+namespace {
+
+constexpr double c_Pi = 3.14159265358979323846;
+constexpr double c_TwoPi = c_Pi + c_Pi;
+constexpr double c_HalfPi = c_Pi * 0.5;
+// Keys closer than this (radians) are told apart by the order of the pieces where one of them
+// is a curve; the tangents of lines are exact.
+constexpr double c_NearTangent = 0.001;
+
+// The direction back along the piece towards its start, at ratio t.
+double BackAngle(const GraphSegment& s, double t) {
+  WKSPoint from{}, to{};
+  g_SegmentTangent(s.Ref(), t, -1.0, from, to);
+  return std::atan2(to.Y - from.Y, to.X - from.X);
 }
 
-bool ComplexIntersectionEvent::Merge(const WKSPoint&, SweepSegment*, SweepSegment*, double, double, bool) {
-  throw SegmentGraphError("not yet implemented");
+// The back direction out of the node, in (-pi/2, 3pi/2].
+double ArrivingKey(double back) {
+  const double k = back - c_HalfPi;
+  return k <= -c_HalfPi ? k + c_TwoPi : k;
 }
 
-void ComplexIntersectionEvent::SortRadial(SegmentGraph&, std::vector<RadialSortElement>&) {
-  throw SegmentGraphError("not yet implemented");
+// The forward direction out of the node, in (-3pi/2, pi/2].
+double LeavingKey(double back) {
+  const double k = back + c_HalfPi;
+  return k > c_HalfPi ? k - c_TwoPi : k;
+}
+
+using Element = ComplexIntersectionEvent::RadialSortElement;
+
+// The piece of i above (1) or below (-1) the piece of j, where the later of the two starts
+// (the order kernel reads its first operand's start). Undecided: DynamicSnapError.
+int OrderAtLaterStart(const Element& i, const Element& j, double tolerance, const WKSPoint& node) {
+  const WKSPoint& pi = i.edge->segment->ends.from;
+  const WKSPoint& pj = j.edge->segment->ends.from;
+  // As the sweep's event order: x beyond the tolerance, then y.
+  const bool iFirst = pi.X < pj.X - tolerance || (!(pj.X < pi.X - tolerance) && pi.Y < pj.Y);
+  const SegmentOrderEnum order = iFirst ? g_OrderSegmentsYMonotonic(j.edge->segment->Ref(), i.edge->segment->Ref())
+                                        : g_OrderSegmentsYMonotonic(i.edge->segment->Ref(), j.edge->segment->Ref());
+  if (order != SegmentAbove && order != SegmentBelow) throw DynamicSnapError(node);
+  return iFirst ? -static_cast<int>(order) : static_cast<int>(order);
+}
+
+// The node records a piece twice where it touches another there.
+bool Touches(const std::vector<ComplexIntersectionEvent::Entry>& entries, const GraphSegment* piece) {
+  int seen = 0;
+  for (const auto& x : entries) seen += x.segment->segment == piece ? 1 : 0;
+  return seen > 1;
+}
+
+// Whether j must come before i going clockwise.
+bool ComesBefore(const Element& j, const Element& i, const std::vector<ComplexIntersectionEvent::Entry>& entries,
+                 double tolerance, const WKSPoint& node) {
+  const double d = j.angle - i.angle;
+  const bool lines = i.edge->segment->kind == SegKind::Line && j.edge->segment->kind == SegKind::Line;
+  if (lines || d >= c_NearTangent || d <= -c_NearTangent) return d > 0.0;
+  if (i.edge->segment == j.edge->segment) return false;
+  // Near north an arriving end lies west of a leaving one, which clockwise comes after it.
+  if (i.atFrom != j.atFrom) return i.atFrom;
+  const int order = OrderAtLaterStart(i, j, tolerance, node);
+  // Leaving ends go clockwise upper first, arriving ones lower first. The order tells the
+  // pieces' sides where the later one starts: right of the node when one of two leaving pieces
+  // starts there; otherwise left of it, and two pieces that both pass through keep their sides
+  // beyond it where they touch there, and change them where they cross.
+  const bool startsHere = i.edge->fromParam <= 0.0 || j.edge->fromParam <= 0.0;
+  const bool sameSides = startsHere || (Touches(entries, i.edge->segment) && Touches(entries, j.edge->segment));
+  return i.atFrom && sameSides ? order == SegmentBelow : order == SegmentAbove;
+}
+
+}  // namespace
+
+ComplexIntersectionEvent::ComplexIntersectionEvent(const SimpleIntersectionEvent& e) : QueueEvent{8, e.point} {
+  entries.reserve(5);
+  entries.push_back({e.a, e.ta});
+  entries.push_back({e.b, e.tb});
+  if (e.touch) {
+    entries.push_back({e.a, e.ta});
+    entries.push_back({e.b, e.tb});
+  }
+}
+
+bool ComplexIntersectionEvent::Merge(const WKSPoint& p, SweepSegment* a, SweepSegment* b, double ta, double tb,
+                                     bool touch) {
+  for (const Entry& x : entries) {
+    if (x.segment == a) a = nullptr;
+    if (x.segment == b) b = nullptr;
+  }
+  if (!a && !b) return false;
+  const int copies = touch ? 2 : 1;
+  for (int i = 0; a && i < copies; ++i) entries.push_back({a, ta});
+  for (int i = 0; b && i < copies; ++i) entries.push_back({b, tb});
+  // The node point moves only towards earlier crossings, halfway each time.
+  if (point.X > p.X || (point.X == p.X && point.Y > p.Y)) {
+    point = {(point.X + p.X) * 0.5, (point.Y + p.Y) * 0.5};
+    return true;
+  }
+  return false;
+}
+
+void ComplexIntersectionEvent::SortRadial(SegmentGraph& graph, std::vector<RadialSortElement>& out) {
+  out.clear();
+  out.reserve(2 * entries.size());
+  NodeEdges node(graph, point);
+  for (size_t k = 0; k < entries.size(); ++k) {
+    SweepSegment* s = entries[k].segment;
+    const double t = entries[k].t;
+    // A piece passes through a node once: a second entry of it (a touch is recorded twice)
+    // would only make an edge from the node back to it.
+    bool repeated = false;
+    for (size_t m = 0; m < k && !repeated; ++m) repeated = entries[m].segment == s;
+    if (repeated) continue;
+
+    const double back = BackAngle(*s->segment, t);
+    SegmentEdge* current = s->currentEdge;
+    if (t <= 0.0) {
+      // The piece starts here: a new edge, or the first of the edges it has already.
+      SegmentEdge* e = current ? node.SnapFirstEdge(s) : node.StartAtNode(s, 0.0);
+      out.push_back({e, LeavingKey(back), true, false, !current});
+      continue;
+    }
+    if (current && current->Has(EdgeFlags::c_ToEndSet) && t < 1.0) {
+      // Closed already beyond the node: cut there.
+      SegmentEdge* before = node.CutClosed(s, t);
+      out.push_back({before, ArrivingKey(back), false, true, false});
+      out.push_back({current, LeavingKey(back), true, false, false});
+      continue;
+    }
+    bool fromStart = false;
+    if (!current) {
+      // An area input's piece has its first edge from the node at its start, met before.
+      if (s->labels & EdgeLabels::c_AreaEdge) node.Fail();
+      current = node.StartAtPieceStart(s);
+      fromStart = true;
+    }
+    if (t >= 1.0) {
+      node.Close(current, 1.0);
+      out.push_back({current, ArrivingKey(back), false, fromStart, false});
+      continue;
+    }
+    node.Close(current, t);
+    out.push_back({current, ArrivingKey(back), false, fromStart, false});
+    SegmentEdge* after = node.StartAtNode(s, t);
+    out.push_back({after, LeavingKey(back), true, false, true});
+  }
+
+  // Exchange sort into descending keys (clockwise); equal keys keep their order.
+  const double tolerance = graph.GetTolerance();
+  for (size_t i = 0; i + 1 < out.size(); ++i)
+    for (size_t j = i + 1; j < out.size(); ++j)
+      if (ComesBefore(out[j], out[i], entries, tolerance, point)) std::swap(out[i], out[j]);
 }
 
 }  // namespace KOVA

@@ -22,8 +22,7 @@ using namespace WKS;
 const double c_NaN = NumericConstants::TheNaN;
 constexpr double c_Pi = 3.14159265358979323846;
 constexpr double c_TwoPi = c_Pi + c_Pi;
-// How far past a full turn a caller's sweep may go and still mean a full turn.
-constexpr double c_SweepSlack = 1e-9;
+constexpr double c_SweepSlack = ArcImpl::c_SweepSlack;
 
 VARIANT_BOOL Bool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
 HRESULT Answer(bool b) { return b ? S_OK : S_FALSE; }
@@ -564,9 +563,7 @@ HRESULT Arc::get_IsClosed(VARIANT_BOOL* closed) {
   return vxGuard(this, IID_ICurve, [&]() -> HRESULT {
     m_arc.UpdateRadius();
     ToleranceScope scope(SpatialReference(), m_arc.m_radius, false, Awareness());
-    if (!(Norm(Sub(m_arc.m_from, m_arc.m_to), 2) <= Vector2D::RawTolerance())) return S_FALSE;
-    m_arc.UpdateAngles();
-    const bool is = std::fabs(m_arc.m_centralAngle) > c_TwoPi - c_SweepSlack;
+    const bool is = m_arc.IsClosed();
     *closed = Bool(is);
     return Answer(is);
   });
