@@ -238,7 +238,8 @@ TEST_F(Sweep, TheStartAndEndPhaseGivesUpAfterTenEventsPerStart) {
     Start(Line({0, 0}, {2, 0}), c_Second);
     try {
       graph.Planarize();
-      ADD_FAILURE() << "planarized";
+      EXPECT_EQ(k, 2);  // within the limit: on through the nodes
+      EXPECT_TRUE(graph.Events()->IsEmpty());
     } catch (const DynamicSnapError& e) {
       EXPECT_EQ(k, 3);
       // The event it gave up at stays queued.
@@ -246,8 +247,7 @@ TEST_F(Sweep, TheStartAndEndPhaseGivesUpAfterTenEventsPerStart) {
       EXPECT_EQ(graph.Events()->First()->point.X, e.Where().X);
       EXPECT_EQ(graph.EdgeCount(), 0u);
     } catch (const SegmentGraphError& e) {
-      EXPECT_EQ(k, 2) << e.what();  // on to the nodes, which are not built yet
-      EXPECT_TRUE(graph.Events()->IsEmpty());
+      ADD_FAILURE() << k << ": " << e.what();
     }
   }
 }
@@ -338,16 +338,15 @@ TEST_F(Sweep, CrossingsWithinTheToleranceJoinOneNode) {
   ASSERT_EQ(Crossings().size(), 2u);
   EXPECT_TRUE(a->flags & 2);
   EXPECT_TRUE(b->flags & 2);
-  // The second pair of crossings within the tolerance: the merged node is not built yet.
+  // The second pair of crossings within the tolerance: one merged node.
   scratch.points[0] = {5, 5};
   scratch.points[1] = {5 + 0.25 * c_Tol, 5};
-  try {
-    graph.AddIntersectionEvents(a, b);
-    ADD_FAILURE() << "no merge";
-  } catch (const SegmentGraphError& e) {
-    EXPECT_STREQ(e.what(), "not yet implemented");
-  }
-  EXPECT_EQ(Crossings().size(), 3u);
+  graph.AddIntersectionEvents(a, b);
+  const std::vector<QueueEvent*> queued = Crossings();
+  ASSERT_EQ(queued.size(), 3u);
+  EXPECT_EQ(queued[2]->kind, 8);
+  EXPECT_EQ(queued[2]->point.X, 5);  // the later crossing does not move the node
+  EXPECT_EQ(static_cast<KOVA::ComplexIntersectionEvent*>(queued[2])->entries.size(), 2u);
 }
 
 // A count beyond the scratch's room is never read past the room.
