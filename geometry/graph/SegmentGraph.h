@@ -294,6 +294,38 @@ class SegmentGraph {
   double SlabBase() const noexcept { return m_slabBase; }
   double SlabHeight() const noexcept { return m_slabHeight; }
 
+  // ---- chains and roots ----
+  // What planarizing leaves more finely cut than the operators want: the y-monotone pieces of
+  // one segment, chains of linear edges hanging free, and the edges where loaded parts start.
+  // Walks along a chain or around a node take at most edge count + 2 steps; a longer one means
+  // a broken ring and throws SegmentGraphError "infinite loop".
+  static constexpr uint8_t c_RootAtFrom = 1;  // the part starts at its edge's from end
+  static constexpr uint8_t c_RootUsed = 2;    // read by the operators
+  static constexpr uint8_t c_RootClosed = 4;  // the part ends where it starts
+  // Rejoins the edges of one split segment where nothing else meets them (only when some
+  // segment was split): the joined edge lies on the parent, with its parameters there. A closed
+  // parent is never joined across its own start; an edge that comes round to its start gets the
+  // loop flag.
+  void MergeYMonotonicEdges();
+  // Moves e and the edges after it on e's piece, walking along e (forward) or against it, onto
+  // the parent: their record becomes the parent and their parameters the parent's.
+  void ReparameterizeChain(SegmentEdge* e, const GraphSegment* parent, bool forward);
+  // Marks the chains of non-area edges that hang free (from a free end to a branch node or
+  // another free end) as dangling, and moves them to their from-point places in the edge array.
+  void MarkDanglingChains();
+  // Removes the runs of edges with matching edge labels that hang from a free end; true when
+  // anything was removed. The removed edges leave the array at the next CompressEdgeArray.
+  bool UnlinkDanglingChains(uint8_t label, LabelContainment mode);
+  // Sorts the roots and finds each unresolved root's edge; with reorient, turns each resolved
+  // chain to point away from its root.
+  void ResolveRoots(bool reorient);
+  void ReorientChain(GraphRoot& root);
+  // Drops the roots without an edge.
+  void RemoveUnresolvedRoots();
+  // The edges by from point, x then y, exactly; the roots by label, then part.
+  static bool s_EdgeFromCompare(const SegmentEdge* a, const SegmentEdge* b) noexcept;
+  static bool s_RootCompare(const GraphRoot& a, const GraphRoot& b) noexcept;
+
   // ---- emptying ----
   // Frees everything loaded and built, pools and arena included; the graph can be preflighted
   // and loaded again. Tolerance, envelope (no longer valid), 1D, overlap and halted flags,
