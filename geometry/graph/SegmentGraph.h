@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "framework/BlockArena.h"
@@ -326,6 +327,20 @@ class SegmentGraph {
   static bool s_EdgeFromCompare(const SegmentEdge* a, const SegmentEdge* b) noexcept;
   static bool s_RootCompare(const GraphRoot& a, const GraphRoot& b) noexcept;
 
+  // ---- face building ----
+  // One step of the face sweep, at the from point of e: a dangling chain takes the face that
+  // contains it, the face on e's right is traced when nobody has claimed it, and e joins the
+  // sweep status.
+  void OnEdgeFromEvent(SegmentEdge* e);
+  // Traces the walk on e's right; keeps it as a face when its area is positive (at most one).
+  // Throws GraphResultError(VX_E_NOT_KNOWN_SIMPLE) when an edge of the walk carries an input's
+  // label on itself and on both sides, SegmentGraphError "bad topology" when the walk is longer
+  // than twice the edge count.
+  void BuildFace(SegmentEdge* e);
+  // The innermost face that contains the point, by a vertical ray up and down through the sweep
+  // status; null for the unbounded outside.
+  SegmentFace* FindContainingFace(const WKSPoint& p);
+
   // ---- emptying ----
   // Frees everything loaded and built, pools and arena included; the graph can be preflighted
   // and loaded again. Tolerance, envelope (no longer valid), 1D, overlap and halted flags,
@@ -355,6 +370,20 @@ class SegmentGraph {
     void* record;
     void (*destroy)(void*) noexcept;
   };
+
+  // Face building's scratch: the face assignments applied when the face sweep is done (side
+  // true: the edge's right), and the face sweep's segments by the x of their right ends.
+  struct FaceAssignment {
+    SegmentFace* face;
+    SegmentEdge* edge;
+    bool right;
+  };
+  std::vector<FaceAssignment> m_faceScratch;
+  std::vector<std::pair<double, SweepSegment*>> m_faceSweepEnds;
+  // The slab of a y (0 for all while no sweep has laid the slabs out).
+  int16_t FaceSlab(double y) const noexcept;
+  // Takes the face sweep's segments that end left of p out of the status.
+  void DeleteOldFaceSweepEntries(const WKSPoint& p);
 
   std::unique_ptr<EventQueue> m_events;
   std::unique_ptr<IntersectionQueue> m_intersections;

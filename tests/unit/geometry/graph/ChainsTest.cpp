@@ -30,15 +30,7 @@ constexpr uint32_t AreaLabel(uint32_t label) { return EdgeLabel(label) | KOVA::E
 
 class ChainsTest : public GraphTest {
  protected:
-  // Links the edge ends that meet at one node into its ring, given in clockwise order.
-  static void Ring(std::vector<std::pair<SegmentEdge*, bool>> ends) {
-    const size_t n = ends.size();
-    for (size_t i = 0; i < n; ++i) {
-      auto [e, atFrom] = ends[i];
-      e->LinkEdgeCW(atFrom, ends[(i + 1) % n].first);
-      e->LinkEdgeCCW(atFrom, ends[(i + n - 1) % n].first);
-    }
-  }
+  static void Ring(std::vector<std::pair<SegmentEdge*, bool>> ends) { vxtest::graph::LinkNode(std::move(ends)); }
   // An edge over a piece record, between the given nodes (exact coordinates the ring shares).
   SegmentEdge* PieceEdge(const GraphSegment* piece, WKSPoint from, WKSPoint to, double t0 = 0, double t1 = 1) {
     SegmentEdge* e = EdgeOn(piece, t0, t1);
