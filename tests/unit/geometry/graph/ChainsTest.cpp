@@ -280,7 +280,7 @@ TEST_F(ChainsTest, APolylineCrossingASquareOnceLosesBothHangingRuns) {
 // ---- roots ----
 
 TEST_F(ChainsTest, RootsResolveToTheEdgeWhereTheirPartStarts) {
-  // Part 0 of input 1 starts at (0, 0) on an edge that runs towards it; part 1 starts at the
+  // The first part of input 1 starts at (0, 0) on an edge that runs towards it; part 1 at the
   // node (10, 0) that three edges share, going up. Input 2's root finds no edge of its own.
   SegmentEdge* back = LineEdge({2, 0}, {0, 0});
   SegmentEdge* east = LineEdge({10, 0}, {12, 0});
