@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "framework/BlockArena.h"
@@ -315,7 +316,6 @@ class SegmentGraph {
   void AddSweepEntries(SweepSegment* s);
   void DeleteSweepEntries(SweepSegment* s);
   void ApplySweepChanges();
-  void DeleteOldSweepEntries(const WKSPoint& p);
   // The intersection scratch into events between the upper and the lower piece.
   void AddIntersectionEvents(SweepSegment* upper, SweepSegment* lower);
   // True when s was consumed (replaced by queued pieces or absorbed into t).
@@ -352,6 +352,54 @@ class SegmentGraph {
   // The slabs that the extent of s's piece, grown by the tolerance, touches, into s: numbers
   // from 0 to the slab count, held in range before they are converted.
   void PlaceInSlabs(SweepSegment* s) const;
+  // The slab of a y, held to 0 .. slab count (0 for all while no sweep has laid the slabs out).
+  int16_t SlabAt(double y) const noexcept;
+
+  // ---- chains and roots ----
+  // What planarizing leaves more finely cut than the operators want: the y-monotone pieces of
+  // one segment, chains of linear edges hanging free, and the edges where loaded parts start.
+  // Walks along a chain or around a node take at most edge count + 2 steps; a longer one means
+  // a broken ring and throws SegmentGraphError "infinite loop".
+  static constexpr uint8_t c_RootAtFrom = 1;  // the part starts at its edge's from end
+  static constexpr uint8_t c_RootUsed = 2;    // read by the operators
+  static constexpr uint8_t c_RootClosed = 4;  // the part ends where it starts
+  // Rejoins the edges of one split segment where nothing else meets them (only when some
+  // segment was split): the joined edge lies on the parent, with its parameters there. A closed
+  // parent is never joined across its own start; an edge that comes round to its start gets the
+  // loop flag.
+  void MergeYMonotonicEdges();
+  // Moves e and the edges after it on e's piece, walking along e (forward) or against it, onto
+  // the parent: their record becomes the parent and their parameters the parent's.
+  void ReparameterizeChain(SegmentEdge* e, const GraphSegment* parent, bool forward);
+  // Marks the chains of non-area edges that hang free (from a free end to a branch node or
+  // another free end) as dangling, and moves them to their from-point places in the edge array.
+  void MarkDanglingChains();
+  // Removes the runs of edges with matching edge labels that hang from a free end; true when
+  // anything was removed. The removed edges leave the array at the next CompressEdgeArray.
+  bool UnlinkDanglingChains(uint8_t label, LabelContainment mode);
+  // Sorts the roots and finds each unresolved root's edge; with reorient, turns each resolved
+  // chain to point away from its root.
+  void ResolveRoots(bool reorient);
+  void ReorientChain(GraphRoot& root);
+  // Drops the roots without an edge.
+  void RemoveUnresolvedRoots();
+  // The edges by from point, x then y, exactly; the roots by label, then part.
+  static bool s_EdgeFromCompare(const SegmentEdge* a, const SegmentEdge* b) noexcept;
+  static bool s_RootCompare(const GraphRoot& a, const GraphRoot& b) noexcept;
+
+  // ---- face building ----
+  // One step of the face sweep, at the from point of e: a dangling chain takes the face that
+  // contains it, the face on e's right is traced when nobody has claimed it, and e joins the
+  // sweep status.
+  void OnEdgeFromEvent(SegmentEdge* e);
+  // Traces the walk on e's right; keeps it as a face when its area is positive (at most one).
+  // Throws GraphResultError(VX_E_NOT_KNOWN_SIMPLE) when an edge of the walk carries an input's
+  // label on itself and on both sides, SegmentGraphError "bad topology" when the walk is longer
+  // than twice the edge count.
+  void BuildFace(SegmentEdge* e);
+  // The innermost face that contains the point, by a vertical ray up and down through the sweep
+  // status; null for the unbounded outside.
+  SegmentFace* FindContainingFace(const WKSPoint& p);
 
   // ---- emptying ----
   // Frees everything loaded and built, pools and arena included; the graph can be preflighted
@@ -382,6 +430,18 @@ class SegmentGraph {
     void* record;
     void (*destroy)(void*) noexcept;
   };
+
+  // Face building's scratch: the face assignments applied when the face sweep is done (side
+  // true: the edge's right), and the face sweep's segments by the x of their right ends.
+  struct FaceAssignment {
+    SegmentFace* face;
+    SegmentEdge* edge;
+    bool right;
+  };
+  std::vector<FaceAssignment> m_faceScratch;
+  std::vector<std::pair<double, SweepSegment*>> m_faceSweepEnds;
+  // Takes the face sweep's segments that end left of p out of the status.
+  void DeleteOldFaceSweepEntries(const WKSPoint& p);
 
   std::unique_ptr<EventQueue> m_events;
   std::unique_ptr<IntersectionQueue> m_intersections;

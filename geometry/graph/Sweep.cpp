@@ -53,10 +53,12 @@ int16_t SlabOf(double y, double base, double height, int16_t count) {
 
 }  // namespace
 
+int16_t SegmentGraph::SlabAt(double y) const noexcept { return SlabOf(y, m_slabBase, m_slabHeight, m_slabCount); }
+
 void SegmentGraph::PlaceInSlabs(SweepSegment* s) const {
   const WKSEnvelope B = Widened(*s->segment, m_tolerance);
-  s->slabLow = SlabOf(B.YMin, m_slabBase, m_slabHeight, m_slabCount);
-  s->slabHigh = SlabOf(B.YMax, m_slabBase, m_slabHeight, m_slabCount);
+  s->slabLow = SlabAt(B.YMin);
+  s->slabHigh = SlabAt(B.YMax);
 }
 
 void SegmentGraph::Planarize() {
@@ -272,19 +274,6 @@ void SegmentGraph::ApplySweepChanges() {
     s->flags = static_cast<uint8_t>(s->flags & ~(c_Stale | c_EndChanged));
   }
   m_sweepChanges.clear();
-}
-
-void SegmentGraph::DeleteOldSweepEntries(const WKSPoint& p) {
-  m_status->First();
-  while (SweepEntry* entry = m_status->Current()) {
-    const SegmentEdge* edge = entry->sweepSegment->currentEdge;
-    if (edge && p.X > edge->toPoint.X) {
-      m_status->RemoveCurrent();
-      delete entry;
-    } else {
-      m_status->Next();
-    }
-  }
 }
 
 HRESULT SegmentGraph::IntersectSegments(const GraphSegment& first, const GraphSegment& second) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "framework/NumericConstants.h"
@@ -85,6 +86,17 @@ class GraphTest : public ::testing::Test {
   double m_savedTolerance = 0;
   bool m_savedSet = false;
 };
+
+// Links the edge ends that meet at one node into its ring, given in clockwise order, as the sweep
+// leaves them.
+inline void LinkNode(std::vector<std::pair<SegmentEdge*, bool>> ends) {
+  const size_t n = ends.size();
+  for (size_t i = 0; i < n; ++i) {
+    auto [e, atFrom] = ends[i];
+    e->LinkEdgeCW(atFrom, ends[(i + 1) % n].first);
+    e->LinkEdgeCCW(atFrom, ends[(i + n - 1) % n].first);
+  }
+}
 
 // The edges met going around the node at e's end, clockwise or not.
 inline std::vector<SegmentEdge*> AroundNode(SegmentEdge* e, bool atFrom, bool clockwise, size_t edgeCount) {
