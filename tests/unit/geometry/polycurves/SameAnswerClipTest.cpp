@@ -332,8 +332,8 @@ TEST(SameAnswerClip, ShapeRecordsAndObjectsClipAlike) {
 
 // A ring that crosses itself: the crossings do not alternate along the window, the clip is
 // refused as such and the polygon simplified for another try; the records (lines, and an arc
-// bulging out of the bow tie's left side) and the segment objects of the edit representation
-// answer alike.
+// bulging out of the bow tie's left side, with attributes or without) and the segment objects
+// of the edit representation answer alike.
 TEST(SameAnswerClip, ARingThatCrossesItselfClipsAlikeFromRecordsAndObjects) {
   const Form bowtie = vxtest::polycurves::Shape(true, {0}, {0, 0, 0, 10, 10, 0, 10, 10, 0, 0});
   Form curvedBowtie = bowtie;
@@ -346,6 +346,8 @@ TEST(SameAnswerClip, ARingThatCrossesItselfClipsAlikeFromRecordsAndObjects) {
   } shapes[] = {
       {"lines", vxtest::polycurves::WithOwnBox(bowtie)},
       {"an arc among lines", ClipWithBox(curvedBowtie, -1.2, 0, 10, 10)},
+      {"an arc among lines with Z, M and IDs",
+       ClipWithAttributes(ClipWithBox(curvedBowtie, -1.2, 0, 10, 10), true, true, true)},
   };
   const ClipWindowCase windows[] = {{2, -1, 8, 2.5}, {1, 1, 5, 5}, {-1, 4, 11, 6}};
   for (const auto& shape : shapes) {
