@@ -18,23 +18,25 @@ namespace KOVA {
 // attribute arrays exactly for the attributes of awareness. poly's awareness is then that of
 // the geometry. False for any other geometry, which is clipped through its segments. held takes
 // the held objects' ends and attributes, read once, and must outlive the views.
-// With curveRecords, curve records count too (for a geometry aware of nothing), which the clips
-// then ask through RecordClipCurves.
+// With curveRecords, curve records count too, with their ends' attributes, which the clips then
+// ask through RecordClipCurves.
 bool LineViews(PolycurveRepresentation& rep, LONG awareness, PolyCore::ShapeView& shape,
                std::vector<PolyCore::PartView>& parts, std::vector<PolyCore::SpecialView>& held,
                PolyCore::PolyView& poly, bool curveRecords = false);
 
 // What the window clips ask of curve records, answered as each curve's segment answers it, by
-// an object made for the query from the record's value in the geometry's spatial reference (no
-// slot is promoted): the line clip's crossings and pieces, and the ring clip's crossings,
-// tangents, crossings of a half-line and pieces; pieces come back as records.
+// an object made for the query from the record's value and attributes, of the geometry's
+// awareness and in its spatial reference (no slot is promoted): the line clip's crossings and
+// pieces, and the ring clip's crossings, tangents, crossings of a half-line and pieces; pieces
+// come back as records, with the attributes the object's subcurve gave their ends.
 class RecordClipCurves final : public PolyCore::ClipCurves {
  public:
-  RecordClipCurves(ISpatialReference* sr, IEnvelope* window, bool exactWindow)
-      : m_sr(sr), m_window(window), m_exactWindow(exactWindow) {}
+  RecordClipCurves(ISpatialReference* sr, LONG awareness, IEnvelope* window, bool exactWindow)
+      : m_sr(sr), m_awareness(static_cast<uint8_t>(awareness & PolyCore::c_AwareAll)), m_window(window),
+        m_exactWindow(exactWindow) {}
   int32_t Crossings(int32_t part, const PolyCore::SpecialView& s, double* t) override;
-  bool Piece(int32_t part, const PolyCore::SpecialView& s, double from, double to,
-             PolyCore::CurveValue* piece) override;
+  PolyCore::PieceAnswer Piece(int32_t part, const PolyCore::SpecialView& s, double from, double to,
+                              PolyCore::CurvePiece* piece) override;
   int32_t BoundaryCrossings(int32_t part, const PolyCore::SpecialView& s, double* ratios,
                             double* distances) override;
   bool TangentAt(int32_t part, const PolyCore::SpecialView& s, double ratio, WKSPoint* p, WKSPoint* q,
@@ -49,6 +51,7 @@ class RecordClipCurves final : public PolyCore::ClipCurves {
   ISegment* Object(int32_t part, const PolyCore::SpecialView& s);
 
   ISpatialReference* m_sr;
+  uint8_t m_awareness;
   IEnvelope* m_window;
   bool m_exactWindow;
   int32_t m_part = -1, m_index = -1;

@@ -13,6 +13,7 @@
 #include "geometry/core/PointAttributes.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/EditPolyBase.h"
+#include "geometry/polycurves/CurveValueQueries.h"
 #include "geometry/polycurves/EditPolygon.h"
 #include "geometry/polycurves/MIndexMgr.h"
 #include "vexa/results.h"
@@ -139,10 +140,12 @@ void EditPolyBase::PutVertexValue(VertexAt v, LONG attribute, double value) {
   }
 }
 
-// A line record measures as its line would, without an object.
+// A line or curve record measures as its segment would, without an object: the attribute
+// summary measures every segment, which must not make one a curve.
 double EditPolyBase::PartSegmentLength(LONG part, LONG i) const {
   PathBase* impl = PartImpl(part);
-  if (impl && impl->IsLineRecord(i)) return impl->PlanarSegmentLength(i);
+  if (impl && (impl->IsLineRecord(i) || CurveValueQueries::CurveRecordAt(impl->Store(), static_cast<size_t>(i))))
+    return impl->PlanarSegmentLength(i);
   ISegment* s = PartSegment(part, i);
   return s ? SegmentLength(s) : c_NaN;
 }

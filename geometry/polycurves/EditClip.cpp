@@ -1,12 +1,11 @@
 // Window clipping of polyline segments and dense clipping of polygon rings through the segment
-// objects, for what the records' clips (core/Clip) do not take: held or attributed curves,
-// another maker's segments, and attributes whose tolerance a cut would take from each segment's
-// own extent; and the answers of the curve records those clips ask, by objects made for the
-// query, through the same per-segment steps. The
-// segments are cut with their own subcurve operation, so curves stay curves and the segments
-// interpolate the attributes at the cuts; the pieces go into new paths that replace the result's
-// parts in one call. The source is only read: its segments are walked, cloned or cut, never
-// changed.
+// objects, for what the records' clips (core/Clip) do not take: held curves, another maker's
+// segments, a curve piece no record holds, and attributes whose tolerance a cut would take from
+// each segment's own extent; and the answers of the curve records those clips ask, by objects
+// made for the query, through the same per-segment steps. The segments are cut with their own
+// subcurve operation, so curves stay curves and the segments interpolate the attributes at the
+// cuts; the pieces go into new paths that replace the result's parts in one call. The source is
+// only read: its segments are walked, cloned or cut, never changed.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -127,15 +126,18 @@ HRESULT Subsegment(ISegment* segment, double from, double to, ISegment** piece) 
   return hr;
 }
 
-// What a record holds of a piece the clip cut or moved: a line's ends or a curve's value. False
-// for a piece no record without attributes stands for.
-bool PieceRecord(ISegment* piece, PolyCore::CurvePiece* out) {
+// What a record of the awareness holds of a piece the clip cut or moved: a line's ends or a
+// curve's value, and its ends' attributes as the piece holds them. False for a piece no such
+// record stands for.
+bool PieceRecord(ISegment* piece, uint8_t awareness, PolyCore::CurvePiece* out) {
   const Segment* own = g_OwnSegment<Segment>(piece);
   SegmentSlots::RecordForm form;
-  if (!own || !SegmentSlots::RecordOf(*own, 0, 0, &form)) return false;
+  if (!own || !SegmentSlots::RecordOf(*own, awareness, awareness, &form)) return false;
   out->curve = form.curve;
   out->ends = form.ends;
   out->value = form.value;
+  const SegmentSlots::EndValues& v = form.values;
+  for (int e = 0; e < 2; ++e) out->attrs[e] = PolyCore::EndAttributes{v.z[e], v.m[e], v.id[e]};
   return true;
 }
 
@@ -208,7 +210,10 @@ ISegment* RecordClipCurves::Object(int32_t part, const PolyCore::SpecialView& s)
     m_object.Reset();
     m_part = part;
     m_index = s.index;
-    m_object.Attach(SegmentSlots::MakeFromCurve(PolyCore::CurveOf(s), m_sr));
+    // The record's attributes go with it, for its pieces to interpolate as its segment does.
+    const PolyCore::EndAttributes* a = s.attrs;
+    const SegmentSlots::EndValues values{{a[0].z, a[1].z}, {a[0].m, a[1].m}, {a[0].id, a[1].id}};
+    m_object.Attach(SegmentSlots::MakeFromCurve(PolyCore::CurveOf(s), m_sr, m_awareness, &values));
   }
   return m_object.Get();
 }
@@ -218,15 +223,14 @@ int32_t RecordClipCurves::Crossings(int32_t part, const PolyCore::SpecialView& s
   return segment ? WindowCrossings(segment, m_window, m_exactWindow, t) : 0;
 }
 
-bool RecordClipCurves::Piece(int32_t part, const PolyCore::SpecialView& s, double from, double to,
-                             PolyCore::CurveValue* piece) {
+PolyCore::PieceAnswer RecordClipCurves::Piece(int32_t part, const PolyCore::SpecialView& s, double from, double to,
+                                              PolyCore::CurvePiece* piece) {
   ISegment* segment = Object(part, s);
+  if (!segment) return PolyCore::PieceAnswer::NoRecord;
   ComPtr<ISegment> cut;
-  if (!segment || FAILED(Subsegment(segment, from, to, cut.Address()))) return false;
-  PolyCore::CurvePiece record;
-  if (!PieceRecord(cut.Get(), &record) || !record.curve) return false;
-  *piece = record.value;
-  return true;
+  // A segment that gives no piece contributes nothing, as when it cuts itself.
+  if (FAILED(Subsegment(segment, from, to, cut.Address()))) return PolyCore::PieceAnswer::None;
+  return PieceRecord(cut.Get(), m_awareness, piece) ? PolyCore::PieceAnswer::Made : PolyCore::PieceAnswer::NoRecord;
 }
 
 int32_t RecordClipCurves::BoundaryCrossings(int32_t part, const PolyCore::SpecialView& s, double* ratios,
@@ -255,7 +259,7 @@ PolyCore::PieceAnswer RecordClipCurves::RingPiece(int32_t part, const PolyCore::
   if (!segment) return PolyCore::PieceAnswer::NoRecord;
   const ComPtr<ISegment> cut = SegmentRingPiece(segment, from, to, newFrom, newTo);
   if (!cut) return PolyCore::PieceAnswer::None;
-  return PieceRecord(cut.Get(), piece) ? PolyCore::PieceAnswer::Made : PolyCore::PieceAnswer::NoRecord;
+  return PieceRecord(cut.Get(), m_awareness, piece) ? PolyCore::PieceAnswer::Made : PolyCore::PieceAnswer::NoRecord;
 }
 
 HRESULT EditPolyBase::ClipSegmentsToWindow(IEnumSegment* segments, IEnvelope* window, double tolerance,

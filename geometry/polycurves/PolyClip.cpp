@@ -92,7 +92,12 @@ double PolyBase::BeginClipTolerances(IEnvelope* clipper, const WKSEnvelope& wind
   ComPtr<IGeometry> clipGeometry;
   clipGeometry.QueryFrom(clipper);
   if (attributes) {
-    const LONG bits = AttributeToleranceScope::s_GetAware(clipGeometry.Get(), self) & (kovaAttrZ | kovaAttrM);
+    // The geometry's own awareness read from its representation: asking its interface would
+    // switch shape mode to the edit representation, for nothing but a mask.
+    LONG own = 0;
+    m_rep->get_AttributeAwareness(&own);
+    const LONG bits =
+        (AttributeToleranceScope::s_GetAware(clipGeometry.Get(), nullptr) | own) & (kovaAttrZ | kovaAttrM);
     attributeScope.emplace(bits, self, false);
     attributeScope->SetByGeometries(attributeScope->Mask(), clipGeometry.Get(), self, false);
   }

@@ -21,7 +21,7 @@ namespace KOVA {
 
 namespace {
 
-// Rings of lines, and curve records without attributes, are cut as values and the result's
+// Rings of lines and curve records, with their attributes, are cut as values and the result's
 // rings written as records: no object a segment, and one for a curve only where the window may
 // cut it. S_FALSE when the polygon holds other segments, or its cuts would take their attribute
 // tolerances from each segment, for its segments to be cut.
@@ -40,7 +40,7 @@ HRESULT ClipLineRings(PolycurveRepresentation& rep, LONG awareness, IEnvelope* c
     Line::HorizontalCrossing(a, b, p, &count);
     return static_cast<int32_t>(count);
   };
-  RecordClipCurves curves(sr, clipper, false);
+  RecordClipCurves curves(sr, awareness, clipper, false);
   switch (PolyCore::ClipLineRingsToWindow(poly, window, t, densify, Line::c_MaxPieces, cut, lineCrossings, rings,
                                           &curves)) {
     case PolyCore::RingClip::NotSimple:

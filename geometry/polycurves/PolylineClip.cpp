@@ -30,7 +30,7 @@ bool LineViews(PolycurveRepresentation& rep, LONG awareness, PolyCore::ShapeView
     const uint8_t arrays = static_cast<uint8_t>((s->m_zs ? PolyCore::c_AwareZ : 0) |
                                                 (s->m_ms ? PolyCore::c_AwareM : 0) |
                                                 (s->m_ids ? PolyCore::c_AwareID : 0));
-    if ((s->m_curveCount != 0 && !(curveRecords && aware == 0)) || arrays != aware) return false;
+    if ((s->m_curveCount != 0 && !curveRecords) || arrays != aware) return false;
     s->BuildView(shape);
     if (shape.AnyClamped()) return false;
     poly = shape.Poly();
@@ -43,8 +43,7 @@ bool LineViews(PolycurveRepresentation& rep, LONG awareness, PolyCore::ShapeView
       const PolyCore::PartStore& store = impl->Store();
       if (store.Awareness() != aware || store.Held() != aware) return false;
       for (const PolyCore::Special& special : store.Specials()) {
-        if (curveRecords && aware == 0 && !special.Live() && !special.Foreign() &&
-            special.Kind() != PolyCore::SegKind::Line)
+        if (curveRecords && !special.Live() && !special.Foreign() && special.Kind() != PolyCore::SegKind::Line)
           continue;
         if (special.Kind() != PolyCore::SegKind::Line || !special.Live() || special.Foreign() ||
             !store.Live(special).ends)
@@ -107,10 +106,11 @@ bool LineCutTolerances(ISpatialReference* sr, LONG awareness, PolyCore::Attribut
 }
 
 // Clips without the topology engine: the segments are cut where they cross the window's
-// boundary and the pieces inside become the result's parts (lines as records, see
-// ClipLinesToWindow; anything else through its segments, ClipSegmentsToWindow). The
-// tolerance is the caller's when one is in force, unless it is coarse against the window or
-// the clip is for display: then the default grid's for the window.
+// boundary and the pieces inside become the result's parts (lines and curve records as records,
+// see ClipLinesToWindow; anything else, and a curve piece no record holds, through its
+// segments, ClipSegmentsToWindow). The tolerance is the caller's when one is in force, unless
+// it is coarse against the window or the clip is for display: then the default grid's for the
+// window.
 HRESULT Polyline::QueryClippedDenseEx(IEnvelope* clipper, double, short forDisplay, IGeometry* result,
                                       short exactWindow) {
   if (!clipper || !result) return E_POINTER;
@@ -142,10 +142,10 @@ HRESULT Polyline::QueryClippedDenseEx(IEnvelope* clipper, double, short forDispl
     if (LineCutTolerances(sr.Get(), awareness, cut) &&
         LineViews(*m_rep, awareness, shape, views, held, poly, true)) {
       // Curve records are cut as their segments cut themselves, through objects made for that.
-      RecordClipCurves curves(sr.Get(), clipper, exactWindow != 0);
+      RecordClipCurves curves(sr.Get(), awareness, clipper, exactWindow != 0);
       std::vector<PolyCore::PartStore> pieces;
-      PolyCore::ClipLinesToWindow(poly, window, t, exactWindow != 0, cut, pieces, &curves);
-      return DeliverStores<Path, IPath>(pieces, sr.Get(), awareness, parts.Get());
+      if (PolyCore::ClipLinesToWindow(poly, window, t, exactWindow != 0, cut, pieces, &curves))
+        return DeliverStores<Path, IPath>(pieces, sr.Get(), awareness, parts.Get());
     }
     ComPtr<IEnumSegment> segments;
     if (FAILED(hr = get_EnumSegments(segments.Address()))) return hr;

@@ -253,15 +253,20 @@ Segment* NewFromCurve(const PolyCore::CurveValue& curve, ISpatialReference* sr) 
       curve);
 }
 
+// The attributes an object made from a record with these values holds; null for none. Made
+// before the object, so that nothing is left behind when either throws.
+std::unique_ptr<SegmentAttributes> NewRecordAttributes(uint8_t awareness, const EndValues& values) {
+  PointAttributes ends[2];
+  if (!RecordAttributes(awareness, values, ends)) return nullptr;
+  return std::make_unique<SegmentAttributes>(ends[0], ends[1]);
+}
+
 }  // namespace
 
 ISegment* MakeFromRecord(const PolyCore::PartStore& store, size_t i, uint8_t awareness, ISpatialReference* sr) {
   const PolyCore::Special* special = store.FindSpecial(i);
   assert(!special || !special->Live());
-  PointAttributes ends[2];
-  std::unique_ptr<SegmentAttributes> attributes;
-  if (RecordAttributes(awareness, ValuesOf(store, i), ends))
-    attributes = std::make_unique<SegmentAttributes>(ends[0], ends[1]);
+  std::unique_ptr<SegmentAttributes> attributes = NewRecordAttributes(awareness, ValuesOf(store, i));
   Segment* made = nullptr;
   if (!special) {
     const PolyCore::Ends& record = store.Records()[i];
@@ -273,8 +278,13 @@ ISegment* MakeFromRecord(const PolyCore::PartStore& store, size_t i, uint8_t awa
   return Face(made);
 }
 
-ISegment* MakeFromCurve(const PolyCore::CurveValue& curve, ISpatialReference* sr) {
-  return Face(NewFromCurve(curve, sr));
+ISegment* MakeFromCurve(const PolyCore::CurveValue& curve, ISpatialReference* sr, uint8_t awareness,
+                        const EndValues* values) {
+  std::unique_ptr<SegmentAttributes> attributes;
+  if (values) attributes = NewRecordAttributes(awareness, *values);
+  Segment* made = NewFromCurve(curve, sr);
+  made->ReplaceAttributes(attributes.release());
+  return Face(made);
 }
 
 bool RecordOf(const Segment& segment, uint8_t awareness, uint8_t held, RecordForm* form) {

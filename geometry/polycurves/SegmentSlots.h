@@ -46,9 +46,11 @@ EndValues ValuesOf(const PolyCore::PartStore& store, size_t i);
 // curve class of a curve record, in the spatial reference sr (the path's) with the attributes
 // above. One reference, the caller's. Throws std::bad_alloc.
 ISegment* MakeFromRecord(const PolyCore::PartStore& store, size_t i, uint8_t awareness, ISpatialReference* sr);
-// A new segment object of the curve's class with the value, in the spatial reference sr,
-// without attributes: what a record of a part aware of nothing makes. Throws std::bad_alloc.
-ISegment* MakeFromCurve(const PolyCore::CurveValue& curve, ISpatialReference* sr);
+// A new segment object of the curve's class with the value, in the spatial reference sr, with
+// the attributes a record of that awareness and those values gives (none without values: what
+// a record of a part aware of nothing makes). Throws std::bad_alloc.
+ISegment* MakeFromCurve(const PolyCore::CurveValue& curve, ISpatialReference* sr, uint8_t awareness = 0,
+                        const EndValues* values = nullptr);
 
 // Whether an own segment's attributes are exactly those an object made from a record with the
 // part's awareness and these values would hold, so that the record stands for it.

@@ -294,7 +294,7 @@ namespace {
 // ClipLinesToWindow with what it reads known at compile time, so that plain line records are
 // read in place, as they were before held objects and attributes were read too.
 template <bool Attributed, bool Held>
-void ClipLines(const PolyView& poly, const WKSEnvelope& window, double t, bool exactWindow,
+bool ClipLines(const PolyView& poly, const WKSEnvelope& window, double t, bool exactWindow,
                const AttributeTolerances& attributeTolerances, std::vector<PartStore>& out, ClipCurves* curves) {
   WKSEnvelope inner = window, outer = window;
   WKS::Expand(inner, -t, -t);
@@ -312,8 +312,8 @@ void ClipLines(const PolyView& poly, const WKSEnvelope& window, double t, bool e
       *out.back().AppendRecords(1) = Ends{a, b};
     }
   };
-  // A curve record goes in as its value (no attributes: a clip with curves has none).
-  auto addCurve = [&](const CurveValue& value) {
+  // A curve goes in as its value, with its ends' attributes.
+  auto addCurve = [&](const CurveValue& value, const EndAttributes* attrs) {
     if (!open) {
       out.emplace_back(poly.awareness, false);
       open = true;
@@ -324,15 +324,18 @@ void ClipLines(const PolyView& poly, const WKSEnvelope& window, double t, bool e
     run.count = 1;
     run.specials = &in;
     run.specialCount = 1;
-    out.back().Replace(out.back().Count(), 0, run);
+    const size_t at = out.back().Count();
+    out.back().Replace(at, 0, run);
+    if constexpr (Attributed) WriteAttributes(out.back(), at, attrs, 1);
   };
+  bool refused = false;
   // The curve at segment i of part p: kept whole by its box, else cut into its pieces inside.
   auto clipCurve = [&](int32_t p, const SpecialView& s, bool first) {
     const Ends& ends = s.ends;
     if (first) startInside = WKS::ContainsPoint(inner, ends.from);
     const WKSEnvelope box = CurveEnvelope(s);
     if (WKS::Contains(outer, box)) {
-      addCurve(CurveOf(s));
+      addCurve(CurveOf(s), s.attrs);
       startInside = WKS::ContainsPoint(inner, ends.to);
       return;
     }
@@ -344,8 +347,17 @@ void ClipLines(const PolyView& poly, const WKSEnvelope& window, double t, bool e
     if (crossings == 0 || c[0] > 0.0) open = false;
     n = InsidePieces(c, n, crossings, &startInside);
     for (int32_t k = 0; k + 1 < n; k += 2) {
-      CurveValue piece;
-      if (curves->Piece(p, s, c[k], c[k + 1], &piece)) addCurve(piece);
+      CurvePiece piece;
+      switch (curves->Piece(p, s, c[k], c[k + 1], &piece)) {
+        case PieceAnswer::None: break;
+        case PieceAnswer::NoRecord: refused = true; break;
+        case PieceAnswer::Made:
+          if (piece.curve)
+            addCurve(piece.value, piece.attrs);
+          else
+            add(piece.ends.from, piece.ends.to, piece.attrs);
+          break;
+      }
       // The curve leaves the window there.
       if (c[k + 1] < 1.0) open = false;
     }
@@ -399,11 +411,12 @@ void ClipLines(const PolyView& poly, const WKSEnvelope& window, double t, bool e
     }
     open = false;
   }
+  return !refused;
 }
 
 }  // namespace
 
-void ClipLinesToWindow(const PolyView& poly, const WKSEnvelope& window, double tolerance, bool exactWindow,
+bool ClipLinesToWindow(const PolyView& poly, const WKSEnvelope& window, double tolerance, bool exactWindow,
                        const AttributeTolerances& attributeTolerances, std::vector<PartStore>& out,
                        ClipCurves* curves) {
   const double t = std::isnan(tolerance) ? 0.0 : tolerance;
@@ -411,7 +424,7 @@ void ClipLinesToWindow(const PolyView& poly, const WKSEnvelope& window, double t
   for (int32_t p = 0; p < poly.partCount; ++p) held = held || poly.parts[p].specialCount != 0;
   const auto clip = held ? (poly.awareness != 0 ? ClipLines<true, true> : ClipLines<false, true>)
                          : (poly.awareness != 0 ? ClipLines<true, false> : ClipLines<false, false>);
-  clip(poly, window, t, exactWindow, attributeTolerances, out, curves);
+  return clip(poly, window, t, exactWindow, attributeTolerances, out, curves);
 }
 
 // ---- Rings of lines and curve records -------------------------------------------------------
@@ -434,10 +447,10 @@ struct RingPieces {
     attrs.push_back(endAttrs ? endAttrs[0] : none);
     attrs.push_back(endAttrs ? endAttrs[1] : none);
   }
-  void PushCurve(const CurveValue& value) {
+  void PushCurve(const CurveValue& value, const EndAttributes* endAttrs) {
     curveAt.push_back(ends.size());
     curves.push_back(value);
-    Push(EndsOf(value), nullptr);
+    Push(EndsOf(value), endAttrs);
   }
 };
 
@@ -598,7 +611,7 @@ class RecordRings {
     for (int32_t j = 0; j < part.segments; ++j) {
       const RingSegment s = SegmentOf(part, static_cast<size_t>(j));
       if (s.curve) {
-        ring.PushCurve(CurveOf(*s.curve));
+        ring.PushCurve(CurveOf(*s.curve), s.curve->attrs);
         continue;
       }
       if (m_attributed) LineAttributesAt(part, static_cast<size_t>(j), attrs);
@@ -660,7 +673,7 @@ class RecordRings {
   bool AddCurvePiece(const WindowCrossing& cr, const WindowCrossing& cx, const SpecialView& s, double fromRatio,
                      double toRatio, bool firstPiece, bool lastPiece) {
     if (fromRatio == 0.0 && toRatio == 1.0 && !firstPiece && !lastPiece) {
-      m_ring.PushCurve(CurveOf(s));
+      m_ring.PushCurve(CurveOf(s), s.attrs);
       return true;
     }
     const WKSPoint from = PointOnWindow(m_w, cr.windowDistance), to = PointOnWindow(m_w, cx.windowDistance);
@@ -672,9 +685,9 @@ class RecordRings {
       case PieceAnswer::Made: break;
     }
     if (piece.curve)
-      m_ring.PushCurve(piece.value);
+      m_ring.PushCurve(piece.value, piece.attrs);
     else
-      m_ring.Push(piece.ends, nullptr);
+      m_ring.Push(piece.ends, piece.attrs);
     return true;
   }
 

@@ -319,11 +319,13 @@ void WindowEdgeLines(const WKSPoint& from, const WKSPoint& to, double step, int3
 // A curve record's value (a special with a value), as a store keeps it.
 CurveValue CurveOf(const SpecialView& s);
 
-// A piece of a ring's curve as the curve's segment cuts it: a line's ends, or a curve's value.
+// A piece of a curve as the curve's segment cuts it: a line's ends, or a curve's value, with
+// the attributes the cut gave its ends (empty where the geometry is not aware).
 struct CurvePiece {
   bool curve = true;
   Ends ends{};
   CurveValue value{};
+  EndAttributes attrs[2] = {{NAN, NAN, 0}, {NAN, NAN, 0}};
 };
 
 // What a ring's curve gave for a piece: nothing (the segment gives none, and the piece adds
@@ -333,17 +335,17 @@ enum class PieceAnswer { None, Made, NoRecord };
 // What the window clips ask of a curve record that its box does not settle, as the curve's
 // segment answers.
 // The line clip: its crossing parameters with the window's boundary, tidied (TidyCrossings)
-// into t (room for c_CurveCrossingRoom), and its piece between two parameters as a curve value
-// (false: the segment gives none, and the piece adds nothing).
+// into t (room for c_CurveCrossingRoom), and its piece between two parameters.
 // The ring clip: its crossings with the boundary (count ratios along it and distances along the
 // boundary, at most c_SegmentCrossingRoom); its point at a ratio with the end of its unit
 // tangent there, and its length (false for a curve that has none); how often the half-line
 // from p towards increasing X crosses it; and its piece between two ratios (the whole curve
 // for 0 to 1), an end moved onto the boundary where one is given.
+// A curve's attributes are its record's; a piece's are those its segment's subcurve gives.
 class ClipCurves {
  public:
   virtual int32_t Crossings(int32_t part, const SpecialView& s, double* t) = 0;
-  virtual bool Piece(int32_t part, const SpecialView& s, double from, double to, CurveValue* piece) = 0;
+  virtual PieceAnswer Piece(int32_t part, const SpecialView& s, double from, double to, CurvePiece* piece) = 0;
 
   virtual int32_t BoundaryCrossings(int32_t part, const SpecialView& s, double* ratios, double* distances) = 0;
   virtual bool TangentAt(int32_t part, const SpecialView& s, double ratio, WKSPoint* p, WKSPoint* q,
@@ -359,15 +361,18 @@ class ClipCurves {
 // trailing 1.
 inline constexpr int32_t c_CurveCrossingRoom = 16;
 
-// The window clip of lines: the parts of poly, lines (LineAt) and, with curves, curve records
-// without attributes, with numbers for every coordinate. Each segment wholly within the window
-// grown by the tolerance t is kept as it is (a curve by its box, CurveEnvelope), any other cut
-// where it crosses the boundary (exactly on it when exactWindow; a curve through curves), and
-// the pieces inside are appended to out as records of poly's awareness, the lines' attributes
-// interpolated at the cuts (AttributesAt), a new part wherever the result leaves the window or
-// the source part ends. A vertex within t of the boundary counts as outside. curves must be
-// given when poly holds curve records; it is asked only about those the window may cut.
-void ClipLinesToWindow(const PolyView& poly, const WKSEnvelope& window, double t, bool exactWindow,
+// The window clip of lines: the parts of poly, lines (LineAt) and, with curves, curve records,
+// with numbers for every coordinate. Each segment wholly within the window grown by the
+// tolerance t is kept as it is (a curve by its box, CurveEnvelope, with its record's
+// attributes), any other cut where it crosses the boundary (exactly on it when exactWindow; a
+// curve through curves), and the pieces inside are appended to out as records of poly's
+// awareness, the lines' attributes interpolated at the cuts (AttributesAt), a curve's as its
+// segment gave them, a new part wherever the result leaves the window or the source part ends.
+// A vertex within t of the boundary counts as outside. curves must be given when poly holds
+// curve records; it is asked only about those the window may cut. False, out then to be
+// discarded, when a curve's piece is one no record holds (the parts are then clipped through
+// their segments).
+bool ClipLinesToWindow(const PolyView& poly, const WKSEnvelope& window, double t, bool exactWindow,
                        const AttributeTolerances& attributeTolerances, std::vector<PartStore>& out,
                        ClipCurves* curves = nullptr);
 
@@ -423,14 +428,15 @@ RingClip ClipRings(Rings& rings, const WKSEnvelope& w, double t) {
 using LineCrossingsFn = std::function<int32_t(const WKSPoint& a, const WKSPoint& b, const WKSPoint& p)>;
 
 // The window clip of rings of lines (LineAt, every coordinate a number) and, with curves, curve
-// records without attributes: the rings are cut where they cross the window's boundary and the
+// records: the rings are cut where they cross the window's boundary and the
 // result's rings are traced along the rings and along the boundary, whose edges are written as
 // lines no longer than step (one line an edge when step is 0, at most maxEdgePieces) without
 // attributes; rings that do not cross are kept whole or decide whether the window itself is the
 // result, a ring winding about a point by the parity of its crossings (lineCrossings for a line).
-// A cut piece's attributes are interpolated (AttributesAt) and stay with its ends when they move
-// onto the boundary. Each result ring is appended to out as a store of records of poly's
-// awareness: a curve the result keeps whole stays its record. curves must be given when poly
+// A cut line's attributes are interpolated (AttributesAt), a cut curve's are those its segment
+// gives, and both stay with their ends when they move onto the boundary. Each result ring is
+// appended to out as a store of records of poly's awareness: a curve the result keeps whole
+// stays its record, with its record's attributes. curves must be given when poly
 // holds curve records; it is asked only about those whose box the boundary may meet (within the
 // tolerance t), and about a curve a run or a containment test must read.
 RingClip ClipLineRingsToWindow(const PolyView& poly, const WKSEnvelope& window, double t, double step,

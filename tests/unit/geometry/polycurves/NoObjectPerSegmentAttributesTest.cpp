@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "PathCoreFixture.h"
+#include "SameAnswerFixture.h"
 #include "client/AllocationHooks.h"
 #include "framework/NumericConstants.h"
 #include "geometry/core/Point.h"
@@ -420,6 +421,47 @@ TEST(NoObjectPerSegmentAttributes, IndexPlacesOfAShortenedPartAreSkipped) {
   points.Reset();
   EXPECT_EQ(Ms(poly)->GetPointsAtM(40000.5, 0.0, points.Address()), S_OK);
   EXPECT_EQ(Ms(poly)->GetPointsAtM(50.5, 0.0, points.Address()), S_OK);
+}
+
+// The envelope of a Z-aware polyline whose curves are records measures them on their values (a
+// segment of no length makes the Zs vertical): no object a curve, and the ranges and Z
+// simplicity its objects give.
+TEST(NoObjectPerSegmentAttributes, SummaryMeasuresCurveRecordsWithoutObjects) {
+  constexpr int n = 10000;
+  vxtest::Form f = vxtest::polycurves::Shape(false, {0}, {});
+  f.type = 50 | vxtest::kZ | vxtest::kM | vxtest::kCurves;
+  f.z = f.m = f.curves = true;
+  for (int i = 0; i < n; ++i) {
+    f.xy.push_back(i);
+    f.xy.push_back(i % 2 ? 1.0 : 0.0);
+    f.zs.push_back(i % 3);
+    f.ms.push_back(-i);
+  }
+  f.zRange[1] = 2, f.mRange[0] = -(n - 1);
+  // Segment i runs from (i, 0) up to (i + 1, 1); its arc's centre lies on the chord's bisector.
+  for (int i = 10; i + 1 < n; i += 20) vxtest::AddArc(f, i, i + 1.5, -0.5, 16);
+  f = vxtest::polycurves::WithOwnBox(f);
+  f.box[0] -= 1;  // the arcs bulge left of their chords
+  double ranges[2][4] = {};
+  VARIANT_BOOL simple[2] = {VARIANT_FALSE, VARIANT_TRUE};
+  for (int way = 0; way < 2; ++way) {
+    SCOPED_TRACE(way == 0 ? "records" : "objects");
+    vxtest::polycurves::Geometry g(false, f, true);
+    if (way == 1) g.PromoteEverySegment();
+    CountObjects objects;
+    ComPtr<IEnvelope> box;
+    ASSERT_EQ(g.Face<IGeometry>()->get_Envelope(box.Address()), S_OK);
+    if (way == 0) {
+      EXPECT_LE(objects.MadeCount(), 8u);
+    }
+    box->get_ZMin(&ranges[way][0]);
+    box->get_ZMax(&ranges[way][1]);
+    box->get_MMin(&ranges[way][2]);
+    box->get_MMax(&ranges[way][3]);
+    ASSERT_EQ(g.Face<IZAware>()->get_ZSimple(&simple[way]), S_OK);
+  }
+  for (int k = 0; k < 4; ++k) EXPECT_TRUE(SameBits(ranges[0][k], ranges[1][k])) << k;
+  EXPECT_EQ(simple[0], simple[1]);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The window clips over a 10^5-segment part read the lines as values, held objects among them,
-// and write the pieces as records, with their Zs and Ms, curve records kept as records: a
-// segment object (or a copy) per segment would show 10^5 of them.
+// and write the pieces as records, with their Zs and Ms, curve records (with Zs and Ms too)
+// kept as records: a segment object (or a copy) per segment would show 10^5 of them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -86,9 +86,10 @@ TEST(NoObjectPerSegmentClip, PolylineClipReadsAndWritesRecords) {
   ClipMakesNoObjectPerSegment(false, f, WKSEnvelope{1000.5, -1, 90000.5, 2}, 128, 89001);
 }
 
-// The zigzag with every hundredth segment a circular arc, in shape mode and switched: the lines
-// are cut as values, the curves kept whole as records, and only the curves the window cuts are
-// asked through an object made for them (none here: the cuts fall on lines).
+// The zigzag with every hundredth segment a circular arc, with and without Zs and Ms, in shape
+// mode and switched: the lines are cut as values, the curves kept whole as records, and only
+// the curves the window cuts are asked through an object made for them (none where the cuts
+// fall on lines, the two at its sides where they fall on arcs).
 TEST(NoObjectPerSegmentClip, PolylineWithCurveRecordsClipsThemAsRecords) {
   constexpr int n = 100000;
   Form f = Zigzag(n);
@@ -96,23 +97,36 @@ TEST(NoObjectPerSegmentClip, PolylineWithCurveRecordsClipsThemAsRecords) {
   f.curves = true;
   // Segment i runs from (i, 0) up to (i + 1, 1); its arc's centre lies on the chord's bisector.
   for (int i = 50; i + 1 < n; i += 100) vxtest::AddArc(f, i, i + 1.5, -0.5, 16);
-  for (bool edit : {false, true}) {
-    SCOPED_TRACE(edit ? "edit" : "shape");
-    vxtest::polycurves::Geometry g(false, vxtest::polycurves::WithOwnBox(f), edit);
-    vxtest::polycurves::Geometry result(false);
-    ComPtr<IEnvelope> window = NoObjectClipWindow(1000.5, -1, 90000.5, 2);
-    ComPtr<ITopologicalOperator> op = g.Face<ITopologicalOperator>();
-    vxtest::CountObjects objects;
-    vxtest::CountAllocations allocations;
-    ASSERT_EQ(op->QueryClipped(window.Get(), result.Object()), S_OK);
-    EXPECT_LE(objects.MadeCount(), 16u);
-    EXPECT_LE(allocations.Calls(), 192u);
-    EXPECT_EQ(g.InShapeMode(), !edit);
-    LONG parts = 0, segments = 0;
-    result.Face<IGeometryCollection>()->get_GeometryCount(&parts);
-    EXPECT_EQ(parts, 1);
-    EXPECT_EQ(result.Face<ISegmentCollection>()->get_SegmentCount(&segments), S_OK);
-    EXPECT_EQ(segments, 89001);
+  const struct {
+    WKSEnvelope window;
+    LONG segments;
+  } cases[] = {
+      {{1000.5, -1, 90000.5, 2}, 89001},  // from the line at 1000 to the one at 90000
+      {{1050.5, -1, 89950.5, 2}, 88901},  // from a piece of the arc at 1050 to one of the arc at 89950
+  };
+  for (const auto& c : cases) {
+    for (bool attributed : {false, true}) {
+      for (bool edit : {false, true}) {
+        SCOPED_TRACE(std::string(edit ? "edit" : "shape") + (attributed ? " with Z and M" : "") + " from x " +
+                     std::to_string(c.window.XMin));
+        const Form form = vxtest::polycurves::WithOwnBox(NoObjectClipAttributes(f, false, attributed));
+        vxtest::polycurves::Geometry g(false, form, edit);
+        vxtest::polycurves::Geometry result(false);
+        ComPtr<IEnvelope> window = NoObjectClipWindow(c.window.XMin, c.window.YMin, c.window.XMax, c.window.YMax);
+        ComPtr<ITopologicalOperator> op = g.Face<ITopologicalOperator>();
+        vxtest::CountObjects objects;
+        vxtest::CountAllocations allocations;
+        ASSERT_EQ(op->QueryClipped(window.Get(), result.Object()), S_OK);
+        EXPECT_LE(objects.MadeCount(), 16u);
+        EXPECT_LE(allocations.Calls(), 192u);
+        EXPECT_EQ(g.InShapeMode(), !edit);
+        LONG parts = 0, segments = 0;
+        result.Face<IGeometryCollection>()->get_GeometryCount(&parts);
+        EXPECT_EQ(parts, 1);
+        EXPECT_EQ(result.Face<ISegmentCollection>()->get_SegmentCount(&segments), S_OK);
+        EXPECT_EQ(segments, c.segments);
+      }
+    }
   }
 }
 
@@ -133,10 +147,10 @@ TEST(NoObjectPerSegmentClip, PolygonClipReadsAndWritesRecords) {
   ClipMakesNoObjectPerSegment(true, ZigzagRing(100000), WKSEnvelope{1000.5, -1, 90000.5, 5}, 160, 89001 + 3);
 }
 
-// The zigzag ring with every hundredth segment a circular arc, in shape mode and switched: the
-// lines are cut as values, the arcs the window holds kept whole as records and those away from
-// it never asked, whether the window cuts the ring (the cuts fall on lines) or lies wholly inside
-// it (the arcs lie below the ray that tells so).
+// The zigzag ring with every hundredth segment a circular arc, with and without Zs and Ms, in
+// shape mode and switched: the lines are cut as values, the arcs the window holds kept whole as
+// records and those away from it never asked, whether the window cuts the ring (the cuts fall
+// on lines) or lies wholly inside it (the arcs lie below the ray that tells so).
 TEST(NoObjectPerSegmentClip, PolygonWithCurveRecordsClipsThemAsRecords) {
   constexpr int n = 100000;
   Form f = ZigzagRing(n);
@@ -157,11 +171,14 @@ TEST(NoObjectPerSegmentClip, PolygonWithCurveRecordsClipsThemAsRecords) {
   } cases[] = {
       {{1000.5, -1, 90000.5, 5}, 89001 + 3, true},  // the zigzag, its arcs, and three window edges
       {{1000.5, 3, 90000.5, 5}, 4, false},          // the window itself
+      {{1051.5, -1, 89951.5, 5}, 88901 + 3, true},  // cut through the arcs at 89952 and 1052
   };
   for (const auto& c : cases) {
-    for (bool edit : {false, true}) {
-      SCOPED_TRACE(std::string(edit ? "edit" : "shape") + " window from y " + std::to_string(c.window.YMin));
-      vxtest::polycurves::Geometry g(true, f, edit);
+    for (int way = 0; way < 4; ++way) {
+      const bool edit = way % 2 == 1, attributed = way >= 2;
+      SCOPED_TRACE(std::string(edit ? "edit" : "shape") + (attributed ? " with Z and M" : "") + " window from y " +
+                   std::to_string(c.window.YMin));
+      vxtest::polycurves::Geometry g(true, attributed ? NoObjectClipAttributes(f, true, true) : f, edit);
       vxtest::polycurves::Geometry result(true);
       ComPtr<IEnvelope> window = NoObjectClipWindow(c.window.XMin, c.window.YMin, c.window.XMax, c.window.YMax);
       ComPtr<ITopologicalOperator> op = g.Face<ITopologicalOperator>();

@@ -2,7 +2,8 @@
 // mode, switched to the edit representation (plain line and curve records), with every segment
 // an object, with every third one an object between records, or with its lines held as objects
 // and its curves records; with Z, M and IDs carried through the cuts as the segments' own
-// subcurves carry them, and curves cut as their segments cut themselves.
+// subcurves carry them, and curves, with their attributes or without, cut as their segments
+// cut themselves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -180,6 +181,28 @@ Form ClipRingsWithCurvedHole() {
   return ClipWithBox(f, 0, 0, 10, 10);
 }
 
+// The form (of curves) with the attributes asked on every vertex: Zs that climb unevenly with
+// an empty one and two within the tolerance of each other, Ms that fall with a no-data and an
+// empty one, IDs in runs of two so that some curves hold one ID at both ends and some two.
+Form ClipWithAttributes(Form f, bool z, bool m, bool ids) {
+  const size_t n = f.xy.size() / 2;
+  const double last = static_cast<double>(n - 1);
+  f.z = z, f.m = m, f.ids = ids;
+  if (z) f.type |= vxtest::kZ;
+  if (m) f.type |= vxtest::kM;
+  if (ids) f.type |= vxtest::kIDs;
+  f.zs.clear(), f.ms.clear(), f.idValues.clear();
+  for (size_t i = 0; i < n; ++i) {
+    const double x = static_cast<double>(i);
+    if (z) f.zs.push_back(i == 3 ? NAN : i == 2 ? 1.7 + 1e-12 : 1.0 + 0.7 * x * x);
+    if (m) f.ms.push_back(i == 5 ? NAN : i == 1 ? -1e300 : 10.0 - 1.3 * x);
+  }
+  for (size_t i = 0; i < n && ids; ++i) f.idValues.push_back(static_cast<int32_t>(i / 2));
+  f.zRange[0] = 1, f.zRange[1] = 1.0 + 0.7 * last * last;
+  f.mRange[0] = -1e300, f.mRange[1] = 10;
+  return f;
+}
+
 // Every line of the geometry read from the form handed out once, so that its slot holds an
 // object, the curves left records: the records' clips then read held lines and curve records
 // together. The form's curve records name the vertices their segments start at.
@@ -235,6 +258,20 @@ TEST(SameAnswerClip, ShapeRecordsAndObjectsClipAlike) {
       {"plain rings with a hole", true, ClipPlainRings()},
       {"a ring of a full-circle arc", true, ClipFullCircleRing()},
       {"a hole of curves", true, ClipRingsWithCurvedHole()},
+      // Curves carrying attributes: kept whole with their ends' values, cut with those their
+      // segments' subcurves give, their cut ends moved onto the window keeping them.
+      {"curves between lines with Z, M and IDs", false,
+       ClipWithAttributes(ClipWithBox(vxtest::polycurves::CurvedPolyline(), 0, -2, 30, 21), true, true, true)},
+      {"curves between lines with Z", false,
+       ClipWithAttributes(vxtest::polycurves::CurvedPolyline(), true, false, false)},
+      {"curves between lines with M and IDs", false,
+       ClipWithAttributes(ClipWithBox(vxtest::polycurves::CurvedPolyline(), 0, -2, 30, 21), false, true, true)},
+      {"curved ring around a hole with Z, M and IDs", true,
+       ClipWithAttributes(ClipWithBox(vxtest::polycurves::CurvedRing(), 0, -2.5, 11.5, 15), true, true, true)},
+      {"curved ring around a hole with M", true,
+       ClipWithAttributes(ClipWithBox(vxtest::polycurves::CurvedRing(), 0, -2.5, 11.5, 15), false, true, false)},
+      {"a hole of curves with Z and IDs", true, ClipWithAttributes(ClipRingsWithCurvedHole(), true, false, true)},
+      {"a ring of a full-circle arc with Z and M", true, ClipWithAttributes(ClipFullCircleRing(), true, true, false)},
   };
   const ClipWindowCase windows[] = {
       {1, 1, 5, 5},  {2, -1, 8, 2.5}, {-5, -5, 50, 50}, {2.5, 3, 6, 8}, {0.5, 0.5, 1.5, 1.5},
@@ -260,8 +297,8 @@ TEST(SameAnswerClip, ShapeRecordsAndObjectsClipAlike) {
         for (int way = 0; way < 5; ++way) {
           const bool boxed = shape.form.box[0] != 0 || shape.form.box[1] != 0 || shape.form.box[2] != 0 ||
                              shape.form.box[3] != 0;
-          vxtest::polycurves::Geometry g(shape.polygon,
-                                         boxed ? shape.form : vxtest::polycurves::WithOwnBox(shape.form), way > 0);
+          const Form read = boxed ? shape.form : vxtest::polycurves::WithOwnBox(shape.form);
+          vxtest::polycurves::Geometry g(shape.polygon, read, way > 0);
           if (way == 2) g.PromoteEverySegment();
           if (way == 3) g.PromoteEverySegment(3);
           if (way == 4) HoldEveryLine(g, shape.form);
@@ -273,8 +310,12 @@ TEST(SameAnswerClip, ShapeRecordsAndObjectsClipAlike) {
                                          : g.Poly().QueryClippedDenseEx(window.Get(), 0.0, form == 2 ? 1 : 0,
                                                                         result.Object(), form == 3 ? 1 : 0);
           answers[way] = ReadClipResult(hr, result.Object());
-          // Plain lines, and curves without attributes, are clipped from the shape buffer as it is.
-          if (way == 0 && !shape.form.z && !shape.form.m && !shape.form.ids) {
+          // Lines and curves are clipped from the shape buffer as it is; with Z or M too, unless
+          // the clip is for display (no tolerance for the cuts is then in force). A window that
+          // holds the whole geometry copies it instead.
+          const bool holdsAll = w.x0 <= read.box[0] && w.y0 <= read.box[1] && w.x1 >= read.box[2] &&
+                                w.y1 >= read.box[3];
+          if (way == 0 && !holdsAll && (form != 2 || (!shape.form.z && !shape.form.m))) {
             EXPECT_TRUE(g.InShapeMode());
           }
         }
@@ -291,8 +332,8 @@ TEST(SameAnswerClip, ShapeRecordsAndObjectsClipAlike) {
 
 // A ring that crosses itself: the crossings do not alternate along the window, the clip is
 // refused as such and the polygon simplified for another try; the records (lines, and an arc
-// bulging out of the bow tie's left side) and the segment objects of the edit representation
-// answer alike.
+// bulging out of the bow tie's left side, with attributes or without) and the segment objects
+// of the edit representation answer alike.
 TEST(SameAnswerClip, ARingThatCrossesItselfClipsAlikeFromRecordsAndObjects) {
   const Form bowtie = vxtest::polycurves::Shape(true, {0}, {0, 0, 0, 10, 10, 0, 10, 10, 0, 0});
   Form curvedBowtie = bowtie;
@@ -305,6 +346,8 @@ TEST(SameAnswerClip, ARingThatCrossesItselfClipsAlikeFromRecordsAndObjects) {
   } shapes[] = {
       {"lines", vxtest::polycurves::WithOwnBox(bowtie)},
       {"an arc among lines", ClipWithBox(curvedBowtie, -1.2, 0, 10, 10)},
+      {"an arc among lines with Z, M and IDs",
+       ClipWithAttributes(ClipWithBox(curvedBowtie, -1.2, 0, 10, 10), true, true, true)},
   };
   const ClipWindowCase windows[] = {{2, -1, 8, 2.5}, {1, 1, 5, 5}, {-1, 4, 11, 6}};
   for (const auto& shape : shapes) {
