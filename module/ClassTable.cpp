@@ -5,6 +5,7 @@
 #include "framework/ClassFactory.h"
 #include "geometry/collections/GeometryArrays.h"
 #include "geometry/collections/GeometryBag.h"
+#include "geometry/graph/SegmentGraphCom.h"
 #include "geometry/core/Envelope.h"
 #include "geometry/core/Multipoint.h"
 #include "geometry/core/Point.h"
@@ -146,7 +147,7 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(ProjectiveTransformation2D, ClassFactory, PendingClass<c_name_ProjectiveTransformation2D>, FALSE),
     VX_ENTRY(GeometryBag, ClassFactory, KOVA::GeometryBag, FALSE),
     VX_ENTRY(LinePolygonHelper, ClassFactory, PendingClass<c_name_LinePolygonHelper>, FALSE),
-    VX_ENTRY(SegmentGraph, ClassFactory, PendingClass<c_name_SegmentGraph>, FALSE),
+    VX_ENTRY(SegmentGraph, ClassFactory, KOVA::SegmentGraphCom, FALSE),
     VX_ENTRY(GeometryEnvironment, SingletonClassFactory, PendingClass<c_name_GeometryEnvironment>, TRUE),
     VX_ENTRY(AngularUnit, ClassFactory, AngularUnit, FALSE),
     VX_ENTRY(LinearUnit, ClassFactory, LinearUnit, FALSE),
