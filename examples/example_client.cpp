@@ -14,6 +14,7 @@
 #include "vexa/srfactory.h"
 #include "vexa/geometry.h"
 #include "vexa/geotransformation.h"
+#include "vexa/graph.h"
 #include "vexa/path.h"
 #include "vexa/polycurve.h"
 #include "vexa/segments.h"
@@ -551,6 +552,68 @@ void ShowPolyline() {
   if (segments) segments->Release();
 }
 
+// Two polylines crossing at (5, 0) loaded into a segment graph, and a cursor traced along the
+// first of them through the crossing, where it stops for the client to confirm the way.
+void ShowSegmentGraphCursor() {
+  IGeometryCollection* bag = Create<IGeometryCollection>(CLSID_GeometryBag, IID_IGeometryCollection);
+  ISegmentGraph* graph = Create<ISegmentGraph>(CLSID_SegmentGraph, IID_ISegmentGraph);
+  IPoint* target = Create<IPoint>(CLSID_Point, IID_IPoint);
+  if (bag && graph && target) {
+    const WKSPoint lines[2][2] = {{{0, 0}, {10, 0}}, {{5, -4}, {5, 4}}};
+    HRESULT hr = S_OK;
+    for (const auto& ends : lines) {
+      IPointCollection* points = Create<IPointCollection>(CLSID_Polyline, IID_IPointCollection);
+      if (!points) return;
+      WKSPoint coords[2] = {ends[0], ends[1]};
+      IGeometry* g = nullptr;
+      if (SUCCEEDED(hr)) hr = points->AddWKSPoints(2, coords);
+      if (SUCCEEDED(hr)) hr = points->QueryInterface(IID_IGeometry, reinterpret_cast<void**>(&g));
+      if (SUCCEEDED(hr)) hr = bag->AddGeometry(g, nullptr, nullptr);
+      if (g) g->Release();
+      points->Release();
+    }
+    IEnumGeometry* geometries = nullptr;
+    if (SUCCEEDED(hr)) hr = bag->QueryInterface(IID_IEnumGeometry, reinterpret_cast<void**>(&geometries));
+    if (SUCCEEDED(hr)) hr = graph->Load(geometries, VARIANT_FALSE, VARIANT_TRUE);
+    if (geometries) geometries->Release();
+    std::printf("segment graph of two crossing polylines: %s\n", Describe(hr));
+    ISegmentGraphCursor* cursor = nullptr;
+    target->PutCoords(1, 0);
+    if (SUCCEEDED(hr)) hr = graph->GetCursor(target, &cursor);
+    if (SUCCEEDED(hr)) {
+      VARIANT_BOOL moved = VARIANT_FALSE;
+      target->PutCoords(8, 0);
+      hr = cursor->MoveTo(target, &moved);
+      std::printf("  move to (8, 0): %s (%s)\n", moved ? "moved" : "stopped at a branch", Describe(hr));
+      if (SUCCEEDED(hr) && !moved) {
+        hr = cursor->FinishMoveTo(target);
+        std::printf("  finished the step: %s\n", Describe(hr));
+      }
+      IPolyline* trace = nullptr;
+      if (SUCCEEDED(hr)) hr = cursor->get_CurrentTrace(&trace);
+      IPointCollection* vertices = nullptr;
+      if (SUCCEEDED(hr)) hr = trace->QueryInterface(IID_IPointCollection, reinterpret_cast<void**>(&vertices));
+      if (SUCCEEDED(hr)) {
+        LONG n = 0;
+        vertices->get_PointCount(&n);
+        std::printf("  trace of %d vertices:", n);
+        for (LONG i = 0; i < n && i < 16; ++i) {
+          WKSPoint p{};
+          vertices->QueryWKSPoints(i, 1, &p);
+          std::printf(" (%g, %g)", p.X, p.Y);
+        }
+        std::printf("\n");
+        vertices->Release();
+      }
+      if (trace) trace->Release();
+      cursor->Release();
+    }
+  }
+  if (target) target->Release();
+  if (graph) graph->Release();
+  if (bag) bag->Release();
+}
+
 void PrintErrorRecord() {
   IErrorInfo* info = nullptr;
   if (GetErrorInfo(0, &info) != S_OK || !info) return;
@@ -629,6 +692,7 @@ int main(int argc, char** argv) {
   ShowPolygon();
   ShowPolyline();
   ShowPolylineProjection();
+  ShowSegmentGraphCursor();
 
   hr = unregisterServer();
   std::printf("DllUnregisterServer: %s\n", Describe(hr));

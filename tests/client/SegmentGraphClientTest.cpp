@@ -82,19 +82,31 @@ TEST_F(SegmentGraphClient, CursorStopsAtTheCrossingTakesTheBranchAndComesBack) {
   EXPECT_NEAR(Coords(at.Get()).X, 1, 1e-9);
   EXPECT_NEAR(Coords(at.Get()).Y, 0, 1e-9);
 
+  // No step yet: the trace is the stretch of the start edge from start to location.
+  VARIANT_BOOL moved = VARIANT_FALSE;
+  ASSERT_EQ(cursor->MoveTo(Point(2, -1).Get(), &moved), S_OK);
+  EXPECT_EQ(moved, VARIANT_TRUE);
+  std::vector<WKSPoint> v = Vertices(cursor.Get());
+  ASSERT_EQ(v.size(), 2u);
+  EXPECT_NEAR(v[0].X, 1, 1e-9);
+  EXPECT_NEAR(v[1].X, 2, 1e-9);
+
   // No pending step yet.
   EXPECT_EQ(cursor->FinishMoveTo(Point(2, 0).Get()), VX_E_NO_PENDING_STEP);
   EXPECT_EQ(TakeErrorText(), L"The cursor has no pending step to finish.");
 
-  VARIANT_BOOL moved = VARIANT_FALSE;
   ASSERT_EQ(cursor->MoveTo(Point(4, 0).Get(), &moved), S_OK);  // through the two-edge vertex
   EXPECT_EQ(moved, VARIANT_TRUE);
   ASSERT_EQ(cursor->MoveTo(Point(7, 0).Get(), &moved), S_OK);  // four edges meet at (5, 0)
   EXPECT_EQ(moved, VARIANT_FALSE);
+  // A second MoveTo drops the pending step and stops there again.
+  ASSERT_EQ(cursor->MoveTo(Point(7, 0).Get(), &moved), S_OK);
+  EXPECT_EQ(moved, VARIANT_FALSE);
+  EXPECT_EQ(Vertices(cursor.Get()).back().X, 5);
   ASSERT_EQ(cursor->FinishMoveTo(Point(7, 0).Get()), S_OK);
   ASSERT_EQ(cursor->QueryLocation(at.Get()), S_OK);
   EXPECT_NEAR(Coords(at.Get()).X, 7, 1e-9);
-  std::vector<WKSPoint> v = Vertices(cursor.Get());
+  v = Vertices(cursor.Get());
   ASSERT_EQ(v.size(), 4u);
   EXPECT_NEAR(v.front().X, 1, 1e-9);
   EXPECT_NEAR(v[1].X, 3, 1e-9);
@@ -129,7 +141,10 @@ TEST_F(SegmentGraphClient, RefusesWhatItCannotLoad) {
 
   // A coordinate that is not a number.
   ComPtr<IEnumGeometry> bad = Bag({Polyline({{0, 0}, {NAN, 1}, {2, 2}}).Get()});
+  SetErrorInfo(0, nullptr);
   EXPECT_EQ(graph->Load(bad.Get(), VARIANT_FALSE, VARIANT_FALSE), VX_E_PLANARIZE_FAILED);
+  EXPECT_EQ(TakeErrorText(), L"The geometries could not be planarized into the segment graph.");
+  EXPECT_EQ(graph->GetCursor(p.Get(), cursor.Address()), VX_E_GRAPH_NO_SEGMENTS);
 
   ComPtr<ISegmentGraphImpl> impl;
   ASSERT_EQ(graph->QueryInterface(IID_ISegmentGraphImpl, impl.VoidAddress()), S_OK);
