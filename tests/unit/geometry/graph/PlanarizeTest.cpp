@@ -490,8 +490,8 @@ std::pair<size_t, size_t> GeosNodeCounts(const std::vector<Segment>& segs) {
 
 TEST_F(Planarize, RandomLineworkIsNodedAsGeosNodesIt) {
   const double tol = 1e-6;
-  for (uint32_t seed = 1; seed <= 24; ++seed) {
-    const size_t n = 4 + seed % 13;
+  for (uint32_t seed = 1; seed <= 120; ++seed) {
+    const size_t n = 4 + seed % 37;
     SCOPED_TRACE(::testing::Message() << "seed " << seed << ", " << n << " segments");
     const std::vector<Segment> segs = RandomSegments(seed, n, 3 * tol);
     // One input, or the segments dealt to two.
@@ -509,11 +509,11 @@ TEST_F(Planarize, RandomLineworkIsNodedAsGeosNodesIt) {
 // Rings as separate areas: the graph's faces are the bounded faces of their linework.
 TEST_F(Planarize, RandomRingsGiveGeosPolygonizedFaces) {
   const double tol = 1e-6;
-  for (uint32_t seed = 1; seed <= 16; ++seed) {
+  for (uint32_t seed = 1; seed <= 80; ++seed) {
     SCOPED_TRACE(::testing::Message() << "seed " << seed);
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> u(0, 100);
-    const size_t ringCount = 1 + seed % 4;
+    const size_t ringCount = 1 + seed % 7;
     std::vector<std::vector<WKSPoint>> rings;
     // Triangles turned clockwise, accepted when their sides keep the gap the linework needs.
     for (;;) {
@@ -589,6 +589,242 @@ TEST_F(Planarize, AllocationsStayFlatAsTheInputsGrow) {
   };
   const uint64_t small = calls(500), large = calls(8000);
   EXPECT_LE(large, small + 24) << small << " allocations for 1000 segments, " << large << " for 16000";
+}
+
+
+TEST_F(Planarize, LinesEndingOnOthersMeetThemAtNodes) {
+  // A T and a line ending on the T's crossing, an end shared with a third input.
+  Build({Lines({{{0, 0}, {2, 0}}}), Lines({{{1, 0}, {1, 2}}}), Lines({{{1, 0}, {1, -2}}, {{0, 0}, {-1, -1}}})});
+  EXPECT_EQ(Edges().size(), 5u);
+  const std::vector<End> t = NodeAt({1, 0});
+  ASSERT_EQ(t.size(), 4u);
+  ExpectClockwise(t);
+  EXPECT_EQ(NodeAt({0, 0}).size(), 2u);
+}
+
+TEST_F(Planarize, ALineInsideAPolygonTakesTheFaceAroundItOnBothSides) {
+  Build({Polygon({{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}}), Lines({{{2, 2}, {5, 5}, {3, 7}}})});
+  ASSERT_EQ(graph.FaceCount(), 1u);
+  const SegmentFace* face = graph.Face(0);
+  size_t inner = 0;
+  for (SegmentEdge* e : Edges()) {
+    if (EdgeLabels(e) != 2) continue;
+    ++inner;
+    EXPECT_EQ(e->leftFace, face);
+    EXPECT_EQ(e->rightFace, face);
+    EXPECT_EQ(e->GetLeftLabels(), 1);
+    EXPECT_EQ(e->GetRightLabels(), 1);
+  }
+  EXPECT_EQ(inner, 2u);
+}
+
+TEST_F(Planarize, AHoleTouchingItsShellAtAVertexIsAFaceBesideThePolygonsFace) {
+  Build({Polygon({{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}, {{0, 0}, {8, 2}, {8, 8}, {2, 8}, {0, 0}}})});
+  EXPECT_EQ(Edges().size(), 8u);
+  EXPECT_EQ(NodeAt({0, 0}).size(), 4u);
+  ASSERT_EQ(graph.FaceCount(), 2u);
+  std::multiset<uint16_t> labels{graph.Face(0)->labels, graph.Face(1)->labels};
+  EXPECT_EQ(labels, (std::multiset<uint16_t>{0, 1}));
+}
+
+TEST_F(Planarize, OverlappingSquaresThatTouchAtACornerGiveEveryRegionItsLabels) {
+  Build({Polygon({{{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}}}), Polygon({{{1, 1}, {1, 2}, {2, 2}, {2, 1}, {1, 1}}}),
+         Polygon({{{0.5, 0.5}, {0.5, 1.5}, {1.5, 1.5}, {1.5, 0.5}, {0.5, 0.5}}})});
+  std::multiset<uint16_t> labels;
+  for (size_t i = 0; i < graph.FaceCount(); ++i) labels.insert(graph.Face(i)->labels);
+  // The first alone, the first with the third, the third alone twice, the second with the
+  // third, the second alone.
+  EXPECT_EQ(labels, (std::multiset<uint16_t>{1, 5, 4, 4, 6, 2}));
+}
+
+TEST_F(Planarize, TwoArcsCrossTwiceAndShareNothingElse) {
+  KOVA::ArcImpl a({0, 0}, {-5, 0}, {5, 0}, false, true);
+  KOVA::ArcImpl b({0, 6}, {-5, 6}, {5, 6}, true, true);
+  Input ia, ib;
+  ia.parts.push_back({{{-5, 0}, {5, 0}}, false, {{0, a}}});
+  ib.parts.push_back({{{-5, 6}, {5, 6}}, false, {{0, b}}});
+  Build({ia, ib});
+  EXPECT_EQ(Edges().size(), 6u);
+  for (WKSPoint p : {WKSPoint{-4, 3}, WKSPoint{4, 3}}) {
+    const std::vector<End> ring = NodeAt(p);
+    ASSERT_EQ(ring.size(), 4u);
+    ExpectClockwise(ring);
+  }
+}
+
+TEST_F(Planarize, AGridOfSquaresEachItsOwnInputSharesItsSidesAndGivesOneFaceEach) {
+  // The faces are the squares (with their own labels), the sides shared once.
+  for (int k = 1; k <= 3; ++k) {
+    SCOPED_TRACE(k);
+    std::vector<Input> inputs;
+    for (int i = 0; i < k; ++i)
+      for (int j = 0; j < k; ++j) {
+        const double x = i, y = j;
+        inputs.push_back(Polygon({{{x, y}, {x, y + 1}, {x + 1, y + 1}, {x + 1, y}, {x, y}}}));
+      }
+    Build(inputs);
+    EXPECT_EQ(graph.FaceCount(), size_t(k * k));
+    EXPECT_EQ(Edges().size(), size_t(2 * k * (k + 1)));
+    for (size_t f = 0; f < graph.FaceCount(); ++f) EXPECT_NE(graph.Face(f)->labels, 0);
+  }
+}
+
+TEST_F(Planarize, ManyLinesWhoseCrossingsLieWithinTheToleranceMeetAtOneNode) {
+  const double tol = 1e-3;
+  for (uint32_t seed = 1; seed <= 120; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> ang(0, std::numbers::pi), off(-tol / 4, tol / 4);
+    const size_t n = 2 + seed % 7;
+    std::vector<Input> inputs(1 + seed % 3);
+    // Lines through about one point, drawn again until all their crossings lie within half the
+    // tolerance of each other.
+    std::vector<Segment> segs;
+    for (;;) {
+      segs.clear();
+      for (size_t i = 0; i < n; ++i) {
+        const double cx = 50 + off(rng), cy = 50 + off(rng), a = ang(rng);
+        segs.push_back({{cx - 20 * std::cos(a), cy - 20 * std::sin(a)}, {cx + 20 * std::cos(a), cy + 20 * std::sin(a)}});
+      }
+      std::vector<WKSPoint> pts;
+      bool ok = true;
+      for (size_t i = 0; i < n && ok; ++i)
+        for (size_t j = i + 1; j < n && ok; ++j) {
+          WKSPoint at;
+          ok = Cross(segs[i], segs[j], at);
+          pts.push_back(at);
+        }
+      for (size_t i = 0; i < pts.size() && ok; ++i)
+        for (size_t j = i + 1; j < pts.size() && ok; ++j) ok = Near(pts[i], pts[j], tol / 2);
+      if (ok) break;
+    }
+    for (size_t i = 0; i < n; ++i) inputs[i % inputs.size()].parts.push_back({{segs[i].a, segs[i].b}, false, {}});
+    Build(inputs, tol);
+    EXPECT_EQ(Edges().size(), 2 * n);
+    size_t big = 0;
+    for (auto& r : Nodes()) if (r.size() > 1) { ++big; EXPECT_EQ(r.size(), 2 * n); ExpectClockwise(r); }
+    EXPECT_EQ(big, 1u);
+  }
+}
+
+TEST_F(Planarize, RandomPathsAreCutIntoTheSegmentsGeosNodesThemInto) {
+  const double tol = 1e-6;
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0, 100);
+    // Paths whose segments keep the gap from every segment but their neighbours.
+    std::vector<Segment> segs;
+    std::vector<std::vector<WKSPoint>> paths;
+    for (;;) {
+      segs.clear(); paths.clear();
+      for (size_t p = 0; p < 1 + seed % 4; ++p) {
+        std::vector<WKSPoint> path;
+        for (size_t v = 0; v < 2 + seed % 5; ++v) path.push_back({u(rng), u(rng)});
+        for (size_t v = 0; v + 1 < path.size(); ++v) segs.push_back({path[v], path[v + 1]});
+        paths.push_back(path);
+      }
+      bool ok = true;
+      std::vector<WKSPoint> points;
+      for (size_t i = 0; i < segs.size() && ok; ++i) {
+        points.push_back(segs[i].a);
+        for (size_t j = 0; j < segs.size() && ok; ++j) {
+          if (j == i || j + 1 == i || i + 1 == j) continue;
+          ok = PointSegmentDistance(segs[i].a, segs[j]) > 3 * tol && PointSegmentDistance(segs[i].b, segs[j]) > 3 * tol;
+          WKSPoint at;
+          if (j > i && Cross(segs[i], segs[j], at)) points.push_back(at);
+        }
+      }
+      for (size_t i = 0; i < points.size() && ok; ++i)
+        for (size_t j = i + 1; j < points.size() && ok; ++j) ok = !Near(points[i], points[j], 3 * tol);
+      if (ok) break;
+    }
+    Input in;
+    for (auto& p : paths) in.parts.push_back({p, false, {}});
+    Build({in}, tol);
+    Context h;
+    std::vector<GEOSGeometry*> lines;
+    for (auto& p : paths) lines.push_back(LineString(h, p));
+    Geom all(h, MultiLineString(h, lines));
+    Geom noded(h, GEOSNode_r(h, all));
+    // Each noded line of GEOS's keeps the path's vertices within it: count its segments.
+    size_t pieces = 0;
+    for (int i = 0; i < GEOSGetNumGeometries_r(h, noded); ++i) {
+      unsigned size = 0;
+      GEOSCoordSeq_getSize_r(h, GEOSGeom_getCoordSeq_r(h, GEOSGetGeometryN_r(h, noded, i)), &size);
+      pieces += size - 1;
+    }
+    EXPECT_EQ(Edges().size(), pieces);
+  }
+}
+
+TEST_F(Planarize, RandomCirclesGiveTheFacesGeosPolygonizesFromTheirDenseRings) {
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(20, 80), ur(5, 30);
+    // Circles that neither touch nor come near touching, their crossings apart.
+    const size_t count = 1 + seed % 5;
+    std::vector<std::tuple<double, double, double>> cs;
+    for (;;) {
+      cs.clear();
+      for (size_t i = 0; i < count; ++i) cs.push_back({u(rng), u(rng), ur(rng)});
+      bool ok = true;
+      std::vector<WKSPoint> pts;
+      for (size_t i = 0; i < count && ok; ++i) {
+        auto [x, y, r] = cs[i];
+        pts.push_back({x + r, y});
+        for (size_t j = i + 1; j < count && ok; ++j) {
+          auto [x2, y2, r2] = cs[j];
+          const double d = std::hypot(x2 - x, y2 - y);
+          ok = std::abs(d - r - r2) > 1 && std::abs(d - std::abs(r - r2)) > 1;
+          if (ok && d < r + r2 && d > std::abs(r - r2)) {
+            const double a = (d * d + r * r - r2 * r2) / (2 * d), h = std::sqrt(r * r - a * a);
+            const double mx = x + a * (x2 - x) / d, my = y + a * (y2 - y) / d;
+            pts.push_back({mx + h * (y2 - y) / d, my - h * (x2 - x) / d});
+            pts.push_back({mx - h * (y2 - y) / d, my + h * (x2 - x) / d});
+          }
+        }
+      }
+      for (size_t i = 0; i < pts.size() && ok; ++i)
+        for (size_t j = i + 1; j < pts.size() && ok; ++j) ok = !Near(pts[i], pts[j], 1);
+      // Each circle's start (its loaded vertex) off the other circles.
+      for (size_t i = 0; i < count && ok; ++i)
+        for (size_t k = 0; k < count && ok; ++k) {
+          if (k == i) continue;
+          auto [x, y, r] = cs[i];
+          auto [x2, y2, r2] = cs[k];
+          ok = std::abs(std::hypot(x + r - x2, y - y2) - r2) > 1;
+        }
+      if (ok) break;
+    }
+    std::vector<Input> inputs;
+    for (auto [x, y, r] : cs) {
+      KOVA::ArcImpl circle;
+      circle.ConstructCircle({x, y}, {x + r, y}, false);
+      Input in;
+      in.area = true;
+      in.parts.push_back({{{x + r, y}, {x + r, y}}, true, {{0, circle}}});
+      inputs.push_back(in);
+    }
+    Build(inputs, 1e-6);
+    // GEOS sees each circle as a dense clockwise ring; its crossings stay where the circle's are.
+    Context h;
+    std::vector<GEOSGeometry*> lines;
+    for (auto [x, y, r] : cs) {
+      std::vector<WKSPoint> ring;
+      for (int k = 0; k <= 720; ++k) {
+        const double t = -2 * std::numbers::pi * (k % 720) / 720;
+        ring.push_back({x + r * std::cos(t), y + r * std::sin(t)});
+      }
+      lines.push_back(LineString(h, ring));
+    }
+    Geom all(h, MultiLineString(h, lines));
+    Geom noded(h, GEOSNode_r(h, all));
+    const GEOSGeometry* parts[1] = {noded.get()};
+    Geom faces(h, GEOSPolygonize_r(h, parts, 1));
+    EXPECT_EQ(graph.FaceCount(), size_t(GEOSGetNumGeometries_r(h, faces)));
+  }
 }
 
 }  // namespace vxtest::graph::planarize_test
