@@ -411,6 +411,35 @@ TEST_F(Planarize, CurvesOfEachKindAreCutWhereALineCrossesThem) {
   }
 }
 
+// Areas bounded by a curve and its chord, cut by a square of another input (and a line): each
+// region once, with the labels of the areas over it.
+TEST_F(Planarize, AreasBoundedByCurvesAreCutIntoLabelledFaces) {
+  KOVA::ArcImpl arc({0, 0}, {-5, 0}, {5, 0}, false, true);
+  KOVA::BezierCurveImpl bezier;
+  const WKSPoint control[4] = {{-5, 0}, {-3, 7}, {3, 7}, {5, 0}};
+  bezier.PutCoords(4, control);
+  const Input square = Polygon({{{-1, -1}, {-1, 6}, {1, 6}, {1, -1}, {-1, -1}}});
+  auto faceLabels = [&] {
+    std::multiset<uint16_t> labels;
+    for (size_t i = 0; i < graph.FaceCount(); ++i) labels.insert(graph.Face(i)->labels);
+    return labels;
+  };
+  // Clockwise: over the top from left to right, then back along the chord.
+  Input half;
+  half.area = true;
+  half.parts.push_back({{{-5, 0}, {5, 0}, {-5, 0}}, true, {{0, arc}}});
+  Build({half, Lines({{{-6, 2}, {6, 2}}}), square});
+  // The disc's sides beside the square, each cut by the line; the middle, cut too; the square
+  // above the arc and below the chord.
+  EXPECT_EQ(faceLabels(), (std::multiset<uint16_t>{1, 1, 1, 1, 5, 5, 4, 4}));
+
+  Input bulge;
+  bulge.area = true;
+  bulge.parts.push_back({{{-5, 0}, {5, 0}, {-5, 0}}, true, {{0, bezier}}});
+  Build({bulge, square});
+  EXPECT_EQ(faceLabels(), (std::multiset<uint16_t>{1, 1, 3, 2, 2}));
+}
+
 // ---- against GEOS ----
 
 struct Segment {
@@ -819,6 +848,62 @@ TEST_F(Planarize, RandomCirclesGiveTheFacesGeosPolygonizesFromTheirDenseRings) {
       }
       lines.push_back(LineString(h, ring));
     }
+    Geom all(h, MultiLineString(h, lines));
+    Geom noded(h, GEOSNode_r(h, all));
+    const GEOSGeometry* parts[1] = {noded.get()};
+    Geom faces(h, GEOSPolygonize_r(h, parts, 1));
+    EXPECT_EQ(graph.FaceCount(), size_t(GEOSGetNumGeometries_r(h, faces)));
+  }
+}
+
+// Axis-parallel pieces on a small integer grid: overlaps, shared ends and ends on other pieces,
+// all exact.
+TEST_F(Planarize, GridLineworkWithOverlapsIsNodedAsGeosNodesIt) {
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> c(0, 8);
+    const size_t n = 2 + seed % 15;
+    std::vector<Segment> segs;
+    while (segs.size() < n) {
+      const int a = c(rng), b = c(rng), k = c(rng);
+      if (a == b) continue;
+      if (rng() % 2) segs.push_back({{double(a), double(k)}, {double(b), double(k)}});
+      else segs.push_back({{double(k), double(a)}, {double(k), double(b)}});
+    }
+    std::vector<Input> inputs(1 + seed % 2);
+    for (size_t i = 0; i < n; ++i) inputs[i % inputs.size()].parts.push_back({{segs[i].a, segs[i].b}, false, {}});
+    Build(inputs, 1e-6);
+    const auto [geosLines, geosNodes] = GeosNodeCounts(segs);
+    EXPECT_EQ(Edges().size(), geosLines);
+    size_t nodes = 0;
+    for (const auto& ring : Nodes()) nodes += ring.size() != 2;
+    EXPECT_EQ(nodes, geosNodes);
+  }
+}
+
+// Rectangles on the grid, each its own area input, sharing and overlapping sides.
+TEST_F(Planarize, GridRectanglesGiveGeosPolygonizedFaces) {
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> c(0, 6);
+    const size_t n = 1 + seed % 6;
+    std::vector<std::vector<WKSPoint>> rings;
+    while (rings.size() < n) {
+      int x0 = c(rng), x1 = c(rng), y0 = c(rng), y1 = c(rng);
+      if (x0 == x1 || y0 == y1) continue;
+      if (x0 > x1) std::swap(x0, x1);
+      if (y0 > y1) std::swap(y0, y1);
+      const double a = x0, b = x1, d = y0, e = y1;
+      rings.push_back({{a, d}, {a, e}, {b, e}, {b, d}, {a, d}});
+    }
+    std::vector<Input> inputs;
+    for (auto& r : rings) inputs.push_back(Polygon({r}));
+    Build(inputs, 1e-6);
+    Context h;
+    std::vector<GEOSGeometry*> lines;
+    for (auto& r : rings) lines.push_back(LineString(h, r));
     Geom all(h, MultiLineString(h, lines));
     Geom noded(h, GEOSNode_r(h, all));
     const GEOSGeometry* parts[1] = {noded.get()};
