@@ -21,6 +21,7 @@
 #include "geometry/graph/SegmentFace.h"
 #include "geometry/graph/SegmentGraph.h"
 #include "geometry/polycurves/core/PolyView.h"
+#include "kernel/WKSOps.h"
 #include "support/GeosBuild.h"
 
 namespace vxtest::graph::planarize_test {
@@ -185,12 +186,13 @@ class Planarize : public ::testing::Test {
     return out;
   }
 
-  // The direction in which an edge leaves its end, by a point a little way along it.
+  // The direction in which an edge leaves its end: its segment's, from the node's place on it
+  // (the node's point may stand up to the tolerance away).
   static double Angle(const End& end) {
     const SegmentEdge* e = end.first;
     const double t0 = end.second ? e->fromParam : e->toParam;
     const double t1 = end.second ? e->toParam : e->fromParam;
-    const WKSPoint a = e->EndPoint(end.second);
+    const WKSPoint a = KOVA::SegmentPointAt(*e->segment, t0);
     const WKSPoint b = KOVA::SegmentPointAt(*e->segment, t0 + (t1 - t0) * 1e-3);
     return std::atan2(b.Y - a.Y, b.X - a.X);
   }
@@ -438,6 +440,36 @@ TEST_F(Planarize, AreasBoundedByCurvesAreCutIntoLabelledFaces) {
   bulge.parts.push_back({{{-5, 0}, {5, 0}, {-5, 0}}, true, {{0, bezier}}});
   Build({bulge, square});
   EXPECT_EQ(faceLabels(), (std::multiset<uint16_t>{1, 1, 3, 2, 2}));
+}
+
+// Lines through about one point whose crossings spread over a few tolerances. Nodes are told
+// apart by the graph's own norm (the sum of the coordinate differences), as the sweep merges
+// them. Seven of these forty seeds (5, 12, 19, ...) leave two nodes within the tolerance of
+// each other (19: a tenth of it apart), joined by short edges: a crossing found near a node
+// already queued, moved or emitted starts a node of its own. Disabled until the node merge
+// handles them.
+TEST_F(Planarize, DISABLED_NoTwoNodesStandWithinTheToleranceOfEachOther) {
+  const double tol = 1e-3;
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> ang(0, std::numbers::pi), off(-tol / 2, tol / 2);
+    const size_t n = 2 + seed % 7;
+    std::vector<Input> inputs(1 + seed % 3);
+    for (size_t i = 0; i < n; ++i) {
+      const double cx = 50 + off(rng), cy = 50 + off(rng), a = ang(rng);
+      const WKSPoint d{20 * std::cos(a), 20 * std::sin(a)};
+      inputs[i % inputs.size()].parts.push_back({{{cx - d.X, cy - d.Y}, {cx + d.X, cy + d.Y}}, false, {}});
+    }
+    Build(inputs, tol);
+    const auto nodes = Nodes();
+    for (size_t i = 0; i < nodes.size(); ++i)
+      for (size_t j = i + 1; j < nodes.size(); ++j) {
+        const WKSPoint p = nodes[i][0].first->EndPoint(nodes[i][0].second);
+        const WKSPoint q = nodes[j][0].first->EndPoint(nodes[j][0].second);
+        EXPECT_GT(WKS::Norm(WKS::Sub(p, q), 0), tol) << p.X << " " << p.Y << " and " << q.X << " " << q.Y;
+      }
+  }
 }
 
 // ---- against GEOS ----
