@@ -241,6 +241,9 @@ void ReadPolycurve(IGeometry* g, bool polygon, InputReading& r) {
   Check(out->get_KOVAShapeSizeEx2(0, &size));
   std::vector<BYTE> bytes(static_cast<size_t>(size > 0 ? size : 0));
   Check(out->ExportToKOVAShapeEx2(0, &size, bytes.data()));
+  // Another maker's exporter reports what it wrote; the reader below takes that length as the
+  // buffer's, so it must not claim more than the room it was given.
+  if (size < 0 || static_cast<size_t>(size) > bytes.size()) throw GraphResultError(E_UNEXPECTED);
   PolyBase* copy = polygon ? static_cast<PolyBase*>(new Polygon(static_cast<IUnknown*>(nullptr))) : new Polyline(static_cast<IUnknown*>(nullptr));
   r.holder.Attach(static_cast<IGeometry*>(static_cast<IGeometry5*>(copy)));
   ComPtr<IKOVAShape2> in;
