@@ -16,12 +16,6 @@ namespace {
 
 constexpr double c_Pi = 3.14159265358979323846;
 
-// Without a tolerance in force only exact coincidence counts.
-double ToleranceOrZero() {
-  const double raw = Vector2D::RawTolerance();
-  return raw >= 0 ? raw : 0.0;
-}
-
 WKSPoint Middle(const WKSPoint& a, const WKSPoint& b) { return {0.5 * (a.X + b.X), 0.5 * (a.Y + b.Y)}; }
 
 // ---- two lines ----
@@ -134,7 +128,7 @@ double SweepTo(const EllipticArcImpl& h, const WKSPoint& p, bool late, double to
 OverlapTurn g_LineOverlapTurn(const Ends& T, const Ends& O) {
   if ((T.to.X - T.from.X) * (O.to.X - O.from.X) + (T.to.Y - T.from.Y) * (O.to.Y - O.from.Y) >= 0)
     return OverlapTurn::None;
-  const double t = ToleranceOrZero();
+  const double t = Vector2D::ToleranceOrZero();
   const bool vO = std::fabs(O.from.X - O.to.X) <= t, vT = std::fabs(T.from.X - T.to.X) <= t;
   return vT && !vO ? OverlapTurn::Self : OverlapTurn::Other;
 }
@@ -147,7 +141,7 @@ HRESULT g_BreakOverlapLiLi(const Ends& self, const Ends& other, OverlapPieces& o
     case OverlapTurn::Other: std::swap(O.from, O.to); break;
     case OverlapTurn::None: break;
   }
-  BreakLines(T, O, ToleranceOrZero(), false, OverlapOrigin::Self, out);
+  BreakLines(T, O, Vector2D::ToleranceOrZero(), false, OverlapOrigin::Self, out);
   return S_OK;
 }
 
@@ -159,7 +153,7 @@ HRESULT g_BreakOverlapArcArc(const ArcImpl& self, const ArcImpl& other, OverlapP
     a->UpdateRadius();
     a->UpdateAngles();
   }
-  const double tol = ToleranceOrZero();
+  const double tol = Vector2D::ToleranceOrZero();
   const auto near = [tol](const WKSPoint& p, const WKSPoint& q) { return WKS::Norm(WKS::Sub(p, q), 0) <= tol; };
   out.code = 1;
   if (near(t.m_from, o.m_from) && near(t.m_to, o.m_to)) return S_OK;
@@ -313,7 +307,7 @@ HRESULT g_BreakOverlapElarcElarc(const EllipticArcImpl& self, const EllipticArcI
     o.ReverseOrientation();
     o.UpdateVs();
   }
-  const double tol = ToleranceOrZero();
+  const double tol = Vector2D::ToleranceOrZero();
   const auto near = [tol](const WKSPoint& p, const WKSPoint& q) { return WKS::Norm(WKS::Sub(p, q), 0) <= tol; };
   const double lt = t.Length(NAN, NAN, false), lo = o.Length(NAN, NAN, false);
   // Where T starts along O, and where it ends.

@@ -420,6 +420,16 @@ HRESULT g_IntersectElarcElarcImpl(const EllipticArcImpl& a, ULONG extA, const El
 
 namespace {
 
+// A typed pair kernel as a table entry: each operand's value read as the type the kernel takes.
+template <auto Kernel>
+struct Typed;
+template <class A, class B, HRESULT (*Kernel)(const A&, ULONG, const B&, ULONG, const PairIntersection&)>
+struct Typed<Kernel> {
+  static HRESULT Call(SegmentRef a, ULONG extA, SegmentRef b, ULONG extB, const PairIntersection& out) {
+    return Kernel(*static_cast<const A*>(a.value), extA, *static_cast<const B*>(b.value), extB, out);
+  }
+};
+
 // The canonical order is line, circular arc, Bezier curve, elliptic arc: each kernel once, the
 // other order of its pair mirrored.
 constexpr std::array<PairEntry, c_PairKeyCount> MakeIntersectionTable() {
@@ -429,36 +439,16 @@ constexpr std::array<PairEntry, c_PairKeyCount> MakeIntersectionTable() {
     if (a != b) t[PairKey(b, a) - c_FirstPairKey] = {k, true};
   };
   using K = SegKind;
-  put(K::Line, K::Line, [](SegmentRef a, ULONG ea, SegmentRef b, ULONG eb, const PairIntersection& o) {
-    return g_IntersectLiLi(a.AsLine(), ea, b.AsLine(), eb, o);
-  });
-  put(K::Line, K::Arc, [](SegmentRef a, ULONG ea, SegmentRef b, ULONG eb, const PairIntersection& o) {
-    return g_IntersectLiArc(a.AsLine(), ea, b.AsArc(), eb, o);
-  });
-  put(K::Line, K::Bezier, [](SegmentRef a, ULONG ea, SegmentRef b, ULONG eb, const PairIntersection& o) {
-    return g_IntersectLiBez(a.AsLine(), ea, b.AsBezier(), eb, o);
-  });
-  put(K::Line, K::Elliptic, [](SegmentRef a, ULONG ea, SegmentRef b, ULONG eb, const PairIntersection& o) {
-    return g_IntersectLiElarc(a.AsLine(), ea, b.AsElliptic(), eb, o);
-  });
-  put(K::Arc, K::Arc, [](SegmentRef a, ULONG ea, SegmentRef b, ULONG eb, const PairIntersection& o) {
-    return g_IntersectArcArc(a.AsArc(), ea, b.AsArc(), eb, o);
-  });
-  put(K::Arc, K::Bezier, [](SegmentRef a, ULONG ea, SegmentRef b, ULONG eb, const PairIntersection& o) {
-    return g_IntersectArcBez(a.AsArc(), ea, b.AsBezier(), eb, o);
-  });
-  put(K::Arc, K::Elliptic, [](SegmentRef a, ULONG ea, SegmentRef b, ULONG eb, const PairIntersection& o) {
-    return g_IntersectArcElarc(a.AsArc(), ea, b.AsElliptic(), eb, o);
-  });
-  put(K::Bezier, K::Bezier, [](SegmentRef a, ULONG ea, SegmentRef b, ULONG eb, const PairIntersection& o) {
-    return g_IntersectBezBez(a.AsBezier(), ea, b.AsBezier(), eb, o);
-  });
-  put(K::Bezier, K::Elliptic, [](SegmentRef a, ULONG ea, SegmentRef b, ULONG eb, const PairIntersection& o) {
-    return g_IntersectBezElarc(a.AsBezier(), ea, b.AsElliptic(), eb, o);
-  });
-  put(K::Elliptic, K::Elliptic, [](SegmentRef a, ULONG ea, SegmentRef b, ULONG eb, const PairIntersection& o) {
-    return g_IntersectElarcElarc(a.AsElliptic(), ea, b.AsElliptic(), eb, o);
-  });
+  put(K::Line, K::Line, Typed<g_IntersectLiLi>::Call);
+  put(K::Line, K::Arc, Typed<g_IntersectLiArc>::Call);
+  put(K::Line, K::Bezier, Typed<g_IntersectLiBez>::Call);
+  put(K::Line, K::Elliptic, Typed<g_IntersectLiElarc>::Call);
+  put(K::Arc, K::Arc, Typed<g_IntersectArcArc>::Call);
+  put(K::Arc, K::Bezier, Typed<g_IntersectArcBez>::Call);
+  put(K::Arc, K::Elliptic, Typed<g_IntersectArcElarc>::Call);
+  put(K::Bezier, K::Bezier, Typed<g_IntersectBezBez>::Call);
+  put(K::Bezier, K::Elliptic, Typed<g_IntersectBezElarc>::Call);
+  put(K::Elliptic, K::Elliptic, Typed<g_IntersectElarcElarc>::Call);
   return t;
 }
 
