@@ -371,7 +371,6 @@ bool ClipLines(const PolyView& poly, const WKSEnvelope& window, double t, bool e
         // One lookup serves both: a curve record goes its own way, a held line reads its ends.
         const SpecialView* s = part.specialCount != 0 ? SpecialAt(part, static_cast<size_t>(i)) : nullptr;
         if (s && s->value && !s->live) {
-          if (i == 0) open = false;
           clipCurve(p, *s, i == 0);
           continue;
         }
