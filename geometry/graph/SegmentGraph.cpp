@@ -95,6 +95,15 @@ GraphScope::Slots SegmentGraph::OwnSlots() noexcept {
 
 void SegmentGraph::PreflightMemory(size_t n) {
   if (Preflighted()) SetEmpty();
+  // A pool kept by Recycle serves again when its records are of the size and it has the room.
+  const auto MakePool = [this](size_t blockSize, size_t blocks, size_t step) {
+    for (auto& spare : m_sparePools)
+      if (spare && spare->BlockSize() == blockSize && spare->Capacity() >= std::clamp<size_t>(blocks, 1, ObBlockRange::kMaxBlocks)) {
+        spare->Reset();
+        return std::move(spare);
+      }
+    return KOVA::MakePool(blockSize, blocks, step);
+  };
   const double segments = static_cast<double>(n);
   const size_t events = Count(1.1 * segments);
   const size_t edges = Count(1.5 * segments);
@@ -119,6 +128,7 @@ void SegmentGraph::PreflightMemory(size_t n) {
   m_sweepSegmentPool = std::move(sweepSegments);
   m_simpleIntersectionPool = std::move(simple);
   m_sweepEntryPool = std::move(sweepEntries);
+  m_sparePools.clear();
   Reinstall();
 }
 
@@ -277,7 +287,28 @@ void SegmentGraph::DeleteFaces() noexcept {
   m_faces.clear();
 }
 
+void SegmentGraph::Recycle() noexcept {
+  std::unique_ptr<FixedBlockHeap>* const pools[] = {&m_fromEventPool,          &m_toEventPool,  &m_sweepEntryPool,
+                                                    &m_sweepSegmentPool,       &m_edgePool,     &m_simpleIntersectionPool};
+  std::vector<std::unique_ptr<FixedBlockHeap>> spare;
+  try {
+    spare.reserve(std::size(pools));
+  } catch (...) {
+    SetEmpty();
+    return;
+  }
+  // The lists hold pointers into the pools: they go before the pools are taken aside.
+  m_intersections.reset();
+  m_events.reset();
+  m_status.reset();
+  for (auto* pool : pools)
+    if (*pool) spare.push_back(std::move(*pool));
+  SetEmpty();
+  m_sparePools = std::move(spare);
+}
+
 void SegmentGraph::SetEmpty() noexcept {
+  m_sparePools.clear();
   // Nothing is allocated here, so no scope is needed; slots that name this graph's pools are
   // moved off them below, before anything could allocate from a destroyed pool.
   DropIndex();

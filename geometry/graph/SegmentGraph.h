@@ -406,6 +406,11 @@ class SegmentGraph {
   // and loaded again. Tolerance, envelope (no longer valid), 1D, overlap and halted flags,
   // planarize mode and part index stay.
   void SetEmpty() noexcept;
+  // Empties as SetEmpty does but keeps the six pools aside, committed, for the next
+  // PreflightMemory, which takes each one that is large enough: a graph loaded again and again
+  // (the COM Load) does not give its pages back to the system and fault them in anew each time.
+  // SetEmpty and destruction free them.
+  void Recycle() noexcept;
 
   // For tests and checks: the pools and arena.
   const FixedBlockHeap* EdgePool() const noexcept { return m_edgePool.get(); }
@@ -473,6 +478,8 @@ class SegmentGraph {
   bool m_halted = false;
   bool m_envelopeValid = false;
   bool m_tracing = false;
+  // Pools kept by Recycle for the next PreflightMemory (none in use, nothing installed).
+  std::vector<std::unique_ptr<FixedBlockHeap>> m_sparePools;
   std::unique_ptr<FixedBlockHeap> m_fromEventPool;
   std::unique_ptr<FixedBlockHeap> m_toEventPool;
   std::unique_ptr<FixedBlockHeap> m_sweepSegmentPool;

@@ -45,8 +45,9 @@ HRESULT SegmentGraphCom::GetCLSID(CLSID* out) {
   return S_OK;
 }
 
-void SegmentGraphCom::Empty() noexcept {
-  m_graph.SetEmpty();
+void SegmentGraphCom::Empty(bool keepPools) noexcept {
+  if (keepPools) m_graph.Recycle();
+  else m_graph.SetEmpty();
   m_sr = nullptr;
   ++m_generation;
 }
@@ -59,7 +60,7 @@ HRESULT SegmentGraphCom::SetEmpty() {
 HRESULT SegmentGraphCom::Load(IEnumGeometry* geometries, VARIANT_BOOL areas, VARIANT_BOOL graphOwnsSegments) {
   if (!geometries) return E_POINTER;
   return vxGuard(this, IID_ISegmentGraph, [&]() -> HRESULT {
-    Empty();
+    Empty(true);
     // One walk: the spatial reference, the joint extent and the segment count.
     WKSEnvelope box = WKS::EmptyEnvelope();
     size_t n = 0;

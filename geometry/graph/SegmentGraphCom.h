@@ -45,7 +45,8 @@ class SegmentGraphCom : public Unknown, public ISegmentGraph, public ISegmentGra
   uint64_t Generation() const noexcept { return m_generation; }
 
  private:
-  void Empty() noexcept;
+  // keepPools: the graph keeps its pools for the load that follows (SegmentGraph::Recycle).
+  void Empty(bool keepPools = false) noexcept;
 
   SegmentGraph m_graph;
   ComPtr<ISpatialReference> m_sr;

@@ -333,6 +333,39 @@ TEST(SegmentGraphPools, NoSlotNamesAPoolThatEmptyingOrResizingDestroyed) {
   EXPECT_EQ(ThreadSlots().arena, nullptr);
 }
 
+// A graph loaded again and again keeps its committed pools through Recycle: the next preflight
+// takes each one that has the room, emptied, and makes the others anew.
+TEST(SegmentGraphPools, RecycledPoolsServeTheNextPreflightWhenTheyHaveTheRoom) {
+  SegmentGraph g;
+  g.PreflightMemory(1000);
+  const ::FixedBlockHeap* edges = g.EdgePool();
+  const ::FixedBlockHeap* entries = g.SweepEntryPool();
+  {
+    GraphScope scope(g);
+    g.AppendEdge(g.NewEdge());
+    g.PublishEdges();
+    g.Recycle();
+    EXPECT_FALSE(g.Preflighted());
+    EXPECT_EQ(g.EdgeCount(), 0u);
+    ExpectNoPoolNamed(ThreadSlots());  // kept aside, never installed
+  }
+  g.PreflightMemory(500);
+  EXPECT_EQ(g.EdgePool(), edges);
+  EXPECT_EQ(g.SweepEntryPool(), entries);
+  EXPECT_EQ(g.EdgePool()->InUse(), 0u);
+  {
+    GraphScope scope(g);
+    EXPECT_TRUE(g.EdgePool()->Owns(g.NewEdge()));
+  }
+  g.Recycle();
+  g.PreflightMemory(4000);  // beyond the kept room: new pools
+  EXPECT_GE(g.EdgePool()->Capacity(), 6000u);
+  g.Recycle();
+  g.SetEmpty();  // frees the kept pools too
+  g.PreflightMemory(10);
+  EXPECT_EQ(g.EdgePool()->Capacity(), 15u);
+}
+
 TEST(SegmentGraphPools, RecordsBeyondThePoolComeFromTheArena) {
   SegmentGraph g;
   g.PreflightMemory(1);  // one edge block
