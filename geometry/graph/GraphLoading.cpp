@@ -191,12 +191,15 @@ struct InputReading {
   PolyView poly;
 };
 
-// A part store's view, when every segment of it has a value (another maker's curve has none).
+// A part store's view, when every segment of it has a value. Another maker's segment has none:
+// the store holds it as a line whatever it is, so only its own shape buffer tells.
 bool ReadStore(const PolyCore::PartStore& store, InputReading& r) {
   auto scratch = std::make_unique<PolyCore::ViewScratch>();
   const PartView view = store.View(*scratch);
-  for (int32_t k = 0; k < view.specialCount; ++k)
-    if (view.specials[k].kind != SegKind::Line && !view.specials[k].value) return false;
+  for (int32_t k = 0; k < view.specialCount; ++k) {
+    const SpecialView& s = view.specials[k];
+    if (s.foreign || (s.kind != SegKind::Line && !s.value)) return false;
+  }
   r.scratch.push_back(std::move(scratch));
   r.parts.push_back(view);
   return true;
@@ -269,11 +272,23 @@ void ReadPart(IGeometry* g, bool ring, InputReading& r) {
   PolyBase* whole = ring ? static_cast<PolyBase*>(new Polygon(static_cast<IUnknown*>(nullptr))) : new Polyline(static_cast<IUnknown*>(nullptr));
   ComPtr<IUnknown> holder;
   holder.Attach(static_cast<IGeometry*>(static_cast<IGeometry5*>(whole)));
+  ComPtr<IGeometry> face;
+  Check(face.QueryFrom(holder.Get()));
+  // A polycurve gives the parts it takes its own spatial reference and awareness: with the
+  // part's own, taking it changes nothing of the caller's part, and its attributes are read.
+  ComPtr<ISpatialReference> sr;
+  Check(g->get_SpatialReference(sr.Address()));
+  if (sr) Check(face->putref_SpatialReference(sr.Get()));
+  ComPtr<IAttributeAwareness> partAware;
+  LONG awareness = 0;
+  if (SUCCEEDED(partAware.QueryFrom(g)) && SUCCEEDED(partAware->get_AttributeAwareness(&awareness))) {
+    ComPtr<IAttributeAwareness> wholeAware;
+    Check(wholeAware.QueryFrom(holder.Get()));
+    Check(wholeAware->put_AttributeAwareness(awareness));
+  }
   ComPtr<IGeometryCollection> parts;
   Check(parts.QueryFrom(holder.Get()));
   Check(parts->AddGeometry(g, nullptr, nullptr));
-  ComPtr<IGeometry> face;
-  Check(face.QueryFrom(holder.Get()));
   ReadPolycurve(face.Get(), ring, r);
   if (!r.holder) r.holder = holder;
 }

@@ -12,12 +12,14 @@
 #include "geometry/core/Envelope.h"
 #include "geometry/core/Point.h"
 #include "geometry/graph/SegmentGraph.h"
+#include "geometry/polycurves/Path.h"
 #include "geometry/polycurves/Polyline.h"
 #include "geometry/polycurves/Polygon.h"
 #include "geometry/segments/SegmentPairs.h"
 #include "geometry/segments/SegmentValues.h"
 #include "support/ObjectCounts.h"
 #include "support/PolyShapeBytes.h"
+#include "unit/geometry/segments/FakeSegment.h"
 #include "vexa/enumerators.h"
 #include "vexa/results.h"
 
@@ -740,6 +742,31 @@ TEST_F(LoadTest, MergedShortRunsKeepTheAttributesOfTheEndsTheyJoin) {
   EXPECT_EQ(collapse[0].toAttributes->m, 1);
   EXPECT_EQ(collapse[1].fromAttributes->m, 1);
   EXPECT_EQ(collapse[1].toAttributes->m, 31);
+}
+
+TEST_F(LoadTest, APathHoldingAnotherMakersSegmentIsReadThroughItsShapeAndLeftAsItWas) {
+  // Another maker's segment, which the path's store holds as a line whatever it is: the path is
+  // read through a polyline it joins for the reading, which must not change its awareness.
+  auto* path = new KOVA::Path(static_cast<IUnknown*>(nullptr));
+  KOVA::ComPtr<IGeometry> g = Made(static_cast<IPath*>(path));
+  KOVA::ComPtr<IAttributeAwareness> aware;
+  ASSERT_EQ(aware.QueryFrom(g.Get()), S_OK);
+  ASSERT_EQ(aware->put_AttributeAwareness(c_ZM), S_OK);
+  auto* fake = new vxtest::segments::FakeSegment(WKSPoint{0, 0}, WKSPoint{4, 1});
+  fake->ours = false;
+  KOVA::ComPtr<ISegment> segment;
+  segment.Attach(static_cast<ITopologicalSegment2*>(fake));
+  KOVA::ComPtr<ISegmentCollection> segments;
+  ASSERT_EQ(segments.QueryFrom(g.Get()), S_OK);
+  ASSERT_EQ(segments->AddSegment(segment.Get(), nullptr, nullptr), S_OK);
+  ASSERT_TRUE(path->Store().Specials()[0].Foreign());
+  graph.Load(g.Get(), false);
+  ASSERT_EQ(Events().size(), 1u);
+  EXPECT_TRUE(Same(Events()[0]->segment->ends.to, {4, 1}));
+  EXPECT_EQ(graph.Input(0).awareness, c_ZM);
+  LONG awareness = 0;
+  aware->get_AttributeAwareness(&awareness);
+  EXPECT_EQ(awareness, c_ZM);
 }
 
 }  // namespace vxtest::graph::loading_test
