@@ -14,6 +14,7 @@
 #include "geometry/polycurves/Polygon.h"
 #include "geometry/polycurves/Polyline.h"
 #include "geometry/polycurves/ShapePolyBase.h"
+#include "geometry/polycurves/core/Clip.h"
 #include "geometry/polycurves/core/ShapeView.h"
 #include "geometry/segments/SegmentPairs.h"
 #include "geometry/segments/SegmentValues.h"
@@ -190,12 +191,15 @@ struct InputReading {
   PolyView poly;
 };
 
-// A part store's view, when every segment of it has a value (another maker's curve has none).
+// A part store's view, when every segment of it has a value. Another maker's segment has none:
+// the store holds it as a line whatever it is, so only its own shape buffer tells.
 bool ReadStore(const PolyCore::PartStore& store, InputReading& r) {
   auto scratch = std::make_unique<PolyCore::ViewScratch>();
   const PartView view = store.View(*scratch);
-  for (int32_t k = 0; k < view.specialCount; ++k)
-    if (view.specials[k].kind != SegKind::Line && !view.specials[k].value) return false;
+  for (int32_t k = 0; k < view.specialCount; ++k) {
+    const SpecialView& s = view.specials[k];
+    if (s.foreign || (s.kind != SegKind::Line && !s.value)) return false;
+  }
   r.scratch.push_back(std::move(scratch));
   r.parts.push_back(view);
   return true;
@@ -224,6 +228,7 @@ bool ReadOwn(PolyBase& g, InputReading& r) {
   }
   r.poly.parts = r.parts.data();
   r.poly.partCount = static_cast<int32_t>(r.parts.size());
+  r.poly.awareness = edit->Awareness();
   return true;
 }
 
@@ -261,16 +266,29 @@ void ReadPart(IGeometry* g, bool ring, InputReading& r) {
   if (const PathBase* own = PathBase::OwnOf(g); own && ReadStore(own->Store(), r)) {
     r.poly.parts = r.parts.data();
     r.poly.partCount = 1;
+    r.poly.awareness = own->Store().Awareness();
     return;
   }
   PolyBase* whole = ring ? static_cast<PolyBase*>(new Polygon(static_cast<IUnknown*>(nullptr))) : new Polyline(static_cast<IUnknown*>(nullptr));
   ComPtr<IUnknown> holder;
   holder.Attach(static_cast<IGeometry*>(static_cast<IGeometry5*>(whole)));
+  ComPtr<IGeometry> face;
+  Check(face.QueryFrom(holder.Get()));
+  // A polycurve gives the parts it takes its own spatial reference and awareness: with the
+  // part's own, taking it changes nothing of the caller's part, and its attributes are read.
+  ComPtr<ISpatialReference> sr;
+  Check(g->get_SpatialReference(sr.Address()));
+  if (sr) Check(face->putref_SpatialReference(sr.Get()));
+  ComPtr<IAttributeAwareness> partAware;
+  LONG awareness = 0;
+  if (SUCCEEDED(partAware.QueryFrom(g)) && SUCCEEDED(partAware->get_AttributeAwareness(&awareness))) {
+    ComPtr<IAttributeAwareness> wholeAware;
+    Check(wholeAware.QueryFrom(holder.Get()));
+    Check(wholeAware->put_AttributeAwareness(awareness));
+  }
   ComPtr<IGeometryCollection> parts;
   Check(parts.QueryFrom(holder.Get()));
   Check(parts->AddGeometry(g, nullptr, nullptr));
-  ComPtr<IGeometry> face;
-  Check(face.QueryFrom(holder.Get()));
   ReadPolycurve(face.Get(), ring, r);
   if (!r.holder) r.holder = holder;
 }
@@ -299,15 +317,16 @@ size_t SegmentGraph::Load(const PolyView& input, InputKind kind, bool isArea, co
   if (isArea) m_is2D = true;
   const uint32_t label = m_labelBit;
   const size_t index = AddInput(owner);
+  m_inputs[index].awareness = input.awareness;
   if (kind == InputKind::Polyline || kind == InputKind::Path) m_is1D = true;
   const bool markers = m_ownership == Ownership::Inputs;
   if (kind == InputKind::Polyline || kind == InputKind::Polygon) {
     for (int32_t p = 0; p < input.partCount; ++p) {
       m_partIndex = p;
-      LoadSegments(input.parts[p], isArea, true, label, index, markers);
+      LoadSegments(input.parts[p], isArea, true, label, index, markers, input.awareness);
     }
   } else if (segments && input.partCount > 0) {
-    LoadSegments(input.parts[0], isArea, true, label, index, markers);
+    LoadSegments(input.parts[0], isArea, true, label, index, markers, input.awareness);
   }
   return index;
 }
@@ -363,16 +382,43 @@ size_t SegmentGraph::Load(IGeometry* input, bool isArea) {
 }
 
 void SegmentGraph::LoadSegments(const PartView& part, bool isArea, bool areaOnRight, uint32_t label, size_t input,
-                                bool markers) {
+                                bool markers, uint8_t awareness) {
   if (part.segments <= 0) return;
   std::vector<PartSegment> segments;
   segments.reserve(static_cast<size_t>(part.segments));
   ForEachSegment(part, [&](int32_t i, const SpecialView* s) { segments.push_back({ValueAt(part, i, s), i}); });
-  LoadSegments(segments, isArea, areaOnRight, label, input, markers);
+  // The ends' attributes as the part holds them, read only for an input aware of some; the
+  // records take them from here.
+  std::vector<PolyCore::EndAttributes> attributes;
+  if (awareness & PolyCore::c_AwareAll) {
+    attributes.resize(2 * segments.size());
+    ForEachSegment(part, [&](int32_t i, const SpecialView* s) {
+      PolyCore::EndAttributes* at = &attributes[2 * static_cast<size_t>(i)];
+      if (s) {
+        at[0] = s->attrs[0];
+        at[1] = s->attrs[1];
+      } else {
+        PolyCore::LineAttributesAt(part, static_cast<size_t>(i), at);
+      }
+      segments[static_cast<size_t>(i)].fromAttributes = at;
+      segments[static_cast<size_t>(i)].toAttributes = at + 1;
+    });
+  }
+  LoadSegments(segments, isArea, areaOnRight, label, input, markers, awareness);
+}
+
+const GraphAttributes* SegmentGraph::KeepAttributes(const GraphAttributes& attributes) {
+  return new (m_arena.Allocate(sizeof(GraphAttributes), alignof(GraphAttributes))) GraphAttributes(attributes);
+}
+
+GraphSegment* SegmentGraph::AddStretch(const SegmentValue& value, const GraphSegment& from) {
+  GraphSegment* s = AddSegment(value, from.input, from.part, from.index, from.reversed, from.parent);
+  if (from.attributes) s->attributes = KeepAttributes(StretchAttributes(from, *s));
+  return s;
 }
 
 void SegmentGraph::LoadSegments(std::vector<PartSegment>& segments, bool isArea, bool areaOnRight, uint32_t label,
-                                size_t input, bool markers) {
+                                size_t input, bool markers, uint8_t awareness) {
   if (segments.empty()) return;
   RequireReady(*this);
   GraphScope scope(*this);
@@ -393,6 +439,19 @@ void SegmentGraph::LoadSegments(std::vector<PartSegment>& segments, bool isArea,
   const uint32_t edgeLabels = L << EdgeLabels::c_EdgeShift;
   const double lowered = 2 * m_tolerance;
   const uint32_t owner = input == c_NoInput ? static_cast<uint32_t>(c_NoInput) : static_cast<uint32_t>(input);
+  // Attributes go with the records only from an input aware of some; the pieces of a split
+  // take their parents', interpolated.
+  const uint8_t aware = static_cast<uint8_t>(awareness & PolyCore::c_AwareAll);
+  const auto attributesOf = [&](const PartSegment& s, bool turned) -> const GraphAttributes* {
+    if (!aware || !s.fromAttributes || !s.toAttributes) return nullptr;
+    const PolyCore::EndAttributes& a = turned ? *s.toAttributes : *s.fromAttributes;
+    const PolyCore::EndAttributes& b = turned ? *s.fromAttributes : *s.toAttributes;
+    return KeepAttributes(GraphAttributes{{a, b}, aware});
+  };
+  const auto cutFrom = [&](GraphSegment* piece, const GraphSegment* host) {
+    if (host && host->attributes) piece->attributes = KeepAttributes(StretchAttributes(*host, *piece));
+    return piece;
+  };
   Pieces pieces;
   for (size_t k = 0; k < segments.size(); ++k) {
     const PartSegment& s = segments[k];
@@ -402,23 +461,31 @@ void SegmentGraph::LoadSegments(std::vector<PartSegment>& segments, bool isArea,
     const GraphSegment* parents[c_PieceRoom] = {};
     const GraphSegment* whole = nullptr;
     if (pieces.count == 1) {
-      whole = records[0] = AddSegment(pieces.piece[0], owner, m_partIndex, s.index, pieces.reversed[0], nullptr);
+      GraphSegment* one = AddSegment(pieces.piece[0], owner, m_partIndex, s.index, pieces.reversed[0], nullptr);
+      one->attributes = attributesOf(s, pieces.reversed[0]);
+      whole = records[0] = one;
       // The input's segment itself, turned: the input is marked so that its caller can turn
       // back what it makes of it.
       if (pieces.reversed[0] && markers && input != c_NoInput) AddReorientationMarker(input, records[0]);
     } else if (pieces.count > 1) {
       SetSplitPieces();
-      whole = AddSegment(s.value, owner, m_partIndex, s.index, false, nullptr);
+      GraphSegment* unsplit = AddSegment(s.value, owner, m_partIndex, s.index, false, nullptr);
+      unsplit->attributes = attributesOf(s, false);
+      whole = unsplit;
       const GraphSegment* simple[3] = {};
       for (int j = 0; j < pieces.count; ++j) {
         const int from = pieces.source[j];
         if (from == -1) {
           parents[j] = whole;
         } else if (from >= 0 && from < 3) {
-          if (!simple[from]) simple[from] = AddSegment(pieces.simple[from], owner, m_partIndex, s.index, false, whole);
+          if (!simple[from])
+            simple[from] =
+                cutFrom(AddSegment(pieces.simple[from], owner, m_partIndex, s.index, false, whole), whole);
           parents[j] = simple[from];
         }
-        records[j] = AddSegment(pieces.piece[j], owner, m_partIndex, s.index, pieces.reversed[j], parents[j]);
+        records[j] =
+            cutFrom(AddSegment(pieces.piece[j], owner, m_partIndex, s.index, pieces.reversed[j], parents[j]),
+                    parents[j]);
       }
     }
     if (k == 0 && !isArea) m_roots[rootAt].firstSegment = whole;
@@ -465,9 +532,11 @@ bool SegmentGraph::MergeShortSegments(std::vector<PartSegment>& segments) const 
         pred = i == 0 ? n - 1 : i - 1;  // the part is taken as closed
         closedStart = gap(to(pred), P0) <= T;
       } else if (const WKSPoint E = to(i); gap(E, P0) > S) {
-        // The run strays too far from its start to shrink to a node: one line across it.
+        // The run strays too far from its start to shrink to a node: one line across it, with
+        // the attributes of the run's two ends.
         for (size_t j = r; j < i; ++j) gone[j] = 1;
         segments[i].value = Ends{P0, E};
+        segments[i].fromAttributes = segments[r].fromAttributes;
         open = false;
         continue;
       }
@@ -498,12 +567,19 @@ bool SegmentGraph::MergeShortSegments(std::vector<PartSegment>& segments) const 
     if (gap(Pk, P0) <= S) {
       // The run shrinks to the midpoint of its ends; the neighbours that touch it meet there,
       // as copies moved to it.
+      // Where both neighbours meet at the node, it keeps the predecessor's end attributes, which
+      // the next segment's moved start then shares.
       const WKSPoint M{(P0.X + Pk.X) * 0.5, (P0.Y + Pk.Y) * 0.5};
-      if (closedStart && !gone[pred]) g_MoveSegmentEnd(segments[pred].value, M, false);
-      if (closedEnd) g_MoveSegmentEnd(segments[k].value, M, true);
+      const bool predecessorMoves = closedStart && !gone[pred];
+      if (predecessorMoves) g_MoveSegmentEnd(segments[pred].value, M, false);
+      if (closedEnd) {
+        g_MoveSegmentEnd(segments[k].value, M, true);
+        if (predecessorMoves && segments[pred].toAttributes) segments[k].fromAttributes = segments[pred].toAttributes;
+      }
     } else if (closedStart && closedEnd) {
       gone[r] = 0;
       segments[r].value = Ends{P0, Pk};
+      segments[r].toAttributes = segments[e].toAttributes;
     }
   }
   if (!anyShort) return false;
@@ -548,7 +624,7 @@ void SegmentGraph::LoadNoIdentity(IEnumGeometry* geometries, bool areas, size_t 
     const PolyView& view = m.reading->poly;
     for (int32_t p = 0; p < view.partCount; ++p) {
       m_partIndex = p;
-      LoadSegments(view.parts[p], areas && m.polygon, true, m_labelBit, input, input != c_NoInput);
+      LoadSegments(view.parts[p], areas && m.polygon, true, m_labelBit, input, input != c_NoInput, view.awareness);
     }
   }
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/core/PointAttributes.h"
+#include "geometry/polycurves/core/Clip.h"
+#include "geometry/segments/SegmentPairs.h"
 #include "kernel/WKSOps.h"
 
 namespace KOVA {
@@ -119,6 +122,46 @@ SegmentValue SegmentPiece(const GraphSegment& s, double t0, double t1, const WKS
     case SegKind::Line: break;
   }
   return Ends{from, to};
+}
+
+PolyCore::EndAttributes SegmentAttributesAt(const GraphSegment& s, double ratio) {
+  if (!s.attributes) return {NAN, NAN, 0};
+  const PolyCore::AttributeTolerances tolerances{PointAttributes::s_GetAttributeTolerance(kovaAttrZ),
+                                                 PointAttributes::s_GetAttributeTolerance(kovaAttrM)};
+  return PolyCore::AttributesAt(s.attributes->ends, ratio, tolerances);
+}
+
+GraphAttributes StretchAttributes(const GraphSegment& host, const GraphSegment& stretch) {
+  GraphAttributes out = *host.attributes;
+  const SegmentRef whole = host.Ref();
+  const double length = SegmentLength(host);
+  // Which way the stretch runs along host, told away from its ends.
+  const bool along = g_SegmentNearestRatio(whole, SegmentPointAt(stretch, 0.25)) <=
+                     g_SegmentNearestRatio(whole, SegmentPointAt(stretch, 0.75));
+  double r0 = along ? 0.0 : 1.0, r1 = 1.0 - r0;
+  if (length > 0 && std::isfinite(length)) {
+    const double middle = g_SegmentNearestRatio(whole, SegmentPointAt(stretch, 0.5));
+    const double half = SegmentLength(stretch) / length / 2;
+    if (std::isfinite(middle) && std::isfinite(half)) {
+      r0 = along ? middle - half : middle + half;
+      r1 = along ? middle + half : middle - half;
+    }
+  }
+  // An end on one of host's ends takes that end's values exactly (its ID among them); at the
+  // closure of a closed host the direction tells which. Rounding off host's ends is no place
+  // inside it.
+  const auto place = [&](const WKSPoint& p, double r, bool start) {
+    const bool atFrom = p.X == host.ends.from.X && p.Y == host.ends.from.Y;
+    const bool atTo = p.X == host.ends.to.X && p.Y == host.ends.to.Y;
+    if (atFrom && atTo) return start == along ? 0.0 : 1.0;
+    if (atFrom) return 0.0;
+    if (atTo) return 1.0;
+    constexpr double c_Rounding = 1e-9;
+    return r <= c_Rounding ? 0.0 : r >= 1 - c_Rounding ? 1.0 : r;
+  };
+  out.ends[0] = SegmentAttributesAt(host, place(stretch.ends.from, r0, true));
+  out.ends[1] = SegmentAttributesAt(host, place(stretch.ends.to, r1, false));
+  return out;
 }
 
 }  // namespace KOVA

@@ -5,11 +5,23 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
+#include "geometry/polycurves/core/CoreTypes.h"
 #include "kernel/SegmentValue.h"
 #include "obcore/wks.h"
 
 namespace KOVA {
+
+// Z, M and ID of a record's two ends, in the record's own direction (a record loading turned has
+// its input's ends exchanged), and the awareness of the input they were read from. Kept in the
+// graph's arena; a record of an input aware of nothing points at none, so such inputs pay only
+// the null pointer.
+struct GraphAttributes {
+  PolyCore::EndAttributes ends[2];  // from, to
+  uint8_t awareness;                // PolyCore::c_Aware* bits
+};
+static_assert(std::is_trivially_copyable_v<GraphAttributes>, "kept in the arena by bytes");
 
 struct GraphSegment {
   SegKind kind = SegKind::Line;
@@ -25,6 +37,8 @@ struct GraphSegment {
   Ends ends{};
   // A curve's kernel value of the kind, in the graph's arena; null for a line.
   void* curve = nullptr;
+  // The ends' attributes; null where the input had none (and for the lines the graph makes).
+  const GraphAttributes* attributes = nullptr;
 
   SegmentRef Ref() const { return {kind, kind == SegKind::Line ? static_cast<const void*>(&ends) : curve}; }
 };
@@ -43,5 +57,15 @@ WKSPoint SegmentPointAt(const GraphSegment& segment, double ratio);
 // points; a stretch from 0 to 1 either way is the whole curve.
 SegmentValue SegmentPiece(const GraphSegment& segment, double t0, double t1, const WKSPoint& from,
                           const WKSPoint& to);
+
+// Z, M and ID at a ratio along the record, by the rule the segments interpolate their vertex
+// attributes with (PolyCore::AttributesAt under the thread's Z and M tolerances: Z and M linear,
+// an ID only at the ends or where both ends share it). All empty for a record without attributes.
+PolyCore::EndAttributes SegmentAttributesAt(const GraphSegment& segment, double ratio);
+// The attributes of `stretch`, a record cut from `host` (a y-monotone piece, a piece of an
+// overlap), at its two ends: host's, at the ratios along host where those ends lie. The stretch's
+// middle and length place it, so that a host that is closed or crosses itself cannot confuse an
+// end lying where host passes twice. Host must have attributes.
+GraphAttributes StretchAttributes(const GraphSegment& host, const GraphSegment& stretch);
 
 }  // namespace KOVA

@@ -237,16 +237,35 @@ WKSPoint SegmentEdge::NodePoint(bool atFrom, bool onSegment) const {
   return SegmentPointAt(*segment, atFrom ? fromParam : toParam);
 }
 
-SegmentValue SegmentEdge::EmitSegment(bool forward) const {
-  const WKSPoint& start = forward ? fromPoint : toPoint;
-  const WKSPoint& end = forward ? toPoint : fromPoint;
-  const bool whole = Has(EdgeFlags::c_Loop) || (fromParam == 0 && toParam == 1) || (fromParam == 1 && toParam == 0);
+namespace {
+
+// The ratios along the edge's record of the emitted stretch's start and end: the whole record
+// for a loop or a stretch from 0 to 1 (turned when the edge runs against it in the direction
+// asked), else the edge's parameters in that direction.
+std::pair<double, double> EmittedRatios(const SegmentEdge& e, bool forward) {
+  const bool whole = e.Has(EdgeFlags::c_Loop) || (e.fromParam == 0 && e.toParam == 1) ||
+                     (e.fromParam == 1 && e.toParam == 0);
   if (whole) {
-    // The whole segment, turned when the edge runs against it in the direction asked.
-    const bool along = (toParam > fromParam) == forward;
-    return SegmentPiece(*segment, along ? 0.0 : 1.0, along ? 1.0 : 0.0, start, end);
+    const bool along = (e.toParam > e.fromParam) == forward;
+    return {along ? 0.0 : 1.0, along ? 1.0 : 0.0};
   }
-  return SegmentPiece(*segment, forward ? fromParam : toParam, forward ? toParam : fromParam, start, end);
+  return {forward ? e.fromParam : e.toParam, forward ? e.toParam : e.fromParam};
+}
+
+}  // namespace
+
+SegmentValue SegmentEdge::EmitSegment(bool forward) const {
+  const auto [t0, t1] = EmittedRatios(*this, forward);
+  return SegmentPiece(*segment, t0, t1, forward ? fromPoint : toPoint, forward ? toPoint : fromPoint);
+}
+
+SegmentValue SegmentEdge::EmitSegment(bool forward, PolyCore::EndAttributes attributes[2]) const {
+  const auto [t0, t1] = EmittedRatios(*this, forward);
+  const bool startOnCutter = Has(forward ? EdgeFlags::c_FromOnCutter : EdgeFlags::c_ToOnCutter);
+  const bool endOnCutter = Has(forward ? EdgeFlags::c_ToOnCutter : EdgeFlags::c_FromOnCutter);
+  attributes[0] = startOnCutter ? attributes[1] : SegmentAttributesAt(*segment, t0);
+  attributes[1] = endOnCutter ? attributes[0] : SegmentAttributesAt(*segment, t1);
+  return SegmentPiece(*segment, t0, t1, forward ? fromPoint : toPoint, forward ? toPoint : fromPoint);
 }
 
 }  // namespace KOVA

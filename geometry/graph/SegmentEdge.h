@@ -188,6 +188,12 @@ struct SegmentEdge {
   // back: the stretch of its segment between its parameters (the whole segment for a loop or
   // a stretch from 0 to 1), with its ends exactly the node coordinates.
   SegmentValue EmitSegment(bool forward) const;
+  // The same with the attributes of the stretch's start and end (attributes[0], [1]), the
+  // record's interpolated at the edge's parameters (empty where the record has none). An end
+  // with its on-cutter mark takes none of its own: a start keeps what attributes[1] holds on
+  // entry (the end emitted before it, so a caller passes the same array along a walk), an end
+  // the values just given to the start.
+  SegmentValue EmitSegment(bool forward, PolyCore::EndAttributes attributes[2]) const;
 
  private:
   uint32_t Mask(int shift) const noexcept { return (labels >> shift) & EdgeLabels::c_MaskBits; }

@@ -112,6 +112,9 @@ class SegmentGraph {
     uint8_t label = 0;            // its label bit, in 8 bits
     // Records loading turned against the input and not yet settled.
     std::vector<const GraphSegment*> markers;
+    // Attributes through the graph: the input's awareness as loading read it (PolyCore::c_Aware*
+    // bits), which the operators' frame reads in place of asking the input.
+    uint8_t awareness = 0;
   };
 
   // The growth step of the pools: blocks committed at a time.
@@ -275,16 +278,22 @@ class SegmentGraph {
   // One part under `label` (low 10 bits), its records and markers for input `input` (c_NoInput:
   // none), at the graph's part index. areaOnRight false puts an area's labels on the other
   // side. markers records the pieces turned against the input.
+  // awareness (PolyCore::c_Aware* bits, the input's): with any, the ends' Z, M and ID are read and
+  // kept with the records.
   void LoadSegments(const PolyCore::PartView& part, bool isArea, bool areaOnRight, uint32_t label, size_t input,
-                    bool markers);
+                    bool markers, uint8_t awareness = 0);
   // A segment of a part and where it stands in it.
   struct PartSegment {
     SegmentValue value;
     int32_t index;  // in the part as read; a merged run takes the index the merge gave it
+    // Its ends' attributes as read (a merged run's from its first and last segments); null for
+    // an input aware of nothing.
+    const PolyCore::EndAttributes* fromAttributes = nullptr;
+    const PolyCore::EndAttributes* toAttributes = nullptr;
   };
   // The same over values, which MergeShortSegments changes first.
   void LoadSegments(std::vector<PartSegment>& segments, bool isArea, bool areaOnRight, uint32_t label, size_t input,
-                    bool markers);
+                    bool markers, uint8_t awareness = 0);
   // Runs of short segments (g_IsShort) of one part, taken as closed, merged in place under the
   // thread's short-segment length and the graph's tolerance: a run that strays beyond the
   // short-segment length from its start becomes one line; a run between neighbours that touch
@@ -299,6 +308,15 @@ class SegmentGraph {
   // The graph holds no counted references, so taking over an input's segments is only the
   // markers' part: the input's pending markers are dropped (nothing is turned back for it).
   void BecomeSegmentOwner(const void* owner) noexcept;
+
+  // ---- attributes through the graph (GraphLoading.cpp) ----
+  // Records carry the Z, M and ID of their ends (GraphSegment::attributes) when their input is
+  // aware of any; what is cut from a record takes the record's, interpolated (StretchAttributes).
+  // A copy of the attributes in the arena, for a record to point at.
+  const GraphAttributes* KeepAttributes(const GraphAttributes& attributes);
+  // A record of a stretch cut from `from` (a piece of an overlap): from's input, part, index,
+  // reversed mark and parent, and from's attributes at the stretch's ends.
+  GraphSegment* AddStretch(const SegmentValue& value, const GraphSegment& from);
 
   // ---- the sweep ----
   // The sweep's lists, made by PreflightMemory (null before): start and end events, then the

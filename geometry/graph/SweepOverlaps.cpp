@@ -226,7 +226,7 @@ bool SegmentGraph::BreakOverlap(FromEvent* e, SweepSegment* T, SweepSegment* S) 
   // to the preferred one, else to the new piece).
   const GraphSegment* pieces[3] = {};
   const auto record = [&](const SegmentValue& value, const GraphSegment* from) {
-    return AddSegment(value, from->input, from->part, from->index, from->reversed, from->parent);
+    return AddStretch(value, *from);
   };
   for (int i = 0; i < cut.count; ++i) {
     const GraphSegment* from = cut.origins[i] == OverlapOrigin::Other  ? T->segment

@@ -12,11 +12,14 @@
 #include "geometry/core/Envelope.h"
 #include "geometry/core/Point.h"
 #include "geometry/graph/SegmentGraph.h"
+#include "geometry/polycurves/Path.h"
 #include "geometry/polycurves/Polyline.h"
 #include "geometry/polycurves/Polygon.h"
+#include "geometry/segments/SegmentPairs.h"
 #include "geometry/segments/SegmentValues.h"
 #include "support/ObjectCounts.h"
 #include "support/PolyShapeBytes.h"
+#include "unit/geometry/segments/FakeSegment.h"
 #include "vexa/enumerators.h"
 #include "vexa/results.h"
 
@@ -625,6 +628,145 @@ TEST_F(LoadTest, LoadingAnEnumerationLabelsByTypeAndRefusesAnyBadMemberFirst) {
   Members withBad({line.Get(), broken.Get()});
   EXPECT_THROW(graph.LoadNoIdentity(&withBad, false, SegmentGraph::c_NoInput), KOVA::GraphResultError);
   EXPECT_TRUE(Events().empty());
+}
+
+// ---- attributes ----
+
+// Points with a Z and an M each, of the awareness given.
+struct AttributedPoints : Points {
+  AttributedPoints(std::vector<WKSPoint> p, std::vector<double> z, std::vector<double> m, uint8_t awareness)
+      : Points(std::move(p)), zs(std::move(z)), ms(std::move(m)) {
+    part.z = zs.data();
+    part.m = ms.data();
+    view.awareness = awareness;
+  }
+  std::vector<double> zs, ms;
+};
+
+constexpr uint8_t c_ZM = KOVA::PolyCore::c_AwareZ | KOVA::PolyCore::c_AwareM;
+
+TEST_F(LoadTest, AnAwareInputsRecordsKeepTheirEndsAttributesAndAnUnawareOnesNone) {
+  for (uint8_t awareness : {c_ZM, uint8_t{0}}) {
+    SCOPED_TRACE(awareness ? "aware" : "unaware");
+    graph.SetEmpty();
+    graph.PreflightMemory(16);
+    // The second segment runs leftwards: loading turns it for the sweep.
+    AttributedPoints input({{0, 0}, {4, 0}, {2, 3}}, {1, 2, 3}, {10, 20, 30}, awareness);
+    int owner = 0;
+    const size_t index = graph.Load(input.view, InputKind::Polyline, false, &owner);
+    EXPECT_EQ(graph.Input(index).awareness, awareness);
+    const GraphSegment& first = *EventOf(0)->segment;
+    const GraphSegment& second = *EventOf(1)->segment;
+    ASSERT_TRUE(second.reversed);
+    if (!awareness) {
+      EXPECT_EQ(first.attributes, nullptr);
+      EXPECT_EQ(second.attributes, nullptr);
+      continue;
+    }
+    ASSERT_NE(first.attributes, nullptr);
+    ASSERT_NE(second.attributes, nullptr);
+    EXPECT_EQ(first.attributes->awareness, c_ZM);
+    EXPECT_EQ(first.attributes->ends[0].z, 1);
+    EXPECT_EQ(first.attributes->ends[1].m, 20);
+    // Turned, its attributes turned with it: its from end is (2, 3).
+    EXPECT_EQ(second.attributes->ends[0].z, 3);
+    EXPECT_EQ(second.attributes->ends[0].m, 30);
+    EXPECT_EQ(second.attributes->ends[1].z, 2);
+    EXPECT_EQ(KOVA::SegmentAttributesAt(second, 0.5).m, 25);
+  }
+}
+
+TEST_F(LoadTest, TheYMonotonePiecesOfCurvesTakeTheirParentsAttributesWhereTheyWereCut) {
+  vxtest::Form f = CurvedPolyline();
+  f.type |= vxtest::kM;
+  f.m = true;
+  f.ms = {0, 10, 20, 30, 40};
+  f.mRange[1] = 40;
+  for (bool edit : {false, true}) {
+    SCOPED_TRACE(edit ? "edit" : "shape");
+    KOVA::ComPtr<IGeometry> g = PolylineOf(f, edit);
+    graph.SetEmpty();
+    graph.PreflightMemory(64);
+    graph.Load(g.Get(), false);
+    int pieces = 0;
+    for (const FromEvent* e : Events()) {
+      const GraphSegment& s = *e->segment;
+      if (!s.parent) continue;
+      ++pieces;
+      SCOPED_TRACE(::testing::Message() << "segment " << s.index);
+      ASSERT_NE(s.attributes, nullptr);
+      ASSERT_NE(s.parent->attributes, nullptr);
+      // Each end's M is its parent's where the end lies along it (10 apart from one vertex to
+      // the next), whichever way the piece was turned.
+      for (int end = 0; end < 2; ++end) {
+        const WKSPoint& p = end ? s.ends.to : s.ends.from;
+        const double ratio = KOVA::g_SegmentNearestRatio(s.parent->Ref(), p);
+        EXPECT_NEAR(s.attributes->ends[end].m, KOVA::SegmentAttributesAt(*s.parent, ratio).m, 1e-6);
+      }
+      // The half circle is cut halfway, where it turns back in x.
+      if (s.index == 0) {
+        const int cut = std::fabs(s.ends.from.X) > 0.5 ? 0 : 1;
+        EXPECT_NEAR(s.attributes->ends[cut].m, 5, 1e-9);
+        EXPECT_EQ(s.attributes->ends[1 - cut].m, s.reversed == (cut == 1) ? 10.0 : 0.0);
+      }
+    }
+    EXPECT_GE(pieces, 5);
+  }
+}
+
+TEST_F(LoadTest, MergedShortRunsKeepTheAttributesOfTheEndsTheyJoin) {
+  using Run = std::vector<SegmentGraph::PartSegment>;
+  // Segment i's ends carry Ms 10 i and 10 i + 1.
+  std::vector<KOVA::PolyCore::EndAttributes> ends;
+  for (int i = 0; i < 8; ++i) ends.push_back({NAN, 10.0 * (i / 2) + (i % 2), 0});
+  const auto line = [&](WKSPoint a, WKSPoint b, int32_t i) {
+    SegmentGraph::PartSegment s{Ends{a, b}, i};
+    s.fromAttributes = &ends[2 * static_cast<size_t>(i)];
+    s.toAttributes = &ends[2 * static_cast<size_t>(i) + 1];
+    return s;
+  };
+  // A run that strays beyond the short length becomes the line across it: from the start of
+  // its first segment to the end of its last.
+  Run stray{line({0, 0}, {1, 0}, 0), line({1, 0}, {1.0006, 0}, 1), line({1.0006, 0}, {1.0012, 0}, 2),
+            line({1.0012, 0}, {2, 1}, 3)};
+  ASSERT_TRUE(graph.MergeShortSegments(stray));
+  ASSERT_EQ(stray.size(), 3u);
+  EXPECT_EQ(stray[1].fromAttributes->m, 10);
+  EXPECT_EQ(stray[1].toAttributes->m, 21);
+  // A run that collapses between two neighbours that touch it: both meet at the midpoint with
+  // the predecessor's end values.
+  Run collapse{line({0, 0}, {10, 0}, 0), line({10, 0}, {10.0004, 0}, 1), line({10.0004, 0}, {10.0008, 0}, 2),
+               line({10.0008, 0}, {20, 0}, 3)};
+  ASSERT_TRUE(graph.MergeShortSegments(collapse));
+  ASSERT_EQ(collapse.size(), 2u);
+  EXPECT_EQ(collapse[0].toAttributes->m, 1);
+  EXPECT_EQ(collapse[1].fromAttributes->m, 1);
+  EXPECT_EQ(collapse[1].toAttributes->m, 31);
+}
+
+TEST_F(LoadTest, APathHoldingAnotherMakersSegmentIsReadThroughItsShapeAndLeftAsItWas) {
+  // Another maker's segment, which the path's store holds as a line whatever it is: the path is
+  // read through a polyline it joins for the reading, which must not change its awareness.
+  auto* path = new KOVA::Path(static_cast<IUnknown*>(nullptr));
+  KOVA::ComPtr<IGeometry> g = Made(static_cast<IPath*>(path));
+  KOVA::ComPtr<IAttributeAwareness> aware;
+  ASSERT_EQ(aware.QueryFrom(g.Get()), S_OK);
+  ASSERT_EQ(aware->put_AttributeAwareness(c_ZM), S_OK);
+  auto* fake = new vxtest::segments::FakeSegment(WKSPoint{0, 0}, WKSPoint{4, 1});
+  fake->ours = false;
+  KOVA::ComPtr<ISegment> segment;
+  segment.Attach(static_cast<ITopologicalSegment2*>(fake));
+  KOVA::ComPtr<ISegmentCollection> segments;
+  ASSERT_EQ(segments.QueryFrom(g.Get()), S_OK);
+  ASSERT_EQ(segments->AddSegment(segment.Get(), nullptr, nullptr), S_OK);
+  ASSERT_TRUE(path->Store().Specials()[0].Foreign());
+  graph.Load(g.Get(), false);
+  ASSERT_EQ(Events().size(), 1u);
+  EXPECT_TRUE(Same(Events()[0]->segment->ends.to, {4, 1}));
+  EXPECT_EQ(graph.Input(0).awareness, c_ZM);
+  LONG awareness = 0;
+  aware->get_AttributeAwareness(&awareness);
+  EXPECT_EQ(awareness, c_ZM);
 }
 
 }  // namespace vxtest::graph::loading_test

@@ -367,4 +367,61 @@ TEST_F(SegmentEdgeTest, EmittedValuesGoIntoTheOutputsPartsAsRecordsAndCurves) {
   EXPECT_EQ(out.Part(1).Records()[1].to.X, KOVA::EndsOf(std::get<KOVA::EllipticArcImpl>(Quarter(3))).to.X);
 }
 
+TEST_F(SegmentEdgeTest, AnEdgeEmitsItsEndsAttributesAndAnEndOnTheCutterTakesNoneOfItsOwn) {
+  KOVA::GraphSegment* s = graph.AddSegment(KOVA::Ends{{0, 0}, {4, 0}}, 0, 0, 0, false, nullptr);
+  s->attributes = graph.KeepAttributes({{{0, 100, 1}, {8, 200, 2}}, KOVA::PolyCore::c_AwareAll});
+  SegmentEdge* e = EdgeOn(s, 0.25, 0.75);
+  const KOVA::PolyCore::EndAttributes before{-1, -1, 7};  // what the end emitted last left
+  KOVA::PolyCore::EndAttributes at[2] = {{NAN, NAN, 0}, before};
+  // Z and M along the stretch; an ID only at the record's ends, which differ.
+  e->EmitSegment(true, at);
+  EXPECT_EQ(at[0].z, 2);
+  EXPECT_EQ(at[0].m, 125);
+  EXPECT_EQ(at[0].id, 0);
+  EXPECT_EQ(at[1].z, 6);
+  e->EmitSegment(false, at);
+  EXPECT_EQ(at[0].z, 6);
+  EXPECT_EQ(at[1].m, 125);
+  SegmentEdge* whole = EdgeOn(s, 1, 0);
+  whole->EmitSegment(true, at);
+  EXPECT_EQ(at[0].z, 8);
+  EXPECT_EQ(at[0].id, 2);
+  EXPECT_EQ(at[1].id, 1);
+
+  struct Case {
+    uint16_t marks;
+    double start, end;  // Z
+  };
+  const Case cases[] = {
+      {KOVA::EdgeFlags::c_FromOnCutter, -1, 6},
+      {KOVA::EdgeFlags::c_ToOnCutter, 2, 2},
+      {KOVA::EdgeFlags::c_FromOnCutter | KOVA::EdgeFlags::c_ToOnCutter, -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.marks);
+    e->Clear(KOVA::EdgeFlags::c_FromOnCutter | KOVA::EdgeFlags::c_ToOnCutter);
+    e->Set(c.marks);
+    at[1] = before;
+    e->EmitSegment(true, at);
+    EXPECT_EQ(at[0].z, c.start);
+    EXPECT_EQ(at[1].z, c.end);
+  }
+
+  // A record without attributes emits empty ones; the output keeps what its awareness holds.
+  SegmentEdge* plain = LineEdge({0, 1}, {4, 1});
+  plain->EmitSegment(true, at);
+  EXPECT_TRUE(std::isnan(at[0].z) && std::isnan(at[1].m));
+  EXPECT_EQ(at[1].id, 0);
+  e->Clear(KOVA::EdgeFlags::c_FromOnCutter | KOVA::EdgeFlags::c_ToOnCutter);
+  KOVA::GraphOutput out(KOVA::PolyCore::c_AwareM);
+  out.Append(e->EmitSegment(true, at), at);
+  out.Append(plain->EmitSegment(true));
+  ASSERT_EQ(out.Part(0).Count(), 2u);
+  EXPECT_EQ(out.Part(0).Zs(), nullptr);
+  ASSERT_NE(out.Part(0).Ms(), nullptr);
+  EXPECT_EQ(out.Part(0).Ms()[0], 125);
+  EXPECT_EQ(out.Part(0).Ms()[1], 175);
+  EXPECT_TRUE(std::isnan(out.Part(0).Ms()[2]));
+}
+
 }  // namespace
