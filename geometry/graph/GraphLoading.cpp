@@ -455,7 +455,7 @@ void SegmentGraph::LoadSegments(std::vector<PartSegment>& segments, bool isArea,
   Pieces pieces;
   for (size_t k = 0; k < segments.size(); ++k) {
     const PartSegment& s = segments[k];
-    pieces = Pieces();
+    pieces.count = 0;  // the split writes every field of the pieces it reports
     SplitYMonotonic(s.value, pieces);
     const GraphSegment* records[c_PieceRoom] = {};
     const GraphSegment* parents[c_PieceRoom] = {};

@@ -27,7 +27,7 @@ double EllipticSweepAt(const EllipticArcImpl& arc, double ratio) {
 
 }  // namespace
 
-WKSEnvelope SegmentExtent(const GraphSegment& s) {
+WKSEnvelope CurveExtent(const GraphSegment& s) {
   switch (s.kind) {
     case SegKind::Arc: return ArcOf(s).Envelope();
     case SegKind::Bezier: return BezierOf(s).Envelope();

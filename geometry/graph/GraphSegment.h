@@ -44,7 +44,14 @@ struct GraphSegment {
 };
 
 // The extent of the whole segment (not of any stretch of it).
-WKSEnvelope SegmentExtent(const GraphSegment& segment);
+WKSEnvelope CurveExtent(const GraphSegment& curve);
+// Inline for lines: the sweep asks for it at every start event.
+inline WKSEnvelope SegmentExtent(const GraphSegment& segment) {
+  if (segment.kind != SegKind::Line) return CurveExtent(segment);
+  const WKSPoint& a = segment.ends.from;
+  const WKSPoint& b = segment.ends.to;
+  return {a.X < b.X ? a.X : b.X, a.Y < b.Y ? a.Y : b.Y, a.X < b.X ? b.X : a.X, a.Y < b.Y ? b.Y : a.Y};
+}
 // Its length in the plane.
 double SegmentLength(const GraphSegment& segment);
 // Whether it closes on itself (a whole circle or ellipse, a closed Bezier curve); never a line.
