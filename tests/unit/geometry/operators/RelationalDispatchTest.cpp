@@ -282,3 +282,32 @@ TEST(RelationalDispatch, RestoresTheThreadsTolerance) {
 }
 
 }  // namespace
+
+namespace {
+
+// A polyline that holds a circular arc as its object: its segments are read one by one, the arc
+// on its value.
+G PolylineWithArc() {
+  ComPtr<ISegmentCollection> segments = Make<KOVA::Polyline, ISegmentCollection>();
+  for (G s : {Li({0, 0}, {1, 0}), Arc({1, 1}, {1, 0}, {2, 1}, true)}) {
+    ComPtr<ISegment> segment;
+    EXPECT_EQ(segment.QueryFrom(s.Get()), S_OK);
+    EXPECT_EQ(segments->AddSegment(segment.Get(), nullptr, nullptr), S_OK);
+  }
+  G g;
+  segments->QueryInterface(IID_IGeometry, g.VoidAddress());
+  return g;
+}
+
+TEST(RelationalDispatch, PolylinesHoldingCurves) {
+  const double r = std::sqrt(0.5);
+  RelateCases({
+      {"a point on the arc", Pt(1 + r, 1 - r), PolylineWithArc(), Rel::Disjoint, false},
+      {"a point inside the arc's circle", Pt(1.5, 0.8), PolylineWithArc(), Rel::Disjoint, true},
+      {"the arc's end is the polyline's end", PolylineWithArc(), Pt(2, 1), Rel::Touches, true},
+      {"the vertex between line and arc is inside", PolylineWithArc(), Pt(1, 0), Rel::Contains, true},
+      {"a point on the arc is inside", PolylineWithArc(), Pt(1 + r, 1 - r), Rel::Contains, true},
+  });
+}
+
+}  // namespace
