@@ -11,22 +11,14 @@
 
 #include "geometry/operators/PairTable.h"
 #include "kernel/SegmentValue.h"
+#include "kernel/SegmentValueRelations.h"
 
 namespace KOVA {
 
-// ---- value forms, under the tolerance in force ------------------------------------------------------
-// The point is neither on the segment within the tolerance nor at its ends.
-bool g_DisjointPtSegValue(const WKSPoint& point, SegmentRef segment);
+// ---- value forms, under the tolerance in force (the others: kernel/SegmentValueRelations.h) -------
 // The two whole segments share no point, nor a stretch (their intersection, no extension).
 // E_FAIL when the intersection kernel cannot answer; exceptions of the curve kernels pass.
 HRESULT g_DisjointSegSegValue(SegmentRef a, SegmentRef b, bool* disjoint);
-// The segment misses the envelope, the envelope not grown.
-bool g_DisjointEnvSegValue(const WKSEnvelope& envelope, SegmentRef segment);
-// The planar distance from a point, an envelope or a segment to a segment, the segment not
-// extended.
-double g_DistancePtSegValue(const WKSPoint& point, SegmentRef segment);
-double g_DistanceEnvSegValue(const WKSEnvelope& envelope, SegmentRef segment);
-double g_DistanceSegSegValue(SegmentRef a, SegmentRef b);
 // The touch and overlap of two boxes, neither grown: touching shares boundary points only;
 // overlapping shares interior points while neither holds the other.
 bool g_TouchesEnvEnvValue(const WKSEnvelope& a, const WKSEnvelope& b);

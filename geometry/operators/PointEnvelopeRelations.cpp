@@ -26,23 +26,6 @@ double ZTolerance() {
 
 }  // namespace
 
-bool g_DisjointPtSegValue(const WKSPoint& point, SegmentRef segment) {
-  ULONG r = 0;
-  switch (segment.kind) {
-    case SegKind::Line:
-      r = Vector2D::FindRelation(point, segment.AsLine().from, segment.AsLine().to, RelationSideAndPosition, false);
-      break;
-    case SegKind::Arc: {
-      ArcImpl arc = segment.AsArc();  // its queries fill caches
-      r = arc.FindRelation(point, RelationSideAndPosition);
-      break;
-    }
-    case SegKind::Bezier: r = segment.AsBezier().FindRelation(point, RelationSideAndPosition); break;
-    case SegKind::Elliptic: r = segment.AsElliptic().FindRelation(false, &point, RelationSideAndPosition); break;
-  }
-  return (r & (RelationOnLine | RelationWithin)) != (RelationOnLine | RelationWithin);
-}
-
 HRESULT g_DisjointSegSegValue(SegmentRef a, SegmentRef b, bool* disjoint) {
   short count = 0;
   bool overlap = false;
@@ -53,19 +36,6 @@ HRESULT g_DisjointSegSegValue(SegmentRef a, SegmentRef b, bool* disjoint) {
   if (FAILED(hr) || hr == c_PairRoomExceeded) return E_FAIL;
   *disjoint = count == 0 && !overlap;
   return S_OK;
-}
-
-bool g_DisjointEnvSegValue(const WKSEnvelope& envelope, SegmentRef segment) {
-  switch (segment.kind) {
-    case SegKind::Line: return Vector2D::Disjoint(segment.AsLine().from, segment.AsLine().to, envelope);
-    case SegKind::Arc: {
-      ArcImpl arc = segment.AsArc();
-      return arc.Disjoint(envelope, false);
-    }
-    case SegKind::Bezier: return segment.AsBezier().Disjoint(envelope);
-    case SegKind::Elliptic: return segment.AsElliptic().Disjoint(envelope, false, 0);
-  }
-  return true;
 }
 
 bool g_TouchesEnvEnvValue(const WKSEnvelope& a, const WKSEnvelope& b) {

@@ -1,16 +1,15 @@
-// Points and envelopes against polylines and polygons: the polycurve's segments are read as
-// values (PolycurveSegments), the polygon point tests go to the point-in-polygon kernels.
+// Points against polylines and polygons, envelopes against polygons: the polycurve's segments
+// are read as values (PolycurveSegments); the polygon tests go to the point-in-polygon kernels.
 #include <cmath>
 #include <optional>
 
 #include "framework/ThreadGlobals.h"
 #include "framework/Unknown.h"
-#include "geometry/core/Point.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/operators/PairKernels.h"
 #include "geometry/operators/PairOperands.h"
-#include "geometry/operators/PolycurveSegments.h"
 #include "geometry/polycurves/Containment.h"
+#include "geometry/polycurves/PolycurveSegments.h"
 #include "geometry/segments/SegmentPairs.h"
 #include "kernel/Vector3D.h"
 #include "kernel/WKSOps.h"
@@ -101,25 +100,8 @@ HRESULT TouchesPoPt(IGeometry* polygon, IGeometry* point, bool, PairAnswer& answ
 }
 
 HRESULT ContainsPoEnv(IGeometry* polygon, IGeometry* envelope, bool, PairAnswer& answer) {
-  ToleranceScope scope(polygon, envelope, false, 0, false);
   answer.holds = false;
-  const WKSEnvelope e = XYOf(g_ReadPairEnvelope(envelope, false));
-  if (!WKS::Contains(PolycurveBox(polygon), e)) return S_OK;
-  // Its centre must lie in the interior...
-  ComPtr<ISpatialReference> sr;
-  envelope->get_SpatialReference(sr.Address());
-  ComPtr<IGeometry> centre;
-  centre.Attach(static_cast<IGeometry*>(static_cast<IPoint*>(new Point(WKS::Center(e), sr.Get()))));
-  if (!g_ContainsPoPt(polygon, centre.Get())) return S_OK;
-  // ... and no boundary segment may meet the envelope, its border included: a ring inside it
-  // (a hole) or a segment crossing into it leaves part of it outside, and one touching it from
-  // inside is refused too (the horizon clips rely on that).
-  bool stopped = false;
-  HRESULT hr = PolycurveSegments::Walk(polygon, false, &stopped,
-                                       [&](const PolycurveSegment& s) { return !g_DisjointEnvSegValue(e, s.value); });
-  if (FAILED(hr)) return hr;
-  answer.holds = !stopped;
-  return S_OK;
+  return g_ContainsPoEnv(polygon, envelope, &answer.holds);
 }
 
 }  // namespace PairKernels

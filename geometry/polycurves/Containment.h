@@ -36,6 +36,12 @@ bool g_ContainsRiPt(IGeometry* ring, IGeometry* point);
 // scope.
 bool g_PolygonContainsWKSPoint(IGeometry* polygon, WKSPoint& point);
 
+// The polygon contains the envelope: the polygon's box holds it, its centre lies in the
+// interior and no boundary segment meets it, its border included. An envelope that touches the
+// boundary from inside is therefore not contained: the horizon clips rely on that. Own scope on
+// the pair. A failure is the polygon's segment walk's (E_INVALIDARG for another maker's curve).
+HRESULT g_ContainsPoEnv(IGeometry* polygon, IGeometry* envelope, bool* contains);
+
 // The envelope contains the point's X and Y, no tolerance (border included).
 bool g_ContainsEnvPt(IGeometry* envelope, IGeometry* point);
 // The point lies outside the envelope grown by the XY tolerance (and in 3D the Z range grown

@@ -1,5 +1,5 @@
-// The segments of a polyline or polygon read as values for a relational kernel: lines as their
-// ends (and end Zs), curve records as their kernel values, without a segment object. A geometry
+// The segments of a polyline or polygon read as values for the relational kernels: lines as
+// their ends (and end Zs), curve records as their kernel values, without a segment object. A geometry
 // that the values cannot describe (another maker's segments, live curve objects, a polycurve
 // that is not one of the library's) is walked through its segment enumerator instead, each
 // segment read once.
@@ -7,9 +7,10 @@
 
 #include <vector>
 
-#include "geometry/operators/PairOperands.h"
+#include "kernel/SegmentValue.h"
 #include "geometry/polycurves/core/PolyView.h"
 #include "geometry/polycurves/core/ShapeView.h"
+#include "vexa/geometry.h"
 
 namespace KOVA {
 
@@ -22,8 +23,9 @@ struct PolycurveSegment {
 
 class PolycurveSegments {
  public:
-  // Visits every segment in part order until visit answers true; answers whether one did.
-  // Exceptions of the readers pass.
+  // Visits every segment in part order until visit answers true; *stopped tells whether one
+  // did. A failure is the enumerator's, or E_INVALIDARG for another maker's curve, whose value
+  // is not read. Exceptions of the readers pass.
   template <class Visit>
   static HRESULT Walk(IGeometry* polycurve, bool withZ, bool* stopped, Visit&& visit) {
     PolycurveSegments s;

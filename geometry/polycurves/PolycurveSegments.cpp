@@ -1,9 +1,10 @@
-#include "geometry/operators/PolycurveSegments.h"
+#include "geometry/polycurves/PolycurveSegments.h"
 
 #include "framework/Unknown.h"
 #include "geometry/polycurves/ClipViews.h"
 #include "geometry/polycurves/PolyBase.h"
 #include "geometry/polycurves/core/Clip.h"
+#include "geometry/segments/SegmentPairDispatch.h"
 #include "vexa/enumerators.h"
 #include "vexa/segments.h"
 
@@ -58,11 +59,15 @@ HRESULT PolycurveSegments::RunWith(IGeometry* polycurve, bool withZ, bool* stopp
     ComPtr<ISegment> held;
     held.Attach(raw);
     raw = nullptr;
-    PairSegment value;
-    if (FAILED(hr = g_ReadPairSegment(held.Get(), withZ, value))) return hr;
+    kovaGeometryType type = kovaGeometryNull;
+    SegmentOperand value;
+    if (FAILED(hr = held->get_GeometryType(&type))) return hr;
+    if (FAILED(hr = g_ReadSegmentOperand(held.Get(), type, value))) return hr == E_NOTIMPL ? E_INVALIDARG : hr;
     VARIANT_BOOL last = VARIANT_FALSE;
     e->IsLastInPart(&last);
-    PolycurveSegment s{part, index, last != VARIANT_FALSE, value.value.ref, value.fromZ, value.toZ};
+    PolycurveSegment s{part, index, last != VARIANT_FALSE, value.ref, c_WKSNaN, c_WKSNaN};
+    ComPtr<ISegmentZ> zs;
+    if (withZ && (FAILED(zs.QueryFrom(held.Get())) || FAILED(zs->GetZs(&s.fromZ, &s.toZ)))) s.fromZ = s.toZ = c_WKSNaN;
     if (visit(context, s)) {
       *stopped = true;
       return S_OK;
