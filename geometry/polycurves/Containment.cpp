@@ -240,6 +240,16 @@ bool g_PolygonContainsWKSPoint(IGeometry* polygon, WKSPoint& point) {
   return w.boundary || (w.count & 1) != 0;
 }
 
+SpatialIndexMgr* g_GetIndex(IGeometry* shape) {
+  kovaGeometryType type = kovaGeometryNull;
+  if (!shape || FAILED(shape->get_GeometryType(&type)) || type != kovaGeometryPolygon) return nullptr;
+  PolyBase* poly = PolyBase::OwnOf(shape);
+  ComPtr<ISegmentCollection> segments;
+  if (!poly || FAILED(segments.QueryFrom(shape))) return nullptr;
+  segments->get_IndexedEnumSegments(nullptr, nullptr);
+  return poly->get_SpatialIndexMgr();
+}
+
 HRESULT g_ContainsPoEnv(IGeometry* polygon, IGeometry* envelope, bool* contains) {
   *contains = false;
   ToleranceScope scope(polygon, envelope, false, 0, false);
