@@ -214,7 +214,7 @@ TEST(DistanceDispatch, ContainmentAgreesWithGeos) {
     KOVA::RelationalDispatch::s_BasicDisjoint(point.Get(), polygon.Get(), &result, false);
     EXPECT_EQ(result == VARIANT_TRUE, !contains) << x << " " << y;
     KOVA::RelationalDispatch::s_Touches(polygon.Get(), point.Get(), &result);
-    EXPECT_EQ(result, VARIANT_FALSE);
+    EXPECT_EQ(result == VARIANT_TRUE, GEOSTouches_r(h, gpolygon, gp) == 1);
     inside += contains;
     ++checked;
     // A small envelope about the point.
@@ -241,6 +241,50 @@ TEST(DistanceDispatch, ContainmentAgreesWithGeos) {
   }
   EXPECT_GT(checked, 9000);
   EXPECT_GT(inside, 1000);
+}
+
+// A polyline's vertices and points off it against GEOS: its part ends touch it and are not
+// contained, its inner vertices are contained and do not touch, points off it do neither.
+TEST(DistanceDispatch, PolylinePointsAgreeWithGeos) {
+  vxtest::Context h;
+  std::mt19937_64 random(77);
+  std::uniform_real_distribution<double> coordinate(-50, 50);
+  XYTolerance tolerance(1e-6);
+  int touching = 0;
+  for (int k = 0; k < 200; ++k) {
+    Rings parts(1 + k % 3);
+    for (auto& part : parts) {
+      part.resize(2 + k % 5);
+      for (WKSPoint& p : part) p = {coordinate(random), coordinate(random)};
+    }
+    G polyline = Polyline(parts);
+    std::vector<GEOSGeometry*> lines;
+    for (const auto& part : parts) lines.push_back(vxtest::LineString(h, part));
+    vxtest::Geom glines(h, vxtest::MultiLineString(h, lines));
+    std::vector<WKSPoint> probes;
+    for (const auto& part : parts) probes.insert(probes.end(), part.begin(), part.end());
+    for (int i = 0; i < 5; ++i) probes.push_back({coordinate(random), coordinate(random)});
+    for (const WKSPoint& p : probes) {
+      vxtest::Geom gp(h, vxtest::Point(h, p.X, p.Y));
+      double gap = 0;
+      GEOSDistance_r(h, gp, glines, &gap);
+      if (gap > 0 && gap <= 3e-6) continue;
+      G point = Pt(p.X, p.Y);
+      VARIANT_BOOL touches = 7, contains = 7, disjoint = 7;
+      KOVA::RelationalDispatch::s_Touches(polyline.Get(), point.Get(), &touches);
+      KOVA::RelationalDispatch::s_Contains(polyline.Get(), point.Get(), &contains);
+      KOVA::RelationalDispatch::s_BasicDisjoint(point.Get(), polyline.Get(), &disjoint, false);
+      EXPECT_EQ(disjoint == VARIANT_TRUE, GEOSIntersects_r(h, glines, gp) == 0) << k;
+      // GEOS's boundary of several parts is the ends met an odd number of times, not each
+      // part's ends: touching and containment are compared on single parts.
+      if (parts.size() == 1) {
+        EXPECT_EQ(touches == VARIANT_TRUE, GEOSTouches_r(h, glines, gp) == 1) << k;
+        EXPECT_EQ(contains == VARIANT_TRUE, GEOSContains_r(h, glines, gp) == 1) << k;
+      }
+      touching += touches == VARIANT_TRUE;
+    }
+  }
+  EXPECT_GT(touching, 100);
 }
 
 }  // namespace
