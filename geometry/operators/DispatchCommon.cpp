@@ -35,7 +35,13 @@ HRESULT CallRow(const PairRow& row, IGeometry* a, IGeometry* b, bool is3D, REFII
   if (!row.kernel) return s_Error(c_source, L"vexa.hlp", E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, iid);
   IGeometry* first = row.swapped ? b : a;
   IGeometry* second = row.swapped ? a : b;
-  return vxGuardStatic(c_source, iid, [&]() -> HRESULT { return row.kernel(first, second, is3D, answer); });
+  const HRESULT hr =
+      vxGuardStatic(c_source, iid, [&]() -> HRESULT { return row.kernel(first, second, is3D, answer); });
+  // The kernels' own refusals carry no record: another maker's curve, whose value is not read,
+  // and an intersection that could not be decided.
+  if (hr == E_INVALIDARG) return s_Error(c_source, L"vexa.hlp", hr, VX_MSG_MISSING_INTERFACE, 0, iid);
+  if (hr == E_FAIL) return s_ErrorText(c_source, L"vexa.hlp", hr, c_internalFailureText, 0, iid);
+  return hr;
 }
 
 }  // namespace KOVA::PairDispatch

@@ -17,7 +17,8 @@ bool IsEmpty(IGeometry* g);
 WKSEnvelope BoxOf(IGeometry* g);
 
 // The row's kernel on the operands in its order, guarded: an exception becomes E_OUTOFMEMORY or
-// E_FAIL with a record for iid. A row without a kernel answers E_NOTIMPL with its record.
+// E_FAIL with a record for iid; a kernel's E_INVALIDARG (another maker's curve) and E_FAIL get
+// theirs. A row without a kernel answers E_NOTIMPL with its record.
 HRESULT CallRow(const PairRow& row, IGeometry* a, IGeometry* b, bool is3D, REFIID iid, PairAnswer& answer);
 
 }  // namespace KOVA::PairDispatch

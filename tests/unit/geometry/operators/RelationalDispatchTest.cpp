@@ -10,8 +10,10 @@
 
 #include "PairFixture.h"
 #include "framework/ResultCodes.h"
+#include "geometry/operators/DistanceDispatch.h"
 #include "geometry/operators/RelationalDispatch.h"
 #include "support/ErrorRecord.h"
+#include "unit/geometry/segments/FakeSegment.h"
 
 using KOVA::RelationalDispatch;
 using namespace vxtest::operators;
@@ -308,6 +310,38 @@ TEST(RelationalDispatch, PolylinesHoldingCurves) {
       {"the vertex between line and arc is inside", PolylineWithArc(), Pt(1, 0), Rel::Contains, true},
       {"a point on the arc is inside", PolylineWithArc(), Pt(1 + r, 1 - r), Rel::Contains, true},
   });
+}
+
+}  // namespace
+
+namespace {
+
+// Another maker's segment: a line is read through its public interface, a curve's value is
+// never read from it (the dispatchers refuse it with a record).
+TEST(RelationalDispatch, ForeignSegments) {
+  XYTolerance tolerance(kTol);
+  auto foreign = [](kovaGeometryType type) {
+    auto s = vxtest::segments::MakeSegment({0, 0}, {10, 0});
+    s->ours = false;
+    s->type = type;
+    G g;
+    EXPECT_EQ(s->QueryInterface(IID_IGeometry, g.VoidAddress()), S_OK);
+    return g;
+  };
+  VARIANT_BOOL result = 7;
+  double distance = 0;
+  G line = foreign(kovaGeometryLine);
+  EXPECT_EQ(RelationalDispatch::s_BasicDisjoint(Pt(5, 0).Get(), line.Get(), &result, false), S_FALSE);
+  EXPECT_EQ(RelationalDispatch::s_BasicDisjoint(line.Get(), Pt(5, 1).Get(), &result, false), S_OK);
+  EXPECT_EQ(KOVA::DistanceDispatch::s_BasicReturnDistance(Pt(5, 3).Get(), line.Get(), &distance, false), S_OK);
+  EXPECT_EQ(distance, 3);
+  G arc = foreign(kovaGeometryCircularArc);
+  EXPECT_EQ(RelationalDispatch::s_BasicDisjoint(Pt(5, 0).Get(), arc.Get(), &result, false), E_INVALIDARG);
+  EXPECT_EQ(result, VARIANT_FALSE);
+  EXPECT_NE(vxtest::ErrorDescription().find(L"does not offer an interface"), std::wstring::npos);
+  EXPECT_EQ(KOVA::DistanceDispatch::s_BasicReturnDistance(arc.Get(), Li({0, 1}, {1, 1}).Get(), &distance, false),
+            E_INVALIDARG);
+  EXPECT_TRUE(std::isnan(distance));
 }
 
 }  // namespace
