@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -342,6 +343,36 @@ TEST(RelationalDispatch, ForeignSegments) {
   EXPECT_EQ(KOVA::DistanceDispatch::s_BasicReturnDistance(arc.Get(), Li({0, 1}, {1, 1}).Get(), &distance, false),
             E_INVALIDARG);
   EXPECT_TRUE(std::isnan(distance));
+}
+
+}  // namespace
+
+namespace {
+
+// A kernel that throws: the dispatcher answers with a record and every tolerance scope opened on
+// the way is closed.
+class ThrowingSegment : public vxtest::segments::FakeSegment {
+ public:
+  ThrowingSegment() : FakeSegment({0, 0}, {10, 0}) { ours = false; }
+  HRESULT QueryWKSFromPoint(WKSPoint*) override { throw std::bad_alloc(); }
+};
+
+TEST(RelationalDispatch, AKernelsExceptionClosesItsScopes) {
+  KOVA::ComPtr<ThrowingSegment> s;
+  s.Attach(new ThrowingSegment());
+  G segment;
+  ASSERT_EQ(s->QueryInterface(IID_IGeometry, segment.VoidAddress()), S_OK);
+  XYTolerance none(std::nan(""));
+  VARIANT_BOOL result = 7;
+  double distance = 0;
+  EXPECT_EQ(RelationalDispatch::s_BasicDisjoint(Pt(5, 0).Get(), segment.Get(), &result, false), E_OUTOFMEMORY);
+  EXPECT_EQ(result, VARIANT_FALSE);
+  EXPECT_NE(vxtest::ErrorDescription().find(L"Not enough memory"), std::wstring::npos);
+  EXPECT_EQ(KOVA::DistanceDispatch::s_BasicReturnDistance(segment.Get(), Env(0, 0, 1, 1).Get(), &distance, false),
+            E_OUTOFMEMORY);
+  EXPECT_TRUE(std::isnan(distance));
+  EXPECT_FALSE(KOVA::GetGlobals()->xyToleranceSet);
+  EXPECT_TRUE(std::isnan(KOVA::GetGlobals()->xyTolerance));
 }
 
 }  // namespace
