@@ -36,7 +36,8 @@ class PolycurveSegments {
   using Visitor = bool (*)(void* context, const PolycurveSegment&);
   template <class F>
   HRESULT Run(IGeometry* polycurve, bool withZ, bool* stopped, F&& f) {
-    return RunWith(polycurve, withZ, stopped, &f, [](void* c, const PolycurveSegment& s) { return (*static_cast<F*>(c))(s); });
+    return RunWith(polycurve, withZ, stopped, &f,
+                   [](void* c, const PolycurveSegment& s) { return (*static_cast<F*>(c))(s); });
   }
   HRESULT RunWith(IGeometry* polycurve, bool withZ, bool* stopped, void* context, Visitor visit);
 
