@@ -8,6 +8,7 @@
 
 #include "geometry/core/SpatialIndexMgr.h"
 #include "geometry/core/ToleranceScope.h"
+#include "kernel/HorizontalCrossing.h"
 #include "kernel/Vector.h"
 #include "obcore/wks.h"
 #include "vexa/envelope.h"
@@ -42,37 +43,6 @@ void ForEachSourceSegment(SpatialIndexPolycurve* source, Visit&& visit) {
     s = nullptr;
   }
   e->Release();
-}
-
-// The crossing rule of a straight segment from a to b, as the line's HorizontalIntersectionCount
-// states it: a point within the tolerance of an end (norm metric 0), or of the carrier of a
-// segment that crosses the horizontal line through p (the line counted below p), or on a
-// segment lying on that line, is on the boundary; otherwise a crossing to the right of p
-// counts once.
-inline void LineCrossing(double ax, double ay, double bx, double by, const WKSPoint& p, double t, LONG& count,
-                         bool& boundary) {
-  ax -= p.X, ay -= p.Y, bx -= p.X, by -= p.Y;
-  if (std::fabs(bx) + std::fabs(by) <= t || std::fabs(ax) + std::fabs(ay) <= t) {
-    ++count;
-    boundary = true;
-    return;
-  }
-  double c;
-  if (ay > 0 && by <= 0)
-    c = ax * by - ay * bx;
-  else if (ay <= 0 && by > 0)
-    c = ay * bx - ax * by;
-  else {
-    if (ay == 0 && by == 0 && std::fmin(ax, bx) <= 0 && std::fmax(ax, bx) >= 0) boundary = true;
-    return;
-  }
-  const double m = std::fabs(c);
-  if (std::isnan(t)) {
-    if (m <= Vector2D::c_Fudge * (std::fabs(ax * by) + std::fabs(ay * bx))) boundary = true;
-  } else if (m <= t * (std::fabs(bx - ax) + std::fabs(by - ay)) && m <= t * std::hypot(bx - ax, by - ay)) {
-    boundary = true;  // the first bound, never below the length, spares most hypot calls
-  }
-  if (c <= 0) ++count;
 }
 
 // Without the NaN rules of fmax, which cost a call: an entry with a NaN end meets no band.
@@ -483,7 +453,7 @@ bool SpatialIndexMgr::PointCrossings(const WKSPoint& p, LONG ring, Crossings& ou
     if (ring >= 0 && f->part != ring) continue;
     bool boundary = false;
     if (f->curve < 0) {
-      LineCrossing(f->x0, f->y0, f->x1, f->y1, p, t, out.count, boundary);
+      boundary = g_LineHorizontalCrossing(f->x0, f->y0, f->x1, f->y1, p, t, out.count);
     } else {
       WKSPoint q = p;
       VARIANT_BOOL on = VARIANT_FALSE;

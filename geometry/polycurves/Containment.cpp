@@ -6,11 +6,14 @@
 
 #include "framework/ThreadGlobals.h"
 #include "framework/Unknown.h"
+#include "geometry/core/Point.h"
 #include "geometry/core/SpatialIndexMgr.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/PathBase.h"
 #include "geometry/polycurves/PolyBase.h"
+#include "geometry/polycurves/PolycurveSegments.h"
 #include "geometry/segments/Line.h"
+#include "kernel/SegmentValueRelations.h"
 #include "kernel/Vector.h"
 #include "obcore/wks.h"
 #include "vexa/envelope.h"
@@ -235,6 +238,40 @@ bool g_PolygonContainsWKSPoint(IGeometry* polygon, WKSPoint& point) {
   if (FAILED(segments->get_EnumSegments(all.Address())) || !all) return false;
   Walk w = WalkEnumerator(all.Get(), point, -1, nullptr, nullptr);
   return w.boundary || (w.count & 1) != 0;
+}
+
+SpatialIndexMgr* g_GetIndex(IGeometry* shape) {
+  kovaGeometryType type = kovaGeometryNull;
+  if (!shape || FAILED(shape->get_GeometryType(&type)) || type != kovaGeometryPolygon) return nullptr;
+  PolyBase* poly = PolyBase::OwnOf(shape);
+  ComPtr<ISegmentCollection> segments;
+  if (!poly || FAILED(segments.QueryFrom(shape))) return nullptr;
+  segments->get_IndexedEnumSegments(nullptr, nullptr);
+  return poly->get_SpatialIndexMgr();
+}
+
+HRESULT g_ContainsPoEnv(IGeometry* polygon, IGeometry* envelope, bool* contains) {
+  *contains = false;
+  ToleranceScope scope(polygon, envelope, false, 0, false);
+  ComPtr<IEnvelope> box;
+  if (FAILED(box.QueryFrom(envelope))) return E_INVALIDARG;
+  WKSEnvelope e = WKS::EmptyEnvelope();
+  box->QueryWKSCoords(&e);
+  if (!WKS::Contains(EnvelopeOf(polygon), e)) return S_OK;
+  // Its centre must lie in the interior...
+  ComPtr<ISpatialReference> sr;
+  envelope->get_SpatialReference(sr.Address());
+  ComPtr<IGeometry> centre;
+  centre.Attach(static_cast<IGeometry*>(static_cast<IPoint*>(new Point(WKS::Center(e), sr.Get()))));
+  if (!g_ContainsPoPt(polygon, centre.Get())) return S_OK;
+  // ... and no boundary segment may meet it: a ring inside it (a hole) or a segment crossing
+  // into it leaves part of it outside.
+  bool stopped = false;
+  HRESULT hr = PolycurveSegments::Walk(polygon, false, &stopped,
+                                       [&](const PolycurveSegment& s) { return !g_DisjointEnvSegValue(e, s.value); });
+  if (FAILED(hr)) return hr;
+  *contains = !stopped;
+  return S_OK;
 }
 
 bool g_ContainsEnvPt(IGeometry* envelope, IGeometry* point) {

@@ -17,6 +17,8 @@
 
 namespace KOVA {
 
+class SpatialIndexMgr;
+
 // The crossings along the enumerator's segments; 1 with *onBoundary non-zero as soon as a
 // segment finds the point on itself.
 LONG g_HorizontalIntersection(WKSPoint* point, IEnumSegment* segments, short* onBoundary);
@@ -35,6 +37,17 @@ bool g_ContainsRiPt(IGeometry* ring, IGeometry* point);
 // The coordinates lie inside the polygon or on its boundary; walks the boundary strips. Own
 // scope.
 bool g_PolygonContainsWKSPoint(IGeometry* polygon, WKSPoint& point);
+
+// The polygon contains the envelope: the polygon's box holds it, its centre lies in the
+// interior and no boundary segment meets it, its border included. An envelope that touches the
+// boundary from inside is therefore not contained: the horizon clips rely on that. Own scope on
+// the pair. A failure is the polygon's segment walk's (E_INVALIDARG for another maker's curve).
+HRESULT g_ContainsPoEnv(IGeometry* polygon, IGeometry* envelope, bool* contains);
+
+// The spatial index of one of the library's polygons, built on the first call even where the
+// polygon's indexing is off, for the kernels that walk its strips and triangles; the polygon
+// keeps it (no reference is added). Null for anything else (a multipatch's comes with its class).
+SpatialIndexMgr* g_GetIndex(IGeometry* shape);
 
 // The envelope contains the point's X and Y, no tolerance (border included).
 bool g_ContainsEnvPt(IGeometry* envelope, IGeometry* point);

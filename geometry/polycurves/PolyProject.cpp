@@ -17,6 +17,7 @@
 #include "geometry/core/Envelope.h"
 #include "geometry/core/ProjectionOperators.h"
 #include "geometry/core/ToleranceScope.h"
+#include "geometry/polycurves/Containment.h"
 #include "geometry/polycurves/EditPolyBase.h"
 #include "geometry/polycurves/PolyBase.h"
 #include "obcore/wks.h"
@@ -435,8 +436,21 @@ HRESULT PolyProjection::SourceGeographic(bool& wholeWorld) {
     WKS::Move(m_envelope, turns * fullTurn, 0);
     m_c += turns * fullTurn;
   }
-  // A polygon as wide as the world may hold all of it; that test is not built.
-  if (m_polygon && width >= fullTurn - m_t) return Restore(PendingAnswer(&m_self, IID_IGeometry5));
+  // A polygon as wide as the world may hold all of it: then it covers the whole world when it
+  // contains the world's box shrunk by the tolerance.
+  if (m_polygon && width >= fullTurn - m_t) {
+    const double quarterTurn = m_h / 2;
+    ComPtr<IEnvelope> world =
+        MakeEnvelope({m_c - m_h + m_t, -quarterTurn + m_t, m_c + m_h - m_t, quarterTurn - m_t}, m_gcs.Get());
+    if (!world) return Restore(E_OUTOFMEMORY);
+    bool covers = false;
+    HRESULT hr = g_ContainsPoEnv(Geometry(), world.Get(), &covers);
+    if (FAILED(hr)) return Restore(hr);
+    if (covers) {
+      wholeWorld = true;
+      return S_OK;
+    }
+  }
 
   double centre = m_targetC, halfWidth = m_h;
   LONG parts = 0;

@@ -8,6 +8,7 @@
 #include "geometry/segments/Line.h"
 #include "geometry/segments/SegmentValues.h"
 #include "geometry/segments/SegmentOverlaps.h"
+#include "kernel/HorizontalCrossing.h"
 #include "kernel/Vector.h"
 
 namespace KOVA {
@@ -156,27 +157,8 @@ HRESULT Line::HorizontalIntersectionCount(WKSPoint* point, VARIANT_BOOL* onBound
 
 bool Line::HorizontalCrossing(const WKSPoint& from, const WKSPoint& to, const WKSPoint& point, LONG* count) {
   *count = 0;
-  bool boundary = false;
-  double t = Vector2D::RawTolerance();  // NaN when none is in force: then nothing is within it
-  WKSPoint a{from.X - point.X, from.Y - point.Y}, b{to.X - point.X, to.Y - point.Y};
-  if (std::fabs(b.X) + std::fabs(b.Y) <= t || std::fabs(a.X) + std::fabs(a.Y) <= t) {
-    *count = 1;
-    boundary = true;
-  } else {
-    double e = !std::isnan(t) ? t * std::hypot(b.X - a.X, b.Y - a.Y)
-                              : Vector2D::c_Fudge * (std::fabs(a.X * b.Y) + std::fabs(a.Y * b.X));
-    auto crossing = [&](double c) {
-      if (std::fabs(c) <= e) boundary = true;
-      if (c <= 0) *count = 1;
-    };
-    if (a.Y > 0 && b.Y <= 0)
-      crossing(a.X * b.Y - a.Y * b.X);
-    else if (a.Y <= 0 && b.Y > 0)
-      crossing(a.Y * b.X - a.X * b.Y);
-    else if (a.Y == 0 && b.Y == 0 && std::fmin(a.X, b.X) <= 0 && std::fmax(a.X, b.X) >= 0)
-      boundary = true;
-  }
-  return boundary;
+  // NaN when no tolerance is in force: then nothing is within it.
+  return g_LineHorizontalCrossing(from.X, from.Y, to.X, to.Y, point, Vector2D::RawTolerance(), *count);
 }
 
 HRESULT Line::MaxDistanceFromLine(WKSPoint* a, WKSPoint* b, double, double, double, double* maxDistance,

@@ -90,8 +90,8 @@ TEST_F(CoordSysHintsClient, DecidedWithoutATrial) {
 
 // A trial that stays inside every horizon answers 0; the projected class tells which horizon
 // cut the copy (1 geographic, 2 projected, 3 both), the geographic class says 2 for anything.
-// A trial the geometry projection cannot run yet (a clip that waits for the topology engine,
-// the whole-world test) answers E_NOTIMPL, which the hint hands on.
+// A trial the geometry projection cannot run yet (a clip that waits for the topology engine)
+// answers E_NOTIMPL, which the hint hands on.
 TEST_F(CoordSysHintsClient, TrialsOfCopiesLeaveTheCallersGeometry) {
   ComPtr<ISpatialReference3> wgs84 = ByCode(4326), utm33 = ByCode(32633), utm34 = ByCode(32634);
   ASSERT_TRUE(wgs84 && utm33 && utm34);

@@ -222,6 +222,58 @@ TEST_F(PolyProjectClient, ReferenceOnlyCases) {
   EXPECT_TRUE(SameObject(ReferenceOf(bare.Get()).Get(), utm.Get()));
 }
 
+// A geographic polygon a turn wide covers the whole world when it holds the world's box shrunk
+// by the tolerance: it becomes the target's horizon, in a projected target its horizon shape, in
+// a geographic one the horizon rectangle densified. A band a turn wide but short of the poles
+// does not, and projects as any other polygon.
+TEST_F(PolyProjectClient, AWorldWidePolygonCoversTheWorldOnlyWhenItHoldsIt) {
+  ComPtr<ISpatialReference> wgs = ByCode(4326), utm = ByCode(32633), nad = ByCode(4269);
+  auto box = [](IGeometry5* g) {
+    WKSEnvelope e{};
+    ComPtr<IEnvelope> envelope;
+    EXPECT_EQ(g->get_Envelope(envelope.Address()), S_OK);
+    envelope->QueryWKSCoords(&e);
+    return e;
+  };
+  {
+    ComPtr<IGeometry5> world = Make(true, Box(0, 0, 180, 90), wgs.Get());
+    ASSERT_EQ(world->Project(utm.Get()), S_OK);
+    EXPECT_TRUE(SameObject(ReferenceOf(world.Get()).Get(), utm.Get()));
+    WKSEnvelope horizon{};
+    VARIANT_BOOL flag = VARIANT_FALSE;
+    ComPtr<IGeometry> shape;
+    ASSERT_EQ(As<IProjectedCoordinateSystem4>(utm.Get())->GetPCSHorizon(&horizon, &flag, shape.Address()), S_OK);
+    const WKSEnvelope got = box(world.Get());
+    EXPECT_NEAR(got.XMin, horizon.XMin, 1e-6 * (horizon.XMax - horizon.XMin));
+    EXPECT_NEAR(got.XMax, horizon.XMax, 1e-6 * (horizon.XMax - horizon.XMin));
+    EXPECT_NEAR(got.YMin, horizon.YMin, 1e-6 * (horizon.YMax - horizon.YMin));
+    EXPECT_NEAR(got.YMax, horizon.YMax, 1e-6 * (horizon.YMax - horizon.YMin));
+  }
+  {
+    ComPtr<IGeometry5> world = Make(true, Box(0, 0, 180, 90), wgs.Get());
+    ASSERT_EQ(world->Project(nad.Get()), S_OK);
+    EXPECT_TRUE(SameObject(ReferenceOf(world.Get()).Get(), nad.Get()));
+    WKSEnvelope horizon{};
+    ASSERT_EQ(As<IGeographicCoordinateSystem2>(nad.Get())->GetHorizon(&horizon), S_OK);
+    const WKSEnvelope got = box(world.Get());
+    EXPECT_DOUBLE_EQ(got.XMin, horizon.XMin);
+    EXPECT_DOUBLE_EQ(got.XMax, horizon.XMax);
+    EXPECT_DOUBLE_EQ(got.YMin, horizon.YMin);
+    EXPECT_DOUBLE_EQ(got.YMax, horizon.YMax);
+    // Densified every 3 degrees: 120 steps along each parallel, 60 along each meridian.
+    EXPECT_GE(Points(world.Get()).size(), 360u);
+  }
+  {
+    // Short of the poles: no whole world, the band projects and clips as any polygon.
+    ComPtr<IGeometry5> band = Make(true, Box(0, 0, 180, 45), wgs.Get());
+    ASSERT_EQ(band->Project(nad.Get()), S_OK);
+    const WKSEnvelope got = box(band.Get());
+    EXPECT_NEAR(got.YMin, -45, 1e-3);
+    EXPECT_NEAR(got.YMax, 45, 1e-3);
+    EXPECT_LT(Points(band.Get()).size(), 50u);
+  }
+}
+
 // The failures of the point arithmetic leave the geometry and its reference as they were.
 TEST_F(PolyProjectClient, AFailedProjectionChangesNothing) {
   ComPtr<ISpatialReference> wgs = ByCode(4326), utm = ByCode(32633), polar = ByCode(3031),
@@ -248,8 +300,6 @@ TEST_F(PolyProjectClient, AFailedProjectionChangesNothing) {
       // Beyond the whole of a flat world, into a zone: the horizon clips of such a polygon need
       // the topology engine, which is not built.
       {"horizon clip", true, plate.Get(), utm.Get(), Box(0, 0, 2.5e7, 1.5e7), E_NOTIMPL, L"not available", 7},
-      // A polygon as wide as the world may hold all of it; that test is not built.
-      {"world-wide polygon", true, wgs.Get(), utm.Get(), Box(0, 0, 180, 45), E_NOTIMPL, L"not available"},
       // A polygon round the pole into another polar system is simplified after the forward
       // projection; polygon simplification is not built.
       {"pole inside a polygon", true, polarNorth.Get(), arctic.Get(), Box(0, 0, 1e6, 1e6), E_NOTIMPL,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ContainmentFixture.h"
+#include "geometry/core/SpatialIndexMgr.h"
 #include "geometry/polycurves/Containment.h"
 #include "support/GeosBuild.h"
 
@@ -96,6 +97,21 @@ TEST(Containment, IndexedPolygonAnswersAlike) {
   EXPECT_FALSE(KOVA::g_DisjointPtPo(onRight.Get(), polygon.Get(), &part, &segment));
   EXPECT_EQ(part, 0);
   EXPECT_EQ(segment, 39);
+}
+
+// The index the triangle and strip kernels walk: built for a small polygon whose indexing is
+// off, kept by it; nothing for a polyline.
+TEST(Containment, GetIndexBuildsAndKeepsThePolygonsIndex) {
+  ComPtr<IGeometry> polygon = NewPoly({Square(0, 0, 10), Square(4, 4, 2, true)}, true, false);
+  ASSERT_EQ(Facade(polygon.Get())->get_SpatialIndexMgr(), nullptr);
+  KOVA::SpatialIndexMgr* index = KOVA::g_GetIndex(polygon.Get());
+  ASSERT_NE(index, nullptr);
+  EXPECT_EQ(index, Facade(polygon.Get())->get_SpatialIndexMgr());
+  EXPECT_EQ(KOVA::g_GetIndex(polygon.Get()), index);
+  EXPECT_GT(index->BoundaryStripCount(), 0);
+  ComPtr<IGeometry> polyline = NewPoly({Square(0, 0, 10)}, false);
+  EXPECT_EQ(KOVA::g_GetIndex(polyline.Get()), nullptr);
+  EXPECT_EQ(KOVA::g_GetIndex(nullptr), nullptr);
 }
 
 // A horizontal half-line through a vertex: where the boundary only touches the line there

@@ -1,0 +1,72 @@
+// The kernels of the pair table, one per operation and pair of operand kinds, each taking its
+// operands in its own order (point before multipoint before polyline or polygon before envelope
+// before segments) as PairTable.h calls them. The dispatchers have checked the operands (types,
+// emptiness, spatial references) and put a tolerance in force; the kernels that the rows name
+// as opening their own scope open it on the pair and keep one already in force.
+//
+// Relations test coincidence within the XY tolerance (metric 0 for point to point); distances
+// are Euclidean. The value forms below serve the polycurve kernels, which meet the same pairs
+// segment by segment.
+#pragma once
+
+#include "geometry/operators/PairTable.h"
+#include "kernel/SegmentValue.h"
+#include "kernel/SegmentValueRelations.h"
+
+namespace KOVA {
+
+// ---- value forms, under the tolerance in force (the others: kernel/SegmentValueRelations.h) -------
+// The two whole segments share no point, nor a stretch (their intersection, no extension).
+// E_FAIL when the intersection kernel cannot answer; exceptions of the curve kernels pass.
+HRESULT g_DisjointSegSegValue(SegmentRef a, SegmentRef b, bool* disjoint);
+// The touch and overlap of two boxes, neither grown: touching shares boundary points only;
+// overlapping shares interior points while neither holds the other.
+bool g_TouchesEnvEnvValue(const WKSEnvelope& a, const WKSEnvelope& b);
+bool g_OverlapsEnvEnvValue(const WKSEnvelope& a, const WKSEnvelope& b);
+
+namespace PairKernels {
+
+// ---- relations of points, envelopes and segments -------------------------------------------------
+HRESULT DisjointPtPt(IGeometry* a, IGeometry* b, bool is3D, PairAnswer& answer);    // own scope
+HRESULT ContainsPtPt(IGeometry* a, IGeometry* b, bool is3D, PairAnswer& answer);    // 2D of the above
+HRESULT DisjointPtEnv(IGeometry* point, IGeometry* envelope, bool is3D, PairAnswer& answer);  // own scope
+HRESULT ContainsEnvPt(IGeometry* envelope, IGeometry* point, bool is3D, PairAnswer& answer);
+HRESULT TouchesEnvPt(IGeometry* envelope, IGeometry* point, bool is3D, PairAnswer& answer);
+// A point and any segment; the line opens its scope on the pair (in 3D with Z), the curves,
+// planar only, run under the caller's.
+HRESULT DisjointPtSeg(IGeometry* point, IGeometry* segment, bool is3D, PairAnswer& answer);
+HRESULT DisjointEnvEnv(IGeometry* a, IGeometry* b, bool is3D, PairAnswer& answer);  // own scope
+HRESULT TouchesEnvEnv(IGeometry* a, IGeometry* b, bool is3D, PairAnswer& answer);
+HRESULT OverlapsEnvEnv(IGeometry* a, IGeometry* b, bool is3D, PairAnswer& answer);
+HRESULT ContainsEnvEnv(IGeometry* a, IGeometry* b, bool is3D, PairAnswer& answer);
+// The envelope contains the polycurve's envelope.
+HRESULT ContainsEnvPb(IGeometry* envelope, IGeometry* polycurve, bool is3D, PairAnswer& answer);
+// An envelope and any segment (2D); the line opens its scope on the pair.
+HRESULT DisjointEnvSeg(IGeometry* envelope, IGeometry* segment, bool is3D, PairAnswer& answer);
+// Two segments of any kinds (2D); the pair's scope is opened (an elliptic arc's own inside).
+HRESULT DisjointSegSeg(IGeometry* a, IGeometry* b, bool is3D, PairAnswer& answer);
+
+// ---- points and envelopes with polylines and polygons ------------------------------------------
+HRESULT DisjointPtPo(IGeometry* point, IGeometry* polygon, bool is3D, PairAnswer& answer);
+HRESULT ContainsPoPt(IGeometry* polygon, IGeometry* point, bool is3D, PairAnswer& answer);  // own scope
+HRESULT ContainsRiPt(IGeometry* ring, IGeometry* point, bool is3D, PairAnswer& answer);     // own scope
+HRESULT DisjointPtPl(IGeometry* point, IGeometry* polyline, bool is3D, PairAnswer& answer);
+HRESULT TouchesPlPt(IGeometry* polyline, IGeometry* point, bool is3D, PairAnswer& answer);   // own scope
+HRESULT ContainsPlPt(IGeometry* polyline, IGeometry* point, bool is3D, PairAnswer& answer);  // own scope
+HRESULT TouchesPoPt(IGeometry* polygon, IGeometry* point, bool is3D, PairAnswer& answer);    // own scope
+HRESULT ContainsPoEnv(IGeometry* polygon, IGeometry* envelope, bool is3D, PairAnswer& answer);  // own scope
+
+// ---- distances of points, envelopes and segments ----------------------------------------------------
+// The 3D forms answer VX_E_NOT_Z_AWARE (message 267) when an operand carries no Z.
+HRESULT DistancePtPt(IGeometry* a, IGeometry* b, bool is3D, PairAnswer& answer);  // own scope
+HRESULT DistancePtEnv(IGeometry* point, IGeometry* envelope, bool is3D, PairAnswer& answer);  // own scope
+HRESULT DistanceEnvEnv(IGeometry* a, IGeometry* b, bool is3D, PairAnswer& answer);  // own scope
+// A point and a line (in 3D with Z), or a curve (planar); an elliptic arc opens the pair's scope.
+HRESULT DistancePtSeg(IGeometry* point, IGeometry* segment, bool is3D, PairAnswer& answer);
+// An envelope and any segment, planar; an elliptic arc opens the pair's scope.
+HRESULT DistanceEnvSeg(IGeometry* envelope, IGeometry* segment, bool is3D, PairAnswer& answer);
+// Two segments, planar; a pair with an elliptic arc opens the pair's scope.
+HRESULT DistanceSegSeg(IGeometry* a, IGeometry* b, bool is3D, PairAnswer& answer);
+
+}  // namespace PairKernels
+}  // namespace KOVA

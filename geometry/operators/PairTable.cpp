@@ -1,0 +1,230 @@
+// The rows of the pair table. Each entry names a pair in its kernel's order once; a mirrored
+// entry also answers the key of the swapped pair, handing the kernel the operands swapped.
+// Entries without a kernel are the pairs whose kernels later work builds: they are rows (the
+// pair is taken, not yet answered), unlike keys that have no entry at all.
+#include "geometry/operators/PairTable.h"
+
+#include <array>
+#include <vector>
+
+#include "geometry/operators/PairKernels.h"
+
+namespace KOVA {
+
+namespace {
+
+using Op = PairOperation;
+namespace K = PairKernels;
+
+enum : int {
+  Pt = kovaGeometryPoint,
+  Mpt = kovaGeometryMultipoint,
+  Pl = kovaGeometryPolyline,
+  Po = kovaGeometryPolygon,
+  Env = kovaGeometryEnvelope,
+  Mpa = kovaGeometryMultiPatch,
+  Ri = kovaGeometryRing,
+  Li = kovaGeometryLine,
+  Arc = kovaGeometryCircularArc,
+  Bez = kovaGeometryBezier3Curve,
+  Ela = kovaGeometryEllipticArc,
+};
+
+struct Entry {
+  Op operation;
+  uint8_t dims;
+  int first, second;  // the kernel's order
+  PairTableKernel kernel;  // null: built later
+  bool mirrored;      // the swapped key reaches the same kernel
+};
+
+constexpr PairTableKernel c_Later = nullptr;
+constexpr bool M = true;   // mirrored
+constexpr bool O = false;  // one key only
+
+// clang-format off
+constexpr Entry c_Entries[] = {
+  // ---- Disjoint -----------------------------------------------------------------------------------
+  {Op::Disjoint, c_InBoth, Pt,  Pt,  K::DisjointPtPt,   O},
+  {Op::Disjoint, c_InBoth, Pt,  Mpt, c_Later,           M},  // multipoint relations
+  {Op::Disjoint, c_InBoth, Pt,  Pl,  K::DisjointPtPl,   M},
+  {Op::Disjoint, c_In2D,   Pt,  Po,  K::DisjointPtPo,   M},
+  {Op::Disjoint, c_In3D,   Pt,  Po,  c_Later,           M},  // triangle sets
+  {Op::Disjoint, c_InBoth, Pt,  Env, K::DisjointPtEnv,  M},
+  {Op::Disjoint, c_InBoth, Pt,  Mpa, c_Later,           M},  // multipatches
+  {Op::Disjoint, c_InBoth, Pt,  Li,  K::DisjointPtSeg,  M},
+  {Op::Disjoint, c_InBoth, Pt,  Arc, K::DisjointPtSeg,  M},
+  {Op::Disjoint, c_InBoth, Pt,  Bez, K::DisjointPtSeg,  M},
+  {Op::Disjoint, c_InBoth, Pt,  Ela, K::DisjointPtSeg,  M},
+  {Op::Disjoint, c_InBoth, Mpt, Mpt, c_Later,           O},
+  {Op::Disjoint, c_InBoth, Mpt, Pl,  c_Later,           M},
+  {Op::Disjoint, c_InBoth, Mpt, Po,  c_Later,           M},
+  {Op::Disjoint, c_InBoth, Mpt, Env, c_Later,           M},
+  {Op::Disjoint, c_InBoth, Mpt, Mpa, c_Later,           M},
+  {Op::Disjoint, c_InBoth, Pl,  Pl,  c_Later,           O},  // polycurve relations
+  {Op::Disjoint, c_In2D,   Pl,  Po,  c_Later,           O},  // the caller's order
+  {Op::Disjoint, c_In2D,   Po,  Pl,  c_Later,           O},
+  {Op::Disjoint, c_In3D,   Po,  Pl,  c_Later,           M},  // the polygon's triangles first
+  {Op::Disjoint, c_InBoth, Pl,  Env, c_Later,           M},
+  {Op::Disjoint, c_InBoth, Pl,  Mpa, c_Later,           M},
+  {Op::Disjoint, c_InBoth, Pl,  Li,  c_Later,           M},
+  {Op::Disjoint, c_InBoth, Po,  Po,  c_Later,           O},
+  {Op::Disjoint, c_InBoth, Po,  Env, c_Later,           M},
+  {Op::Disjoint, c_InBoth, Po,  Mpa, c_Later,           O},  // the caller's order
+  {Op::Disjoint, c_InBoth, Mpa, Po,  c_Later,           O},
+  {Op::Disjoint, c_InBoth, Mpa, Mpa, c_Later,           O},
+  {Op::Disjoint, c_InBoth, Env, Env, K::DisjointEnvEnv, O},
+  {Op::Disjoint, c_InBoth, Env, Mpa, c_Later,           M},
+  {Op::Disjoint, c_In2D,   Env, Li,  K::DisjointEnvSeg, M},
+  {Op::Disjoint, c_In3D,   Env, Li,  c_Later,           M},  // the segment-box test in space
+  {Op::Disjoint, c_InBoth, Env, Arc, K::DisjointEnvSeg, M},
+  {Op::Disjoint, c_InBoth, Env, Bez, K::DisjointEnvSeg, M},
+  {Op::Disjoint, c_InBoth, Env, Ela, K::DisjointEnvSeg, M},
+  {Op::Disjoint, c_In2D,   Li,  Li,  K::DisjointSegSeg, O},
+  {Op::Disjoint, c_In3D,   Li,  Li,  c_Later,           O},  // the segment-segment test in space
+  {Op::Disjoint, c_InBoth, Li,  Arc, K::DisjointSegSeg, M},
+  {Op::Disjoint, c_InBoth, Li,  Bez, K::DisjointSegSeg, M},
+  {Op::Disjoint, c_InBoth, Li,  Ela, K::DisjointSegSeg, M},
+  {Op::Disjoint, c_InBoth, Arc, Arc, K::DisjointSegSeg, O},
+  {Op::Disjoint, c_InBoth, Arc, Bez, K::DisjointSegSeg, M},
+  {Op::Disjoint, c_InBoth, Bez, Bez, K::DisjointSegSeg, O},
+
+  // ---- Contains (first contains second; Within swaps before the lookup) ----------------------
+  {Op::Contains, c_In2D, Pt,  Pt,  K::ContainsPtPt,   O},
+  {Op::Contains, c_In2D, Pt,  Mpt, c_Later,           O},
+  {Op::Contains, c_In2D, Mpt, Pt,  c_Later,           O},
+  {Op::Contains, c_In2D, Mpt, Mpt, c_Later,           O},
+  {Op::Contains, c_In2D, Pl,  Pt,  K::ContainsPlPt,   O},
+  {Op::Contains, c_In2D, Pl,  Mpt, c_Later,           O},
+  {Op::Contains, c_In2D, Pl,  Pl,  c_Later,           O},  // the engine's relations
+  {Op::Contains, c_In2D, Po,  Pl,  c_Later,           O},
+  {Op::Contains, c_In2D, Po,  Po,  c_Later,           O},
+  {Op::Contains, c_In2D, Po,  Pt,  K::ContainsPoPt,   O},
+  {Op::Contains, c_In2D, Po,  Mpt, c_Later,           O},
+  {Op::Contains, c_In2D, Po,  Env, K::ContainsPoEnv,  O},
+  {Op::Contains, c_In2D, Env, Pt,  K::ContainsEnvPt,  O},
+  {Op::Contains, c_In2D, Env, Mpt, c_Later,           O},
+  {Op::Contains, c_In2D, Env, Pl,  K::ContainsEnvPb,  O},
+  {Op::Contains, c_In2D, Env, Po,  K::ContainsEnvPb,  O},
+  {Op::Contains, c_In2D, Env, Env, K::ContainsEnvEnv, O},
+  {Op::Contains, c_In2D, Ri,  Pt,  K::ContainsRiPt,   O},
+
+  // ---- Touches --------------------------------------------------------------------------------------
+  {Op::Touches, c_In2D, Pl,  Pt,  K::TouchesPlPt,   M},
+  {Op::Touches, c_In2D, Po,  Pt,  K::TouchesPoPt,   M},
+  {Op::Touches, c_In2D, Env, Pt,  K::TouchesEnvPt,  M},
+  {Op::Touches, c_In2D, Pl,  Mpt, c_Later,          M},
+  {Op::Touches, c_In2D, Po,  Mpt, c_Later,          M},
+  {Op::Touches, c_In2D, Env, Mpt, c_Later,          M},
+  {Op::Touches, c_In2D, Env, Env, K::TouchesEnvEnv, O},
+  {Op::Touches, c_In2D, Pl,  Pl,  c_Later,          O},  // the engine's relations, operands as given
+  {Op::Touches, c_In2D, Pl,  Po,  c_Later,          O},
+  {Op::Touches, c_In2D, Pl,  Env, c_Later,          O},
+  {Op::Touches, c_In2D, Po,  Pl,  c_Later,          O},
+  {Op::Touches, c_In2D, Po,  Po,  c_Later,          O},
+  {Op::Touches, c_In2D, Po,  Env, c_Later,          O},
+  {Op::Touches, c_In2D, Env, Pl,  c_Later,          O},
+  {Op::Touches, c_In2D, Env, Po,  c_Later,          O},
+
+  // ---- Overlaps -------------------------------------------------------------------------------------
+  {Op::Overlaps, c_In2D, Mpt, Mpt, c_Later,           O},
+  {Op::Overlaps, c_In2D, Env, Env, K::OverlapsEnvEnv, O},
+  {Op::Overlaps, c_In2D, Pl,  Pl,  c_Later,           O},
+  {Op::Overlaps, c_In2D, Po,  Po,  c_Later,           O},
+  {Op::Overlaps, c_In2D, Po,  Env, c_Later,           O},
+  {Op::Overlaps, c_In2D, Env, Po,  c_Later,           O},
+
+  // ---- Crosses: the engine's relations only ----------------------------------------------------
+  {Op::Crosses, c_In2D, Pl,  Pl,  c_Later, O},
+  {Op::Crosses, c_In2D, Pl,  Po,  c_Later, O},
+  {Op::Crosses, c_In2D, Pl,  Env, c_Later, O},
+  {Op::Crosses, c_In2D, Po,  Pl,  c_Later, O},
+  {Op::Crosses, c_In2D, Env, Pl,  c_Later, O},
+
+  // ---- Distance ---------------------------------------------------------------------------------------
+  {Op::Distance, c_InBoth, Pt,  Pt,  K::DistancePtPt,   O},
+  {Op::Distance, c_InBoth, Pt,  Mpt, c_Later,           M},  // multipoint and polycurve distances
+  {Op::Distance, c_InBoth, Pt,  Pl,  c_Later,           M},
+  {Op::Distance, c_InBoth, Pt,  Po,  c_Later,           M},
+  {Op::Distance, c_InBoth, Pt,  Env, K::DistancePtEnv,  M},
+  {Op::Distance, c_InBoth, Pt,  Mpa, c_Later,           M},
+  {Op::Distance, c_InBoth, Pt,  Li,  K::DistancePtSeg,  M},
+  {Op::Distance, c_InBoth, Pt,  Arc, K::DistancePtSeg,  M},
+  {Op::Distance, c_InBoth, Pt,  Bez, K::DistancePtSeg,  M},
+  {Op::Distance, c_InBoth, Pt,  Ela, K::DistancePtSeg,  M},
+  {Op::Distance, c_InBoth, Mpt, Mpt, c_Later,           O},
+  {Op::Distance, c_InBoth, Mpt, Pl,  c_Later,           M},
+  {Op::Distance, c_InBoth, Mpt, Po,  c_Later,           M},
+  {Op::Distance, c_InBoth, Mpt, Env, c_Later,           M},
+  {Op::Distance, c_InBoth, Mpt, Mpa, c_Later,           M},
+  {Op::Distance, c_InBoth, Pl,  Pl,  c_Later,           O},
+  {Op::Distance, c_In2D,   Pl,  Po,  c_Later,           O},  // the caller's order
+  {Op::Distance, c_In2D,   Po,  Pl,  c_Later,           O},
+  {Op::Distance, c_In3D,   Po,  Pl,  c_Later,           M},  // the polygon's triangles first
+  {Op::Distance, c_InBoth, Pl,  Env, c_Later,           M},
+  {Op::Distance, c_InBoth, Pl,  Mpa, c_Later,           M},
+  {Op::Distance, c_InBoth, Po,  Po,  c_Later,           O},
+  {Op::Distance, c_InBoth, Po,  Env, c_Later,           M},
+  {Op::Distance, c_InBoth, Po,  Mpa, c_Later,           O},  // the caller's order
+  {Op::Distance, c_InBoth, Mpa, Po,  c_Later,           O},
+  {Op::Distance, c_InBoth, Mpa, Mpa, c_Later,           O},
+  {Op::Distance, c_InBoth, Env, Env, K::DistanceEnvEnv, O},
+  {Op::Distance, c_InBoth, Env, Mpa, c_Later,           M},
+  {Op::Distance, c_In2D,   Env, Li,  K::DistanceEnvSeg, M},
+  {Op::Distance, c_In3D,   Env, Li,  c_Later,           M},  // the segment-box distance in space
+  {Op::Distance, c_InBoth, Env, Arc, K::DistanceEnvSeg, M},
+  {Op::Distance, c_InBoth, Env, Bez, K::DistanceEnvSeg, M},
+  {Op::Distance, c_InBoth, Env, Ela, K::DistanceEnvSeg, M},
+  {Op::Distance, c_In2D,   Li,  Li,  K::DistanceSegSeg, O},
+  {Op::Distance, c_In3D,   Li,  Li,  c_Later,           O},  // the segment-segment distance in space
+  {Op::Distance, c_InBoth, Li,  Arc, K::DistanceSegSeg, M},
+  {Op::Distance, c_InBoth, Li,  Bez, K::DistanceSegSeg, M},
+  {Op::Distance, c_InBoth, Li,  Ela, K::DistanceSegSeg, M},
+  {Op::Distance, c_InBoth, Arc, Arc, K::DistanceSegSeg, O},
+  {Op::Distance, c_InBoth, Arc, Bez, K::DistanceSegSeg, M},
+  {Op::Distance, c_InBoth, Bez, Bez, K::DistanceSegSeg, O},
+};
+// clang-format on
+
+constexpr size_t c_KeySlots = c_PairTableLastKey + 1;
+constexpr size_t c_Operations = static_cast<size_t>(Op::Count);
+
+struct Table {
+  std::vector<PairRow> rows;
+  // Per operation and dimension, the row index + 1 of each key (0: none).
+  std::array<std::array<std::array<uint16_t, c_KeySlots>, 2>, c_Operations> index{};
+
+  Table() {
+    for (const Entry& e : c_Entries) {
+      Add(e, PairTableKey(e.first, e.second), false);
+      if (e.mirrored && e.first != e.second) Add(e, PairTableKey(e.second, e.first), true);
+    }
+  }
+  void Add(const Entry& e, int key, bool swapped) {
+    rows.push_back({e.operation, e.dims, static_cast<int16_t>(key), e.kernel, swapped});
+    for (int d = 0; d < 2; ++d)
+      if (e.dims & (1 << d)) index[static_cast<size_t>(e.operation)][d][key] = static_cast<uint16_t>(rows.size());
+  }
+};
+
+const Table& TheTable() {
+  static const Table table;
+  return table;
+}
+
+}  // namespace
+
+const PairRow* g_FindPairRow(PairOperation operation, bool is3D, int key) {
+  if (key < 0 || key > c_PairTableLastKey || operation >= Op::Count) return nullptr;
+  const Table& t = TheTable();
+  const uint16_t at = t.index[static_cast<size_t>(operation)][is3D ? 1 : 0][key];
+  return at ? &t.rows[at - 1] : nullptr;
+}
+
+const PairRow* g_PairRows(size_t* count) {
+  const Table& t = TheTable();
+  *count = t.rows.size();
+  return t.rows.data();
+}
+
+}  // namespace KOVA

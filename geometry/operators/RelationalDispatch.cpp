@@ -1,0 +1,143 @@
+#include "geometry/operators/RelationalDispatch.h"
+
+#include <optional>
+
+#include "framework/Messages.h"
+#include "framework/ResultCodes.h"
+#include "framework/ThreadGlobals.h"
+#include "framework/Unknown.h"
+#include "geometry/core/ToleranceScope.h"
+#include "geometry/operators/DispatchCommon.h"
+#include "kernel/Vector.h"
+#include "vexa/iids.h"
+
+namespace KOVA {
+
+namespace {
+
+using namespace PairDispatch;
+
+HRESULT Answer(bool holds, VARIANT_BOOL* result) {
+  *result = holds ? VARIANT_TRUE : VARIANT_FALSE;
+  return holds ? S_OK : S_FALSE;
+}
+
+bool Pre81() { return GetGlobals()->pre81Compatibility != VARIANT_FALSE; }
+
+HRESULT Unsupported() {
+  return s_Error(c_source, L"vexa.hlp", E_INVALIDARG, c_msgUnsupportedPair, 0, IID_IRelationalOperatorImpl);
+}
+
+// The tolerance of a test on the pair: the one in force, else the common spatial reference's,
+// else the pair's default grid. Closed (the earlier tolerance back) with the scope.
+class CommonReferenceScope {
+ public:
+  CommonReferenceScope(IGeometry* a, IGeometry* b, ISpatialReference* common) : m_scope(common, false, 0) {
+    if (!GetGlobals()->xyToleranceSet) m_scope.SetByGeometries(a, b, false);
+  }
+
+ private:
+  ToleranceScope m_scope;
+};
+
+// A multipatch is tested on its footprint, which the multipatch issue provides.
+bool IsMultipatch(int type) { return type == kovaGeometryMultiPatch; }
+
+// The table's answer for the key; a key without a row is unsupported, answered with S_FALSE
+// while Pre81Compatibility is on where the operation allows it.
+HRESULT Dispatch(PairOperation op, IGeometry* a, IGeometry* b, int ta, int tb, bool is3D, bool pre81Shortcut,
+                 VARIANT_BOOL* result) {
+  const PairRow* row = g_FindPairRow(op, is3D, PairTableKey(ta, tb));
+  if (!row && !is3D && (IsMultipatch(ta) || IsMultipatch(tb)))
+    return s_Error(c_source, L"vexa.hlp", E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IRelationalOperatorImpl);
+  if (!row) return pre81Shortcut && Pre81() ? S_FALSE : Unsupported();
+  PairAnswer answer;
+  HRESULT hr = CallRow(*row, a, b, is3D, IID_IRelationalOperatorImpl, answer);
+  return FAILED(hr) ? hr : Answer(answer.holds, result);
+}
+
+// Null pointers: E_POINTER, no record; the result cleared first.
+bool Null(IGeometry* a, IGeometry* b, VARIANT_BOOL* result) {
+  if (!result) return true;
+  *result = VARIANT_FALSE;
+  return !a || !b;
+}
+
+// The envelope short-cut of Touches and Crosses: a's box grown by the tolerance in force misses
+// b's box.
+bool BoxesApart(IGeometry* a, IGeometry* b) {
+  WKSEnvelope x = BoxOf(a);
+  const double t = Vector2D::ToleranceOrZero();
+  WKS::Expand(x, t, t);
+  return !WKS::Intersects(x, BoxOf(b));
+}
+
+}  // namespace
+
+HRESULT RelationalDispatch::s_BasicDisjoint(IGeometry* a, IGeometry* b, VARIANT_BOOL* result, bool is3D) {
+  if (Null(a, b, result)) return E_POINTER;
+  return vxGuardStatic(c_source, IID_IRelationalOperatorImpl, [&]() -> HRESULT {
+    const int ta = TypeOf(a), tb = TypeOf(b);
+    ComPtr<ISpatialReference> common;
+    if (!g_SpatialReferencesAreEqual(a, b, common.Address(), false, false)) return VX_E_SPATIAL_REFERENCES_DIFFER;
+    CommonReferenceScope scope(a, b, common.Get());
+    if (IsEmpty(a) || IsEmpty(b)) return Answer(true, result);
+    return Dispatch(PairOperation::Disjoint, a, b, ta, tb, is3D, false, result);
+  });
+}
+
+HRESULT RelationalDispatch::s_Contains(IGeometry* a, IGeometry* b, VARIANT_BOOL* result) {
+  if (Null(a, b, result)) return E_POINTER;
+  return vxGuardStatic(c_source, IID_IRelationalOperatorImpl, [&]() -> HRESULT {
+    kovaGeometryDimension da = kovaGeometry0Dimension, db = kovaGeometry0Dimension;
+    a->get_Dimension(&da);
+    b->get_Dimension(&db);
+    if (static_cast<LONG>(db) > static_cast<LONG>(da))
+      return Pre81() ? S_FALSE
+                     : s_Error(c_source, L"vexa.hlp", E_INVALIDARG, c_msgHigherDimension, 0,
+                               IID_IRelationalOperatorImpl);
+    ComPtr<ISpatialReference> common;
+    if (!g_SpatialReferencesAreEqual(a, b, common.Address(), false, false)) return VX_E_SPATIAL_REFERENCES_DIFFER;
+    CommonReferenceScope scope(a, b, common.Get());
+    if (IsEmpty(a)) return S_FALSE;
+    if (IsEmpty(b)) return Answer(true, result);
+    return Dispatch(PairOperation::Contains, a, b, TypeOf(a), TypeOf(b), false, false, result);
+  });
+}
+
+HRESULT RelationalDispatch::s_Within(IGeometry* a, IGeometry* b, VARIANT_BOOL* result) {
+  return s_Contains(b, a, result);
+}
+
+HRESULT RelationalDispatch::s_Touches(IGeometry* a, IGeometry* b, VARIANT_BOOL* result) {
+  if (Null(a, b, result)) return E_POINTER;
+  return vxGuardStatic(c_source, IID_IRelationalOperatorImpl, [&]() -> HRESULT {
+    if (IsEmpty(a) || IsEmpty(b)) return S_FALSE;
+    if (!g_SpatialReferencesAreEqual(a, b, nullptr, false, false)) return VX_E_SPATIAL_REFERENCES_DIFFER;
+    ToleranceScope scope(a, b, false, 0, false);
+    if (BoxesApart(a, b)) return S_OK;  // false, but answered: the boxes alone decide
+    return Dispatch(PairOperation::Touches, a, b, TypeOf(a), TypeOf(b), false, true, result);
+  });
+}
+
+HRESULT RelationalDispatch::s_Overlaps(IGeometry* a, IGeometry* b, VARIANT_BOOL* result) {
+  if (Null(a, b, result)) return E_POINTER;
+  return vxGuardStatic(c_source, IID_IRelationalOperatorImpl, [&]() -> HRESULT {
+    if (!g_SpatialReferencesAreEqual(a, b, nullptr, false, false)) return VX_E_SPATIAL_REFERENCES_DIFFER;
+    if (IsEmpty(a) || IsEmpty(b)) return S_FALSE;
+    return Dispatch(PairOperation::Overlaps, a, b, TypeOf(a), TypeOf(b), false, true, result);
+  });
+}
+
+HRESULT RelationalDispatch::s_Crosses(IGeometry* a, IGeometry* b, VARIANT_BOOL* result) {
+  if (Null(a, b, result)) return E_POINTER;
+  return vxGuardStatic(c_source, IID_IRelationalOperatorImpl, [&]() -> HRESULT {
+    if (!g_SpatialReferencesAreEqual(a, b, nullptr, false, false)) return VX_E_SPATIAL_REFERENCES_DIFFER;
+    if (IsEmpty(a) || IsEmpty(b)) return S_FALSE;
+    ToleranceScope scope(a, b, false, 0, false);
+    if (BoxesApart(a, b)) return S_FALSE;
+    return Dispatch(PairOperation::Crosses, a, b, TypeOf(a), TypeOf(b), false, true, result);
+  });
+}
+
+}  // namespace KOVA

@@ -1,0 +1,135 @@
+// Geometries of every kind the pair table names, made through the class factories (points,
+// envelopes, polylines, polygons, multipoints, bags) or from their values (the segments), for
+// the tests of the relational and distance dispatchers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "framework/ThreadGlobals.h"
+#include "geometry/collections/GeometryBag.h"
+#include "geometry/core/Multipoint.h"
+#include "geometry/segments/Arc.h"
+#include "geometry/segments/BezierCurve.h"
+#include "geometry/segments/EllipticArc.h"
+#include "geometry/segments/Line.h"
+#include "unit/geometry/polycurves/ContainmentFixture.h"
+#include "vexa/multipoint.h"
+#include "vexa/segments.h"
+
+namespace vxtest::operators {
+inline namespace pair_fixture_h {
+
+using KOVA::ComPtr;
+using vxtest::polycurves::Make;
+using vxtest::polycurves::NewEnvelope;
+using vxtest::polycurves::NewPoint;
+using vxtest::polycurves::NewPoly;
+using vxtest::polycurves::Rings;
+using vxtest::polycurves::Square;
+using vxtest::polycurves::XYTolerance;
+
+using G = ComPtr<IGeometry>;
+
+// The IGeometry of a segment object just made (its one reference taken over).
+template <class T>
+G Own(T* segment) {
+  ComPtr<ITopologicalSegment2> held;
+  held.Attach(static_cast<ITopologicalSegment2*>(segment));
+  G g;
+  EXPECT_EQ(held->QueryInterface(IID_IGeometry, g.VoidAddress()), S_OK);
+  return g;
+}
+
+inline G Pt(double x, double y) { return NewPoint(x, y); }
+inline G PtZ(double x, double y, double z) {
+  G g = NewPoint(x, y);
+  ComPtr<IZAware> aware;
+  EXPECT_EQ(aware.QueryFrom(g.Get()), S_OK);
+  aware->put_ZAware(VARIANT_TRUE);
+  ComPtr<IPoint> p;
+  p.QueryFrom(g.Get());
+  p->put_Z(z);
+  return g;
+}
+inline G EmptyPt() { return vxtest::polycurves::NewEmptyPoint(); }
+inline G Env(double x0, double y0, double x1, double y1) { return NewEnvelope(x0, y0, x1, y1); }
+inline G EnvZ(double x0, double y0, double x1, double y1, double z0, double z1) {
+  G g = NewEnvelope(x0, y0, x1, y1);
+  ComPtr<IZAware> aware;
+  EXPECT_EQ(aware.QueryFrom(g.Get()), S_OK);
+  aware->put_ZAware(VARIANT_TRUE);
+  ComPtr<IEnvelope> e;
+  e.QueryFrom(g.Get());
+  e->put_ZMin(z0);
+  e->put_ZMax(z1);
+  return g;
+}
+inline G Li(WKSPoint a, WKSPoint b) { return Own(new KOVA::Line(a, b, nullptr)); }
+inline G LiZ(WKSPoint a, double za, WKSPoint b, double zb) {
+  G g = Li(a, b);
+  ComPtr<IAttributeAwareness> aware;
+  EXPECT_EQ(aware.QueryFrom(g.Get()), S_OK);
+  EXPECT_EQ(aware->put_AttributeAwareness(kovaAttrZ), S_OK);
+  ComPtr<ISegmentZ> zs;
+  EXPECT_EQ(zs.QueryFrom(g.Get()), S_OK);
+  EXPECT_EQ(zs->SetZs(za, zb), S_OK);
+  return g;
+}
+// The circular arc about center from `from` to `to`, counter-clockwise when ccw.
+inline G Arc(WKSPoint center, WKSPoint from, WKSPoint to, bool ccw) {
+  return Own(new KOVA::Arc(center, from, to, ccw, nullptr));
+}
+inline G Bez(WKSPoint p0, WKSPoint p1, WKSPoint p2, WKSPoint p3) {
+  const WKSPoint points[4] = {p0, p1, p2, p3};
+  KOVA::BezierCurveImpl value;
+  value.PutCoords(4, points);
+  return Own(new KOVA::BezierCurve(value, nullptr));
+}
+// The elliptic arc of parameters from .. from + central on the ellipse (center, a, ratio,
+// rotation), in the standard position's parameters.
+inline G Ela(WKSPoint center, double a, double ratio, double from, double central, double rotation = 0) {
+  return Own(new KOVA::EllipticArc(center, a, ratio, from, central, rotation, nullptr));
+}
+inline G Polyline(const Rings& parts) { return NewPoly(parts, false); }
+inline G Polygon(const Rings& rings) { return NewPoly(rings, true); }
+// Ring 0 of the polygon of the rings.
+inline G RingOf(const Rings& rings) {
+  G polygon = Polygon(rings);
+  ComPtr<IGeometryCollection> parts;
+  EXPECT_EQ(parts.QueryFrom(polygon.Get()), S_OK);
+  G ring;
+  EXPECT_EQ(parts->get_Geometry(0, ring.Address()), S_OK);
+  return ring;
+}
+inline G Multipoint(const std::vector<WKSPoint>& points) {
+  ComPtr<IPointCollection> mp = Make<KOVA::Multipoint, IPointCollection>();
+  for (const WKSPoint& p : points) {
+    G point = Pt(p.X, p.Y);
+    ComPtr<IPoint> face;
+    face.QueryFrom(point.Get());
+    EXPECT_EQ(mp->AddPoint(face.Get(), nullptr, nullptr), S_OK);
+  }
+  G g;
+  mp->QueryInterface(IID_IGeometry, g.VoidAddress());
+  return g;
+}
+inline G Bag() { return Make<KOVA::GeometryBag, IGeometry>(); }
+
+// Pre81Compatibility for the scope of the holder.
+class Pre81 {
+ public:
+  explicit Pre81(bool on) : m_saved(KOVA::GetGlobals()->pre81Compatibility) {
+    KOVA::GetGlobals()->pre81Compatibility = on ? VARIANT_TRUE : VARIANT_FALSE;
+  }
+  ~Pre81() { KOVA::GetGlobals()->pre81Compatibility = m_saved; }
+  Pre81(const Pre81&) = delete;
+  Pre81& operator=(const Pre81&) = delete;
+
+ private:
+  VARIANT_BOOL m_saved;
+};
+
+}  // namespace pair_fixture_h
+}  // namespace vxtest::operators

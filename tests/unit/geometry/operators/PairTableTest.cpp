@@ -1,0 +1,153 @@
+// The pair table holds exactly the keys each operation takes, and every row answers through its
+// dispatcher: its kernel's answer, or E_NOTIMPL for a row whose kernel later work builds.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "PairFixture.h"
+#include "framework/ResultCodes.h"
+#include "geometry/operators/DistanceDispatch.h"
+#include "geometry/operators/PairTable.h"
+#include "geometry/operators/RelationalDispatch.h"
+
+using KOVA::PairOperation;
+using KOVA::PairRow;
+using namespace vxtest::operators;
+
+namespace {
+
+std::set<int> KeysOf(PairOperation op, bool is3D) {
+  size_t n = 0;
+  const PairRow* rows = KOVA::g_PairRows(&n);
+  std::set<int> keys;
+  for (size_t i = 0; i < n; ++i)
+    if (rows[i].operation == op && (rows[i].dims & (is3D ? KOVA::c_In3D : KOVA::c_In2D))) {
+      EXPECT_TRUE(keys.insert(rows[i].key).second) << "key " << rows[i].key << " twice";
+      EXPECT_EQ(KOVA::g_FindPairRow(op, is3D, rows[i].key), &rows[i]);
+    }
+  return keys;
+}
+
+// The keys of the disjoint and distance tables: each pair of point, multipoint, polyline,
+// polygon, envelope and multipatch, and the segment pairs with a point, an envelope or another
+// segment, but none with an elliptic arc and another curve.
+const std::set<int> kDisjointKeys = {
+    33,  34,  65,  35,  97,  36,  129, 37,  161, 41,  289, 45,  417, 46,  449, 47,  481, 48,  513, 66,  67,
+    98,  68,  130, 69,  162, 73,  290, 99,  100, 131, 101, 163, 105, 291, 109, 419, 132, 133, 164, 137, 292,
+    297, 165, 169, 293, 173, 421, 174, 453, 175, 485, 176, 517, 429, 430, 461, 431, 493, 432, 525, 462, 463,
+    494, 495};
+
+TEST(PairTable, HoldsTheKeysOfEachOperation) {
+  EXPECT_EQ(KeysOf(PairOperation::Disjoint, false), kDisjointKeys);
+  EXPECT_EQ(KeysOf(PairOperation::Disjoint, true), kDisjointKeys);
+  std::set<int> distance = kDisjointKeys;
+  distance.erase(109);  // a polyline and a line have no distance
+  distance.erase(419);
+  EXPECT_EQ(KeysOf(PairOperation::Distance, false), distance);
+  EXPECT_EQ(KeysOf(PairOperation::Distance, true), distance);
+  EXPECT_EQ(KeysOf(PairOperation::Contains, false),
+            (std::set<int>{33, 34, 65, 66, 97, 98, 99, 131, 132, 129, 130, 133, 161, 162, 163, 164, 165, 353}));
+  EXPECT_EQ(KeysOf(PairOperation::Touches, false),
+            (std::set<int>{35, 97, 36, 129, 37, 161, 67, 98, 68, 130, 69, 162, 165, 99, 100, 101, 131, 132, 133, 163,
+                           164}));
+  EXPECT_EQ(KeysOf(PairOperation::Overlaps, false), (std::set<int>{66, 165, 99, 132, 133, 164}));
+  EXPECT_EQ(KeysOf(PairOperation::Crosses, false), (std::set<int>{99, 100, 101, 131, 163}));
+  for (PairOperation op : {PairOperation::Contains, PairOperation::Touches, PairOperation::Overlaps,
+                           PairOperation::Crosses})
+    EXPECT_TRUE(KeysOf(op, true).empty());
+  // Outside the range, and a path or bag: nothing.
+  EXPECT_EQ(KOVA::g_FindPairRow(PairOperation::Disjoint, false, -1), nullptr);
+  EXPECT_EQ(KOVA::g_FindPairRow(PairOperation::Disjoint, false, 1 << 12), nullptr);
+  EXPECT_EQ(KOVA::g_FindPairRow(PairOperation::Distance, false, KOVA::PairTableKey(6, 1)), nullptr);
+}
+
+// The mirrored keys reach the kernel with the operands swapped, so that it always receives its
+// first-named type first; the keys the caller's order decides are not mirrored.
+TEST(PairTable, MirroredKeysSwapTheOperands) {
+  struct Expect {
+    PairOperation op;
+    bool is3D;
+    int key;
+    bool swapped;
+  };
+  for (const Expect& e : {Expect{PairOperation::Disjoint, false, 97, true}, {PairOperation::Disjoint, false, 35, false},
+                          {PairOperation::Disjoint, false, 161, true}, {PairOperation::Disjoint, false, 461, true},
+                          {PairOperation::Disjoint, false, 131, false}, {PairOperation::Disjoint, true, 100, true},
+                          {PairOperation::Touches, false, 35, true}, {PairOperation::Touches, false, 97, false},
+                          {PairOperation::Touches, false, 131, false}, {PairOperation::Distance, false, 131, false},
+                          {PairOperation::Distance, true, 100, true}, {PairOperation::Distance, false, 525, true}}) {
+    const PairRow* row = KOVA::g_FindPairRow(e.op, e.is3D, e.key);
+    ASSERT_NE(row, nullptr) << e.key;
+    EXPECT_EQ(row->swapped, e.swapped) << e.key;
+  }
+}
+
+// One geometry of each type, all meeting about (1, 1), so that no box test answers before the
+// kernel. In 3D the points, envelopes and lines carry Zs.
+G Of(int type, bool z) {
+  switch (type) {
+    case kovaGeometryPoint: return z ? PtZ(1, 1, 0) : Pt(1, 1);
+    case kovaGeometryMultipoint: return Multipoint({{1, 1}, {0, 0}});
+    case kovaGeometryPolyline: return Polyline({{{0, 0}, {2, 2}}});
+    case kovaGeometryPolygon: return Polygon({Square(0, 0, 2)});
+    case kovaGeometryEnvelope: return z ? EnvZ(0, 0, 2, 2, -1, 1) : Env(0, 0, 2, 2);
+    case kovaGeometryRing: return RingOf({Square(0, 0, 2)});
+    case kovaGeometryLine: return z ? LiZ({0, 0}, 0, {2, 2}, 0) : Li({0, 0}, {2, 2});
+    case kovaGeometryCircularArc: return Arc({1, 0}, {2, 0}, {0, 0}, true);
+    case kovaGeometryBezier3Curve: return Bez({0, 0}, {1, 2}, {1, 2}, {2, 0});
+    case kovaGeometryEllipticArc: return Ela({1, 1}, 1, 0.5, 0, M_PI);
+    default: return G();
+  }
+}
+
+HRESULT Through(PairOperation op, bool is3D, IGeometry* a, IGeometry* b) {
+  VARIANT_BOOL result = 0;
+  double distance = 0;
+  switch (op) {
+    case PairOperation::Disjoint: return KOVA::RelationalDispatch::s_BasicDisjoint(a, b, &result, is3D);
+    case PairOperation::Contains: return KOVA::RelationalDispatch::s_Contains(a, b, &result);
+    case PairOperation::Touches: return KOVA::RelationalDispatch::s_Touches(a, b, &result);
+    case PairOperation::Overlaps: return KOVA::RelationalDispatch::s_Overlaps(a, b, &result);
+    case PairOperation::Crosses: return KOVA::RelationalDispatch::s_Crosses(a, b, &result);
+    case PairOperation::Distance: {
+      HRESULT hr = KOVA::DistanceDispatch::s_BasicReturnDistance(a, b, &distance, is3D);
+      if (hr == S_OK) {
+        EXPECT_TRUE(std::isfinite(distance) && distance >= 0) << distance;
+      }
+      return hr;
+    }
+    case PairOperation::Count: break;
+  }
+  return E_UNEXPECTED;
+}
+
+TEST(PairTable, EveryRowAnswersThroughItsDispatcher) {
+  XYTolerance tolerance(0.001);
+  size_t n = 0;
+  const PairRow* rows = KOVA::g_PairRows(&n);
+  int answered = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const PairRow& row = rows[i];
+    const int ta = row.key >> 5, tb = row.key & 31;
+    if (ta == kovaGeometryMultiPatch || tb == kovaGeometryMultiPatch) continue;  // no multipatch class yet
+    for (bool is3D : {false, true}) {
+      if (!(row.dims & (is3D ? KOVA::c_In3D : KOVA::c_In2D))) continue;
+      SCOPED_TRACE("operation " + std::to_string(static_cast<int>(row.operation)) + " key " +
+                   std::to_string(row.key) + (is3D ? " 3D" : " 2D"));
+      G a = Of(ta, is3D), b = Of(tb, is3D);
+      ASSERT_TRUE(a && b);
+      const HRESULT hr = Through(row.operation, is3D, a.Get(), b.Get());
+      if (row.kernel) {
+        EXPECT_TRUE(hr == S_OK || hr == S_FALSE) << std::hex << hr;
+        ++answered;
+      } else {
+        EXPECT_EQ(hr, E_NOTIMPL);
+      }
+    }
+  }
+  EXPECT_GT(answered, 0);
+}
+
+}  // namespace
