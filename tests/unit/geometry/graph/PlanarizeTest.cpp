@@ -444,11 +444,10 @@ TEST_F(Planarize, AreasBoundedByCurvesAreCutIntoLabelledFaces) {
 
 // Lines through about one point whose crossings spread over a few tolerances. Nodes are told
 // apart by the graph's own norm (the sum of the coordinate differences), as the sweep merges
-// them. Seven of these forty seeds (5, 12, 19, ...) leave two nodes within the tolerance of
-// each other (19: a tenth of it apart), joined by short edges: a crossing found near a node
-// already queued, moved or emitted starts a node of its own. Disabled until the node merge
-// handles them.
-TEST_F(Planarize, DISABLED_NoTwoNodesStandWithinTheToleranceOfEachOther) {
+// them. Seeds 5, 12, 19, 20, 24, 32 and 38 have crossings near two nodes that stand farther
+// apart, and nodes that a merge moves near a neighbour: each must end as one node, not as two
+// within the tolerance joined by a short edge.
+TEST_F(Planarize, NoTwoNodesStandWithinTheToleranceOfEachOther) {
   const double tol = 1e-3;
   for (uint32_t seed = 1; seed <= 40; ++seed) {
     SCOPED_TRACE(seed);
