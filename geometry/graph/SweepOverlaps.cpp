@@ -1,6 +1,7 @@
 // What the sweep does when a new piece meets an active one: crossings become nodes (merged with
-// a node already queued within the tolerance), overlaps are broken so that the common stretch
-// exists once with the labels of both, and a piece cut short loses its events beyond its new end.
+// every node queued within the tolerance, so that no two nodes stand that close), overlaps are
+// broken so that the common stretch exists once with the labels of both, and a piece cut short
+// loses its events beyond its new end.
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -74,7 +75,10 @@ QueueEvent* SegmentGraph::QueuedNodeNear(const WKSPoint& p, const QueueEvent* ex
     const double column = order.Column(q);
     if (column > last) break;
     if (q->point.Y > p.Y + tol) {
-      key = ColumnKey(std::nextafter(column, INFINITY), p.Y - tol);
+      // On to the next column; there is none past an infinite one.
+      const double next = std::nextafter(column, INFINITY);
+      if (!(next > column)) break;
+      key = ColumnKey(next, p.Y - tol);
       q = m_nodes->Find(&key);
       continue;
     }
@@ -91,8 +95,9 @@ void SegmentGraph::QueueNode(QueueEvent* node) {
 
 void SegmentGraph::UnqueueNode(QueueEvent* node) {
   m_nodes->Remove(node);
-  // The queue's order holds a node near the events near its point; where a run of events each
-  // within the tolerance of the next has carried it farther, the whole queue is walked.
+  // The queue's order holds a node among the events near its point, or where a search for it
+  // leads; where a run of events each within the tolerance of the next has carried it farther
+  // still, the whole queue is walked.
   const double tol = m_tolerance;
   QueueEvent key{4, {node->point.X - 3 * tol, node->point.Y - 3 * tol}};
   const WKSPoint last{node->point.X + 3 * tol, node->point.Y + 3 * tol};
@@ -101,6 +106,7 @@ void SegmentGraph::UnqueueNode(QueueEvent* node) {
       m_intersections->RemoveCurrent();
       return;
     }
+  if (m_intersections->Remove(node)) return;
   for (QueueEvent* q = m_intersections->First(); q; q = m_intersections->Next())
     if (q == node) {
       m_intersections->RemoveCurrent();
