@@ -96,11 +96,19 @@ struct ComplexIntersectionEvent : QueueEvent {
   // for a touch); true when the node point moved (halfway towards an earlier p), and the
   // caller must queue the event again at its new place.
   bool Merge(const WKSPoint& p, SweepSegment* a, SweepSegment* b, double ta, double tb, bool touch);
+  // Takes in another node that stands within the tolerance: its entries of segments not present
+  // yet, each copy of them, and the node point moves as for a crossing at the other's point.
+  // True when it moved.
+  bool Merge(const ComplexIntersectionEvent& other);
   // Creates and closes the edges of the node's segments in `graph` and answers the edge ends at
   // the node in clockwise order. Throws DynamicSnapError at the node point.
   void SortRadial(SegmentGraph& graph, std::vector<RadialSortElement>& out);
 
   std::vector<Entry> entries;
+
+ private:
+  // Halfway towards p when p comes first (x, then y); true when the point moved.
+  bool MoveTowards(const WKSPoint& p);
 };
 
 // Deleted one by one as the sweep status changes: back to its own pool or the arena.

@@ -110,7 +110,24 @@ bool ComplexIntersectionEvent::Merge(const WKSPoint& p, SweepSegment* a, SweepSe
   const int copies = touch ? 2 : 1;
   for (int i = 0; a && i < copies; ++i) entries.push_back({a, ta});
   for (int i = 0; b && i < copies; ++i) entries.push_back({b, tb});
-  // The node point moves only towards earlier crossings, halfway each time.
+  return MoveTowards(p);
+}
+
+bool ComplexIntersectionEvent::Merge(const ComplexIntersectionEvent& other) {
+  const size_t present = entries.size();
+  bool added = false;
+  for (const Entry& x : other.entries) {
+    bool known = false;
+    for (size_t i = 0; i < present && !known; ++i) known = entries[i].segment == x.segment;
+    if (known) continue;
+    entries.push_back(x);
+    added = true;
+  }
+  return added && MoveTowards(other.point);
+}
+
+// The node point moves only towards earlier crossings, halfway each time.
+bool ComplexIntersectionEvent::MoveTowards(const WKSPoint& p) {
   if (point.X > p.X || (point.X == p.X && point.Y > p.Y)) {
     point = {(point.X + p.X) * 0.5, (point.Y + p.Y) * 0.5};
     return true;

@@ -340,6 +340,38 @@ class SegmentGraph {
   bool BreakOverlap(FromEvent* e, SweepSegment* t, SweepSegment* s);
   void DeleteIntersectionEvents(SweepSegment* p, const WKSPoint& limit, bool atFrom);
   void DeleteToEvent(SweepSegment* p);
+
+  // ---- the node merge: no two queued nodes within the tolerance ----
+  // The queued nodes (simple and merged intersections) are indexed beside the intersection
+  // queue by place: columns one tolerance wide, then y, then x, all exactly. The queue's own
+  // order, tolerant in x, does not bound where a node near a point stands in it; this one does.
+  struct NodePlaceOrder {
+    double tolerance;
+    double Column(const QueueEvent* e) const noexcept;
+    int operator()(const QueueEvent* key, const QueueEvent* element, SkipListIterator<QueueEvent>*) const;
+  };
+  using NodeIndex = SkipList<QueueEvent, SkipListStorage::Pointers, NodePlaceOrder>;
+  // The index the sweep keeps while it runs (a call outside a sweep indexes the queue itself).
+  class NodeIndexScope {
+   public:
+    NodeIndexScope(SegmentGraph& graph, NodeIndex& index) noexcept : m_graph(graph) { graph.m_nodes = &index; }
+    ~NodeIndexScope() { m_graph.m_nodes = nullptr; }
+    NodeIndexScope(const NodeIndexScope&) = delete;
+    NodeIndexScope& operator=(const NodeIndexScope&) = delete;
+
+   private:
+    SegmentGraph& m_graph;
+  };
+  // A queued node other than `except` within the tolerance of p, or null.
+  QueueEvent* QueuedNodeNear(const WKSPoint& p, const QueueEvent* except);
+  // Into both lists, or out of both (at the point it went in with).
+  void QueueNode(QueueEvent* node);
+  void UnqueueNode(QueueEvent* node);
+  // Every other queued node within the tolerance of the crossing p, or of the node's point as
+  // it moves, joins the node, which then stands queued at its final point (queued: it stands
+  // queued already, at the point it went in with).
+  void MergeNodesNear(ComplexIntersectionEvent* node, const WKSPoint& p, bool queued);
+
   // One node into graph structure: the open edges cut there, the edges on from it, the ring.
   void EmitIncidentEdges(SimpleIntersectionEvent* e);
   void EmitIncidentEdges(ComplexIntersectionEvent* e);
@@ -507,6 +539,9 @@ class SegmentGraph {
   BlockArena m_arena;
   std::unique_ptr<EdgeItems> m_items;
   std::unique_ptr<SpatialIndexMgr, IndexRelease> m_index;
+
+  // The node merge's index while a sweep runs.
+  NodeIndex* m_nodes = nullptr;
 };
 
 }  // namespace KOVA

@@ -91,13 +91,18 @@ void SegmentGraph::Planarize() {
   // Start and end phase. Breaking overlaps queues new pieces; a sweep that takes more than ten
   // events per start event is snapping without end and gives up.
   const size_t limit = 10 * m_events->Count();
-  size_t taken = 0;
-  while (QueueEvent* q = m_events->First()) {
-    if (++taken == limit + 2) throw DynamicSnapError(q->point);
-    m_events->RemoveCurrent();
-    if (q->kind == 1) OnFromEvent(static_cast<FromEvent*>(q));
-    else if (q->kind == 2) OnToEvent(static_cast<ToEvent*>(q));
-    if (m_halted) return;
+  {
+    // The nodes found are indexed by place while they are found.
+    NodeIndex nodes(NodePlaceOrder{tol}, std::clamp<size_t>(m_events->Count() / 2, 64, c_PoolStep));
+    const NodeIndexScope indexed(*this, nodes);
+    size_t taken = 0;
+    while (QueueEvent* q = m_events->First()) {
+      if (++taken == limit + 2) throw DynamicSnapError(q->point);
+      m_events->RemoveCurrent();
+      if (q->kind == 1) OnFromEvent(static_cast<FromEvent*>(q));
+      else if (q->kind == 2) OnToEvent(static_cast<ToEvent*>(q));
+      if (m_halted) return;
+    }
   }
 
   // Intersection phase.

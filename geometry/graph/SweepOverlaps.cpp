@@ -1,6 +1,7 @@
 // What the sweep does when a new piece meets an active one: crossings become nodes (merged with
-// a node already queued within the tolerance), overlaps are broken so that the common stretch
-// exists once with the labels of both, and a piece cut short loses its events beyond its new end.
+// every node queued within the tolerance, so that no two nodes stand that close), overlaps are
+// broken so that the common stretch exists once with the labels of both, and a piece cut short
+// loses its events beyond its new end.
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -39,10 +40,117 @@ struct Crossing {
   double ta, tb;
 };
 
+bool IsNode(const QueueEvent* q) { return q->kind == 4 || q->kind == 8; }
+
+// A key of the node index: a column and a y, before every node there (kind 0, the column in x).
+QueueEvent ColumnKey(double column, double y) { return QueueEvent{0, {column, y}}; }
+
 }  // namespace
 
-void SegmentGraph::AddIntersectionEvents(SweepSegment* upper, SweepSegment* lower) {
+double SegmentGraph::NodePlaceOrder::Column(const QueueEvent* e) const noexcept {
+  if (e->kind == 0) return e->point.X;
+  return tolerance > 0 ? std::floor(e->point.X / tolerance) : e->point.X;
+}
+
+int SegmentGraph::NodePlaceOrder::operator()(const QueueEvent* key, const QueueEvent* element,
+                                             SkipListIterator<QueueEvent>*) const {
+  const double ck = Column(key), ce = Column(element);
+  if (ck != ce) return ck < ce ? -1 : 1;
+  if (key->point.Y != element->point.Y) return key->point.Y < element->point.Y ? -1 : 1;
+  if (key->kind == 0) return -1;
+  if (key->point.X != element->point.X) return key->point.X < element->point.X ? -1 : 1;
+  return 0;
+}
+
+QueueEvent* SegmentGraph::QueuedNodeNear(const WKSPoint& p, const QueueEvent* except) {
   const double tol = m_tolerance;
+  const NodePlaceOrder order{tol};
+  // A node within the tolerance lies in a column from that of p.x - tol to that of p.x + tol,
+  // and within the tolerance of p.y; each column is read over that stretch of y only.
+  const QueueEvent low{4, {p.X - tol, p.Y}}, high{4, {p.X + tol, p.Y}};
+  const double last = order.Column(&high);
+  QueueEvent key = ColumnKey(order.Column(&low), p.Y - tol);
+  QueueEvent* q = m_nodes->Find(&key);
+  while (q) {
+    const double column = order.Column(q);
+    if (column > last) break;
+    if (q->point.Y > p.Y + tol) {
+      // On to the next column; there is none past an infinite one.
+      const double next = std::nextafter(column, INFINITY);
+      if (!(next > column)) break;
+      key = ColumnKey(next, p.Y - tol);
+      q = m_nodes->Find(&key);
+      continue;
+    }
+    if (q != except && WKS::Norm(WKS::Sub(q->point, p), 0) <= tol) return q;
+    q = m_nodes->Next();
+  }
+  return nullptr;
+}
+
+void SegmentGraph::QueueNode(QueueEvent* node) {
+  m_intersections->Insert(node);
+  m_nodes->Insert(node);
+}
+
+void SegmentGraph::UnqueueNode(QueueEvent* node) {
+  m_nodes->Remove(node);
+  // The queue's order holds a node among the events near its point, or where a search for it
+  // leads; where a run of events each within the tolerance of the next has carried it farther
+  // still, the whole queue is walked.
+  const double tol = m_tolerance;
+  QueueEvent key{4, {node->point.X - 3 * tol, node->point.Y - 3 * tol}};
+  const WKSPoint last{node->point.X + 3 * tol, node->point.Y + 3 * tol};
+  for (QueueEvent* q = m_intersections->Find(&key); q && !After(q->point, last); q = m_intersections->Next())
+    if (q == node) {
+      m_intersections->RemoveCurrent();
+      return;
+    }
+  if (m_intersections->Remove(node)) return;
+  for (QueueEvent* q = m_intersections->First(); q; q = m_intersections->Next())
+    if (q == node) {
+      m_intersections->RemoveCurrent();
+      return;
+    }
+  throw DynamicSnapError(node->point);
+}
+
+// Every other node within the tolerance of the crossing p, or of the node's point as it moves,
+// joins the node, so that no two queued nodes stand within the tolerance of each other: a
+// crossing may lie near two nodes that stand farther apart, and a node moved halfway towards a
+// crossing may come near a neighbour. A node leaves the queues before its point changes, as
+// their orders rest on the points, and the merged node goes back once at its final point.
+void SegmentGraph::MergeNodesNear(ComplexIntersectionEvent* node, const WKSPoint& p, bool queued) {
+  for (;;) {
+    QueueEvent* near = QueuedNodeNear(p, node);
+    if (!near) near = QueuedNodeNear(node->point, node);
+    if (!near) break;
+    UnqueueNode(near);
+    if (queued) {
+      UnqueueNode(node);
+      queued = false;
+    }
+    if (near->kind == 4) {
+      const auto* s = static_cast<SimpleIntersectionEvent*>(near);
+      node->Merge(s->point, s->a, s->b, s->ta, s->tb, s->touch);
+    } else {
+      node->Merge(*static_cast<ComplexIntersectionEvent*>(near));
+    }
+  }
+  if (!queued) QueueNode(node);
+}
+
+void SegmentGraph::AddIntersectionEvents(SweepSegment* upper, SweepSegment* lower) {
+  if (!m_nodes) {
+    // Called outside a sweep: the nodes queued so far, indexed for this call.
+    NodeIndex nodes(NodePlaceOrder{m_tolerance}, 64);
+    SkipListIterator<QueueEvent> walk(*m_intersections);
+    for (QueueEvent* q = walk.First(); q; q = walk.Next())
+      if (IsNode(q)) nodes.Insert(q);
+    const NodeIndexScope scope(*this, nodes);
+    AddIntersectionEvents(upper, lower);
+    return;
+  }
   upper->flags = static_cast<uint8_t>(upper->flags | c_HasIntersections);
   lower->flags = static_cast<uint8_t>(lower->flags | c_HasIntersections);
   const int n = std::clamp<int>(m_scratch.count, 0, c_SegmentPairRoom);
@@ -76,18 +184,7 @@ void SegmentGraph::AddIntersectionEvents(SweepSegment* upper, SweepSegment* lowe
     }
     if ((m_planarizeMode & 1) && r.insideA && r.insideB) m_halted = true;
 
-    // A node queued within the tolerance, looked for among the events near the point.
-    QueueEvent key{};
-    key.kind = 4;
-    key.point = {r.point.X - 3 * tol, r.point.Y - 3 * tol};
-    const WKSPoint last{r.point.X + 3 * tol, r.point.Y + 3 * tol};
-    QueueEvent* node = nullptr;
-    for (QueueEvent* q = m_intersections->Find(&key); q && !After(q->point, last); q = m_intersections->Next()) {
-      if ((q->kind == 4 || q->kind == 8) && WKS::Norm(WKS::Sub(q->point, r.point), 0) <= tol) {
-        node = q;
-        break;
-      }
-    }
+    QueueEvent* node = QueuedNodeNear(r.point, nullptr);
     if (!node) {
       auto* simple = new SimpleIntersectionEvent();
       simple->kind = 4;
@@ -97,19 +194,23 @@ void SegmentGraph::AddIntersectionEvents(SweepSegment* upper, SweepSegment* lowe
       simple->ta = r.ta;
       simple->tb = r.tb;
       simple->touch = r.touch;
-      m_intersections->Insert(simple);
+      QueueNode(simple);
       continue;
     }
-    // The list stands on the node found.
     const bool replaced = node->kind == 4;
     ComplexIntersectionEvent* complex =
         replaced ? Keep(new ComplexIntersectionEvent(*static_cast<SimpleIntersectionEvent*>(node)))
                  : static_cast<ComplexIntersectionEvent*>(node);
+    const WKSPoint held = node->point;
     const bool moved = complex->Merge(r.point, r.a, r.b, r.ta, r.tb, r.touch);
     if (replaced || moved) {
-      m_intersections->RemoveCurrent();
-      m_intersections->Insert(complex);
+      // Out of the queues at the point they hold it by.
+      const WKSPoint now = complex->point;
+      node->point = held;
+      UnqueueNode(node);
+      complex->point = now;
     }
+    MergeNodesNear(complex, r.point, !(replaced || moved));
   }
 }
 
@@ -168,6 +269,7 @@ void SegmentGraph::DeleteIntersectionEvents(SweepSegment* p, const WKSPoint& lim
     if (q->kind == 4) {
       auto* s = static_cast<SimpleIntersectionEvent*>(q);
       if (s->a == p || s->b == p) {
+        if (m_nodes) m_nodes->Remove(q);
         m_intersections->RemoveCurrent();
         q = m_intersections->Current();
         continue;
@@ -179,6 +281,7 @@ void SegmentGraph::DeleteIntersectionEvents(SweepSegment* p, const WKSPoint& lim
       if (it != c->entries.end()) {
         c->entries.erase(it);
         if (c->entries.size() <= 1) {
+          if (m_nodes) m_nodes->Remove(q);
           m_intersections->RemoveCurrent();
           q = m_intersections->Current();
           continue;

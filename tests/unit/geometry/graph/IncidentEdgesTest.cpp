@@ -425,6 +425,48 @@ TEST_F(IncidentEdgesTest, MergeMovesTheNodeHalfwayOnlyTowardsEarlierCrossingsOfN
   EXPECT_EQ(touch->entries[3].segment, b);
 }
 
+TEST_F(IncidentEdgesTest, MergingANodeTakesItsNewPiecesWithEveryCopyAndMovesOnlyTowardsAnEarlierNode) {
+  struct Row {
+    const char* name;
+    WKSPoint other;  // the other node's point
+    bool shared;     // the other node's first piece is one of this node's already
+    bool touch;      // the other node records its pieces twice
+    bool moved;
+    WKSPoint node;
+    size_t entries;
+  };
+  const Row rows[] = {
+      {"earlier node of new pieces", {-4e-10, 2e-10}, false, false, true, {-2e-10, 1e-10}, 4},
+      {"later node of new pieces", {4e-10, -2e-10}, false, false, false, {0, 0}, 4},
+      {"a touch: both copies come", {0, -4e-10}, false, true, true, {0, -2e-10}, 6},
+      {"a piece present already is dropped with its copies", {-4e-10, 0}, true, true, true, {-2e-10, 0}, 4},
+  };
+  SweepSegment* a = Line({-1, 1}, {1, -1});
+  SweepSegment* b = Line({-1, -1}, {1, 1});
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ComplexIntersectionEvent* node = Complex(*Simple(c_Origin, a, b, 0.5, 0.5));
+    SweepSegment* c = row.shared ? a : Line({-1, 0}, {1, 0});
+    SweepSegment* d = Line({0, -1}, {0, 1});
+    const ComplexIntersectionEvent* other = Complex(*Simple(row.other, c, d, 0.25, 0.75, row.touch));
+    EXPECT_EQ(node->Merge(*other), row.moved);
+    EXPECT_EQ(node->point.X, row.node.X);
+    EXPECT_EQ(node->point.Y, row.node.Y);
+    ASSERT_EQ(node->entries.size(), row.entries);
+    EXPECT_EQ(node->entries[0].t, 0.5);  // a's own parameter stays where it is shared
+    for (size_t i = 2; i < row.entries; ++i) {
+      const bool isC = !row.shared && (i == 2 || (row.touch && i == 4));
+      EXPECT_EQ(node->entries[i].segment, isC ? c : d) << i;
+      EXPECT_EQ(node->entries[i].t, isC ? 0.25 : 0.75) << i;
+    }
+  }
+  // A node of no new piece changes nothing, not even an earlier point.
+  ComplexIntersectionEvent* node = Complex(*Simple(c_Origin, a, b, 0.5, 0.5));
+  EXPECT_FALSE(node->Merge(*Complex(*Simple({-4e-10, 0}, b, a, 0.5, 0.5))));
+  EXPECT_EQ(node->point.X, 0.0);
+  EXPECT_EQ(node->entries.size(), 2u);
+}
+
 TEST_F(IncidentEdgesTest, ThreeLinesCrossingWithinTheToleranceBecomeOneNodeOfSixEdgeEndsClockwise) {
   SweepSegment* a = Line({-1, 1}, {1, -1});
   SweepSegment* b = Line({-1, -1}, {1, 1});

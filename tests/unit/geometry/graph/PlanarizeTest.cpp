@@ -444,32 +444,44 @@ TEST_F(Planarize, AreasBoundedByCurvesAreCutIntoLabelledFaces) {
 
 // Lines through about one point whose crossings spread over a few tolerances. Nodes are told
 // apart by the graph's own norm (the sum of the coordinate differences), as the sweep merges
-// them. Seven of these forty seeds (5, 12, 19, ...) leave two nodes within the tolerance of
-// each other (19: a tenth of it apart), joined by short edges: a crossing found near a node
-// already queued, moved or emitted starts a node of its own. Disabled until the node merge
-// handles them.
-TEST_F(Planarize, DISABLED_NoTwoNodesStandWithinTheToleranceOfEachOther) {
+// them. Seeds 5, 12, 19, 20, 24, 32 and 38 of the narrow spread have crossings near two nodes
+// that stand farther apart, and nodes that a merge moves near a neighbour; in the wide spread,
+// seeds 718, 2939, 3119 and 3239 also have nodes that the queue's tolerant order carried far
+// from their neighbours in it. Each cluster must end as nodes farther apart than the tolerance,
+// never as two within it joined by a short edge.
+TEST_F(Planarize, NoTwoNodesStandWithinTheToleranceOfEachOther) {
   const double tol = 1e-3;
-  for (uint32_t seed = 1; seed <= 40; ++seed) {
-    SCOPED_TRACE(seed);
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> ang(0, std::numbers::pi), off(-tol / 2, tol / 2);
-    const size_t n = 2 + seed % 7;
-    std::vector<Input> inputs(1 + seed % 3);
-    for (size_t i = 0; i < n; ++i) {
-      const double cx = 50 + off(rng), cy = 50 + off(rng), a = ang(rng);
-      const WKSPoint d{20 * std::cos(a), 20 * std::sin(a)};
-      inputs[i % inputs.size()].parts.push_back({{{cx - d.X, cy - d.Y}, {cx + d.X, cy + d.Y}}, false, {}});
-    }
-    Build(inputs, tol);
-    const auto nodes = Nodes();
-    for (size_t i = 0; i < nodes.size(); ++i)
-      for (size_t j = i + 1; j < nodes.size(); ++j) {
-        const WKSPoint p = nodes[i][0].first->EndPoint(nodes[i][0].second);
-        const WKSPoint q = nodes[j][0].first->EndPoint(nodes[j][0].second);
-        EXPECT_GT(WKS::Norm(WKS::Sub(p, q), 0), tol) << p.X << " " << p.Y << " and " << q.X << " " << q.Y;
+  struct Spread {
+    double offset;  // of each line's middle from the common point, in x and in y
+    size_t lines;   // at most
+    std::vector<uint32_t> seeds;
+  };
+  std::vector<uint32_t> first(40);
+  for (uint32_t i = 0; i < 40; ++i) first[i] = i + 1;
+  std::vector<uint32_t> wide = first;
+  wide.insert(wide.end(), {718, 2939, 3119, 3239});
+  const Spread spreads[] = {{tol / 2, 8, first}, {2 * tol, 13, wide}};
+  for (const Spread& spread : spreads)
+    for (uint32_t seed : spread.seeds) {
+      SCOPED_TRACE(::testing::Message() << "spread " << spread.offset << ", seed " << seed);
+      std::mt19937 rng(seed);
+      std::uniform_real_distribution<double> ang(0, std::numbers::pi), off(-spread.offset, spread.offset);
+      const size_t n = 2 + seed % (spread.lines - 1);
+      std::vector<Input> inputs(1 + seed % 3);
+      for (size_t i = 0; i < n; ++i) {
+        const double cx = 50 + off(rng), cy = 50 + off(rng), a = ang(rng);
+        const WKSPoint d{20 * std::cos(a), 20 * std::sin(a)};
+        inputs[i % inputs.size()].parts.push_back({{{cx - d.X, cy - d.Y}, {cx + d.X, cy + d.Y}}, false, {}});
       }
-  }
+      Build(inputs, tol);
+      const auto nodes = Nodes();
+      for (size_t i = 0; i < nodes.size(); ++i)
+        for (size_t j = i + 1; j < nodes.size(); ++j) {
+          const WKSPoint p = nodes[i][0].first->EndPoint(nodes[i][0].second);
+          const WKSPoint q = nodes[j][0].first->EndPoint(nodes[j][0].second);
+          EXPECT_GT(WKS::Norm(WKS::Sub(p, q), 0), tol) << p.X << " " << p.Y << " and " << q.X << " " << q.Y;
+        }
+    }
 }
 
 // ---- against GEOS ----

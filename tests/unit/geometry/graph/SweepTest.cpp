@@ -9,6 +9,8 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "GraphFixture.h"
@@ -347,6 +349,103 @@ TEST_F(Sweep, CrossingsWithinTheToleranceJoinOneNode) {
   EXPECT_EQ(queued[2]->kind, 8);
   EXPECT_EQ(queued[2]->point.X, 5);  // the later crossing does not move the node
   EXPECT_EQ(static_cast<KOVA::ComplexIntersectionEvent*>(queued[2])->entries.size(), 2u);
+}
+
+// Nodes of fresh pairs of pieces queued by hand, then crossings of fresh pairs found one at a
+// time, with the tolerance 1: the nodes queued after the last crossing must stand farther apart
+// than the tolerance, each crossing within it of a node having joined it.
+TEST_F(Sweep, ACrossingJoinsEveryNodeWithinTheToleranceAndTheNodesItsMergedNodeComesNear) {
+  struct Row {
+    const char* name;
+    std::vector<WKSPoint> queued;     // by hand, in this order
+    std::vector<WKSPoint> crossings;  // then found in this order
+    size_t nodes;                     // queued after the last
+    size_t entries;                   // of the node the last crossing joined
+    WKSPoint at;                      // that node's point
+  };
+  const Row rows[] = {
+      {"far from every node", {{5, 0}}, {{0, 0}}, 2, 2, {0, 0}},
+      {"near one node, which moves halfway to it", {{0.5, 0}}, {{0, 0}}, 1, 4, {0.25, 0}},
+      // The two nodes stand 1.5 apart; the crossing between them joins both.
+      {"near two nodes", {{-0.75, 0}, {0.75, 0}}, {{0, 0}}, 1, 6, {-0.75, 0}},
+      {"near two merged nodes", {}, {{0, 0}, {0.5, 0}, {2, 0}, {2.5, 0}, {1, 0}}, 1, 10, {0, 0}},
+      // The node at the origin moves halfway to the crossing, within 0.875 of the one below,
+      // which lies 1.3125 from both: it joins, and draws the node down halfway to it.
+      {"the moved node comes near another", {{0, 0}, {-0.4375, -0.875}}, {{-0.875, 0}}, 1, 6, {-0.4375, -0.4375}},
+      // Each node within the tolerance in x of the one before but lower goes before it in the
+      // queue: the last stands first, beyond every x near the crossing, and the first last.
+      {"the queue's order has carried the node far from its neighbours",
+       {{0, 0}, {0.875, -2}, {1.75, -4}, {2.625, -6}, {3.5, -8}},
+       {{0.25, 0.25}},
+       5,
+       4,
+       {0, 0}},
+  };
+  // A failed assertion ends its row only.
+  const auto check = [this](const Row& row) {
+    graph.SetEmpty();
+    graph.PreflightMemory(64);
+    SetTolerance(1);
+    auto scope = graph.SetActive();
+    const auto pair = [this](WKSPoint p) {
+      auto* a = new SweepSegment();
+      auto* b = new SweepSegment();
+      a->segment = Line({p.X - 10, p.Y - 10}, {p.X + 10, p.Y + 10});
+      b->segment = Line({p.X - 10, p.Y + 10}, {p.X + 10, p.Y - 10});
+      return std::pair{a, b};
+    };
+    for (const WKSPoint& p : row.queued) {
+      auto* e = new SimpleIntersectionEvent();
+      e->kind = 4;
+      e->point = p;
+      std::tie(e->a, e->b) = pair(p);
+      e->ta = e->tb = 0.5;
+      graph.Intersections()->Insert(e);
+    }
+    if (row.queued.size() > 2) {
+      const std::vector<QueueEvent*> before = Crossings();
+      EXPECT_EQ(before.front()->point.X, row.queued.back().X);
+      EXPECT_EQ(before.back()->point.X, row.queued.front().X);
+    }
+    SweepSegment* last = nullptr;
+    for (const WKSPoint& p : row.crossings) {
+      const auto [a, b] = pair(p);
+      auto& scratch = graph.Scratch();
+      scratch.count = 1;
+      scratch.flags = 0;
+      scratch.points[0] = p;
+      scratch.first[0] = scratch.second[0] = 0.5;
+      graph.AddIntersectionEvents(a, b);
+      last = a;
+    }
+    const std::vector<QueueEvent*> nodes = Crossings();
+    ASSERT_EQ(nodes.size(), row.nodes);
+    for (size_t i = 0; i < nodes.size(); ++i)
+      for (size_t j = i + 1; j < nodes.size(); ++j)
+        EXPECT_GT(std::fabs(nodes[i]->point.X - nodes[j]->point.X) + std::fabs(nodes[i]->point.Y - nodes[j]->point.Y), 1)
+            << i << " " << j;
+    const QueueEvent* joined = nullptr;
+    for (QueueEvent* q : nodes) {
+      if (q->kind == 4) {
+        auto* s = static_cast<SimpleIntersectionEvent*>(q);
+        if (s->a == last || s->b == last) joined = q;
+      } else {
+        for (const auto& entry : static_cast<KOVA::ComplexIntersectionEvent*>(q)->entries)
+          if (entry.segment == last) joined = q;
+      }
+    }
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(joined->kind, row.entries == 2 ? 4 : 8);
+    if (joined->kind == 8) {
+      EXPECT_EQ(static_cast<const KOVA::ComplexIntersectionEvent*>(joined)->entries.size(), row.entries);
+    }
+    EXPECT_EQ(joined->point.X, row.at.X);
+    EXPECT_EQ(joined->point.Y, row.at.Y);
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    check(row);
+  }
 }
 
 // A count beyond the scratch's room is never read past the room.
