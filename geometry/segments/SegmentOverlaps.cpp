@@ -7,6 +7,7 @@
 #include "framework/ThreadGlobals.h"
 #include "geometry/segments/SegmentPairs.h"
 #include "geometry/segments/SegmentValues.h"
+#include "kernel/KernelToleranceScope.h"
 #include "kernel/Vector.h"
 #include "kernel/WKSOps.h"
 #include "vexa/geometry.h"
@@ -498,7 +499,11 @@ HRESULT g_BreakOverlapGeneric(SegmentRef self, SegmentRef other, OverlapPieces& 
   // Against each other: one is turned for the work (B, unless only A is vertical), so that the
   // pieces run its turned way and every comparison sees the ends as turned.
   if (WKS::Dot(WKS::Sub(ea.to, ea.from), WKS::Sub(eb.to, eb.from)) < 0) g_ReverseSegment(vA && !vB ? a : b);
-  return GenericBreak(out, Vector2D::ToleranceOrZero()).Break(a, b, vB, true);
+  const double tol = Vector2D::ToleranceOrZero();
+  // The comparisons read the tolerance in force; the curves' own arithmetic (nearest points,
+  // parts, refitted ends) runs under one at least, as their classes' operations would.
+  KernelToleranceScope scope(g_PairMagnitude(self, other));
+  return GenericBreak(out, tol).Break(a, b, vB, true);
 }
 
 HRESULT g_BreakSegmentOverlap(SegmentRef self, SegmentRef other, OverlapPieces& out) {

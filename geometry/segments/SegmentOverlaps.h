@@ -59,11 +59,13 @@ HRESULT g_BreakOverlapElarcElarc(const EllipticArcImpl& self, const EllipticArcI
 // Any two segments, through nothing but their ends, lengths, nearest points, parts and moved
 // ends: the segment base's breaking, which the classes use for every pair of two kinds. When
 // they run against each other, other is turned for the work (self, when only self is exactly
-// vertical) and the pieces run its turned way. Against an exactly vertical other, self's ends
-// are taken at their heights along it. Where self starts off other's start but projects onto it
-// (self running on before other), self moved to start there is decided once more, at most
-// once. E_FAIL when a length or distance is not a number, E_UNEXPECTED when a part cannot be
-// cut (an elliptic arc's ellipse that cannot hold it), VX_E_EMPTY for an empty curve.
+// vertical) and the pieces run its turned way; the ends are compared as turned. Against an
+// exactly vertical other, self's ends are taken at their heights along it. Where self starts
+// off other's start but projects onto it, self moved to start there is decided once more, at
+// most once. The comparisons read the tolerance in force (none counts as 0); the curves'
+// arithmetic runs under a kernel scope of the pair's extent where none is in force. E_FAIL when
+// a length or distance is not a number, E_UNEXPECTED when a part cannot be cut or an end not
+// moved (an elliptic arc's ellipse that cannot hold it), VX_E_EMPTY for an empty curve.
 HRESULT g_BreakOverlapGeneric(SegmentRef self, SegmentRef other, OverlapPieces& out);
 // The pair's value form, either kind: a pair of one kind by its own algorithm above, every
 // other pair, and two elliptic arcs among which one is collapsed (which their own algorithm
