@@ -496,6 +496,11 @@ HRESULT g_BreakOverlapGeneric(SegmentRef self, SegmentRef other, OverlapPieces& 
   SegmentValue a = g_SegmentValueOf(self), b = g_SegmentValueOf(other);
   const Ends ea = EndsOf(self), eb = EndsOf(other);
   const bool vA = std::fabs(ea.from.X - ea.to.X) == 0, vB = std::fabs(eb.from.X - eb.to.X) == 0;
+  // Heights along a vertical other stand for projections only where it is straight: a curve's
+  // vertical chord is no place on it.
+  const bool straightB = other.kind == SegKind::Line || (other.kind == SegKind::Arc && other.AsArc().IsLine()) ||
+                         (other.kind == SegKind::Bezier && other.AsBezier().IsLine()) ||
+                         (other.kind == SegKind::Elliptic && other.AsElliptic().IsLine());
   // Against each other: one is turned for the work (B, unless only A is vertical), so that the
   // pieces run its turned way and every comparison sees the ends as turned.
   if (WKS::Dot(WKS::Sub(ea.to, ea.from), WKS::Sub(eb.to, eb.from)) < 0) g_ReverseSegment(vA && !vB ? a : b);
@@ -503,7 +508,7 @@ HRESULT g_BreakOverlapGeneric(SegmentRef self, SegmentRef other, OverlapPieces& 
   // The comparisons read the tolerance in force; the curves' own arithmetic (nearest points,
   // parts, refitted ends) runs under one at least, as their classes' operations would.
   KernelToleranceScope scope(g_PairMagnitude(self, other));
-  return GenericBreak(out, tol).Break(a, b, vB, true);
+  return GenericBreak(out, tol).Break(a, b, vB && straightB, true);
 }
 
 HRESULT g_BreakSegmentOverlap(SegmentRef self, SegmentRef other, OverlapPieces& out) {

@@ -60,7 +60,8 @@ HRESULT g_BreakOverlapElarcElarc(const EllipticArcImpl& self, const EllipticArcI
 // ends: the segment base's breaking, which the classes use for every pair of two kinds. When
 // they run against each other, other is turned for the work (self, when only self is exactly
 // vertical) and the pieces run its turned way; the ends are compared as turned. Against an
-// exactly vertical other, self's ends are taken at their heights along it. Where self starts
+// exactly vertical straight other, self's ends are taken at their heights along it (a curve
+// whose chord is vertical is projected onto like any other). Where self starts
 // off other's start but projects onto it, self moved to start there is decided once more, at
 // most once. The comparisons read the tolerance in force (none counts as 0); the curves'
 // arithmetic runs under a kernel scope of the pair's extent where none is in force. E_FAIL when

@@ -214,6 +214,15 @@ TEST_F(MixedOverlap, ACircularArcOnACircularEllipticArc) {
     EXPECT_NEAR(WKS::Distance(half, center), r, 1e-9) << i;
   }
   EXPECT_NEAR(total, c_Pi * r, 1e-7);
+  // On the circle's right half, whose chord is vertical, the ends are still projected onto the
+  // curve, not taken at their heights on the chord.
+  const EllipticArcImpl right(center, r, 1, 0, -c_Pi / 2, c_Pi);
+  const ArcImpl middle(center, r, -c_Pi / 4, c_Pi / 2);
+  ASSERT_EQ(KOVA::g_BreakSegmentOverlap({SegKind::Arc, &middle}, {SegKind::Elliptic, &right}, cut), S_OK);
+  EXPECT_EQ(cut.code, 4);
+  ExpectPieces(cut, {{at(-c_Pi / 2), at(-c_Pi / 4), E, Other, Other},
+                     {at(-c_Pi / 4), at(c_Pi / 4), A, Shared, Self},
+                     {at(c_Pi / 4), at(c_Pi / 2), E, Other, Other}});
   // The elliptic arc met second runs on beyond the arc's end.
   const ArcImpl start(center, r, 0, c_Pi / 2);
   ASSERT_EQ(KOVA::g_BreakSegmentOverlap({SegKind::Elliptic, &elliptic}, {SegKind::Arc, &start}, cut), S_OK);
