@@ -449,6 +449,8 @@ TEST_F(Planarize, ACurveLyingOnALineOfAnotherInputSharesOneEdgeWithIt) {
   KOVA::BezierCurveImpl bezier;
   const WKSPoint control[4] = {{1, 0}, {2, 0}, {3, 0}, {4, 0}};
   bezier.PutCoords(4, control);
+  // An elliptic arc of a collapsed ellipse: from (1, 0) to (4, 0).
+  const KOVA::EllipticArcImpl collapsed({2.5, 0}, 1.5, 0, 0, std::numbers::pi, -std::numbers::pi);
   struct Case {
     const char* name;
     KOVA::SegmentValue curve;
@@ -458,6 +460,8 @@ TEST_F(Planarize, ACurveLyingOnALineOfAnotherInputSharesOneEdgeWithIt) {
       {"bezier, line before it", bezier, {{0, 0}, {3, 0}}, true},
       {"bezier, line loaded first", bezier, {{0, 0}, {3, 0}}, false},
       {"bezier, line running against it", bezier, {{3, 0}, {0, 0}}, true},
+      {"collapsed elliptic arc", collapsed, {{0, 0}, {3, 0}}, true},
+      {"collapsed elliptic arc, line loaded first", collapsed, {{0, 0}, {3, 0}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
