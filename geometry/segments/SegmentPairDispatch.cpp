@@ -98,12 +98,7 @@ HRESULT g_ReadSegmentOperand(ISegment* segment, kovaGeometryType type, SegmentOp
   const SegKind kinds[] = {SegKind::Line, SegKind::Arc, SegKind::Bezier, SegKind::Elliptic};
   const int k = static_cast<int>(type) - c_LineTypeCode;
   if (k < 0 || k > 3) return E_NOTIMPL;
-  SegmentOperand own;
-  if (g_ReadOwnSegment(segment, own) && own.ref.kind == kinds[k]) {
-    operand = own;
-    if (own.ref.kind == SegKind::Line) operand.ref.value = &operand.ends;
-    return S_OK;
-  }
+  if (g_ReadOwnSegment(segment, operand) && operand.ref.kind == kinds[k]) return S_OK;
   if (kinds[k] != SegKind::Line) return E_INVALIDARG;
   HRESULT hr = segment->QueryWKSFromPoint(&operand.ends.from);
   if (SUCCEEDED(hr)) hr = segment->QueryWKSToPoint(&operand.ends.to);
