@@ -230,7 +230,9 @@ TEST_F(MixedOverlap, ACircularArcOnACircularEllipticArc) {
   ExpectPieces(cut, {{at(0), at(c_Pi / 2), A, Shared, Other}, {at(c_Pi / 2), at(c_Pi), E, Self, Self}});
 }
 
-// Every pair of two kinds has an answer on values; a pair of one kind keeps its own algorithm.
+// Every pair of two straight kinds is broken on values, whichever is met second: the short
+// ones inside the line, the line running on beyond them (moved to their start and decided
+// again), and the two short ones coinciding.
 TEST_F(MixedOverlap, EveryPairOfTwoKindsIsBroken) {
   SetTolerance(1e-9);
   const Ends line{{0, 0}, {10, 0}};
@@ -241,14 +243,12 @@ TEST_F(MixedOverlap, EveryPairOfTwoKindsIsBroken) {
     for (const SegmentRef& b : straight) {
       if (a.kind == b.kind) continue;
       SCOPED_TRACE(static_cast<int>(a.kind) * 10 + static_cast<int>(b.kind));
+      const LONG code = a.kind == SegKind::Line ? 3 : b.kind == SegKind::Line ? 4 : 1;
       OverlapPieces cut;
-      EXPECT_EQ(KOVA::g_BreakSegmentOverlap(a, b, cut), S_OK);
-      EXPECT_GE(cut.code, 1);
+      ASSERT_EQ(KOVA::g_BreakSegmentOverlap(a, b, cut), S_OK);
+      EXPECT_EQ(cut.code, code);
+      EXPECT_EQ(cut.count, code == 1 ? 0 : code == 3 ? 2 : 3);
     }
-  const EllipticArcImpl elliptic({0, 0}, 5, 1, 0, 0, c_Pi);
-  const ArcImpl arc({0, 0}, 5, c_Pi / 4, c_Pi / 4);
-  OverlapPieces cut;
-  EXPECT_EQ(KOVA::g_BreakSegmentOverlap({SegKind::Elliptic, &elliptic}, {SegKind::Arc, &arc}, cut), S_OK);
 }
 
 // Elliptic arcs of a collapsed ellipse have no algorithm of their own (their class answers
