@@ -322,7 +322,6 @@ bool SegmentGraph::BreakOverlap(FromEvent* e, SweepSegment* T, SweepSegment* S) 
   }
   OverlapPieces cut;
   const HRESULT hr = g_BreakSegmentOverlap(S->segment->Ref(), T->segment->Ref(), cut);
-  if (hr == E_NOTIMPL) throw SegmentGraphError("not yet implemented");
   if (FAILED(hr)) throw SegmentGraphError("the overlap cannot be broken");
 
   // Each piece a record of the graph, traced back to the segment it was cut from (a common part

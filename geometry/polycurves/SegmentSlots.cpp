@@ -14,6 +14,7 @@
 #include "geometry/segments/BezierCurve.h"
 #include "geometry/segments/EllipticArc.h"
 #include "geometry/segments/Line.h"
+#include "geometry/segments/SegmentFactory.h"
 #include "geometry/segments/SegmentGeneric.h"
 #include "kernel/WKSOps.h"
 
@@ -239,18 +240,7 @@ namespace {
 
 // A new object of the curve's class holding the value, without attributes.
 Segment* NewFromCurve(const PolyCore::CurveValue& curve, ISpatialReference* sr) {
-  return std::visit(
-      [&](const auto& value) -> Segment* {
-        using V = std::decay_t<decltype(value)>;
-        if constexpr (std::is_same_v<V, ArcImpl>) return new Arc(value, sr);
-        if constexpr (std::is_same_v<V, BezierCurveImpl>) return new BezierCurve(value, sr);
-        if constexpr (std::is_same_v<V, EllipticArcImpl>) {
-          auto* arc = new EllipticArc(sr);
-          arc->Value() = value;
-          return arc;
-        }
-      },
-      curve);
+  return g_NewSegmentOf(std::visit([](const auto& value) { return SegmentValue(value); }, curve), sr);
 }
 
 // The attributes an object made from a record with these values holds; null for none. Made

@@ -7,7 +7,7 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/segments/Arc.h"
-#include "geometry/segments/SegmentOverlaps.h"
+#include "geometry/segments/OverlapSegments.h"
 
 namespace KOVA {
 
@@ -28,17 +28,12 @@ HRESULT Arc::BreakOverlap(ITopologicalSegment* other, ITopologicalSegment* sourc
     OverlapPieces cut;
     const HRESULT hr = g_BreakOverlapArcArc(m_arc, that.m_arc, cut);
     if (FAILED(hr)) return hr;
-    ISpatialReference* sr = SpatialReference();
-    ISegment* const origins[] = {Self(), other, source};
-    ComPtr<ITopologicalSegment2> made[3];
-    for (int i = 0; i < cut.count; ++i) {
-      Arc* a = new Arc(std::get<ArcImpl>(cut.pieces[i]), sr);
-      made[i].Attach(static_cast<ITopologicalSegment2*>(a));
-      if (ISegment* attributes = origins[static_cast<int>(cut.origins[i])])
-        a->InterpolateAttributesBetweenSegments(attributes, attributes);
-    }
-    for (int i = 0; i < cut.count; ++i) pieces[i] = made[i].Detach();
-    *configuration = cut.code;
+    OverlapSegmentSources sources;
+    sources.attributes[0] = Self();
+    sources.attributes[1] = other;
+    sources.attributes[2] = source;
+    sources.sr = SpatialReference();
+    g_HandOutOverlapPieces(cut, sources, pieces, configuration);
     return S_OK;
   });
 }

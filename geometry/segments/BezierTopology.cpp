@@ -15,7 +15,7 @@
 #include "geometry/segments/BezierCurve.h"
 #include "geometry/segments/SegmentGeneric.h"
 #include "geometry/segments/SegmentValues.h"
-#include "geometry/segments/SegmentOverlaps.h"
+#include "geometry/segments/OverlapSegments.h"
 #include "kernel/WKSOps.h"
 
 namespace KOVA {
@@ -175,19 +175,15 @@ HRESULT BezierCurve::BreakOverlap(ITopologicalSegment* other, ITopologicalSegmen
     OverlapPieces cut;
     const HRESULT hr = g_BreakOverlapBezBez(m_curve, that->m_curve, cut);
     if (FAILED(hr)) return hr;
-    ISegment* const origins[] = {Self(), that->Self(), source};
-    ComPtr<ITopologicalSegment2> made[3];
-    for (int i = 0; i < cut.count; ++i) {
-      // A copy of the curve the piece is a part of (its end attributes and spatial reference),
-      // with the piece's value.
-      auto* p = new BezierCurve(cut.hosts[i] == OverlapOrigin::Self ? *this : *that);
-      made[i].Attach(static_cast<ITopologicalSegment2*>(p));
-      p->m_curve = std::get<BezierCurveImpl>(cut.pieces[i]);
-      if (ISegment* attributes = origins[static_cast<int>(cut.origins[i])])
-        p->InterpolateAttributesBetweenSegments(attributes, attributes);
-    }
-    for (int i = 0; i < cut.count; ++i) pieces[i] = made[i].Detach();
-    *configuration = cut.code;
+    // Each piece starts as a copy of the curve it is a part of (its end attributes and spatial
+    // reference).
+    OverlapSegmentSources sources;
+    sources.attributes[0] = Self();
+    sources.attributes[1] = that->Self();
+    sources.attributes[2] = source;
+    sources.hosts[0] = this;
+    sources.hosts[1] = that;
+    g_HandOutOverlapPieces(cut, sources, pieces, configuration);
     return S_OK;
   });
 }

@@ -19,7 +19,7 @@
 #include "geometry/segments/Line.h"
 #include "geometry/segments/NewSegments.h"
 #include "geometry/segments/SegmentGeneric.h"
-#include "geometry/segments/SegmentOverlaps.h"
+#include "geometry/segments/OverlapSegments.h"
 #include "kernel/WKSOps.h"
 
 namespace KOVA {
@@ -316,21 +316,15 @@ HRESULT EllipticArc::BreakOverlap(ITopologicalSegment* other, ITopologicalSegmen
     const HRESULT hr = g_BreakOverlapElarcElarc(m_arc, that->m_arc, cut);
     if (hr == E_NOTIMPL) return PendingAnswer(this, IID_ITopologicalSegment);
     if (FAILED(hr)) return Error(hr, c_msgBadValue, 0, IID_ITopologicalSegment);
-    NewSegments<EllipticArc> held(3);
-    ISpatialReference* sr = SpatialReference();
-    ISegment* const origins[] = {Self(), that->Self(), source};
-    for (int i = 0; i < cut.count; ++i) {
-      EllipticArc& piece = held.Make(sr);
-      piece.m_arc = std::get<EllipticArcImpl>(cut.pieces[i]);
-      // Without a source no piece takes any values.
-      if (source) {
-        ISegment* attributes = origins[static_cast<int>(cut.origins[i])];
-        piece.InterpolateAttributesBetweenSegments(attributes, attributes);
-      }
+    // Without a source no piece takes any values.
+    OverlapSegmentSources sources;
+    if (source) {
+      sources.attributes[0] = Self();
+      sources.attributes[1] = that->Self();
+      sources.attributes[2] = source;
     }
-    for (size_t i = 0; i < held.size(); ++i) pieces[i] = held.Topological(i);
-    held.HandOut();
-    *configuration = cut.code;
+    sources.sr = SpatialReference();
+    g_HandOutOverlapPieces(cut, sources, pieces, configuration);
     return S_OK;
   });
 }

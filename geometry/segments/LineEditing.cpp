@@ -9,7 +9,7 @@
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/segments/Line.h"
 #include "geometry/segments/NewSegments.h"
-#include "geometry/segments/SegmentOverlaps.h"
+#include "geometry/segments/OverlapSegments.h"
 #include "kernel/Vector.h"
 
 namespace KOVA {
@@ -248,16 +248,12 @@ void Line::BreakLinePair(ITopologicalSegment* other, ILine2* otherLine, ITopolog
 
   OverlapPieces cut;
   g_BreakOverlapLiLi(self, that, cut);
-  ISpatialReference* sr = SpatialReference();
-  ISegment* const origins[] = {Self(), other, source};
-  NewSegments<Line> made(3);
-  for (int i = 0; i < cut.count; ++i) {
-    const Ends& e = std::get<Ends>(cut.pieces[i]);
-    made.Make(e.from, e.to, origins[static_cast<int>(cut.origins[i])], sr);
-  }
-  for (size_t i = 0; i < made.size(); ++i) pieces[i] = made.Topological(i);
-  made.HandOut();
-  *configuration = cut.code;
+  OverlapSegmentSources sources;
+  sources.attributes[0] = Self();
+  sources.attributes[1] = other;
+  sources.attributes[2] = source;
+  sources.sr = SpatialReference();
+  g_HandOutOverlapPieces(cut, sources, pieces, configuration);
 }
 
 }  // namespace KOVA

@@ -60,12 +60,14 @@ PointAttributes AttributesOf(IPoint* point) {
 }
 
 // The point of `onto`, extended along its own geometry at both ends, nearest to `p`, carrying
-// the attributes `onto` interpolates there.
+// the attributes `onto` interpolates there. A curve that cannot be extended along itself (a
+// Bezier curve refuses it) is projected onto as it stands: its values would be lost otherwise.
 ComPtr<IPoint> ProjectOnto(ICurve* onto, IPoint* p) {
   ComPtr<IPoint> q = Segment::NewPoint();
   double along = 0, from = 0;
   VARIANT_BOOL right = VARIANT_FALSE;
-  onto->QueryPointAndDistance(kovaExtendEmbedded, p, VARIANT_FALSE, q.Get(), &along, &from, &right);
+  if (FAILED(onto->QueryPointAndDistance(kovaExtendEmbedded, p, VARIANT_FALSE, q.Get(), &along, &from, &right)))
+    onto->QueryPointAndDistance(kovaNoExtension, p, VARIANT_FALSE, q.Get(), &along, &from, &right);
   return q;
 }
 

@@ -3,11 +3,14 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+#include <variant>
 
 #include "framework/ResultCodes.h"
 #include "geometry/segments/Arc.h"
 #include "geometry/segments/BezierCurve.h"
 #include "geometry/segments/EllipticArc.h"
+#include "geometry/segments/Line.h"
 
 namespace KOVA {
 
@@ -56,6 +59,22 @@ HRESULT g_CreateSegment(const WKSPoint& from, const WKSPoint& to, const double* 
       return Make<EllipticArc>(from, to, zs, ms, ids, maxBytes, record, sr, segment, bytesRead);
     default: return VX_E_WRONG_TYPE;
   }
+}
+
+Segment* g_NewSegmentOf(const SegmentValue& value, ISpatialReference* sr) {
+  return std::visit(
+      [sr](const auto& v) -> Segment* {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, Ends>) return new Line(v.from, v.to, sr);
+        if constexpr (std::is_same_v<V, ArcImpl>) return new Arc(v, sr);
+        if constexpr (std::is_same_v<V, BezierCurveImpl>) return new BezierCurve(v, sr);
+        if constexpr (std::is_same_v<V, EllipticArcImpl>) {
+          auto* arc = new EllipticArc(sr);
+          arc->Value() = v;
+          return arc;
+        }
+      },
+      value);
 }
 
 }  // namespace KOVA

@@ -4,9 +4,17 @@
 // environment's segment factory forwards to it.
 #pragma once
 
+#include "kernel/SegmentValue.h"
 #include "vexa/segments.h"
 
 namespace KOVA {
+
+class Segment;
+
+// A new object of the value's class (a line, circular arc, Bezier curve or elliptic arc)
+// holding it, in the spatial reference, without attributes; its one reference is the
+// caller's. Throws std::bad_alloc with nothing made.
+Segment* g_NewSegmentOf(const SegmentValue& value, ISpatialReference* sr);
 
 // The curve record at `record` (its type word first; at most maxBytes may be read from there)
 // between the given ends, with the optional attribute pairs, in the given spatial reference.

@@ -1,6 +1,7 @@
 #include "geometry/segments/SegmentGeneric.h"
 
 #include <cmath>
+#include <new>
 
 #include "framework/Messages.h"
 #include "framework/NumericConstants.h"
@@ -9,7 +10,9 @@
 #include "geometry/core/Point.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/segments/MatrixTransformation.h"
+#include "geometry/segments/OverlapSegments.h"
 #include "geometry/segments/Segment.h"
+#include "geometry/segments/SegmentPairDispatch.h"
 #include "geometry/segments/TurnDirection.h"
 #include "kernel/AffineMatrix.h"
 #include "kernel/Vector.h"
@@ -347,6 +350,33 @@ HRESULT g_SegmentBreakOverlap(ITopologicalSegment* segment, ITopologicalSegment*
                               ITopologicalSegment** pieces, LONG* configuration) {
   if (!segment || !other || !pieces || !configuration) return E_POINTER;
   for (int i = 0; i < 3; ++i) pieces[i] = nullptr;
+  // Two of our own segments are broken on their values, read once; the pieces are copies and
+  // parts of the two, as the interfaces' clones and splits would make them.
+  SegmentOperand a, b;
+  const Segment* ownA = g_ReadOwnSegment(segment, a);
+  const Segment* ownB = ownA ? g_ReadOwnSegment(other, b) : nullptr;
+  if (ownB) {
+    try {
+      OverlapPieces cut;
+      const HRESULT hr = g_BreakOverlapGeneric(a.ref, b.ref, cut);
+      if (FAILED(hr)) return hr;
+      // Without a source the common part is what the copy or split of its segment would be:
+      // that segment's values at its ends, like every other piece.
+      if (!source)
+        for (int i = 0; i < cut.count; ++i)
+          if (cut.origins[i] == OverlapOrigin::Shared) cut.origins[i] = cut.hosts[i];
+      OverlapSegmentSources sources;
+      sources.attributes[0] = segment;
+      sources.attributes[1] = other;
+      sources.attributes[2] = source;
+      sources.hosts[0] = ownA;
+      sources.hosts[1] = ownB;
+      g_HandOutOverlapPieces(cut, sources, pieces, configuration);
+      return S_OK;
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+  }
   // Without a tolerance in force only exact coincidences meet: NaN would make every test fail
   // and send equal segments down the paths for distinct ones.
   double tolerance = Vector2D::RawTolerance();

@@ -112,12 +112,20 @@ enum OverlapConfiguration : LONG {
 
 // The generic overlap breaking of two segments that lie on one another, for every pair the
 // classes do not break themselves: `segment` (A) was met second, `other` (B) is the one
-// already in the sweep. Works only through the interfaces of the two (end points, lengths,
-// projections, splits, clones, reversal). `pieces` is the caller's array of at least three
-// pointers; they are set to null first, and each piece written holds one reference for the
-// caller. With a source, the common part takes the source's attributes and the other pieces those
-// of the segment they were cut from (Segment::SetAttributes); with none, no piece's
-// attributes are touched: moving a piece's end keeps that end's values.
+// already in the sweep. `pieces` is the caller's array of at least three pointers; they are
+// set to null first, and each piece written holds one reference for the caller.
+//
+// Two of this library's own segments are read once and broken on their values
+// (g_BreakOverlapGeneric, SegmentOverlaps.h). Each piece starts with the spatial reference and
+// attributes of the segment it is cut from and takes the values it has at its ends: the
+// common part those of the source, when one is given, the others those of their own segment
+// (as a split of it would give them). E_OUTOFMEMORY when a piece cannot be made.
+//
+// A pair with a segment of another maker is worked only through the interfaces of the two (end
+// points, lengths, projections, splits, clones, reversal). With a source, the common part takes
+// the source's attributes and the other pieces those of the segment they were cut from
+// (Segment::SetAttributes); with none, no piece's attributes are touched: moving a piece's end
+// keeps that end's values.
 //
 // Tolerance: the thread's XY tolerance in force; none (or NaN) counts as 0, so only exact
 // coincidences meet. A segment running against the other is reversed for the operation (the

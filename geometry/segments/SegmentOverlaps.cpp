@@ -5,6 +5,9 @@
 
 #include "framework/NumericConstants.h"
 #include "framework/ThreadGlobals.h"
+#include "geometry/segments/SegmentPairs.h"
+#include "geometry/segments/SegmentValues.h"
+#include "kernel/KernelToleranceScope.h"
 #include "kernel/Vector.h"
 #include "kernel/WKSOps.h"
 #include "vexa/geometry.h"
@@ -122,6 +125,130 @@ double SweepTo(const EllipticArcImpl& h, const WKSPoint& p, bool late, double to
   if (std::fabs(s) <= whole) return s;
   return std::fabs(s) - whole < 2 * NumericConstants::Pi - std::fabs(s) ? h.m_centralV : 0;
 }
+
+// ---- any two segments ----
+
+// The generic breaking on two values that run one way (the caller turned one of them): A, met
+// second, against B. Every piece is a copy of one of them with its ends moved, or a part of one
+// cut at ratios along it with its ends exactly the points compared.
+class GenericBreak {
+ public:
+  GenericBreak(OverlapPieces& out, double tol) : m_out(out), m_tol(tol) {}
+
+  HRESULT Break(const SegmentValue& A, const SegmentValue& B, bool vB, bool mayRepeat) {
+    const SegmentRef a = RefOf(A), b = RefOf(B);
+    const Ends ea = EndsOf(a), eb = EndsOf(b);
+    double la = g_SegmentLength(a);
+    const double lb = g_SegmentLength(b);
+    double d = WKS::Norm(WKS::Sub(ea.from, eb.from), MetricEuclidean);
+    if (Near(ea.from, eb.from)) {
+      d = 0;
+      if (Near(ea.to, eb.to)) la = lb;
+    }
+    using O = OverlapOrigin;
+    WKSPoint p4{}, p5{};
+    double r4 = 0, r5 = 0;
+    // A point of A projected onto B; onto a vertical B, the point of B's line at its height.
+    const auto ontoB = [&](const WKSPoint& p, WKSPoint& onto) {
+      if (!vB) return g_SegmentNearestRatio(b, p, &onto);
+      onto = {eb.from.X, p.Y};
+      return g_SegmentNearestRatio(b, onto);
+    };
+
+    if (d == 0) {
+      const WKSPoint start = Middle(ea.from, eb.from);
+      if (la == lb) return Coincide();
+      if (lb > la || la > lb) {
+        // The shorter is copied from the common start to its end projected onto the longer, and
+        // the longer runs on from there.
+        const bool otherLonger = lb > la;
+        const SegmentValue& shorter = otherLonger ? A : B;
+        const SegmentValue& longer = otherLonger ? B : A;
+        const Ends& longerEnds = otherLonger ? eb : ea;
+        r5 = g_SegmentNearestRatio(RefOf(longer), (otherLonger ? ea : eb).to, &p5);
+        if (Near(p5, longerEnds.to)) return Coincide();
+        const O host = otherLonger ? O::Self : O::Other, beyond = otherLonger ? O::Other : O::Self;
+        if (!Copy(shorter, start, p5, O::Shared, host) ||
+            !Part(longer, r5, 1, p5, longerEnds.to, beyond, beyond))
+          return Failed(E_UNEXPECTED);
+        return Done(otherLonger ? 2 : 3);
+      }
+      return Failed(E_FAIL);  // a length that is not a number
+    }
+
+    const double e = la + d - lb;
+    if (std::fabs(e) <= m_tol) {  // the ends meet
+      r4 = ontoB(ea.from, p4);
+      if (Near(p4, eb.from)) return Coincide();
+      const WKSPoint end = vB ? eb.to : Middle(ea.to, eb.to);
+      if (!Part(B, 0, r4, eb.from, p4, O::Other, O::Other) || !Copy(A, p4, end, O::Shared, O::Self))
+        return Failed(E_UNEXPECTED);
+      return Done(5);
+    }
+    if (lb > la + d) {  // B runs on beyond A
+      r4 = ontoB(ea.from, p4);
+      r5 = ontoB(ea.to, p5);
+      // A starts off B's start but projects onto it: decided again from there, once.
+      if (mayRepeat && Near(p4, eb.from)) return Again(A, B, &p4, &p5, vB);
+      if (!Part(B, 0, r4, eb.from, p4, O::Other, O::Other) || !Copy(A, p4, p5, O::Shared, O::Self) ||
+          !Part(B, r5, 1, p5, eb.to, O::Other, O::Other))
+        return Failed(E_UNEXPECTED);
+      return Done(4);
+    }
+    if (la + d > lb) {  // A runs on beyond B
+      r4 = g_SegmentNearestRatio(b, ea.from, &p4);
+      if (mayRepeat && Near(p4, eb.from)) return Again(A, B, &p4, nullptr, vB);
+      const double rb1 = g_SegmentNearestRatio(a, eb.to);
+      if (!Part(B, 0, r4, eb.from, p4, O::Other, O::Other) || !Part(B, r4, 1, p4, eb.to, O::Shared, O::Other) ||
+          !Part(A, rb1, 1, eb.to, ea.to, O::Self, O::Self))
+        return Failed(E_UNEXPECTED);
+      return Done(6);
+    }
+    return Failed(E_FAIL);  // a length or distance that is not a number
+  }
+
+ private:
+  bool Near(const WKSPoint& p, const WKSPoint& q) const { return WKS::Norm(WKS::Sub(p, q), MetricL1) <= m_tol; }
+
+  HRESULT Coincide() { return Done(1); }
+  HRESULT Done(LONG code) {
+    m_out.code = code;
+    return S_OK;
+  }
+  HRESULT Failed(HRESULT hr) {
+    m_out = OverlapPieces{};
+    return hr;
+  }
+  // A copy of the value running from p to q, moved there as put_FromPoint and put_ToPoint move a
+  // segment's ends.
+  static bool Moved(const SegmentValue& value, const WKSPoint& p, const WKSPoint* q, SegmentValue& copy) {
+    copy = value;
+    return g_MoveSegmentEnd(copy, p, true) && (!q || g_MoveSegmentEnd(copy, *q, false));
+  }
+  bool Copy(const SegmentValue& value, const WKSPoint& p, const WKSPoint& q, OverlapOrigin origin, OverlapOrigin host) {
+    SegmentValue copy;
+    if (!Moved(value, p, &q, copy)) return false;
+    m_out.Add(copy, origin, host);
+    return true;
+  }
+  bool Part(const SegmentValue& value, double t0, double t1, const WKSPoint& from, const WKSPoint& to,
+            OverlapOrigin origin, OverlapOrigin host) {
+    SegmentValue part;
+    if (!g_SegmentPart(RefOf(value), t0, t1, from, to, part)) return false;
+    m_out.Add(part, origin, host);
+    return true;
+  }
+  // A moved to start at p4 (and to end at p5 where given) stands in for A, at most once: a
+  // second such turn would cut nothing new.
+  HRESULT Again(const SegmentValue& A, const SegmentValue& B, const WKSPoint* p4, const WKSPoint* p5, bool vB) {
+    SegmentValue moved;
+    if (!Moved(A, *p4, p5, moved)) return Failed(E_UNEXPECTED);
+    return Break(moved, B, vB, false);
+  }
+
+  OverlapPieces& m_out;
+  double m_tol;
+};
 
 }  // namespace
 
@@ -363,17 +490,41 @@ HRESULT g_BreakOverlapElarcElarc(const EllipticArcImpl& self, const EllipticArcI
   return S_OK;
 }
 
+HRESULT g_BreakOverlapGeneric(SegmentRef self, SegmentRef other, OverlapPieces& out) {
+  out = OverlapPieces{};
+  if (g_IsEmptyCurve(self) || g_IsEmptyCurve(other)) return VX_E_EMPTY;
+  SegmentValue a = g_SegmentValueOf(self), b = g_SegmentValueOf(other);
+  const Ends ea = EndsOf(self), eb = EndsOf(other);
+  const bool vA = std::fabs(ea.from.X - ea.to.X) == 0, vB = std::fabs(eb.from.X - eb.to.X) == 0;
+  // Heights along a vertical other stand for projections only where it is straight: a curve's
+  // vertical chord is no place on it.
+  const bool straightB = other.kind == SegKind::Line || (other.kind == SegKind::Arc && other.AsArc().IsLine()) ||
+                         (other.kind == SegKind::Bezier && other.AsBezier().IsLine()) ||
+                         (other.kind == SegKind::Elliptic && other.AsElliptic().IsLine());
+  // Against each other: one is turned for the work (B, unless only A is vertical), so that the
+  // pieces run its turned way and every comparison sees the ends as turned.
+  if (WKS::Dot(WKS::Sub(ea.to, ea.from), WKS::Sub(eb.to, eb.from)) < 0) g_ReverseSegment(vA && !vB ? a : b);
+  const double tol = Vector2D::ToleranceOrZero();
+  // The comparisons read the tolerance in force; the curves' own arithmetic (nearest points,
+  // parts, refitted ends) runs under one at least, as their classes' operations would.
+  KernelToleranceScope scope(g_PairMagnitude(self, other));
+  return GenericBreak(out, tol).Break(a, b, vB && straightB, true);
+}
+
 HRESULT g_BreakSegmentOverlap(SegmentRef self, SegmentRef other, OverlapPieces& out) {
   out = OverlapPieces{};
-  if (self.kind == SegKind::Line && other.kind == SegKind::Line)
-    return g_BreakOverlapLiLi(self.AsLine(), other.AsLine(), out);
-  if (self.kind == SegKind::Arc && other.kind == SegKind::Arc)
-    return g_BreakOverlapArcArc(self.AsArc(), other.AsArc(), out);
-  if (self.kind == SegKind::Bezier && other.kind == SegKind::Bezier)
-    return g_BreakOverlapBezBez(self.AsBezier(), other.AsBezier(), out);
-  if (self.kind == SegKind::Elliptic && other.kind == SegKind::Elliptic)
-    return g_BreakOverlapElarcElarc(self.AsElliptic(), other.AsElliptic(), out);
-  return E_NOTIMPL;
+  if (self.kind != other.kind) return g_BreakOverlapGeneric(self, other, out);
+  switch (self.kind) {
+    case SegKind::Arc: return g_BreakOverlapArcArc(self.AsArc(), other.AsArc(), out);
+    case SegKind::Bezier: return g_BreakOverlapBezBez(self.AsBezier(), other.AsBezier(), out);
+    case SegKind::Elliptic: {
+      // A collapsed ellipse has no algorithm of its own to cut along: the generic one answers.
+      const HRESULT hr = g_BreakOverlapElarcElarc(self.AsElliptic(), other.AsElliptic(), out);
+      return hr == E_NOTIMPL ? g_BreakOverlapGeneric(self, other, out) : hr;
+    }
+    case SegKind::Line: break;
+  }
+  return g_BreakOverlapLiLi(self.AsLine(), other.AsLine(), out);
 }
 
 }  // namespace KOVA

@@ -1,7 +1,8 @@
 // Two segments that lie on one another, broken on their values into the stretch they share and
-// the remainders: the mathematics of the segment classes' BreakOverlap for the pairs that have a
-// value form, so that the classes (which make objects of the pieces) and the segment graph
-// (which keeps the pieces as records) run one implementation.
+// the remainders: the mathematics of the segment classes' BreakOverlap, for a pair of one kind
+// by that kind's own algorithm and for a pair of two kinds by the generic one, so that the
+// classes (which make objects of the pieces) and the segment graph (which keeps the pieces as
+// records) run one implementation.
 //
 // `self` (A) was met second, `other` (B) is the one already in the sweep. The configurations
 // are OverlapConfiguration's (SegmentGeneric.h): 1 coincide (no piece), 2 both start together
@@ -55,8 +56,21 @@ HRESULT g_BreakOverlapBezBez(const BezierCurveImpl& self, const BezierCurveImpl&
 // collapsed ellipse (no curve to cut along), E_FAIL when a length or distance is not a number,
 // E_UNEXPECTED when a part cannot be cut, VX_E_EMPTY for an empty arc.
 HRESULT g_BreakOverlapElarcElarc(const EllipticArcImpl& self, const EllipticArcImpl& other, OverlapPieces& out);
-// The pair's value form, either kind; E_NOTIMPL for a pair that has none yet (every pair of two
-// different kinds).
+// Any two segments, through nothing but their ends, lengths, nearest points, parts and moved
+// ends: the segment base's breaking, which the classes use for every pair of two kinds. When
+// they run against each other, other is turned for the work (self, when only self is exactly
+// vertical) and the pieces run its turned way; the ends are compared as turned. Against an
+// exactly vertical straight other, self's ends are taken at their heights along it (a curve
+// whose chord is vertical is projected onto like any other). Where self starts
+// off other's start but projects onto it, self moved to start there is decided once more, at
+// most once. The comparisons read the tolerance in force (none counts as 0); the curves'
+// arithmetic runs under a kernel scope of the pair's extent where none is in force. E_FAIL when
+// a length or distance is not a number, E_UNEXPECTED when a part cannot be cut or an end not
+// moved (an elliptic arc's ellipse that cannot hold it), VX_E_EMPTY for an empty curve.
+HRESULT g_BreakOverlapGeneric(SegmentRef self, SegmentRef other, OverlapPieces& out);
+// The pair's value form, either kind: a pair of one kind by its own algorithm above, every
+// other pair, and two elliptic arcs among which one is collapsed (which their own algorithm
+// leaves unanswered), by the generic one. Never E_NOTIMPL.
 HRESULT g_BreakSegmentOverlap(SegmentRef self, SegmentRef other, OverlapPieces& out);
 
 }  // namespace KOVA

@@ -14,15 +14,6 @@ namespace KOVA {
 
 namespace {
 
-template <class T, class V>
-bool OwnValue(ISegment* segment, SegKind kind, SegmentOperand& operand) {
-  T* own = g_OwnSegment<T>(segment);
-  if (!own) return false;
-  const V& value = own->Value();
-  operand.ref = {kind, &value};
-  return true;
-}
-
 // True for a segment that reports itself empty.
 bool IsEmpty(ISegment* segment) {
   VARIANT_BOOL empty = VARIANT_FALSE;
@@ -81,27 +72,39 @@ HRESULT Intersect(ISegment* a, kovaSegmentExtension extA, ISegment* b, kovaSegme
 
 }  // namespace
 
-HRESULT g_ReadSegmentOperand(ISegment* segment, kovaGeometryType type, SegmentOperand& operand) {
-  switch (type) {
-    case kovaGeometryLine: {
-      if (Line* own = g_OwnSegment<Line>(segment)) {
-        operand.ends = {own->From(), own->To()};
-      } else {
-        HRESULT hr = segment->QueryWKSFromPoint(&operand.ends.from);
-        if (SUCCEEDED(hr)) hr = segment->QueryWKSToPoint(&operand.ends.to);
-        if (FAILED(hr)) return hr;
-      }
-      operand.ref = {SegKind::Line, &operand.ends};
-      return S_OK;
-    }
-    case kovaGeometryCircularArc:
-      return OwnValue<Arc, ArcImpl>(segment, SegKind::Arc, operand) ? S_OK : E_INVALIDARG;
-    case kovaGeometryBezier3Curve:
-      return OwnValue<BezierCurve, BezierCurveImpl>(segment, SegKind::Bezier, operand) ? S_OK : E_INVALIDARG;
-    case kovaGeometryEllipticArc:
-      return OwnValue<EllipticArc, EllipticArcImpl>(segment, SegKind::Elliptic, operand) ? S_OK : E_INVALIDARG;
-    default: return E_NOTIMPL;
+Segment* g_ReadOwnSegment(IUnknown* segment, SegmentOperand& operand) {
+  IKOVASegmentImpl* own = nullptr;
+  if (!segment || FAILED(segment->QueryInterface(IID_IKOVASegmentImpl, reinterpret_cast<void**>(&own))) || !own)
+    return nullptr;
+  own->Release();  // the caller's reference keeps the object
+  if (auto* line = dynamic_cast<Line*>(own)) {
+    operand.ends = {line->From(), line->To()};
+    operand.ref = {SegKind::Line, &operand.ends};
+    return line;
   }
+  const auto curve = [&operand](auto* object, SegKind kind) -> Segment* {
+    operand.ref = {kind, &object->Value()};
+    return object;
+  };
+  if (auto* arc = dynamic_cast<Arc*>(own)) return curve(arc, SegKind::Arc);
+  if (auto* bezier = dynamic_cast<BezierCurve*>(own)) return curve(bezier, SegKind::Bezier);
+  if (auto* elliptic = dynamic_cast<EllipticArc*>(own)) return curve(elliptic, SegKind::Elliptic);
+  return nullptr;
+}
+
+HRESULT g_ReadSegmentOperand(ISegment* segment, kovaGeometryType type, SegmentOperand& operand) {
+  // A curve must be one of ours, of the type it reports; a line of another maker is read
+  // through its interfaces.
+  const SegKind kinds[] = {SegKind::Line, SegKind::Arc, SegKind::Bezier, SegKind::Elliptic};
+  const int k = static_cast<int>(type) - c_LineTypeCode;
+  if (k < 0 || k > 3) return E_NOTIMPL;
+  if (g_ReadOwnSegment(segment, operand) && operand.ref.kind == kinds[k]) return S_OK;
+  if (kinds[k] != SegKind::Line) return E_INVALIDARG;
+  HRESULT hr = segment->QueryWKSFromPoint(&operand.ends.from);
+  if (SUCCEEDED(hr)) hr = segment->QueryWKSToPoint(&operand.ends.to);
+  if (FAILED(hr)) return hr;
+  operand.ref = {SegKind::Line, &operand.ends};
+  return S_OK;
 }
 
 HRESULT SegmentPairDispatch::s_IntersectSegments(ISegment* a, kovaSegmentExtension extA, ISegment* b,

@@ -23,6 +23,12 @@ struct SegmentOperand {
 // their values (E_INVALIDARG otherwise, without a record); any other type is E_NOTIMPL.
 HRESULT g_ReadSegmentOperand(ISegment* segment, kovaGeometryType type, SegmentOperand& operand);
 
+// The value of one of this library's own segments, of any of the four classes, read in place:
+// the object (kept alive by the caller's reference), or null with the operand unchanged for any
+// other object.
+class Segment;
+Segment* g_ReadOwnSegment(IUnknown* segment, SegmentOperand& operand);
+
 struct SegmentPairDispatch {
   // The intersection of a with b, each extended by its code. Every output may be null; points
   // holds c_SegmentPairRoom point objects of the caller's (point i receives intersection i),

@@ -115,23 +115,23 @@ double g_SegmentYAtX(SegmentRef s, const WKSPoint& point) {
   return Vector2D::get_YAtX(s.AsLine().from, s.AsLine().to, point);
 }
 
-double g_SegmentNearestRatio(SegmentRef s, const WKSPoint& point) {
+double g_SegmentNearestRatio(SegmentRef s, const WKSPoint& point, WKSPoint* nearest) {
   double along = c_NaN;
   switch (s.kind) {
     case SegKind::Arc: {
       ArcImpl arc = s.AsArc();
-      arc.QueryPointAndDistance(0, point, true, nullptr, nullptr, &along, nullptr);
+      arc.QueryPointAndDistance(0, point, true, nearest, nullptr, &along, nullptr);
       return along;
     }
     case SegKind::Bezier:
-      s.AsBezier().QueryPointAndDistance(0, point, true, nullptr, nullptr, &along, nullptr);
+      s.AsBezier().QueryPointAndDistance(0, point, true, nearest, nullptr, &along, nullptr);
       return along;
     case SegKind::Elliptic:
-      s.AsElliptic().QueryPointAndDistance(false, 0, &point, true, nullptr, nullptr, &along, nullptr);
+      s.AsElliptic().QueryPointAndDistance(false, 0, &point, true, nearest, nullptr, &along, nullptr);
       return along;
     case SegKind::Line: break;
   }
-  Vector2D::QueryPointAndDistance(0, point, s.AsLine().from, s.AsLine().to, true, nullptr, nullptr, &along, nullptr);
+  Vector2D::QueryPointAndDistance(0, point, s.AsLine().from, s.AsLine().to, true, nearest, nullptr, &along, nullptr);
   return along;
 }
 

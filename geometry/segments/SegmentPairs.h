@@ -19,8 +19,9 @@ namespace KOVA {
 // The Y where the vertical line through the point meets a y-monotone piece (not finite where it
 // does not), as the segments' get_YAtX answer.
 double g_SegmentYAtX(SegmentRef segment, const WKSPoint& point);
-// The ratio along the segment of its point nearest to the point, without extension.
-double g_SegmentNearestRatio(SegmentRef segment, const WKSPoint& point);
+// The ratio along the segment of its point nearest to the point, without extension; that point
+// to `nearest` when one is given.
+double g_SegmentNearestRatio(SegmentRef segment, const WKSPoint& point, WKSPoint* nearest = nullptr);
 // The tangent at a ratio, of the given length, without extension: its two ends.
 void g_SegmentTangent(SegmentRef segment, double ratio, double length, WKSPoint& from, WKSPoint& to);
 // Signed curvature at a ratio, positive turning left (0 for a line; NaN where there is none).

@@ -1,6 +1,8 @@
 #include "geometry/segments/SegmentValues.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "framework/NumericConstants.h"
 #include "framework/ThreadGlobals.h"
@@ -70,6 +72,88 @@ bool g_MoveSegmentEnd(SegmentValue& value, const WKSPoint& p, bool from) {
   }
   Ends& e = std::get<Ends>(value);
   (from ? e.from : e.to) = p;
+  return true;
+}
+
+SegmentValue g_SegmentValueOf(SegmentRef segment) {
+  switch (segment.kind) {
+    case SegKind::Arc: return segment.AsArc();
+    case SegKind::Bezier: return segment.AsBezier();
+    case SegKind::Elliptic: return segment.AsElliptic();
+    case SegKind::Line: break;
+  }
+  return segment.AsLine();
+}
+
+bool g_IsEmptyCurve(SegmentRef segment) {
+  switch (segment.kind) {
+    case SegKind::Arc: return segment.AsArc().IsEmpty();
+    case SegKind::Bezier: return segment.AsBezier().IsEmpty();
+    case SegKind::Elliptic: return segment.AsElliptic().IsEmpty();
+    case SegKind::Line: break;
+  }
+  return false;
+}
+
+double g_SegmentLength(SegmentRef segment) {
+  switch (segment.kind) {
+    case SegKind::Arc: {
+      ArcImpl arc = segment.AsArc();  // its queries refresh the caches of a copy
+      return arc.Length();
+    }
+    case SegKind::Bezier: return segment.AsBezier().Length(0, 1);
+    case SegKind::Elliptic: return segment.AsElliptic().Length(NumericConstants::TheNaN, NumericConstants::TheNaN, false);
+    case SegKind::Line: break;
+  }
+  return WKS::Norm(WKS::Sub(segment.AsLine().to, segment.AsLine().from), MetricEuclidean);
+}
+
+void g_ReverseSegment(SegmentValue& value) {
+  switch (static_cast<SegKind>(value.index())) {
+    case SegKind::Arc: std::get<ArcImpl>(value).ReverseOrientation(); return;
+    case SegKind::Bezier: std::get<BezierCurveImpl>(value).ReverseOrientation(); return;
+    case SegKind::Elliptic: std::get<EllipticArcImpl>(value).ReverseOrientation(); return;
+    case SegKind::Line: break;
+  }
+  Ends& e = std::get<Ends>(value);
+  std::swap(e.from, e.to);
+}
+
+bool g_SegmentPart(SegmentRef segment, double t0, double t1, const WKSPoint& from, const WKSPoint& to,
+                   SegmentValue& part) {
+  const double lo = std::clamp(t0, 0.0, 1.0), hi = std::clamp(t1, lo, 1.0);
+  switch (segment.kind) {
+    case SegKind::Arc: {
+      ArcImpl host = segment.AsArc();
+      host.UpdateRadius();
+      host.UpdateAngles();
+      part = ArcImpl::Piece(host, from, to, (hi - lo) * host.m_centralAngle);
+      return true;
+    }
+    case SegKind::Bezier: {
+      const BezierCurveImpl& host = segment.AsBezier();
+      BezierCurveImpl piece = lo == 0 && hi == 1 ? host : host.PartOf(host.Parameter(lo, true), host.Parameter(hi, true));
+      piece.PutCoordsEx(&from, &to);
+      part = piece;
+      return true;
+    }
+    case SegKind::Elliptic: {
+      const EllipticArcImpl& host = segment.AsElliptic();
+      host.UpdateVs();
+      // The sweep from the from parameter to the point at a ratio of the length.
+      const auto sweepAt = [&host](double ratio) {
+        if (ratio <= 0) return 0.0;
+        if (ratio >= 1) return host.m_centralV;
+        return host.DeltaVFromStart(host.GetVAtDistance(host.m_fromV, ratio, true));
+      };
+      EllipticArcImpl piece = host;
+      if (!host.PartOf(sweepAt(lo), sweepAt(hi), &from, &to, host.IsCCW(), piece)) return false;
+      part = piece;
+      return true;
+    }
+    case SegKind::Line: break;
+  }
+  part = Ends{from, to};
   return true;
 }
 

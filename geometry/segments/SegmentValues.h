@@ -28,4 +28,19 @@ bool g_LineRunsAgainstSweep(const Ends& line);
 // refitted, or for a non-finite point. Runs under the tolerance in force.
 bool g_MoveSegmentEnd(SegmentValue& value, const WKSPoint& p, bool from);
 
+// An owned copy of the value a view shows.
+SegmentValue g_SegmentValueOf(SegmentRef segment);
+// Whether a curve's value is empty; a line's ends are never (NaN ends are the caller's to judge).
+bool g_IsEmptyCurve(SegmentRef segment);
+// The length in the plane, as the classes' get_Length measures it.
+double g_SegmentLength(SegmentRef segment);
+// The value turned to run the other way, as the classes' ReverseOrientation turns it.
+void g_ReverseSegment(SegmentValue& value);
+// The part from ratio t0 to ratio t1 (t0 <= t1, both along the segment's length and held to
+// [0, 1]) running the segment's way, its ends exactly `from` and `to` (points of the segment at
+// those ratios, or within the tolerance of them). A line's part is its two points. False (part
+// unchanged) when an elliptic arc's ellipse cannot hold the part.
+bool g_SegmentPart(SegmentRef segment, double t0, double t1, const WKSPoint& from, const WKSPoint& to,
+                   SegmentValue& part);
+
 }  // namespace KOVA

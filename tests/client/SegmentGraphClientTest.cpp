@@ -197,6 +197,42 @@ TEST_F(SegmentGraphClient, CursorOfAnEmptiedOrReloadedGraphAnswersUnexpected) {
   EXPECT_EQ(second->Reset(Point(0, 0).Get()), E_UNEXPECTED);
 }
 
+// A Bezier curve of one polyline lying on a line of another: the two are cut where the other
+// starts and ends, and the stretch they share is one edge: three edges in a row, which a cursor
+// walks edge by edge from the line's start to the curve's end.
+TEST_F(SegmentGraphClient, LoadsABezierCurveLyingOnALineOfAnotherPolyline) {
+  ComPtr<IBezierCurve2> curve = New<IBezierCurve2>(CLSID_BezierCurve);
+  WKSPoint controls[4] = {{1, 0}, {2, 0}, {3, 0}, {4, 0}};
+  ASSERT_EQ(curve->PutWKSCoords(controls), S_OK);
+  ComPtr<ISegmentCollection> curved = New<ISegmentCollection>(CLSID_Polyline);
+  ComPtr<ISegment> segment;
+  ASSERT_EQ(curve->QueryInterface(IID_ISegment, segment.VoidAddress()), S_OK);
+  ASSERT_EQ(curved->AddSegment(segment.Get(), nullptr, nullptr), S_OK);
+  ComPtr<IGeometry> a;
+  ASSERT_EQ(curved->QueryInterface(IID_IGeometry, a.VoidAddress()), S_OK);
+  ComPtr<IPolyline> line = Polyline({{0, 0}, {3, 0}});
+
+  ComPtr<ISegmentGraph> graph = New<ISegmentGraph>(CLSID_SegmentGraph);
+  ComPtr<IEnumGeometry> e = Bag({a.Get(), line.Get()});
+  ASSERT_EQ(graph->Load(e.Get(), VARIANT_FALSE, VARIANT_TRUE), S_OK);
+
+  // Each step enters the next edge; the nodes between have two edges each.
+  ComPtr<ISegmentGraphCursor> cursor;
+  ASSERT_EQ(graph->GetCursor(Point(0.5, 0.1).Get(), cursor.Address()), S_OK);
+  for (int step = 0; step < 2; ++step) {
+    VARIANT_BOOL moved = VARIANT_FALSE;
+    ASSERT_EQ(cursor->MoveTo(Point(3.5, 0).Get(), &moved), S_OK);
+    EXPECT_EQ(moved, VARIANT_TRUE) << step;
+  }
+  const std::vector<WKSPoint> v = Vertices(cursor.Get());
+  const double xs[] = {0.5, 1, 3, 3.5};
+  ASSERT_EQ(v.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_NEAR(v[i].X, xs[i], 1e-9) << i;
+    EXPECT_NEAR(v[i].Y, 0, 1e-9) << i;
+  }
+}
+
 TEST_F(SegmentGraphClient, ClosestEndPointIsAnOpenPolylinesNearestEnd) {
   ComPtr<ISegmentGraph> graph = New<ISegmentGraph>(CLSID_SegmentGraph);
   ComPtr<IEnumGeometry> e = Bag({Polyline({{0, 0}, {4, 0}, {4, 3}}).Get()});

@@ -442,6 +442,51 @@ TEST_F(Planarize, AreasBoundedByCurvesAreCutIntoLabelledFaces) {
   EXPECT_EQ(faceLabels(), (std::multiset<uint16_t>{1, 1, 3, 2, 2}));
 }
 
+// A curve lying on a line of another input, met first or second by the sweep and running with
+// or against it: the stretch they share is one edge with both labels, and the rest of each is
+// its own.
+TEST_F(Planarize, ACurveLyingOnALineOfAnotherInputSharesOneEdgeWithIt) {
+  KOVA::BezierCurveImpl bezier;
+  const WKSPoint control[4] = {{1, 0}, {2, 0}, {3, 0}, {4, 0}};
+  bezier.PutCoords(4, control);
+  // An elliptic arc of a collapsed ellipse: from (1, 0) to (4, 0).
+  const KOVA::EllipticArcImpl collapsed({2.5, 0}, 1.5, 0, 0, std::numbers::pi, -std::numbers::pi);
+  struct Case {
+    const char* name;
+    KOVA::SegmentValue curve;
+    std::vector<WKSPoint> line;
+    bool curveFirst;  // the curve's input loaded first
+  } cases[] = {
+      {"bezier, line before it", bezier, {{0, 0}, {3, 0}}, true},
+      {"bezier, line loaded first", bezier, {{0, 0}, {3, 0}}, false},
+      {"bezier, line running against it", bezier, {{3, 0}, {0, 0}}, true},
+      {"collapsed elliptic arc", collapsed, {{0, 0}, {3, 0}}, true},
+      {"collapsed elliptic arc, line loaded first", collapsed, {{0, 0}, {3, 0}}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const KOVA::Ends ends = KOVA::EndsOf(KOVA::RefOf(c.curve));
+    Input curve;
+    curve.parts.push_back({{ends.from, ends.to}, false, {{0, c.curve}}});
+    const Input line = Lines({c.line});
+    Build(c.curveFirst ? std::vector<Input>{curve, line} : std::vector<Input>{line, curve});
+    auto edges = Edges();
+    ASSERT_EQ(edges.size(), 3u);
+    std::sort(edges.begin(), edges.end(), [](auto* a, auto* b) {
+      return std::min(a->fromPoint.X, a->toPoint.X) < std::min(b->fromPoint.X, b->toPoint.X);
+    });
+    const uint8_t curveLabel = c.curveFirst ? 1 : 2, lineLabel = c.curveFirst ? 2 : 1;
+    const uint8_t want[3] = {lineLabel, 3, curveLabel};
+    const double xs[4] = {0, 1, 3, 4};
+    for (size_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(EdgeLabels(edges[i]), want[i]);
+      EXPECT_NEAR(std::min(edges[i]->fromPoint.X, edges[i]->toPoint.X), xs[i], 1e-9);
+      EXPECT_NEAR(std::max(edges[i]->fromPoint.X, edges[i]->toPoint.X), xs[i + 1], 1e-9);
+    }
+  }
+}
+
 // Lines through about one point whose crossings spread over a few tolerances. Nodes are told
 // apart by the graph's own norm (the sum of the coordinate differences), as the sweep merges
 // them. Seeds 5, 12, 19, 20, 24, 32 and 38 of the narrow spread have crossings near two nodes

@@ -629,22 +629,18 @@ TEST_F(Sweep, IdenticalPiecesOfTwoInputsPlanarizeToOneEdgeOfEachKind) {
   }
 }
 
-TEST_F(Sweep, AnOverlapOfTwoKindsWithoutAValueFormIsNotBuiltYet) {
+// A straight Bezier curve on a line of another input, its control points unevenly spaced (its
+// ratios are not the line's): the two are one stretch with both labels.
+TEST_F(Sweep, AnOverlapOfTwoKindsIsOneEdgeWithBothLabels) {
   KOVA::BezierCurveImpl straight;
   const WKSPoint controls[] = {{0, 0}, {1, 1}, {2, 2}, {4, 4}};
   straight.PutCoords(4, controls);
   graph.SetEnvelope({0, 0, 4, 4});
   Start(Line({0, 0}, {4, 4}), c_First);
   Start(graph.AddSegment(straight, 1, 0, 0, false, nullptr), c_Second);
-  try {
-    graph.Planarize();
-    ADD_FAILURE() << "planarized";
-  } catch (const DynamicSnapError&) {
-    ADD_FAILURE() << "gave up";
-  } catch (const SegmentGraphError& e) {
-    EXPECT_STREQ(e.what(), "not yet implemented");
-  }
-  EXPECT_FALSE(graph.Events()->IsEmpty());  // refused at the overlap, in the start and end phase
+  graph.Planarize();
+  ASSERT_EQ(graph.EdgeCount(), 1u);
+  EXPECT_EQ(graph.Edge(0)->labels, c_First | c_Second);
 }
 
 TEST_F(Sweep, AnOverlapUnderPlanarizeModeTwoHalts) {
