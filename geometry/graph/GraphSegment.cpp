@@ -6,6 +6,7 @@
 #include "geometry/core/PointAttributes.h"
 #include "geometry/polycurves/core/Clip.h"
 #include "geometry/segments/SegmentPairs.h"
+#include "geometry/segments/SegmentValues.h"
 #include "kernel/WKSOps.h"
 
 namespace KOVA {
@@ -17,13 +18,6 @@ namespace {
 ArcImpl ArcOf(const GraphSegment& s) { return *static_cast<const ArcImpl*>(s.curve); }
 const BezierCurveImpl& BezierOf(const GraphSegment& s) { return *static_cast<const BezierCurveImpl*>(s.curve); }
 const EllipticArcImpl& EllipticOf(const GraphSegment& s) { return *static_cast<const EllipticArcImpl*>(s.curve); }
-
-// The elliptic arc's sweep from its from parameter to the point at a ratio of its length.
-double EllipticSweepAt(const EllipticArcImpl& arc, double ratio) {
-  if (ratio <= 0) return 0;
-  if (ratio >= 1) return arc.m_centralV;
-  return arc.DeltaVFromStart(arc.GetVAtDistance(arc.m_fromV, ratio, true));
-}
 
 }  // namespace
 
@@ -40,15 +34,7 @@ WKSEnvelope CurveExtent(const GraphSegment& s) {
   return e;
 }
 
-double SegmentLength(const GraphSegment& s) {
-  switch (s.kind) {
-    case SegKind::Arc: return ArcOf(s).Length();
-    case SegKind::Bezier: return BezierOf(s).Length(0, 1);
-    case SegKind::Elliptic: return EllipticOf(s).Length(NAN, NAN, false);
-    case SegKind::Line: break;
-  }
-  return WKS::Norm(WKS::Sub(s.ends.to, s.ends.from), 2);
-}
+double SegmentLength(const GraphSegment& s) { return g_SegmentLength(s.Ref()); }
 
 bool SegmentIsClosed(const GraphSegment& s) {
   switch (s.kind) {
@@ -90,38 +76,11 @@ SegmentValue SegmentPiece(const GraphSegment& s, double t0, double t1, const WKS
   if (s.kind == SegKind::Line) return Ends{from, to};
   // Cut in the segment's own direction, then turned when the stretch runs against it.
   const bool against = t1 < t0;
-  const double lo = std::clamp(against ? t1 : t0, 0.0, 1.0), hi = std::clamp(against ? t0 : t1, 0.0, 1.0);
-  const WKSPoint& a = against ? to : from;
-  const WKSPoint& b = against ? from : to;
-  const bool whole = lo == 0 && hi == 1;
-  switch (s.kind) {
-    case SegKind::Arc: {
-      ArcImpl host = ArcOf(s);
-      host.UpdateRadius();
-      host.UpdateAngles();
-      ArcImpl piece = ArcImpl::Piece(host, a, b, (hi - lo) * host.m_centralAngle);
-      if (against) piece.ReverseOrientation();
-      return piece;
-    }
-    case SegKind::Bezier: {
-      const BezierCurveImpl& host = BezierOf(s);
-      BezierCurveImpl piece = whole ? host : host.PartOf(host.Parameter(lo, true), host.Parameter(hi, true));
-      piece.PutCoordsEx(&a, &b);
-      if (against) piece.ReverseOrientation();
-      return piece;
-    }
-    case SegKind::Elliptic: {
-      const EllipticArcImpl& host = EllipticOf(s);
-      host.UpdateVs();
-      EllipticArcImpl piece = host;
-      // A sweep the ellipse cannot make keeps the whole arc: its ends still become the nodes.
-      host.PartOf(EllipticSweepAt(host, lo), EllipticSweepAt(host, hi), &a, &b, host.IsCCW(), piece);
-      if (against) piece.ReverseOrientation();
-      return piece;
-    }
-    case SegKind::Line: break;
-  }
-  return Ends{from, to};
+  SegmentValue piece = g_SegmentValueOf(s.Ref());
+  // A sweep the ellipse cannot make keeps the whole arc: its ends still become the nodes.
+  g_SegmentPart(s.Ref(), against ? t1 : t0, against ? t0 : t1, against ? to : from, against ? from : to, piece);
+  if (against) g_ReverseSegment(piece);
+  return piece;
 }
 
 PolyCore::EndAttributes SegmentAttributesAt(const GraphSegment& s, double ratio) {
