@@ -35,7 +35,7 @@ WKSPoint CoordsOf(IGeometry* point) {
 
 WKSEnvelope EnvelopeOf(IGeometry* g) {
   WKSEnvelope e = WKS::EmptyEnvelope();
-  if (PolyBase* poly = dynamic_cast<PolyBase*>(g)) {
+  if (PolyBase* poly = PolyBase::OwnOf(g)) {
     if (FAILED(poly->QueryWKSEnvelope(&e))) e = WKS::EmptyEnvelope();
     return e;
   }
@@ -88,7 +88,7 @@ Walk WalkEnumerator(IEnumSegment* e, const WKSPoint& point, LONG ring, LONG* par
 // The polygon's crossings for the point: through the bands of its index when it is one of ours
 // and indexed, else through its indexed enumerator (all segments when it has no index).
 Walk PolygonCrossings(IGeometry* polygon, IGeometry* point, const WKSPoint& p, LONG ring, LONG* part, LONG* segment) {
-  if (PolyBase* poly = dynamic_cast<PolyBase*>(polygon)) {
+  if (PolyBase* poly = PolyBase::OwnOf(polygon)) {
     if (SpatialIndexMgr* index = poly->IndexForQuery(false)) {
       SpatialIndexMgr::Crossings c;
       if (index->PointCrossings(p, ring, c)) {
@@ -230,7 +230,7 @@ bool g_PolygonContainsWKSPoint(IGeometry* polygon, WKSPoint& point) {
   if (!polygon || FAILED(polygon->QueryInterface(IID_ISegmentCollection, segments.VoidAddress())) || !segments)
     return false;
   segments->get_IndexedEnumSegments(nullptr, nullptr);
-  PolyBase* poly = dynamic_cast<PolyBase*>(polygon);
+  PolyBase* poly = PolyBase::OwnOf(polygon);
   SpatialIndexMgr* index = poly ? poly->get_SpatialIndexMgr() : nullptr;
   if (index) return IsPointInsidePolygon(index, point);
   // Not one of ours: every segment, a boundary point counting as inside.

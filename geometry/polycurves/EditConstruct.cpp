@@ -9,6 +9,7 @@
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/EditPolyBase.h"
 #include "geometry/polycurves/PathBase.h"
+#include "geometry/polycurves/PolyBase.h"
 #include "geometry/polycurves/core/BuildFromShape.h"
 #include "geometry/segments/BezierCurve.h"
 #include "kernel/BezierCurveImpl.h"
@@ -60,7 +61,8 @@ HRESULT ReadFitInput(IPolycurve* input, FitInput& out) {
   // One of this library's polylines or polygons is read from its parts directly.
   ComPtr<IPolycurve4> edit;
   if (SUCCEEDED(edit.QueryFrom(input))) {
-    if (EditPolyBase* own = dynamic_cast<EditPolyBase*>(edit.Get())) {
+    PolyBase* poly = PolyBase::OwnOf(edit.Get());
+    if (EditPolyBase* own = poly && poly->Representation() ? poly->Representation()->AsEdit() : nullptr) {
       for (LONG i = 0; i < own->PartCount(); ++i) {
         hr = ReadFitPart(own->Part(i), out);
         if (FAILED(hr)) return hr;

@@ -261,8 +261,6 @@ class ExtensionTarget {
     const EditPolyBase* edit = nullptr;
     if (PolyBase* poly = PolyBase::OwnOf(target))
       edit = poly->Representation() ? poly->Representation()->AsEdit() : nullptr;
-    else
-      edit = dynamic_cast<const EditPolyBase*>(target);
     if (edit && edit != self) {
       for (LONG p = 0; p < edit->PartCount(); ++p) {
         if (const PathBase* impl = edit->PartImpl(p))
@@ -272,7 +270,7 @@ class ExtensionTarget {
       }
       return;
     }
-    const PathBase* path = edit ? nullptr : dynamic_cast<const PathBase*>(target);
+    const PathBase* path = edit ? nullptr : PathBase::OwnOf(target);
     if (path && !IsPartOf(path, self)) {
       AddStore(path->Store());
       return;

@@ -523,6 +523,15 @@ HRESULT PolyBase::DbgIsSlowMode(VARIANT_BOOL* slow) {
 
 // ---- Interface lookup -------------------------------------------------------------------------------
 
+PolyBase* PolyBase::OwnOf(IUnknown* face) {
+  if (!face) return nullptr;
+  void* own = nullptr;
+  if (FAILED(face->QueryInterface(IID_IKOVAPolycurveImpl, &own)) || !own) return nullptr;
+  auto* geometry = static_cast<IGeometry5*>(own);
+  geometry->Release();  // the caller's reference keeps the object alive
+  return static_cast<PolyBase*>(geometry);
+}
+
 bool PolyBase::AnyOf(REFIID iid, std::initializer_list<const IID*> ids) {
   for (const IID* id : ids)
     if (IsEqualGUID(iid, *id)) return true;
@@ -536,6 +545,7 @@ HRESULT PolyBase::AnswerShared(REFIID iid, void** out, std::initializer_list<con
     AddRef();
     return S_OK;
   };
+  if (IsEqualGUID(iid, IID_IKOVAPolycurveImpl)) return hand(static_cast<IGeometry5*>(this));
   if (AnswerGeometryFamily(static_cast<IGeometry5*>(this), iid, out) == S_OK) return S_OK;
   if (AnyOf(iid, {&IID_IKOVAShape, &IID_IKOVAShape2})) return hand(static_cast<IKOVAShape2*>(this));
   if (AnyOf(iid, {&IID_IWin32Shape, &IID_IWin32Shape2})) return hand(static_cast<IWin32Shape2*>(this));

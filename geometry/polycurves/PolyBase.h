@@ -44,6 +44,12 @@
 #include "vexa/segments.h"
 #include "vexa/xml.h"
 
+// {9995F75F-0709-494D-A2BD-CFD5930F6BA0}: answered by this library's polylines and polygons
+// alone (with their IGeometry5 face), so that code reading another geometry's stored state
+// asks for it before treating the object as one of ours; another maker's object, which may
+// carry no type information to cast by, never answers it.
+VX_DEFINE_GUID(IID_IKOVAPolycurveImpl, 0x9995F75F, 0x0709, 0x494D, 0xA2, 0xBD, 0xCF, 0xD5, 0x93, 0x0F, 0x6B, 0xA0);
+
 namespace KOVA {
 
 class SpatialIndexMgr;
@@ -393,7 +399,7 @@ class PolyBase : public Unknown,
   static bool AnyOf(REFIID iid, std::initializer_list<const IID*> ids);
   // One of this library's polylines or polygons behind face (any of its interfaces), read as
   // an operand by another geometry's operation; null for another maker's geometry.
-  static PolyBase* OwnOf(IUnknown* face) { return face ? dynamic_cast<PolyBase*>(face) : nullptr; }
+  static PolyBase* OwnOf(IUnknown* face);
   // The representation as it is now, read in place: asking for it switches nothing.
   PolycurveRepresentation* Representation() const { return m_rep; }
   // The shape representation in shape mode, else null.

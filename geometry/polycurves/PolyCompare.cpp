@@ -392,7 +392,7 @@ HRESULT PolyBase::BaseIsEqual(IClone* other, VARIANT_BOOL* equal) {
     ToleranceScope scope(static_cast<IGeometry*>(static_cast<IGeometry5*>(this)), false, aware, false);
     // The library's own polycurves compare their values; segment objects only where a pair is
     // not two lines.
-    if (PolyBase* poly = dynamic_cast<PolyBase*>(other)) {
+    if (PolyBase* poly = PolyBase::OwnOf(other)) {
       const ValueAnswer answer = EqualByValues(*this, *poly);
       if (answer != ValueAnswer::Undecided) {
         *equal = answer == ValueAnswer::Equal ? VARIANT_TRUE : VARIANT_FALSE;
