@@ -175,7 +175,10 @@ SegmentEdge* SegmentNodeIterator::Next(bool& atFrom) {
   if (!r) return nullptr;
   if (++m_steps > m_limit) throw SegmentGraphError("infinite loop");
   SegmentEdge* next = m_clockwise ? r->NextEdgeCW(m_atFrom) : r->NextEdgeCCW(m_atFrom);
-  m_atFrom = next->Has(EdgeFlags::c_Loop) ? !m_atFrom : next->AtFrom(m_node);
+  // A loop edge's end: from its own other end, the other one; from another edge, the end whose
+  // link names that edge (flipping the previous edge's end would take a loop entered from a
+  // neighbour by the wrong end, and the walk would circle without coming back).
+  m_atFrom = next == r && IsLoop(next) ? !m_atFrom : LeavesForward(next, r, m_node, m_clockwise);
   m_current = (!m_endless && next == m_start) ? nullptr : next;
   return r;
 }

@@ -40,15 +40,34 @@ void SegmentGraph::EmitIncidentEdges(SimpleIntersectionEvent* e) {
   // The edge that leaves the node on a piece starting there: a new one, or where the piece has
   // edges already (they were made at a node processed before its start), its first edge.
   const auto leavingFromStart = [&](SweepSegment* s) { return s->currentEdge ? node.SnapFirstEdge(s) : startAtNode(s, 0.0); };
+  // A piece that passes through the node: the edge that arrives there, closed at t, and the one
+  // that leaves it. Where the piece has an edge across the node already (the node came late
+  // along it), that edge is cut, so the piece's edges keep its order; otherwise the arriving
+  // edge is closed and the leaving one started.
+  struct Through {
+    SegmentEdge* arriving;
+    SegmentEdge* leaving;
+  };
+  const auto arrive = [&](SweepSegment* s, double t, SegmentEdge*& across) {
+    across = node.Across(s, t);
+    if (across) return made(node.Cut(s, across, t));
+    SegmentEdge* edge = arriving(s);
+    node.Close(edge, t);
+    return edge;
+  };
+  const auto leave = [&](SweepSegment* s, double t, SegmentEdge* across) { return across ? across : startAtNode(s, t); };
+  const auto through = [&](SweepSegment* s, double t) {
+    SegmentEdge* across = nullptr;
+    SegmentEdge* in = arrive(s, t, across);
+    return Through{in, leave(s, t, across)};
+  };
 
   const Place pa = PlaceOf(ta), pb = PlaceOf(tb);
   if (pa == Place::End && pb == Place::Inside) {
     SegmentEdge* A = arriving(a);
     node.Close(A, 1.0);
-    SegmentEdge* B = arriving(b);
-    node.Close(B, tb);
-    SegmentEdge* B2 = startAtNode(b, tb);
-    const End ring[] = {{A, false}, {B2, true}, {B, false}};
+    const Through B = through(b, tb);
+    const End ring[] = {{A, false}, {B.leaving, true}, {B.arriving, false}};
     NodeEdges::LinkRing(ring, 3);
   } else if (pa == Place::End && pb == Place::Start) {
     SegmentEdge* A = arriving(a);
@@ -67,47 +86,39 @@ void SegmentGraph::EmitIncidentEdges(SimpleIntersectionEvent* e) {
     const End ring[] = {{A, false}, {B, false}};
     NodeEdges::LinkRing(ring, 2);
   } else if (pa == Place::Inside && pb == Place::Inside) {
-    // An edge of a closed already, running on to a's end (its end was met first): it is cut
-    // here, the part before taking its place at its from node. b cannot be mended so.
-    const bool cut = a->currentEdge && a->currentEdge->Has(EdgeFlags::c_ToEndSet);
+    // An edge of a closed already, running on to a's end (its end was met first), is cut here
+    // as any edge across the node is; b's is refused.
     if (b->currentEdge && b->currentEdge->Has(EdgeFlags::c_ToEndSet)) node.Fail();
-    SegmentEdge* A;
-    if (cut) {
-      A = made(node.CutClosed(a, ta));
-    } else {
-      A = arriving(a);
-      node.Close(A, ta);
-    }
-    SegmentEdge* B = arriving(b);
-    node.Close(B, tb);
+    SegmentEdge* acrossA = nullptr;
+    SegmentEdge* acrossB = nullptr;
+    SegmentEdge* A = arrive(a, ta, acrossA);
+    SegmentEdge* B = arrive(b, tb, acrossB);
     SegmentEdge* A2;
     SegmentEdge* B2;
     if (e->touch) {
-      A2 = cut ? a->currentEdge : startAtNode(a, ta);
-      B2 = startAtNode(b, tb);
+      A2 = leave(a, ta, acrossA);
+      B2 = leave(b, tb, acrossB);
       const End ring[] = {{A, false}, {A2, true}, {B2, true}, {B, false}};
       NodeEdges::LinkRing(ring, 4);
     } else {
-      B2 = startAtNode(b, tb);
-      A2 = cut ? a->currentEdge : startAtNode(a, ta);
+      B2 = leave(b, tb, acrossB);
+      A2 = leave(a, ta, acrossA);
       const End ring[] = {{A, false}, {B2, true}, {A2, true}, {B, false}};
       NodeEdges::LinkRing(ring, 4);
     }
   } else if (pa == Place::Inside && pb == Place::End) {
-    SegmentEdge* A = arriving(a);
-    node.Close(A, ta);
+    SegmentEdge* acrossA = nullptr;
+    SegmentEdge* A = arrive(a, ta, acrossA);
     SegmentEdge* B = arriving(b);
     node.Close(B, 1.0);
-    SegmentEdge* A2 = startAtNode(a, ta);
+    SegmentEdge* A2 = leave(a, ta, acrossA);
     const End ring[] = {{A, false}, {A2, true}, {B, false}};
     NodeEdges::LinkRing(ring, 3);
   } else if (pa == Place::Inside && pb == Place::Start) {
-    SegmentEdge* A = arriving(a);
-    node.Close(A, ta);
-    SegmentEdge* A2 = startAtNode(a, ta);
+    const Through A = through(a, ta);
     SegmentEdge* B2 = leavingFromStart(b);
     NodeEdges::MarkParentClosed(B2);
-    const End ring[] = {{A, false}, {A2, true}, {B2, true}};
+    const End ring[] = {{A.arriving, false}, {A.leaving, true}, {B2, true}};
     NodeEdges::LinkRing(ring, 3);
   } else if (pa == Place::Start && pb == Place::End) {
     SegmentEdge* B = arriving(b);
@@ -119,10 +130,8 @@ void SegmentGraph::EmitIncidentEdges(SimpleIntersectionEvent* e) {
   } else if (pa == Place::Start && pb == Place::Inside) {
     if (a->currentEdge) node.Fail();
     SegmentEdge* A2 = startAtNode(a, 0.0);
-    SegmentEdge* B = arriving(b);
-    node.Close(B, tb);
-    SegmentEdge* B2 = startAtNode(b, tb);
-    const End ring[] = {{B, false}, {A2, true}, {B2, true}};
+    const Through B = through(b, tb);
+    const End ring[] = {{B.arriving, false}, {A2, true}, {B.leaving, true}};
     NodeEdges::LinkRing(ring, 3);
   } else {
     // Both start here. a with edges already is a fault of the sweep, borne only while the COM

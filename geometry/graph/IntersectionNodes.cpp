@@ -156,11 +156,12 @@ void ComplexIntersectionEvent::SortRadial(SegmentGraph& graph, std::vector<Radia
       out.push_back({e, LeavingKey(back), true, false, !current});
       continue;
     }
-    if (current && current->Has(EdgeFlags::c_ToEndSet) && t < 1.0) {
-      // Closed already beyond the node: cut there.
-      SegmentEdge* before = node.CutClosed(s, t);
+    if (SegmentEdge* across = t < 1.0 ? node.Across(s, t) : nullptr) {
+      // An edge across the node already (closed beyond it, or made at nodes further along that
+      // came first): cut there.
+      SegmentEdge* before = node.Cut(s, across, t);
       out.push_back({before, ArrivingKey(back), false, true, false});
-      out.push_back({current, LeavingKey(back), true, false, false});
+      out.push_back({across, LeavingKey(back), true, false, false});
       continue;
     }
     bool fromStart = false;

@@ -1,6 +1,7 @@
 #include "geometry/graph/NodeEdges.h"
 
 #include "geometry/graph/GraphErrors.h"
+#include "geometry/graph/GraphIterators.h"
 #include "geometry/graph/SegmentGraph.h"
 #include "kernel/WKSOps.h"
 
@@ -50,8 +51,27 @@ void NodeEdges::Close(SegmentEdge* e, double t) {
   e->Set(EdgeFlags::c_ToEndSet);
 }
 
-SegmentEdge* NodeEdges::CutClosed(SweepSegment* s, double t) {
+SegmentEdge* NodeEdges::Across(SweepSegment* s, double t) const {
   SegmentEdge* r = s->currentEdge;
+  if (!r) return nullptr;
+  if (!(t < r->fromParam)) return r->Has(EdgeFlags::c_ToEndSet) ? r : nullptr;
+  // Back along the piece: each edge before the current one ends where the next one starts,
+  // in the ring of that node.
+  const size_t limit = m_graph.EdgeArray().size();
+  while (t < r->fromParam) {
+    SegmentEdge* previous = nullptr;
+    SegmentNodeIterator around(r, true, true, false, limit);
+    bool atFrom = false;
+    for (SegmentEdge* e = around.Next(atFrom); e && !previous; e = around.Next(atFrom))
+      if (e != r && !atFrom && e->segment == r->segment && e->toParam == r->fromParam) previous = e;
+    if (!previous) Fail();
+    r = previous;
+  }
+  return r;
+}
+
+SegmentEdge* NodeEdges::Cut(SweepSegment* s, SegmentEdge* r, double t) {
+  SegmentEdge* const current = s->currentEdge;
   SegmentEdge* before = Start(s, r->fromPoint, r->fromParam);
   if (r->IsLinked(true)) {
     // The part before takes r's place among the edges at r's from node.
@@ -69,7 +89,7 @@ SegmentEdge* NodeEdges::CutClosed(SweepSegment* s, double t) {
   Close(before, t);
   r->fromPoint = m_node;
   r->fromParam = t;
-  s->currentEdge = r;
+  s->currentEdge = current;
   return before;
 }
 

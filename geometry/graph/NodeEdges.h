@@ -36,11 +36,18 @@ class NodeEdges {
   // The edge's to end at the node with parameter t, made final. An end made final before that
   // meets another node throws.
   void Close(SegmentEdge* e, double t);
-  // s's current edge R was closed beyond the node already: R is cut there. The part before
-  // is a new edge from R's from end at R's from parameter (taking R's place in the ring at
-  // that node), closed at the node with t; R goes on from the node with t and stays s's
-  // current edge. Answers the new edge, not yet in the edge array.
-  SegmentEdge* CutClosed(SweepSegment* s, double t);
+  // The edge of s's piece made already across parameter t, where the node comes late: s's
+  // current edge closed beyond the node (its end was met first), or an edge before the current
+  // one, where nodes further along the piece came first (the queue takes nodes less than the
+  // tolerance apart in x by y, against the order along a steep falling piece). Null when t lies
+  // on the open current edge or there is none. Throws when the edges of the piece before its
+  // current one cannot be followed back.
+  SegmentEdge* Across(SweepSegment* s, double t) const;
+  // R, an edge of s's piece across the node (Across), is cut there. The part before is a new
+  // edge from R's from end at R's from parameter (taking R's place in the ring at that node),
+  // closed at the node with t; R goes on from the node with t. s's current edge stays. Answers
+  // the new edge, not yet in the edge array.
+  SegmentEdge* Cut(SweepSegment* s, SegmentEdge* r, double t);
   // The first edge of s's piece in the edge array, when the piece starts within the tolerance
   // of the node: its from end moves onto the node at 0. s's current edge stays. Throws when
   // there is none or its from end meets another node.

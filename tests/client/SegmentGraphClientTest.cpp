@@ -123,6 +123,54 @@ TEST_F(SegmentGraphClient, CursorStopsAtTheCrossingTakesTheBranchAndComesBack) {
   EXPECT_NEAR(v.back().X, 4, 1e-9);
 }
 
+// A full circle whose start lies on a polyline's vertex is one loop edge there, its two ends
+// apart in the node's ring (a line arrives between them). The cursor walks the ring from a line
+// at that node, passes the loop and must come back, wherever it enters the loop.
+TEST_F(SegmentGraphClient, CursorWalksANodeWhereAFullCircleStartsBetweenLines) {
+  const WKSPoint node{-0.0625, -0.0625};
+  ComPtr<ISegmentCollection> part = New<ISegmentCollection>(CLSID_Polyline);
+  const auto line = [&](WKSPoint a, WKSPoint b) {
+    ComPtr<ILine> l = New<ILine>(CLSID_Line);
+    ASSERT_EQ(l->PutCoords(Point(a.X, a.Y).Get(), Point(b.X, b.Y).Get()), S_OK);
+    ComPtr<ISegment> segment;
+    ASSERT_EQ(l->QueryInterface(IID_ISegment, segment.VoidAddress()), S_OK);
+    ASSERT_EQ(part->AddSegment(segment.Get(), nullptr, nullptr), S_OK);
+  };
+  line({-1381.4375, 202.5625}, node);
+  ComPtr<ICircularArc> circle = New<ICircularArc>(CLSID_CircularArc);
+  ASSERT_EQ(circle->PutCoords(Point(-1089.0625, node.Y).Get(), Point(node.X, node.Y).Get(), Point(node.X, node.Y).Get(),
+                              kovaArcClockwise),
+            S_OK);
+  ComPtr<ISegment> arc;
+  ASSERT_EQ(circle->QueryInterface(IID_ISegment, arc.VoidAddress()), S_OK);
+  ASSERT_EQ(part->AddSegment(arc.Get(), nullptr, nullptr), S_OK);
+  line(node, {-0.0625, -256.0625});
+  line({-0.0625, -256.0625}, {0.75, -0.0625});
+  ComPtr<IGeometry> g;
+  ASSERT_EQ(part->QueryInterface(IID_IGeometry, g.VoidAddress()), S_OK);
+  ComPtr<ISegmentGraph> graph = New<ISegmentGraph>(CLSID_SegmentGraph);
+  ComPtr<IEnumGeometry> e = Bag({g.Get()});
+  ASSERT_EQ(graph->Load(e.Get(), VARIANT_FALSE, VARIANT_TRUE), S_OK);
+
+  ComPtr<ISegmentGraphCursor> cursor;
+  ASSERT_EQ(graph->GetCursor(Point(18.625, 0).Get(), cursor.Address()), S_OK);
+  const WKSPoint targets[] = {{-1381.4375, 202.5625}, node, {-0.0625, -256.0625}, {0.75, -0.0625}, node, {-2178.0625, -0.0625}};
+  ComPtr<IPoint> at = Point(0, 0);
+  for (const WKSPoint& t : targets) {
+    SCOPED_TRACE(::testing::Message() << "to " << t.X << " " << t.Y);
+    VARIANT_BOOL moved = VARIANT_FALSE;
+    ASSERT_EQ(cursor->MoveTo(Point(t.X, t.Y).Get(), &moved), S_OK);
+    if (moved == VARIANT_FALSE) {
+      ASSERT_EQ(cursor->FinishMoveTo(Point(t.X, t.Y).Get()), S_OK);
+    }
+    ASSERT_EQ(cursor->QueryLocation(at.Get()), S_OK);
+  }
+  // The last target lies on the circle, across from the node: the cursor reached it.
+  EXPECT_NEAR(Coords(at.Get()).X, -2178.0625, 1e-6);
+  EXPECT_NEAR(Coords(at.Get()).Y, -0.0625, 1e-6);
+  EXPECT_FALSE(Vertices(cursor.Get()).empty());
+}
+
 TEST_F(SegmentGraphClient, RefusesWhatItCannotLoad) {
   ComPtr<ISegmentGraph> graph = New<ISegmentGraph>(CLSID_SegmentGraph);
   ComPtr<IPoint> p = Point(1, 1);

@@ -228,6 +228,27 @@ class Planarize : public ::testing::Test {
   }
   static uint8_t EdgeLabels(const SegmentEdge* e) { return e->GetEdgeLabels(); }
 
+  // The edges of every piece, in order along it. Each must run forward, start where the one
+  // before ends and, together, cover the piece from 0 to 1 once.
+  std::map<const KOVA::GraphSegment*, std::vector<SegmentEdge*>> ExpectPiecesCoveredInOrder() {
+    std::map<const KOVA::GraphSegment*, std::vector<SegmentEdge*>> pieces;
+    for (SegmentEdge* e : Edges()) pieces[e->segment].push_back(e);
+    for (auto& [piece, edges] : pieces) {
+      std::sort(edges.begin(), edges.end(), [](auto* a, auto* b) { return a->fromParam < b->fromParam; });
+      SCOPED_TRACE(::testing::Message() << "piece from " << piece->ends.from.X << " " << piece->ends.from.Y << " to "
+                                        << piece->ends.to.X << " " << piece->ends.to.Y);
+      EXPECT_EQ(edges.front()->fromParam, 0.0);
+      EXPECT_EQ(edges.back()->toParam, 1.0);
+      for (size_t i = 0; i < edges.size(); ++i) {
+        EXPECT_LT(edges[i]->fromParam, edges[i]->toParam) << "edge " << i;
+        if (i) {
+          EXPECT_EQ(edges[i - 1]->toParam, edges[i]->fromParam) << "edge " << i;
+        }
+      }
+    }
+    return pieces;
+  }
+
   SegmentGraph graph;
   std::vector<int> owners;
 
@@ -309,6 +330,52 @@ TEST_F(Planarize, NearCoincidentCrossingsGiveTheSameGraphInEveryOrder) {
       EXPECT_EQ(nodes, firstNodes);
     }
   } while (std::next_permutation(order.begin(), order.end()));
+}
+
+// The queue takes nodes less than the tolerance apart in x by y; along a steep falling piece
+// whose own x span exceeds the tolerance that runs against the piece, and a node met after
+// nodes further along must cut the edge that spans it, not run the piece back.
+TEST_F(Planarize, NodesOnASteepPieceCutItInOrderWhateverOrderTheyComeIn) {
+  const double tol = 1e-3;
+  const auto flat = [](double y) { return Lines({{{-5, y}, {5, y}}}); };
+  const auto diagonal = [](double y) { return Lines({{{-5, y - 0.5}, {5, y + 0.5}}}); };
+  struct Case {
+    const char* name;
+    std::vector<WKSPoint> steep;
+    std::vector<Input> others;
+    std::vector<double> cuts;  // along the steep piece, from its left end
+  };
+  const Case cases[] = {
+      {"falling, two crossings", {{0, 10}, {0.002, 0}}, {flat(6), flat(4)}, {0.4, 0.6}},
+      {"falling, drawn upwards", {{0.002, 0}, {0, 10}}, {flat(6), flat(4)}, {0.4, 0.6}},
+      {"rising, two crossings", {{0, 0}, {0.002, 10}}, {flat(6), flat(4)}, {0.4, 0.6}},
+      // Crossings spread wider in x than the tolerance: partly in x order, partly in y order.
+      {"falling, four crossings", {{0, 10}, {0.002, 0}}, {flat(8), flat(6), flat(4), flat(2)}, {0.2, 0.4, 0.6, 0.8}},
+      {"falling, crossings in one input", {{0, 10}, {0.002, 0}}, {Lines({{{-5, 7}, {5, 7}}, {{-5, 5}, {5, 5}}, {{-5, 3}, {5, 3}}})},
+       {0.3, 0.5, 0.7}},
+      {"falling, slanted crossings", {{0, 10}, {0.002, 0}}, {diagonal(7), diagonal(5), diagonal(3)}, {0.3, 0.5, 0.7}},
+      {"falling, ending on a crossing", {{0, 10}, {0.002, 0}}, {flat(6), flat(4), flat(0)}, {0.4, 0.6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Input> inputs = c.others;
+    inputs.push_back(Lines({c.steep}));
+    Build(inputs, tol);
+    const auto pieces = ExpectPiecesCoveredInOrder();
+    const std::vector<SegmentEdge*>* steep = nullptr;
+    for (const auto& [piece, edges] : pieces)
+      if (std::fabs(piece->ends.to.Y - piece->ends.from.Y) == 10) steep = &edges;
+    ASSERT_NE(steep, nullptr);
+    ASSERT_EQ(steep->size(), c.cuts.size() + 1);
+    for (size_t i = 0; i < c.cuts.size(); ++i) EXPECT_NEAR((*steep)[i]->toParam, c.cuts[i], 1e-4) << "cut " << i;
+    // Each crossing is a node of four ends, the steep piece's two among them.
+    for (size_t i = 0; i < c.cuts.size(); ++i) {
+      const SegmentEdge* before = (*steep)[i];
+      const std::vector<End> ring = NodeAt(before->toPoint);
+      EXPECT_EQ(ring.size(), 4u) << "cut " << i;
+      EXPECT_NE(std::find(ring.begin(), ring.end(), End{(*steep)[i + 1], true}), ring.end()) << "cut " << i;
+    }
+  }
 }
 
 // ---- areas ----
@@ -968,6 +1035,44 @@ TEST_F(Planarize, GridLineworkWithOverlapsIsNodedAsGeosNodesIt) {
     size_t nodes = 0;
     for (const auto& ring : Nodes()) nodes += ring.size() != 2;
     EXPECT_EQ(nodes, geosNodes);
+  }
+}
+
+// Thin triangles as areas: tall ones, whose long sides are steep, crossed by flat ones. A steep
+// falling side meets the flat sides at nodes less than the tolerance apart in x, which the queue
+// takes by y, against the order along the side. Labels stay consistent and every piece is cut
+// in order.
+TEST_F(Planarize, ThinTrianglesAsAreasAreCutInOrderAlongEverySide) {
+  const double tol = 1e-3;
+  // Clockwise, an outer ring.
+  const auto triangle = [](WKSPoint a, WKSPoint b, WKSPoint c) {
+    if ((b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X) > 0) std::swap(b, c);
+    return Polygon({{a, b, c, a}});
+  };
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0, 1), side(-0.02, 0.02), lift(-0.1, 0.1);
+    std::vector<Input> inputs;
+    // Where they cross, the triangles are wider than a few tolerances; the tall ones and the
+    // flat ones each keep to bands of their own.
+    for (size_t i = 0, n = 1 + seed % 3; i < n; ++i) {
+      const WKSPoint apex{2 + 2 * double(i) + 1.5 * u(rng), u(rng)};
+      const double s1 = side(rng), s2 = s1 + (u(rng) < 0.5 ? -1 : 1) * (0.008 + 0.01 * u(rng));
+      inputs.push_back(triangle(apex, {apex.X + s1, 10}, {apex.X + s2, 10}));
+    }
+    for (size_t i = 0, n = 1 + seed / 3 % 3; i < n; ++i) {
+      const WKSPoint tip{u(rng), 6.3 + double(i) + 0.4 * u(rng)};
+      const double w = 8 + 2 * u(rng), d1 = lift(rng), d2 = d1 + (u(rng) < 0.5 ? -1 : 1) * (0.05 + 0.1 * u(rng));
+      inputs.push_back(triangle(tip, {tip.X + w, tip.Y + d1}, {tip.X + w, tip.Y + d2}));
+    }
+    try {
+      Build(inputs, tol);
+    } catch (const KOVA::SegmentGraphError& e) {
+      ADD_FAILURE() << e.what();
+      continue;
+    }
+    ExpectPiecesCoveredInOrder();
   }
 }
 

@@ -84,6 +84,36 @@ TEST_F(SegmentEdgeTest, ANodeWalkOnABrokenRingThrowsInsteadOfRunningOn) {
   }
 }
 
+// A loop edge has both ends at the node, apart in its ring: a walk that enters it from a
+// neighbour must take the end whose link names that neighbour, or it circles between the loop
+// and the neighbour without coming back.
+TEST_F(SegmentEdgeTest, ANodeWalkTellsALoopsEndsApartByTheirLinks) {
+  SegmentEdge* west = LineEdge({-1, 1}, {0, 0});
+  SegmentEdge* south = LineEdge({0, -1}, {0, 0});
+  SegmentEdge* loop = LineEdge({0, 0}, {-1, 0});
+  loop->toPoint = loop->fromPoint;
+  loop->Set(KOVA::EdgeFlags::c_Loop);
+  using Ends = std::vector<std::pair<SegmentEdge*, bool>>;
+  const Ends rings[] = {{{west, false}, {loop, false}, {south, false}, {loop, true}},
+                        {{west, false}, {loop, true}, {loop, false}, {south, false}}};
+  for (const Ends& ring : rings) {
+    vxtest::graph::LinkNode(ring);
+    const size_t n = ring.size();
+    // A walk ends where it meets its start edge again, so it starts on a line.
+    for (size_t start = 0; start < n; ++start)
+      for (bool clockwise : {true, false}) {
+        if (ring[start].first == loop) continue;
+        SCOPED_TRACE(::testing::Message() << n << " ends, from end " << start << (clockwise ? " clockwise" : " counter-clockwise"));
+        KOVA::SegmentNodeIterator walk(ring[start].first, ring[start].second, clockwise, false, graph.EdgeCount());
+        Ends met;
+        bool atFrom = false;
+        while (SegmentEdge* e = walk.Next(atFrom)) met.push_back({e, atFrom});
+        ASSERT_EQ(met.size(), n);
+        for (size_t k = 0; k < n; ++k) EXPECT_EQ(met[k], ring[(start + (clockwise ? k : n - k)) % n]) << "step " << k;
+      }
+  }
+}
+
 TEST_F(SegmentEdgeTest, UnlinkJoinsTheNeighboursAndKeepsTheEdgeInTheArray) {
   BuildStar();
   west->Unlink();
