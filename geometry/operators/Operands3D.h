@@ -1,0 +1,72 @@
+// What the 3D disjointness and distance kernels share: the tolerances in force, the checks
+// of their operands and the walk over a polyline's chords.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/ResultCodes.h"
+#include "framework/ThreadGlobals.h"
+#include "framework/Unknown.h"
+#include "geometry/core/GeometryErrors.h"
+#include "geometry/operators/Disjoint3D.h"
+#include "obcore/wks.h"
+
+namespace KOVA {
+
+inline constexpr const wchar_t* c_environmentSource = L"kovaGeometry.GeometryEnvironment";
+
+// How far candidates reach: the larger of the XY and Z tolerances in force (0 where none
+// is), in every direction, as the 3D kernel decides a meeting within it.
+struct Tolerances3D {
+  double reach;
+  void Widen(WKSEnvelopeZ& box) const { WKS::Expand(box, reach, reach, reach); }
+};
+
+inline Tolerances3D ReadTolerances3D() {
+  const ThreadGlobals* g = GetGlobals();
+  const double xy = g->xyToleranceSet && g->xyTolerance > 0 ? g->xyTolerance : 0;
+  const double z = (g->attributeToleranceMask & kovaAttrZ) && g->zTolerance > 0 ? g->zTolerance : 0;
+  return {xy > z ? xy : z};
+}
+
+// Both operands carry Zs, else the failure with its record for iid. An answer measured without
+// Zs would be a number with no meaning.
+inline HRESULT CheckZ3D(const Operand3D& a, const Operand3D& b, REFIID iid) {
+  if (!a.zAware || !b.zAware) return s_Error(c_environmentSource, L"vexa.hlp", VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, iid);
+  for (const Operand3D* g : {&a, &b}) {
+    const WKSEnvelopeZ& e = g->extent;
+    if (!WKS::IsEmpty(WKSEnvelope{e.XMin, e.YMin, e.XMax, e.YMax}) && (std::isnan(e.ZMin) || std::isnan(e.ZMax)))
+      return s_Error(c_environmentSource, L"vexa.hlp", VX_E_Z_RANGE_EMPTY, c_msgZRangeEmpty, 0, iid);
+  }
+  return S_OK;
+}
+
+// The Z check, then the common part of the two extents, each widened by the tolerances in
+// force; empty when they are apart.
+inline HRESULT CommonBox3D(const Operand3D& a, const Operand3D& b, REFIID iid, WKSEnvelopeZ* common) {
+  const HRESULT hr = CheckZ3D(a, b, iid);
+  if (FAILED(hr)) return hr;
+  const Tolerances3D tol = ReadTolerances3D();
+  WKSEnvelopeZ ea = a.extent, eb = b.extent;
+  tol.Widen(ea);
+  tol.Widen(eb);
+  *common = WKS::Intersect(ea, eb);
+  return S_OK;
+}
+
+// Calls f(from, to) for each chord of the paths in order until it answers true; answers whether
+// it did. A path of one point has no chord.
+template <class F>
+bool ForEachChord(const Operand3D& paths, F&& f) {
+  const LONG parts = paths.partStarts ? paths.partCount : (paths.pointCount > 0 ? 1 : 0);
+  for (LONG p = 0; p < parts; ++p) {
+    const LONG first = paths.partStarts ? paths.partStarts[p] : 0;
+    const LONG end = (paths.partStarts && p + 1 < parts) ? paths.partStarts[p + 1] : paths.pointCount;
+    for (LONG i = std::max<LONG>(first, 0) + 1; i < end && i < paths.pointCount; ++i)
+      if (f(paths.points[i - 1], paths.points[i])) return true;
+  }
+  return false;
+}
+
+}  // namespace KOVA

@@ -1,0 +1,181 @@
+// The 3D distances of triangle sets on operand values: closed forms, the refusals, seeded sets
+// against a sampled minimum, and every row of the pair table with its operand order.
+#include "geometry/operators/Distance3D.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <random>
+#include <set>
+
+#include "Operands3DFixture.h"
+#include "framework/ResultCodes.h"
+#include "kernel/Vector3D.h"
+#include "support/ErrorRecord.h"
+
+namespace {
+
+using namespace KOVA;
+using namespace vxtest::operators;
+
+using Distance3DTest = Operators3DTest;
+
+double Measure(Distance3DKernel kernel, Geometry3D& a, Geometry3D& b) {
+  double d = -1;
+  EXPECT_EQ(kernel(a.Op(), b.Op(), &d), S_OK);
+  return d;
+}
+
+TEST_F(Distance3DTest, ClosedForms) {
+  SetTolerance(0.001);
+  SetZTolerance(0.001);
+  struct Case {
+    const char* what;
+    Distance3DKernel kernel;
+    Geometry3D a, b;
+    double distance;
+  } cases[] = {
+      {"a point 5 above the middle", static_cast<Distance3DKernel>(&g_ReturnDistancePtTShp), Points({{2, 2, 5}}),
+       Square(0, 0, 4, 0), 5},
+      {"a point beside a corner", static_cast<Distance3DKernel>(&g_ReturnDistancePtTShp), Points({{7, 8, 0}}),
+       Square(0, 0, 4, 0), 5},
+      {"a multipoint with one point on", &g_ReturnDistanceMptTShp, Points({{9, 9, 9}, {1, 2, 0}}),
+       Square(0, 0, 4, 0), 0},
+      {"a multipoint above", &g_ReturnDistanceMptTShp, Points({{9, 9, 9}, {1, 2, 3}}), Square(0, 0, 4, 0), 3},
+      {"a polyline piercing", &g_ReturnDistanceTShpPl, Square(0, 0, 4, 0), Polyline({{{2, 2, -1}, {2, 2, 1}}}), 0},
+      {"a polyline 2 above, parallel", &g_ReturnDistanceTShpPl, Square(0, 0, 4, 0),
+       Polyline({{{-1, 2, 2}, {5, 2, 2}}}), 2},
+      {"a polyline's second path nearer", &g_ReturnDistanceTShpPl, Square(0, 0, 4, 0),
+       Polyline({{{-1, 2, 7}, {5, 2, 7}}, {{1, 1, 1.5}, {2, 2, 1.5}}}), 1.5},
+      {"an envelope overlapping", &g_ReturnDistanceTShpEnv, Square(0, 0, 4, 0), Box({1, 1, -1, 2, 2, 1}), 0},
+      {"an envelope 3 above", &g_ReturnDistanceTShpEnv, Square(0, 0, 4, 0), Box({1, 1, 3, 2, 2, 4}), 3},
+      {"a box pierced by the square, its corners off it", &g_ReturnDistanceTShpEnv, Square(-5, -5, 10, 0),
+       Box({-1, -1, -1, 1, 1, 1}), 0},
+      {"stacked squares 4 apart", &g_ReturnDistanceTShpTShp, Square(0, 0, 4, 0), Square(1, 1, 4, 4), 4},
+      {"crossing triangles far from each other's edges", &g_ReturnDistanceTShpTShp, Square(-5, -5, 10, 0),
+       TriangleSet({Tri({0, 0, -3}, {0.2, 0, 3}, {0, 0.2, 3})}), 0},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NEAR(Measure(c.kernel, c.a, c.b), c.distance, 1e-12);
+  }
+}
+
+TEST_F(Distance3DTest, NearestPointOnATiltedTriangle) {
+  // The plane x + y + z = 3: a point 2 above (1, 1, 1) along the unit normal.
+  Geometry3D tilted = TriangleSet({Tri({3, 0, 0}, {0, 3, 0}, {0, 0, 3})});
+  const double step = 2 / std::sqrt(3.0);
+  Geometry3D point = Points({{1 + step, 1 + step, 1 + step}});
+  double d = 0;
+  WKSPointZ nearest;
+  ASSERT_EQ(g_ReturnDistancePtTShp(point.Op(), tilted.Op(), &d, &nearest), S_OK);
+  EXPECT_NEAR(d, 2, 1e-12);
+  EXPECT_NEAR(nearest.X, 1, 1e-12);
+  EXPECT_NEAR(nearest.Y, 1, 1e-12);
+  EXPECT_NEAR(nearest.Z, 1, 1e-12);
+  // The nearest point alone: a point on the triangle is its own nearest point.
+  Geometry3D on = Points({{1, 1, 1}});
+  ASSERT_EQ(g_ReturnDistancePtTShp(on.Op(), tilted.Op(), nullptr, &nearest), S_OK);
+  EXPECT_NEAR(nearest.Z, 1, 1e-12);
+}
+
+TEST_F(Distance3DTest, Refusals) {
+  Geometry3D floor = Square(0, 0, 4, 0);
+  Geometry3D flat = Points({{2, 2, 0}}, false);
+  Geometry3D none = TriangleSet({});
+  none.value.extent = {0, 0, 0, 1, 1, 1};
+  Geometry3D point = Points({{2, 2, 1}});
+  struct Case {
+    const char* what;
+    Distance3DKernel kernel;
+    Geometry3D* a;
+    Geometry3D* b;
+    HRESULT hr;
+  } cases[] = {
+      {"a point without Z", static_cast<Distance3DKernel>(&g_ReturnDistancePtTShp), &flat, &floor,
+       VX_E_NOT_Z_AWARE},
+      {"a multipoint without Z", &g_ReturnDistanceMptTShp, &flat, &floor, VX_E_NOT_Z_AWARE},
+      {"no triangle to measure to", static_cast<Distance3DKernel>(&g_ReturnDistancePtTShp), &point, &none,
+       VX_E_EMPTY},
+      {"no triangle on the first side", &g_ReturnDistanceTShpTShp, &none, &floor, VX_E_EMPTY},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    double d = 42;
+    SetErrorInfo(0, nullptr);
+    EXPECT_EQ(c.kernel(c.a->Op(), c.b->Op(), &d), c.hr);
+    EXPECT_EQ(d, 42) << "nothing written";
+    EXPECT_FALSE(vxtest::ErrorDescription().empty());
+  }
+  EXPECT_EQ(g_ReturnDistanceTShpTShp(floor.Op(), floor.Op(), nullptr), E_POINTER);
+}
+
+TEST_F(Distance3DTest, SeededSetsAgainstASampledMinimum) {
+  std::mt19937_64 random(31);
+  std::uniform_real_distribution<double> u(-5, 5);
+  auto p = [&] { return WKSPointZ{u(random), u(random), u(random)}; };
+  for (int k = 0; k < 10; ++k) {
+    std::vector<WKSTriangleZ> triangles;
+    for (int i = 0; i < 4; ++i) triangles.push_back(Tri(p(), p(), p()));
+    Geometry3D set = TriangleSet(triangles);
+    const WKSPointZ a{u(random) + 12, u(random), u(random)}, b{u(random) + 12, u(random), u(random)};
+    Geometry3D polyline = Polyline({{a, b}});
+    const double got = Measure(&g_ReturnDistanceTShpPl, set, polyline);
+    // Sampled along the chord, each sample measured to every triangle.
+    constexpr int n = 2000;
+    double sampled = std::numeric_limits<double>::infinity();
+    for (int i = 0; i <= n; ++i) {
+      const double s = double(i) / n;
+      const WKSPointZ q{a.X + s * (b.X - a.X), a.Y + s * (b.Y - a.Y), a.Z + s * (b.Z - a.Z)};
+      for (const WKSTriangleZ& t : triangles) sampled = std::min(sampled, Vector3DKernel::Distance(q, t, nullptr));
+    }
+    EXPECT_LE(got, sampled + 1e-9) << k;
+    EXPECT_GE(got, sampled - std::hypot(b.X - a.X, b.Y - a.Y, b.Z - a.Z) / n) << k;
+  }
+}
+
+std::map<int, Geometry3D> Operands(double z) {
+  std::map<int, Geometry3D> m;
+  m[kovaGeometryPoint] = Points({{2, 2, z}});
+  m[kovaGeometryMultipoint] = Points({{30, 30, 30 + z}, {2, 2, z}});
+  m[kovaGeometryPolygon] = Square(0, 0, 4, z);
+  m[kovaGeometryPolyline] = Polyline({{{1, 1, z}, {3, 3, z}}});
+  m[kovaGeometryEnvelope] = Box({1, 1, z - 1, 3, 3, z + 1});
+  return m;
+}
+
+TEST_F(Distance3DTest, EveryRowWithItsOperandOrder) {
+  SetTolerance(0.001);
+  SetZTolerance(0.001);
+  const std::set<int> keys{36, 129, 41, 289, 68, 130, 73, 290, 100, 131, 105, 291,
+                           132, 133, 164, 137, 292, 297, 169, 293};
+  std::set<int> seen;
+  for (const Distance3DRow& row : c_distance3DRows) {
+    SCOPED_TRACE(row.key);
+    EXPECT_TRUE(seen.insert(row.key).second) << "one row a key";
+    const int ta = row.key >> 5, tb = row.key & 31;
+    const bool multipatch = ta == kovaGeometryMultiPatch || tb == kovaGeometryMultiPatch;
+    EXPECT_EQ(row.alsoPlanar, multipatch);
+    if (multipatch) {
+      Geometry3D any = Square(0, 0, 1, 0);
+      double d = 0;
+      EXPECT_EQ(row.kernel(any.Op(), any.Op(), &d), E_NOTIMPL);
+      continue;
+    }
+    // The second operand raised by 10: 10 apart, 9 from the envelope's Z range (half height 1).
+    std::map<int, Geometry3D> first = Operands(0), second = Operands(10);
+    Geometry3D& a = first[ta];
+    Geometry3D& b = second[tb];
+    double d = -1;
+    const HRESULT hr = row.order == OperandOrder::AsGiven ? row.kernel(a.Op(), b.Op(), &d)
+                                                           : row.kernel(b.Op(), a.Op(), &d);
+    EXPECT_EQ(hr, S_OK);
+    const bool withEnvelope = ta == kovaGeometryEnvelope || tb == kovaGeometryEnvelope;
+    EXPECT_NEAR(d, withEnvelope ? 9 : 10, 1e-12);
+  }
+  EXPECT_EQ(seen, keys);
+}
+
+}  // namespace
