@@ -16,6 +16,18 @@ namespace KOVA {
 
 using V3 = Vector3DKernel;
 
+HRESULT TriangleSet3D::Read(SpatialIndexMgr& index) {
+  LONG n = 0;
+  WKSTriangleZ* t = nullptr;
+  WKSEnvelopeZ* e = nullptr;
+  const HRESULT hr = index.Query(nullptr, &n, &t, &e);
+  // The arrays are ours on every answer that handed them out, failures included.
+  triangles.reset(t);
+  envelopes.reset(e);
+  count = SUCCEEDED(hr) && t && e ? n : 0;
+  return hr;
+}
+
 // ---- curves as chords ----
 
 namespace {
@@ -98,7 +110,7 @@ struct Chord {
 // Widened copies of the triangle envelopes that meet `common`, with their indices.
 void Candidates(const Operand3D& set, const WKSEnvelopeZ& common, const Tolerances3D& tol,
                 std::vector<LONG>& indices, std::vector<WKSEnvelopeZ>& boxes) {
-  for (LONG i = 0; i < set.triangleCount; ++i) {
+  for (LONG i = 0; set.triangles && i < set.triangleCount; ++i) {
     WKSEnvelopeZ box = set.triangleEnvelopes ? set.triangleEnvelopes[i] : WKSEnvelopeZ{};
     if (!set.triangleEnvelopes) set.triangles[i].QueryWKSEnvelopeZ(&box);
     tol.Widen(box);
@@ -200,7 +212,7 @@ HRESULT g_DisjointMptTShp(const Operand3D& points, const Operand3D& set, bool* d
     std::vector<LONG> indices;
     std::vector<WKSEnvelopeZ> boxes;
     Candidates(set, common, tol, indices, boxes);
-    for (LONG i = 0; i < points.pointCount; ++i) {
+    for (LONG i = 0; points.points && i < points.pointCount; ++i) {
       const WKSPointZ& p = points.points[i];
       if (!WKS::ContainsPoint(common, p)) continue;
       for (size_t k = 0; k < indices.size(); ++k)

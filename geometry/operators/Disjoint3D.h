@@ -10,8 +10,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "geometry/core/SpatialIndexMgr.h"
 #include "kernel/SegmentValue.h"
 #include "kernel/Vector.h"
 #include "vexa/geometry.h"
@@ -35,6 +37,21 @@ struct Operand3D {
   const WKSTriangleZ* triangles = nullptr;
   const WKSEnvelopeZ* triangleEnvelopes = nullptr;
   LONG triangleCount = 0;
+};
+
+// A polygon's triangles with their envelopes, read once from its index (building the table on
+// first use). Into() lends them to an operand, which must not outlive the set.
+struct TriangleSet3D {
+  std::unique_ptr<WKSTriangleZ[]> triangles;
+  std::unique_ptr<WKSEnvelopeZ[]> envelopes;
+  LONG count = 0;
+
+  HRESULT Read(SpatialIndexMgr& index);
+  void Into(Operand3D& operand) const {
+    operand.triangles = triangles.get();
+    operand.triangleEnvelopes = envelopes.get();
+    operand.triangleCount = count;
+  }
 };
 
 // The points after `from` of the chords that hold the curve segment within the XY tolerance in
@@ -121,6 +138,7 @@ inline constexpr Disjoint3DRow c_disjoint3DRows[] = {
 template <class Inside>
 int IsPartInsidePolygon(const WKSEnvelope& box, Inside&& inside, const Operand3D& paths, bool outsideSeen) {
   bool sawInside = false, sawOutside = outsideSeen;
+  if (!paths.points) return sawInside ? 2 : 0;
   const LONG parts = paths.partStarts ? paths.partCount : (paths.pointCount > 0 ? 1 : 0);
   for (LONG p = 0; p < parts; ++p) {
     const LONG first = paths.partStarts ? paths.partStarts[p] : 0;

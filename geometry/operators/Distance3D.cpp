@@ -44,7 +44,7 @@ HRESULT Run(const Operand3D& other, const Operand3D& set, bool outWanted, Body&&
 // The nearest of the points to the triangles, and the point on them.
 double PointsToTriangles(const Operand3D& points, const Operand3D& set, WKSPointZ* nearest) {
   Best best;
-  for (LONG i = 0; i < points.pointCount && !best.Done(); ++i) {
+  for (LONG i = 0; points.points && i < points.pointCount && !best.Done(); ++i) {
     const WKSPointZ& p = points.points[i];
     for (LONG k = 0; k < set.triangleCount && !best.Done(); ++k) {
       if (!best.Beats(V3::Distance(p, EnvelopeOfTriangle(set, k)))) continue;

@@ -59,6 +59,7 @@ inline HRESULT CommonBox3D(const Operand3D& a, const Operand3D& b, REFIID iid, W
 // it did. A path of one point has no chord.
 template <class F>
 bool ForEachChord(const Operand3D& paths, F&& f) {
+  if (!paths.points) return false;
   const LONG parts = paths.partStarts ? paths.partCount : (paths.pointCount > 0 ? 1 : 0);
   for (LONG p = 0; p < parts; ++p) {
     const LONG first = paths.partStarts ? paths.partStarts[p] : 0;

@@ -53,24 +53,24 @@ TEST_F(Disjoint3DTest, ClosedCases) {
        false},
       {"a multipoint above", &g_DisjointMptTShp, Points({{1, 1, 1}, {2, 2, 2}}), Square(0, 0, 4, 0), true},
       {"a polyline piercing the square", &g_DisjointTShpPl, Square(0, 0, 4, 0),
-       Polyline({{{2, 2, -1}, {2, 2, 1}}}), false},
-      {"a polyline 2 above, parallel", &g_DisjointTShpPl, Square(0, 0, 4, 0), Polyline({{{-1, 2, 2}, {5, 2, 2}}}),
+       PathsOf({{{2, 2, -1}, {2, 2, 1}}}), false},
+      {"a polyline 2 above, parallel", &g_DisjointTShpPl, Square(0, 0, 4, 0), PathsOf({{{-1, 2, 2}, {5, 2, 2}}}),
        true},
       {"an envelope overlapping the square", &g_DisjointTShpEnv, Square(0, 0, 4, 0), Box({1, 1, -1, 2, 2, 1}),
        false},
       {"an envelope 3 above", &g_DisjointTShpEnv, Square(0, 0, 4, 0), Box({1, 1, 3, 2, 2, 4}), true},
       {"an envelope in the slope's box corner, off the slope", &g_DisjointTShpEnv, slope,
        Box({0, 3, 3, 1, 4, 4}), true},
-      {"a polyline through an envelope", &g_DisjointPlEnv3D, Polyline({{{-1, -1, -1}, {3, 3, 3}}}),
+      {"a polyline through an envelope", &g_DisjointPlEnv3D, PathsOf({{{-1, -1, -1}, {3, 3, 3}}}),
        Box({0, 0, 0, 2, 2, 2}), false},
-      {"the same polyline raised above the Z range", &g_DisjointPlEnv3D, Polyline({{{-1, -1, 3}, {3, 3, 3}}}),
+      {"the same polyline raised above the Z range", &g_DisjointPlEnv3D, PathsOf({{{-1, -1, 3}, {3, 3, 3}}}),
        Box({0, 0, 0, 2, 2, 2}), true},
-      {"polylines crossing in plan at different Zs", &g_DisjointPlPl3D, Polyline({{{0, 0, 0}, {4, 4, 0}}}),
-       Polyline({{{0, 4, 1}, {4, 0, 1}}}), true},
-      {"polylines crossing in space", &g_DisjointPlPl3D, Polyline({{{0, 0, 0}, {4, 4, 2}}}),
-       Polyline({{{9, 9, 9}}, {{0, 4, 1}, {4, 0, 1}}}), false},
-      {"a polyline and a line crossing", &g_DisjointPlLi3D, Polyline({{{0, 0, 0}, {4, 4, 0}}}),
-       Line({0, 4, 0}, {4, 0, 0}), false},
+      {"polylines crossing in plan at different Zs", &g_DisjointPlPl3D, PathsOf({{{0, 0, 0}, {4, 4, 0}}}),
+       PathsOf({{{0, 4, 1}, {4, 0, 1}}}), true},
+      {"polylines crossing in space", &g_DisjointPlPl3D, PathsOf({{{0, 0, 0}, {4, 4, 2}}}),
+       PathsOf({{{9, 9, 9}}, {{0, 4, 1}, {4, 0, 1}}}), false},
+      {"a polyline and a line crossing", &g_DisjointPlLi3D, PathsOf({{{0, 0, 0}, {4, 4, 0}}}),
+       LineOf({0, 4, 0}, {4, 0, 0}), false},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -81,7 +81,7 @@ TEST_F(Disjoint3DTest, ClosedCases) {
 TEST_F(Disjoint3DTest, MeetingIsWithinTheLargerOfTheXYAndZTolerances) {
   Geometry3D floor = Square(0, 0, 4, 0);
   Geometry3D point = Points({{2, 2, 0.004}});
-  Geometry3D above = Polyline({{{-1, 2, 0.004}, {5, 2, 0.004}}});
+  Geometry3D above = PathsOf({{{-1, 2, 0.004}, {5, 2, 0.004}}});
   Geometry3D box = Box({1, 1, 0.004, 2, 2, 1});
   SetTolerance(0.001);
   EXPECT_TRUE(Disjoint(&g_DisjointPtTShp, point, floor));
@@ -101,7 +101,7 @@ TEST_F(Disjoint3DTest, AnOperandWithoutZIsRefused) {
   Geometry3D flat = Square(0, 0, 4, 0);
   flat.value.zAware = false;
   Geometry3D point = Points({{2, 2, 0}}, false);
-  Geometry3D line = Polyline({{{0, 0, 0}, {1, 1, 1}}}, false);
+  Geometry3D line = PathsOf({{{0, 0, 0}, {1, 1, 1}}}, false);
   Geometry3D box = Box({0, 0, 0, 1, 1, 1}, false);
   struct Case {
     const char* what;
@@ -149,8 +149,8 @@ TEST_F(Disjoint3DTest, CurvesMeetAsChordsWithinTheTolerance) {
   }
   // A small square across the arc's top meets the densified arc, not its chord.
   Geometry3D top = TriangleSet({Tri({-0.2, 0.95, 0.8}, {0.2, 0.95, 0.8}, {0, 1.05, 1.2})});
-  Geometry3D curved = Polyline({path});
-  Geometry3D chord = Polyline({{{1, 0, 0}, {-1, 0, 2}}});
+  Geometry3D curved = PathsOf({path});
+  Geometry3D chord = PathsOf({{{1, 0, 0}, {-1, 0, 2}}});
   EXPECT_FALSE(Disjoint(&g_DisjointTShpPl, top, curved));
   EXPECT_TRUE(Disjoint(&g_DisjointTShpPl, top, chord));
   // A line appends only its end.
@@ -181,7 +181,7 @@ TEST_F(Disjoint3DTest, PartStartsSkipPartsWithoutSegments) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Geometry3D paths = Polyline(c.paths, false);
+    Geometry3D paths = PathsOf(c.paths, false);
     EXPECT_EQ(IsPartInsidePolygon(box, inside, paths.Op(), c.outsideSeen), c.answer);
   }
 }
@@ -193,8 +193,8 @@ std::map<int, Geometry3D> Operands(double z) {
   m[kovaGeometryPoint] = Points({{2, 2, z}});
   m[kovaGeometryMultipoint] = Points({{9, 9, 9}, {2, 2, z}});
   m[kovaGeometryPolygon] = Square(0, 0, 4, z);
-  m[kovaGeometryPolyline] = Polyline({{{1, 1, z}, {3, 3, z}}});
-  m[kovaGeometryLine] = Line({1, 3, z}, {3, 1, z});
+  m[kovaGeometryPolyline] = PathsOf({{{1, 1, z}, {3, 3, z}}});
+  m[kovaGeometryLine] = LineOf({1, 3, z}, {3, 1, z});
   m[kovaGeometryEnvelope] = Box({1, 1, z - 1, 3, 3, z + 1});
   return m;
 }

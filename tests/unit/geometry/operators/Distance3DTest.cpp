@@ -14,6 +14,7 @@
 #include "framework/ResultCodes.h"
 #include "kernel/Vector3D.h"
 #include "support/ErrorRecord.h"
+#include "unit/geometry/polycurves/ShapeRingsFixture.h"
 
 namespace {
 
@@ -44,11 +45,11 @@ TEST_F(Distance3DTest, ClosedForms) {
       {"a multipoint with one point on", &g_ReturnDistanceMptTShp, Points({{9, 9, 9}, {1, 2, 0}}),
        Square(0, 0, 4, 0), 0},
       {"a multipoint above", &g_ReturnDistanceMptTShp, Points({{9, 9, 9}, {1, 2, 3}}), Square(0, 0, 4, 0), 3},
-      {"a polyline piercing", &g_ReturnDistanceTShpPl, Square(0, 0, 4, 0), Polyline({{{2, 2, -1}, {2, 2, 1}}}), 0},
+      {"a polyline piercing", &g_ReturnDistanceTShpPl, Square(0, 0, 4, 0), PathsOf({{{2, 2, -1}, {2, 2, 1}}}), 0},
       {"a polyline 2 above, parallel", &g_ReturnDistanceTShpPl, Square(0, 0, 4, 0),
-       Polyline({{{-1, 2, 2}, {5, 2, 2}}}), 2},
+       PathsOf({{{-1, 2, 2}, {5, 2, 2}}}), 2},
       {"a polyline's second path nearer", &g_ReturnDistanceTShpPl, Square(0, 0, 4, 0),
-       Polyline({{{-1, 2, 7}, {5, 2, 7}}, {{1, 1, 1.5}, {2, 2, 1.5}}}), 1.5},
+       PathsOf({{{-1, 2, 7}, {5, 2, 7}}, {{1, 1, 1.5}, {2, 2, 1.5}}}), 1.5},
       {"an envelope overlapping", &g_ReturnDistanceTShpEnv, Square(0, 0, 4, 0), Box({1, 1, -1, 2, 2, 1}), 0},
       {"an envelope 3 above", &g_ReturnDistanceTShpEnv, Square(0, 0, 4, 0), Box({1, 1, 3, 2, 2, 4}), 3},
       {"a box pierced by the square, its corners off it", &g_ReturnDistanceTShpEnv, Square(-5, -5, 10, 0),
@@ -121,7 +122,7 @@ TEST_F(Distance3DTest, SeededSetsAgainstASampledMinimum) {
     for (int i = 0; i < 4; ++i) triangles.push_back(Tri(p(), p(), p()));
     Geometry3D set = TriangleSet(triangles);
     const WKSPointZ a{u(random) + 12, u(random), u(random)}, b{u(random) + 12, u(random), u(random)};
-    Geometry3D polyline = Polyline({{a, b}});
+    Geometry3D polyline = PathsOf({{a, b}});
     const double got = Measure(&g_ReturnDistanceTShpPl, set, polyline);
     // Sampled along the chord, each sample measured to every triangle.
     constexpr int n = 2000;
@@ -141,7 +142,7 @@ std::map<int, Geometry3D> Operands(double z) {
   m[kovaGeometryPoint] = Points({{2, 2, z}});
   m[kovaGeometryMultipoint] = Points({{30, 30, 30 + z}, {2, 2, z}});
   m[kovaGeometryPolygon] = Square(0, 0, 4, z);
-  m[kovaGeometryPolyline] = Polyline({{{1, 1, z}, {3, 3, z}}});
+  m[kovaGeometryPolyline] = PathsOf({{{1, 1, z}, {3, 3, z}}});
   m[kovaGeometryEnvelope] = Box({1, 1, z - 1, 3, 3, z + 1});
   return m;
 }
@@ -176,6 +177,52 @@ TEST_F(Distance3DTest, EveryRowWithItsOperandOrder) {
     EXPECT_NEAR(d, withEnvelope ? 9 : 10, 1e-12);
   }
   EXPECT_EQ(seen, keys);
+}
+
+}  // namespace
+
+namespace {
+
+using vxtest::polycurves::Fill;
+using vxtest::polycurves::Held;
+using vxtest::polycurves::Part;
+
+// A holed square polygon at height 0, its triangles taken from its own index: the hole has no
+// triangle, so a point above the hole measures to the hole's edge, not straight down.
+TEST_F(Distance3DTest, AHoledPolygonsTrianglesFromItsIndex) {
+  SetTolerance(0.001);
+  SetZTolerance(0.001);
+  Held<KOVA::Polygon> polygon;
+  Part outer, hole;
+  vxtest::polycurves::Square(outer, 0, 0, 10, true);
+  vxtest::polycurves::Square(hole, 4, 4, 2, false);
+  Fill(polygon.Shape(), {outer, hole}, true, false);
+  KOVA::SpatialIndexMgr* index = new KOVA::SpatialIndexMgr(static_cast<ITriangulatedShape*>(polygon.object));
+  KOVA::TriangleSet3D triangles;
+  const HRESULT read = triangles.Read(*index);
+  index->Release();
+  ASSERT_EQ(read, S_OK);
+  ASSERT_GT(triangles.count, 0);
+  Geometry3D set;
+  set.value.type = kovaGeometryPolygon;
+  set.value.zAware = true;
+  set.value.extent = {0, 0, 0, 10, 10, 0};
+  triangles.Into(set.value);
+  Geometry3D aboveHole = Points({{5, 5, 3}});
+  Geometry3D aboveRing = Points({{2, 5, 3}});
+  double d = 0;
+  ASSERT_EQ(g_ReturnDistancePtTShp(aboveHole.Op(), set.value, &d), S_OK);
+  EXPECT_NEAR(d, std::sqrt(10.0), 1e-12);
+  ASSERT_EQ(g_ReturnDistancePtTShp(aboveRing.Op(), set.value, &d), S_OK);
+  EXPECT_NEAR(d, 3, 1e-12);
+  // Through the hole without touching the ring: disjoint; through the ring: not.
+  Geometry3D throughHole = PathsOf({{{5, 5, -1}, {5, 5, 1}}});
+  Geometry3D throughRing = PathsOf({{{2, 5, -1}, {2, 5, 1}}});
+  bool disjoint = false;
+  ASSERT_EQ(g_DisjointTShpPl(set.value, throughHole.Op(), &disjoint), S_OK);
+  EXPECT_TRUE(disjoint);
+  ASSERT_EQ(g_DisjointTShpPl(set.value, throughRing.Op(), &disjoint), S_OK);
+  EXPECT_FALSE(disjoint);
 }
 
 }  // namespace

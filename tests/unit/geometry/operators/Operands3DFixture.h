@@ -81,7 +81,7 @@ inline Geometry3D Points(const std::vector<WKSPointZ>& points, bool zAware = tru
 }
 
 // Paths given as their vertex lists.
-inline Geometry3D Polyline(const std::vector<std::vector<WKSPointZ>>& paths, bool zAware = true) {
+inline Geometry3D PathsOf(const std::vector<std::vector<WKSPointZ>>& paths, bool zAware = true) {
   Geometry3D g;
   g.value.type = kovaGeometryPolyline;
   g.value.zAware = zAware;
@@ -93,8 +93,8 @@ inline Geometry3D Polyline(const std::vector<std::vector<WKSPointZ>>& paths, boo
   return g;
 }
 
-inline Geometry3D Line(WKSPointZ from, WKSPointZ to) {
-  Geometry3D g = Polyline({{from, to}});
+inline Geometry3D LineOf(WKSPointZ from, WKSPointZ to) {
+  Geometry3D g = PathsOf({{from, to}});
   g.value.type = kovaGeometryLine;
   g.starts.clear();
   return g;
