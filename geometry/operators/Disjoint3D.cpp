@@ -130,6 +130,13 @@ void Chords(const Operand3D& paths, const WKSEnvelopeZ& common, const Tolerances
   });
 }
 
+std::vector<WKSEnvelopeZ> BoxesOf(const std::vector<Chord>& chords) {
+  std::vector<WKSEnvelopeZ> boxes;
+  boxes.reserve(chords.size());
+  for (const Chord& c : chords) boxes.push_back(c.box);
+  return boxes;
+}
+
 HRESULT Answer(bool* disjoint, bool value) {
   *disjoint = value;
   return S_OK;
@@ -179,10 +186,9 @@ HRESULT g_DisjointTShpTShp(const Operand3D& a, const Operand3D& b, bool* disjoin
     std::vector<WKSEnvelopeZ> ba, bb;
     Candidates(a, common, tol, ia, ba);
     Candidates(b, common, tol, ib, bb);
-    for (size_t i = 0; i < ia.size(); ++i)
-      for (size_t j = 0; j < ib.size(); ++j)
-        if (WKS::Intersects(ba[i], bb[j]) && V3::Intersects(a.triangles[ia[i]], b.triangles[ib[j]])) return false;
-    return true;
+    return !ForEachMeetingPair(ba, bb, [&](size_t i, size_t j) {
+      return V3::Intersects(a.triangles[ia[i]], b.triangles[ib[j]]);
+    });
   });
 }
 
@@ -194,12 +200,9 @@ HRESULT g_DisjointTShpPl(const Operand3D& set, const Operand3D& polyline, bool* 
     std::vector<LONG> indices;
     std::vector<WKSEnvelopeZ> boxes;
     Candidates(set, common, tol, indices, boxes);
-    for (const Chord& c : chords)
-      for (size_t k = 0; k < indices.size(); ++k)
-        if (WKS::Intersects(c.box, boxes[k]) &&
-            V3::Intersects(c.from, c.to, set.triangles[indices[k]], nullptr, nullptr, false))
-          return false;
-    return true;
+    return !ForEachMeetingPair(BoxesOf(chords), boxes, [&](size_t i, size_t k) {
+      return V3::Intersects(chords[i].from, chords[i].to, set.triangles[indices[k]], nullptr, nullptr, false);
+    });
   });
 }
 
@@ -237,17 +240,9 @@ HRESULT g_DisjointPlPl3D(const Operand3D& a, const Operand3D& b, bool* disjoint)
     std::vector<Chord> ca, cb;
     Chords(a, common, tol, ca);
     Chords(b, common, tol, cb);
-    // Sorted by their boxes' low X, each chord of a meets only the run of b's that start
-    // before it ends.
-    auto byLowX = [](const Chord& x, const Chord& y) { return x.box.XMin < y.box.XMin; };
-    std::sort(cb.begin(), cb.end(), byLowX);
-    for (const Chord& x : ca)
-      for (const Chord& y : cb) {
-        if (y.box.XMin > x.box.XMax) break;
-        if (WKS::Intersects(x.box, y.box) && V3::Intersects(x.from, x.to, y.from, y.to, nullptr, nullptr, false, false))
-          return false;
-      }
-    return true;
+    return !ForEachMeetingPair(BoxesOf(ca), BoxesOf(cb), [&](size_t i, size_t j) {
+      return V3::Intersects(ca[i].from, ca[i].to, cb[j].from, cb[j].to, nullptr, nullptr, false, false);
+    });
   });
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <vector>
 
 #include "framework/ResultCodes.h"
 #include "framework/ThreadGlobals.h"
@@ -66,6 +68,44 @@ bool ForEachChord(const Operand3D& paths, F&& f) {
     const LONG end = (paths.partStarts && p + 1 < parts) ? paths.partStarts[p + 1] : paths.pointCount;
     for (LONG i = std::max<LONG>(first, 0) + 1; i < end && i < paths.pointCount; ++i)
       if (f(paths.points[i - 1], paths.points[i])) return true;
+  }
+  return false;
+}
+
+// Calls f(i, j) for each pair of a box of a and a box of b that meet, sweeping both sorted by
+// their low X, until it answers true; answers whether it did. Only boxes whose X ranges overlap
+// are compared, so far-apart sets cost their sorting only.
+template <class F>
+bool ForEachMeetingPair(const std::vector<WKSEnvelopeZ>& a, const std::vector<WKSEnvelopeZ>& b, F&& f) {
+  std::vector<size_t> oa(a.size()), ob(b.size());
+  std::iota(oa.begin(), oa.end(), size_t{0});
+  std::iota(ob.begin(), ob.end(), size_t{0});
+  std::sort(oa.begin(), oa.end(), [&a](size_t x, size_t y) { return a[x].XMin < a[y].XMin; });
+  std::sort(ob.begin(), ob.end(), [&b](size_t x, size_t y) { return b[x].XMin < b[y].XMin; });
+  std::vector<size_t> activeA, activeB;
+  // Drops the boxes that end before x; the others stay for later boxes.
+  auto prune = [](std::vector<size_t>& active, const std::vector<WKSEnvelopeZ>& boxes, double x) {
+    size_t kept = 0;
+    for (size_t k : active)
+      if (!(boxes[k].XMax < x)) active[kept++] = k;
+    active.resize(kept);
+  };
+  size_t ia = 0, ib = 0;
+  while (ia < oa.size() || ib < ob.size()) {
+    const bool fromA = ib == ob.size() || (ia < oa.size() && !(b[ob[ib]].XMin < a[oa[ia]].XMin));
+    if (fromA) {
+      const size_t i = oa[ia++];
+      prune(activeB, b, a[i].XMin);
+      for (size_t j : activeB)
+        if (WKS::Intersects(a[i], b[j]) && f(i, j)) return true;
+      activeA.push_back(i);
+    } else {
+      const size_t j = ob[ib++];
+      prune(activeA, a, b[j].XMin);
+      for (size_t i : activeA)
+        if (WKS::Intersects(a[i], b[j]) && f(i, j)) return true;
+      activeB.push_back(j);
+    }
   }
   return false;
 }

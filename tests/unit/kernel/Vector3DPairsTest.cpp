@@ -102,6 +102,19 @@ TEST_F(Vector3DPairsTest, SegmentPairAgainstASample) {
   }
 }
 
+TEST_F(Vector3DPairsTest, PointOnSegmentOrRay) {
+  const WKSPointZ a{0, 0, 0}, b{4, 4, 2};
+  EXPECT_TRUE(V::Intersects({2, 2, 1}, a, b, false));
+  EXPECT_FALSE(V::Intersects({2, 2, 1.01}, a, b, false));
+  EXPECT_FALSE(V::Intersects({6, 6, 3}, a, b, false)) << "on the line past the end";
+  EXPECT_TRUE(V::Intersects({6, 6, 3}, a, b, true)) << "on the ray";
+  EXPECT_FALSE(V::Intersects({-2, -2, -1}, a, b, true)) << "behind the start";
+  // Within the tolerance of the line beside it, not only along it.
+  SetTolerance(0.02);
+  EXPECT_TRUE(V::Intersects({2, 2, 1.01}, a, b, false));
+  EXPECT_TRUE(V::Intersects({4.01, 4, 2}, a, b, false)) << "just past the end";
+}
+
 // ---- segments and boxes ----
 
 TEST_F(Vector3DPairsTest, SegmentAndBoxClipping) {

@@ -8,13 +8,17 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <random>
 #include <numbers>
 #include <set>
 #include <string>
 
 #include "Operands3DFixture.h"
 #include "framework/ResultCodes.h"
+#include "geometry/operators/Operands3D.h"
 #include "kernel/ArcImpl.h"
+#include "kernel/BezierCurveImpl.h"
+#include "kernel/EllipticArcImpl.h"
 #include "support/ErrorRecord.h"
 
 namespace {
@@ -159,6 +163,70 @@ TEST_F(Disjoint3DTest, CurvesMeetAsChordsWithinTheTolerance) {
   AppendCurveChords3D({SegKind::Line, &line}, 1, 5, straight);
   ASSERT_EQ(straight.size(), 1u);
   EXPECT_EQ(straight[0].Z, 5);
+}
+
+TEST_F(Disjoint3DTest, EveryCurveKindAsChordsWithinTheTolerance) {
+  SetTolerance(0.001);
+  BezierCurveImpl bezier;
+  const WKSPoint controls[4] = {{0, 0}, {1, 3}, {3, 3}, {4, 0}};
+  bezier.PutCoords(4, controls);
+  // The upper half of the ellipse of semi-axes 2 and 1 about the origin, from (2, 0).
+  const EllipticArcImpl ellipse({0, 0}, 2, 0.5, 0, 0, std::numbers::pi);
+  ASSERT_FALSE(ellipse.IsEmpty());
+  struct Case {
+    const char* what;
+    SegmentRef segment;
+    WKSPoint from;
+    // The curve's point at a parameter in [0, 1], for a dense sample of it.
+    std::function<WKSPoint(double)> at;
+  } cases[] = {
+      {"Bezier curve", {SegKind::Bezier, &bezier}, {0, 0}, [&](double u) { return bezier.QueryPointAtU(u); }},
+      {"elliptic arc", {SegKind::Elliptic, &ellipse}, ellipse.m_from,
+       [](double u) { return WKSPoint{2 * std::cos(u * std::numbers::pi), std::sin(u * std::numbers::pi)}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<WKSPointZ> path{{c.from.X, c.from.Y, 0}};
+    AppendCurveChords3D(c.segment, 0, 1, path);
+    ASSERT_GT(path.size(), 4u);
+    const Ends ends = EndsOf(c.segment);
+    EXPECT_EQ(path.back().X, ends.to.X);
+    EXPECT_EQ(path.back().Z, 1);
+    std::vector<WKSPoint> sample;
+    for (int i = 0; i <= 20000; ++i) sample.push_back(c.at(i / 20000.0));
+    for (size_t i = 0; i + 1 < path.size(); ++i) {
+      EXPECT_LE(path[i].Z, path[i + 1].Z) << "Z rises along the curve";
+      const WKSPoint m{(path[i].X + path[i + 1].X) / 2, (path[i].Y + path[i + 1].Y) / 2};
+      double gap = 1e300;
+      for (const WKSPoint& q : sample) gap = std::min(gap, std::hypot(q.X - m.X, q.Y - m.Y));
+      EXPECT_LE(gap, 0.001 + 1e-4) << "chord " << i << " within the tolerance of the curve";
+    }
+  }
+}
+
+TEST_F(Disjoint3DTest, TheSweepFindsEveryMeetingPairOfBoxes) {
+  std::mt19937_64 random(5);
+  std::uniform_real_distribution<double> at(0, 20), size(0, 3);
+  auto boxes = [&](int n) {
+    std::vector<WKSEnvelopeZ> out;
+    for (int i = 0; i < n; ++i) {
+      const double x = at(random), y = at(random), z = at(random);
+      out.push_back({x, y, z, x + size(random), y + size(random), z + size(random)});
+    }
+    return out;
+  };
+  for (int k = 0; k < 20; ++k) {
+    const std::vector<WKSEnvelopeZ> a = boxes(40 + k), b = boxes(60 - k);
+    std::set<std::pair<size_t, size_t>> swept, all;
+    EXPECT_FALSE(ForEachMeetingPair(a, b, [&](size_t i, size_t j) {
+      EXPECT_TRUE(swept.insert({i, j}).second) << "each pair once";
+      return false;
+    }));
+    for (size_t i = 0; i < a.size(); ++i)
+      for (size_t j = 0; j < b.size(); ++j)
+        if (WKS::Intersects(a[i], b[j])) all.insert({i, j});
+    EXPECT_EQ(swept, all) << k;
+  }
 }
 
 TEST_F(Disjoint3DTest, PartStartsSkipPartsWithoutSegments) {
