@@ -90,8 +90,11 @@ HRESULT g_ReturnDistanceMptTShp(const Operand3D& multipoint, const Operand3D& se
 
 HRESULT g_ReturnDistanceTShpEnv(const Operand3D& set, const Operand3D& envelope, double* distance) noexcept {
   return Run(envelope, set, distance != nullptr, [&]() -> HRESULT {
-    Best best;
     const WKSEnvelopeZ& box = envelope.extent;
+    // An empty box is no place: the kernel's 0 for it would read as a meeting.
+    if (WKS::IsEmpty(box))
+      return s_Error(c_environmentSource, L"vexa.hlp", VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IProximityOperator3D);
+    Best best;
     for (LONG k = 0; k < set.triangleCount && !best.Done(); ++k) {
       if (!best.Beats(V3::Distance(EnvelopeOfTriangle(set, k), box))) continue;
       const double d = V3::Distance(set.triangles[k], box);

@@ -88,6 +88,7 @@ TEST_F(Distance3DTest, Refusals) {
   Geometry3D none = TriangleSet({});
   none.value.extent = {0, 0, 0, 1, 1, 1};
   Geometry3D point = Points({{2, 2, 1}});
+  Geometry3D emptyBox = Box(WKS::EmptyEnvelopeZ());
   struct Case {
     const char* what;
     Distance3DKernel kernel;
@@ -101,6 +102,7 @@ TEST_F(Distance3DTest, Refusals) {
       {"no triangle to measure to", static_cast<Distance3DKernel>(&g_ReturnDistancePtTShp), &point, &none,
        VX_E_EMPTY},
       {"no triangle on the first side", &g_ReturnDistanceTShpTShp, &none, &floor, VX_E_EMPTY},
+      {"an empty box", &g_ReturnDistanceTShpEnv, &floor, &emptyBox, VX_E_EMPTY},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
