@@ -5,6 +5,7 @@
 
 #include "framework/NumericConstants.h"
 #include "framework/ThreadGlobals.h"
+#include "kernel/Vector3DTerms.h"
 #include "vexa/geometry.h"
 
 namespace KOVA {
@@ -13,6 +14,9 @@ using WKS::Add;
 using WKS::Mul;
 using WKS::Norm;
 using WKS::Sub;
+using vector3d::Diagonal;
+using vector3d::Exceeds;
+using vector3d::RootOfTerms;
 
 namespace {
 inline bool Same(const WKSPointZ& a, const WKSPointZ& b) { return a.X == b.X && a.Y == b.Y && a.Z == b.Z; }
@@ -25,12 +29,14 @@ double Vector3DKernel::DotProduct(const WKSPointZ& a, const WKSPointZ& b, bool* 
   return sum;
 }
 
-double Vector3DKernel::WorkingTolerance(double s) {
+double Vector3DKernel::WorkingTolerance(double s) { return WorkingTolerances(s).tol; }
+
+Vector3DKernel::Tolerances Vector3DKernel::WorkingTolerances(double s) {
   const ThreadGlobals* g = GetGlobals();
   const double e = s * c_Fudge;
   const double xy = g->xyToleranceSet ? g->xyTolerance : e;
   const double z = (g->attributeToleranceMask & kovaAttrZ) ? g->zTolerance : e;
-  return xy > z ? xy : z;
+  return {xy, z, xy > z ? xy : z};
 }
 
 WKSPointZ Vector3DKernel::QueryPoint(const WKSPointZ& a, const WKSPointZ& b, ULONG extension, double value,
@@ -220,32 +226,6 @@ double Vector3DKernel::Distance(const WKSEnvelopeZ& a, const WKSEnvelopeZ& b) {
                     gap(a.ZMin, a.ZMax, b.ZMin, b.ZMax));
 }
 
-namespace {
-
-// The sum of the terms smallest first, which keeps the cancellation of the large ones small;
-// *absSum receives the sum of their magnitudes.
-double SortedSum(double* terms, int n, double* absSum) {
-  std::sort(terms, terms + n, [](double x, double y) { return std::fabs(x) < std::fabs(y); });
-  double sum = 0, magnitude = 0;
-  for (int i = 0; i < n; ++i) {
-    sum += terms[i];
-    magnitude += std::fabs(terms[i]);
-  }
-  *absSum = magnitude;
-  return sum;
-}
-
-// A squared distance summed from its terms as a distance: 0 below the rounding of the terms
-// or the squared tolerance; NaN stays NaN.
-double RootOfTerms(double* terms, int n, double tol2) {
-  double magnitude = 0;
-  const double q = SortedSum(terms, n, &magnitude);
-  if (q < 0) return 0;
-  if (q < std::max((1 + magnitude) * Vector3DKernel::c_Fudge, tol2)) return 0;
-  return std::sqrt(q);
-}
-
-}  // namespace
 
 double Vector3DKernel::Distance(const WKSPointZ& from1, const WKSPointZ& to1, const WKSPointZ& from2,
                                 const WKSPointZ& to2, WKSPointZ* nearest1, WKSPointZ* nearest2, bool ray1,
@@ -357,30 +337,6 @@ bool Vector3DKernel::Intersects(const WKSPointZ& from1, const WKSPointZ& to1, co
   return Distance(from1, to1, from2, to2, nearest1, nearest2, ray1, ray2) == 0;
 }
 
-namespace {
-
-struct SplitTolerance {
-  double xy, z, tol;
-};
-
-SplitTolerance ReadSplitTolerance(double s) {
-  const ThreadGlobals* g = GetGlobals();
-  const double e = s * Vector3DKernel::c_Fudge;
-  const double xy = g->xyToleranceSet ? g->xyTolerance : e;
-  const double z = (g->attributeToleranceMask & kovaAttrZ) ? g->zTolerance : e;
-  return {xy, z, xy > z ? xy : z};
-}
-
-inline double BoxDiagonal(const WKSEnvelopeZ& box) {
-  return Norm(WKSPointZ{box.XMax - box.XMin, box.YMax - box.YMin, box.ZMax - box.ZMin}, 2);
-}
-
-// x exceeds y by more than the tolerance k, or than the rounding of both.
-inline bool Exceeds(double x, double y, double k) {
-  return x - y > std::max(k, (std::fabs(x) + 1 + std::fabs(y)) * Vector3DKernel::c_Fudge);
-}
-
-}  // namespace
 
 bool Vector3DKernel::Intersects(const WKSPointZ& from, const WKSPointZ& to, const WKSEnvelopeZ& box,
                                 WKSPointZ* points, int* count, bool ray) {
@@ -389,7 +345,7 @@ bool Vector3DKernel::Intersects(const WKSPointZ& from, const WKSPointZ& to, cons
   const double tEnd = ray ? NumericConstants::TheInfinity : 1;
   const WKSPointZ d = Sub(to, from);
   const double L = Norm(d, 2);
-  const SplitTolerance k = ReadSplitTolerance(L + BoxDiagonal(box));
+  const Tolerances k = WorkingTolerances(L + Diagonal(box));
   // p lies at most a tolerance (measured along the segment) past q.
   auto precedes = [&](double p, double q) {
     return p <= q || (p - q) * L <= std::max(k.tol, (std::fabs(p * L) + 1 + std::fabs(q * L)) * c_Fudge);
@@ -451,7 +407,7 @@ double Vector3DKernel::Distance(const WKSPointZ& from, const WKSPointZ& to, cons
 bool Vector3DKernel::Intersects(const WKSPointZ& p, const WKSPointZ& from, const WKSPointZ& to, bool ray) {
   const WKSPointZ v = Sub(to, from), w = Sub(p, from);
   const double L = Norm(v, 2);
-  const SplitTolerance k = ReadSplitTolerance(L);
+  const Tolerances k = WorkingTolerances(L);
   // The foot of p on the line: a mean of per-axis ratios would miss points within the
   // tolerance of the line but off it.
   const double lenSq = DotProduct(v, v, nullptr);

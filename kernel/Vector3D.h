@@ -24,6 +24,11 @@ class Vector3DKernel {
 
   // The working tolerance for the length scale s.
   static double WorkingTolerance(double s);
+  // Its XY and Z parts as well, for operations that apply them across their own axes.
+  struct Tolerances {
+    double xy, z, tol;
+  };
+  static Tolerances WorkingTolerances(double s);
 
   // The point at a distance in space (or a ratio) along a -> b. Without extension bits 1 or 2
   // a negative value stops at a; without 4 or 8 a value past the end stops at b. A point

@@ -5,9 +5,8 @@
 #include <cmath>
 
 #include "framework/NumericConstants.h"
-#include "framework/ThreadGlobals.h"
 #include "kernel/Vector3D.h"
-#include "vexa/geometry.h"
+#include "kernel/Vector3DTerms.h"
 
 namespace KOVA {
 
@@ -15,6 +14,9 @@ using WKS::Add;
 using WKS::Mul;
 using WKS::Norm;
 using WKS::Sub;
+using vector3d::Diagonal;
+using vector3d::Exceeds;
+using vector3d::RootOfTerms;
 
 namespace {
 
@@ -22,20 +24,6 @@ inline double Length(const WKSPointZ& v) { return Norm(v, 2); }
 
 inline double Dot(const WKSPointZ& a, const WKSPointZ& b, bool* zero = nullptr) {
   return Vector3DKernel::DotProduct(a, b, zero);
-}
-
-// The sum of the terms smallest first, taken as a squared distance: 0 below the rounding of
-// the terms or the squared tolerance; NaN stays NaN.
-double RootOfTerms(double* terms, int n, double tol2) {
-  std::sort(terms, terms + n, [](double x, double y) { return std::fabs(x) < std::fabs(y); });
-  double q = 0, magnitude = 0;
-  for (int i = 0; i < n; ++i) {
-    q += terms[i];
-    magnitude += std::fabs(terms[i]);
-  }
-  if (q < 0) return 0;
-  if (q < std::max((1 + magnitude) * Vector3DKernel::c_Fudge, tol2)) return 0;
-  return std::sqrt(q);
 }
 
 inline double LongestEdge(const WKSTriangleZ& t) {
@@ -371,8 +359,7 @@ bool Vector3DKernel::Intersects(const WKSPointZ& p0, const WKSPointZ& p1, const 
   const WKSPointZ low{n.X > 0 ? box.XMin : box.XMax, n.Y > 0 ? box.YMin : box.YMax, n.Z > 0 ? box.ZMin : box.ZMax};
   const WKSPointZ high{n.X > 0 ? box.XMax : box.XMin, n.Y > 0 ? box.YMax : box.YMin,
                        n.Z > 0 ? box.ZMax : box.ZMin};
-  const double tol =
-      WorkingTolerance(Length(WKSPointZ{box.XMax - box.XMin, box.YMax - box.YMin, box.ZMax - box.ZMin}));
+  const double tol = WorkingTolerance(Diagonal(box));
   const double limit = Length(n) * tol;
   bool zeroLow = false, zeroHigh = false;
   const double below = Dot(n, Sub(low, p0), &zeroLow);
@@ -382,13 +369,9 @@ bool Vector3DKernel::Intersects(const WKSPointZ& p0, const WKSPointZ& p1, const 
 
 bool Vector3DKernel::Intersects(const WKSTriangleZ& triangle, const WKSEnvelopeZ& box) {
   if (WKS::IsEmpty(box)) return false;
-  const ThreadGlobals* g = GetGlobals();
-  const double scale = Length(Sub(triangle[1], triangle[0])) + Length(Sub(triangle[2], triangle[0])) +
-                       Length(WKSPointZ{box.XMax - box.XMin, box.YMax - box.YMin, box.ZMax - box.ZMin});
-  const double fallback = scale * c_Fudge;
-  const double xy = g->xyToleranceSet ? g->xyTolerance : fallback;
-  const double z = (g->attributeToleranceMask & kovaAttrZ) ? g->zTolerance : fallback;
-  const double tol = std::max(xy, z);
+  const Tolerances k3 = WorkingTolerances(Length(Sub(triangle[1], triangle[0])) +
+                                          Length(Sub(triangle[2], triangle[0])) + Diagonal(box));
+  const double xy = k3.xy, z = k3.z, tol = k3.tol;
   const WKSPointZ h{(box.XMax - box.XMin) / 2, (box.YMax - box.YMin) / 2, (box.ZMax - box.ZMin) / 2};
   const WKSPointZ c{box.XMax - h.X, box.YMax - h.Y, box.ZMax - h.Z};
   const WKSPointZ w[3] = {Sub(triangle[0], c), Sub(triangle[1], c), Sub(triangle[2], c)};
@@ -413,10 +396,7 @@ bool Vector3DKernel::Intersects(const WKSTriangleZ& triangle, const WKSEnvelopeZ
         lo = std::min(lo, p);
         hi = std::max(hi, p);
       }
-      auto beyond = [k](double x, double radius) {
-        return x - radius > std::max(k, (std::fabs(x) + 1 + std::fabs(radius)) * c_Fudge);
-      };
-      if (beyond(lo, r) || beyond(-hi, r)) return false;
+      if (Exceeds(lo, r, k) || Exceeds(-hi, r, k)) return false;
     }
   }
   return true;
