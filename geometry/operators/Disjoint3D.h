@@ -83,6 +83,18 @@ HRESULT g_DisjointPlLi3D(const Operand3D& polyline, const Operand3D& line, bool*
 template <class Inside>
 int IsPartInsidePolygon(const WKSEnvelope& box, Inside&& inside, const Operand3D& paths, bool outsideSeen);
 
+// The paths' count and the vertex range [first, end) of path p, kept inside the points.
+inline LONG PartCount(const Operand3D& paths) {
+  return paths.partStarts ? paths.partCount : (paths.pointCount > 0 ? 1 : 0);
+}
+inline void PartBounds(const Operand3D& paths, LONG p, LONG& first, LONG& end) {
+  const LONG n = paths.pointCount;
+  first = paths.partStarts ? paths.partStarts[p] : 0;
+  end = (paths.partStarts && p + 1 < paths.partCount) ? paths.partStarts[p + 1] : n;
+  first = first < 0 ? 0 : (first > n ? n : first);
+  end = end < first ? first : (end > n ? n : end);
+}
+
 // ---- rows of the pair table ----
 
 // How a row hands its operands to the kernel: as the caller gave them, or swapped.
@@ -138,12 +150,11 @@ inline constexpr Disjoint3DRow c_disjoint3DRows[] = {
 template <class Inside>
 int IsPartInsidePolygon(const WKSEnvelope& box, Inside&& inside, const Operand3D& paths, bool outsideSeen) {
   bool sawInside = false, sawOutside = outsideSeen;
-  if (!paths.points) return sawInside ? 2 : 0;
-  const LONG parts = paths.partStarts ? paths.partCount : (paths.pointCount > 0 ? 1 : 0);
-  for (LONG p = 0; p < parts; ++p) {
-    const LONG first = paths.partStarts ? paths.partStarts[p] : 0;
-    const LONG end = (paths.partStarts && p + 1 < parts) ? paths.partStarts[p + 1] : paths.pointCount;
-    if (first < 0 || end > paths.pointCount || end - first < 2) continue;
+  if (!paths.points) return 0;
+  for (LONG p = 0, parts = PartCount(paths); p < parts; ++p) {
+    LONG first = 0, end = 0;
+    PartBounds(paths, p, first, end);
+    if (end - first < 2) continue;
     const WKSPoint start{paths.points[first].X, paths.points[first].Y};
     const bool inBox = box.XMin <= start.X && start.X <= box.XMax && box.YMin <= start.Y && start.Y <= box.YMax;
     if (inBox && inside(start)) {

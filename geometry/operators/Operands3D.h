@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "framework/ResultCodes.h"
-#include "framework/ThreadGlobals.h"
 #include "framework/Unknown.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/operators/Disjoint3D.h"
+#include "kernel/Vector3D.h"
 #include "obcore/wks.h"
 
 namespace KOVA {
@@ -26,10 +26,9 @@ struct Tolerances3D {
 };
 
 inline Tolerances3D ReadTolerances3D() {
-  const ThreadGlobals* g = GetGlobals();
-  const double xy = g->xyToleranceSet && g->xyTolerance > 0 ? g->xyTolerance : 0;
-  const double z = (g->attributeToleranceMask & kovaAttrZ) && g->zTolerance > 0 ? g->zTolerance : 0;
-  return {xy > z ? xy : z};
+  // The kernel's own working tolerance with no size of its own to fall back on.
+  const double t = Vector3DKernel::WorkingTolerance(0);
+  return {t > 0 ? t : 0};
 }
 
 // Both operands carry Zs, else the failure with its record for iid. An answer measured without
@@ -62,11 +61,10 @@ inline HRESULT CommonBox3D(const Operand3D& a, const Operand3D& b, REFIID iid, W
 template <class F>
 bool ForEachChord(const Operand3D& paths, F&& f) {
   if (!paths.points) return false;
-  const LONG parts = paths.partStarts ? paths.partCount : (paths.pointCount > 0 ? 1 : 0);
-  for (LONG p = 0; p < parts; ++p) {
-    const LONG first = paths.partStarts ? paths.partStarts[p] : 0;
-    const LONG end = (paths.partStarts && p + 1 < parts) ? paths.partStarts[p + 1] : paths.pointCount;
-    for (LONG i = std::max<LONG>(first, 0) + 1; i < end && i < paths.pointCount; ++i)
+  for (LONG p = 0, parts = PartCount(paths); p < parts; ++p) {
+    LONG first = 0, end = 0;
+    PartBounds(paths, p, first, end);
+    for (LONG i = first + 1; i < end; ++i)
       if (f(paths.points[i - 1], paths.points[i])) return true;
   }
   return false;
