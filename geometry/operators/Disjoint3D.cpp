@@ -147,7 +147,7 @@ HRESULT Answer(bool* disjoint, bool value) {
 template <class Body>
 HRESULT Run(const Operand3D& a, const Operand3D& b, bool* disjoint, Body&& body) noexcept {
   if (!disjoint) return E_POINTER;
-  *disjoint = true;
+  // Written only with the answer: a failure leaves the caller's value.
   return vxGuardStatic(c_environmentSource, IID_IRelationalOperator3D, [&]() -> HRESULT {
     WKSEnvelopeZ common;
     const HRESULT hr = CommonBox3D(a, b, IID_IRelationalOperator3D, &common);
@@ -250,8 +250,7 @@ HRESULT g_DisjointPlLi3D(const Operand3D& polyline, const Operand3D& line, bool*
   return g_DisjointPlPl3D(polyline, line, disjoint);
 }
 
-HRESULT g_Disjoint3DNotBuilt(const Operand3D&, const Operand3D&, bool* disjoint) noexcept {
-  if (disjoint) *disjoint = false;
+HRESULT g_Disjoint3DNotBuilt(const Operand3D&, const Operand3D&, bool*) noexcept {
   return s_Error(c_environmentSource, L"vexa.hlp", E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IRelationalOperator3D);
 }
 

@@ -4,7 +4,7 @@
 // every kernel reads the XY and Z tolerances in force. Boxes, widened by the larger of the two,
 // only gather candidates: a pair meets when the 3D kernel finds it within that larger one.
 //
-// Every kernel answers S_OK with *disjoint set, or fails with an error record:
+// Every kernel answers S_OK with *disjoint set, or fails with an error record and leaves it:
 // VX_E_NOT_Z_AWARE (an operand without Z), VX_E_Z_RANGE_EMPTY (a Z-aware operand whose Zs are
 // not all numbers), E_OUTOFMEMORY, E_POINTER for a null out-pointer.
 #pragma once
@@ -105,7 +105,7 @@ using Disjoint3DKernel = HRESULT (*)(const Operand3D&, const Operand3D&, bool*) 
 
 // Refuses a pair whose operand this version does not build (multipatches): E_NOTIMPL with a
 // record.
-HRESULT g_Disjoint3DNotBuilt(const Operand3D&, const Operand3D&, bool* disjoint) noexcept;
+HRESULT g_Disjoint3DNotBuilt(const Operand3D&, const Operand3D&, bool*) noexcept;
 
 struct Disjoint3DRow {
   int key;  // type(a) * 32 + type(b), a the geometry asked

@@ -125,6 +125,7 @@ TEST_F(Disjoint3DTest, AnOperandWithoutZIsRefused) {
     SetErrorInfo(0, nullptr);
     EXPECT_EQ(c.kernel(c.a->Op(), c.b->Op(), &answer), VX_E_NOT_Z_AWARE);
     EXPECT_FALSE(vxtest::ErrorDescription().empty()) << "with a record";
+    EXPECT_FALSE(answer) << "no answer written";
   }
   // A Z-aware operand whose Zs are not numbers has an empty Z range.
   Geometry3D nanZ = Points({{2, 2, std::nan("")}});
