@@ -1,6 +1,9 @@
 #include "geometry/operators/Distance3D.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "framework/Messages.h"
 #include "framework/NumericConstants.h"
@@ -18,6 +21,26 @@ inline WKSEnvelopeZ EnvelopeOfTriangle(const Operand3D& set, LONG i) {
   WKSEnvelopeZ box;
   set.triangles[i].QueryWKSEnvelopeZ(&box);
   return box;
+}
+
+// The box of all the set's triangles.
+WKSEnvelopeZ BoxOfTriangles(const Operand3D& set) {
+  WKSEnvelopeZ box = WKS::EmptyEnvelopeZ();
+  for (LONG k = 0; k < set.triangleCount; ++k) box = WKS::Union(box, EnvelopeOfTriangle(set, k));
+  return box;
+}
+
+// The elements by their boxes' distance to `other`, nearest first: a scan over them ends at
+// the first whose distance no longer beats the best, as none after it can. NaN distances
+// come last and never beat it.
+std::vector<std::pair<double, LONG>> NearestFirst(const std::vector<WKSEnvelopeZ>& boxes, const WKSEnvelopeZ& other) {
+  std::vector<std::pair<double, LONG>> order;
+  order.reserve(boxes.size());
+  for (size_t i = 0; i < boxes.size(); ++i) order.push_back({V3::Distance(boxes[i], other), static_cast<LONG>(i)});
+  std::sort(order.begin(), order.end(), [](const auto& x, const auto& y) {
+    return x.first < y.first || (std::isnan(y.first) && !std::isnan(x.first));
+  });
+  return order;
 }
 
 // A running minimum: only a number strictly below the best replaces it, never NaN.
@@ -107,15 +130,26 @@ HRESULT g_ReturnDistanceTShpEnv(const Operand3D& set, const Operand3D& envelope,
 
 HRESULT g_ReturnDistanceTShpPl(const Operand3D& set, const Operand3D& polyline, double* distance) noexcept {
   return Run(polyline, set, distance != nullptr, [&]() -> HRESULT {
-    Best best;
+    std::vector<WKSPointZ> ends;
+    std::vector<WKSEnvelopeZ> boxes;
     ForEachChord(polyline, [&](const WKSPointZ& from, const WKSPointZ& to) {
+      ends.push_back(from);
+      ends.push_back(to);
+      boxes.push_back({std::fmin(from.X, to.X), std::fmin(from.Y, to.Y), std::fmin(from.Z, to.Z),
+                       std::fmax(from.X, to.X), std::fmax(from.Y, to.Y), std::fmax(from.Z, to.Z)});
+      return false;
+    });
+    Best best;
+    for (const auto& [gap, c] : NearestFirst(boxes, BoxOfTriangles(set))) {
+      if (!best.Beats(gap) || best.Done()) break;
+      const WKSPointZ& from = ends[2 * static_cast<size_t>(c)];
+      const WKSPointZ& to = ends[2 * static_cast<size_t>(c) + 1];
       for (LONG k = 0; k < set.triangleCount && !best.Done(); ++k) {
         if (!best.Beats(V3::Distance(from, to, EnvelopeOfTriangle(set, k)))) continue;
         const double d = V3::Distance(from, to, set.triangles[k], true);
         if (best.Beats(d)) best.value = d;
       }
-      return best.Done();
-    });
+    }
     *distance = Finite(best.value);
     return S_OK;
   });
@@ -125,9 +159,12 @@ HRESULT g_ReturnDistanceTShpTShp(const Operand3D& a, const Operand3D& b, double*
   return Run(a, b, distance != nullptr, [&]() -> HRESULT {
     if (a.triangleCount <= 0 || !a.triangles)
       return s_Error(c_environmentSource, L"vexa.hlp", VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IProximityOperator3D);
+    std::vector<WKSEnvelopeZ> boxes(static_cast<size_t>(a.triangleCount));
+    for (LONG i = 0; i < a.triangleCount; ++i) boxes[static_cast<size_t>(i)] = EnvelopeOfTriangle(a, i);
     Best best;
-    for (LONG i = 0; i < a.triangleCount && !best.Done(); ++i) {
-      const WKSEnvelopeZ ea = EnvelopeOfTriangle(a, i);
+    for (const auto& [gap, i] : NearestFirst(boxes, BoxOfTriangles(b))) {
+      if (!best.Beats(gap) || best.Done()) break;
+      const WKSEnvelopeZ& ea = boxes[static_cast<size_t>(i)];
       for (LONG k = 0; k < b.triangleCount && !best.Done(); ++k) {
         if (!best.Beats(V3::Distance(ea, EnvelopeOfTriangle(b, k)))) continue;
         const double d = V3::Distance(a.triangles[i], b.triangles[k]);

@@ -139,6 +139,40 @@ TEST_F(Distance3DTest, SeededSetsAgainstASampledMinimum) {
   }
 }
 
+// The nearest-first scans end early; on many triangles they still find the minimum that
+// every pair measured gives.
+TEST_F(Distance3DTest, PrunedScansAgainstEveryPair) {
+  std::mt19937_64 random(77);
+  std::uniform_real_distribution<double> at(0, 30), jitter(-1.5, 1.5);
+  auto set = [&](double dz, int n) {
+    std::vector<WKSTriangleZ> triangles;
+    for (int i = 0; i < n; ++i) {
+      const WKSPointZ c{at(random), at(random), at(random) / 3 + dz};
+      auto near = [&] { return WKSPointZ{c.X + jitter(random), c.Y + jitter(random), c.Z + jitter(random)}; };
+      triangles.push_back(Tri(near(), near(), near()));
+    }
+    return triangles;
+  };
+  for (int k = 0; k < 5; ++k) {
+    const std::vector<WKSTriangleZ> ta = set(0, 150), tb = set(14, 150);
+    Geometry3D a = TriangleSet(ta), b = TriangleSet(tb);
+    double exhaustive = std::numeric_limits<double>::infinity();
+    for (const WKSTriangleZ& x : ta)
+      for (const WKSTriangleZ& y : tb) exhaustive = std::min(exhaustive, Vector3DKernel::Distance(x, y));
+    EXPECT_EQ(Measure(&g_ReturnDistanceTShpTShp, a, b), exhaustive) << k;
+    EXPECT_EQ(Measure(&g_ReturnDistanceTShpTShp, b, a), exhaustive) << k;
+    // A polyline through the raised set's centres, against the first set.
+    std::vector<WKSPointZ> path;
+    for (size_t i = 0; i < 20; ++i) path.push_back(tb[i][0]);
+    Geometry3D polyline = PathsOf({path});
+    double chords = std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i + 1 < path.size(); ++i)
+      for (const WKSTriangleZ& x : ta)
+        chords = std::min(chords, Vector3DKernel::Distance(path[i], path[i + 1], x, true));
+    EXPECT_EQ(Measure(&g_ReturnDistanceTShpPl, a, polyline), chords) << k;
+  }
+}
+
 std::map<int, Geometry3D> Operands(double z) {
   std::map<int, Geometry3D> m;
   m[kovaGeometryPoint] = Points({{2, 2, z}});
