@@ -122,8 +122,7 @@ void Candidates(const Operand3D& set, const WKSEnvelopeZ& common, const Toleranc
 
 void Chords(const Operand3D& paths, const WKSEnvelopeZ& common, const Tolerances3D& tol, std::vector<Chord>& out) {
   ForEachChord(paths, [&](const WKSPointZ& a, const WKSPointZ& b) {
-    WKSEnvelopeZ box{std::fmin(a.X, b.X), std::fmin(a.Y, b.Y), std::fmin(a.Z, b.Z),
-                     std::fmax(a.X, b.X), std::fmax(a.Y, b.Y), std::fmax(a.Z, b.Z)};
+    WKSEnvelopeZ box = ChordBox(a, b);
     tol.Widen(box);
     if (WKS::Intersects(box, common)) out.push_back({a, b, box});
     return false;

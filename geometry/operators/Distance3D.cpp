@@ -135,8 +135,7 @@ HRESULT g_ReturnDistanceTShpPl(const Operand3D& set, const Operand3D& polyline, 
     ForEachChord(polyline, [&](const WKSPointZ& from, const WKSPointZ& to) {
       ends.push_back(from);
       ends.push_back(to);
-      boxes.push_back({std::fmin(from.X, to.X), std::fmin(from.Y, to.Y), std::fmin(from.Z, to.Z),
-                       std::fmax(from.X, to.X), std::fmax(from.Y, to.Y), std::fmax(from.Z, to.Z)});
+      boxes.push_back(ChordBox(from, to));
       return false;
     });
     Best best;

@@ -56,6 +56,12 @@ inline HRESULT CommonBox3D(const Operand3D& a, const Operand3D& b, REFIID iid, W
   return S_OK;
 }
 
+// The box of a chord; NaN coordinates drop out of it.
+inline WKSEnvelopeZ ChordBox(const WKSPointZ& a, const WKSPointZ& b) {
+  return {std::fmin(a.X, b.X), std::fmin(a.Y, b.Y), std::fmin(a.Z, b.Z),
+          std::fmax(a.X, b.X), std::fmax(a.Y, b.Y), std::fmax(a.Z, b.Z)};
+}
+
 // Calls f(from, to) for each chord of the paths in order until it answers true; answers whether
 // it did. A path of one point has no chord.
 template <class F>
