@@ -100,13 +100,18 @@ class Vector3DKernel {
   static double Distance(const WKSPointZ& from, const WKSPointZ& to, const WKSTriangleZ& triangle, bool withEnds);
   // Distance between two triangles: 0 when they meet anywhere.
   static double Distance(const WKSTriangleZ& t1, const WKSTriangleZ& t2);
-  // The segment (or ray) meets the triangle. points (room for two, may be null) receives the
-  // meeting point, or for a segment in the triangle's plane the ends of the common part,
-  // lesser parameter first; count (may be null) their number. A triangle with no area meets
-  // the segment when one of its edges does (no points are written then).
+  // The segment (or ray) crosses the triangle: it reaches the plane within the working
+  // tolerance there, inside the triangle by the planar test (under the XY tolerance). A
+  // meeting within the tolerance in every direction, near misses of the edges included, is
+  // Distance == 0. points (room for two, may be null) receives the crossing point, or for a
+  // segment in the triangle's plane the ends of the common part, lesser parameter first;
+  // count (may be null) their number. A triangle with no area meets the segment when one of
+  // its edges does (no points are written then).
   static bool Intersects(const WKSPointZ& from, const WKSPointZ& to, const WKSTriangleZ& triangle, WKSPointZ* points,
                          int* count, bool ray);
-  // The two triangles meet, within the working tolerance of their edge lengths.
+  // The two triangles cross or touch, by the intervals they cut from their planes' common
+  // line, within the working tolerance of their edge lengths (a meeting in every direction
+  // within it is Distance == 0).
   static bool Intersects(const WKSTriangleZ& t1, const WKSTriangleZ& t2);
 
   // ---- triangles and boxes (Vector3DTriangles.cpp) ----

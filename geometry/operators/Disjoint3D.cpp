@@ -185,8 +185,10 @@ HRESULT g_DisjointTShpTShp(const Operand3D& a, const Operand3D& b, bool* disjoin
     std::vector<WKSEnvelopeZ> ba, bb;
     Candidates(a, common, tol, ia, ba);
     Candidates(b, common, tol, ib, bb);
+    // Meeting is being within the tolerance: the distance, which adds the corners' and edges'
+    // near misses to the crossing test.
     return !ForEachMeetingPair(ba, bb, [&](size_t i, size_t j) {
-      return V3::Intersects(a.triangles[ia[i]], b.triangles[ib[j]]);
+      return V3::Distance(a.triangles[ia[i]], b.triangles[ib[j]]) == 0;
     });
   });
 }
@@ -199,8 +201,10 @@ HRESULT g_DisjointTShpPl(const Operand3D& set, const Operand3D& polyline, bool* 
     std::vector<LONG> indices;
     std::vector<WKSEnvelopeZ> boxes;
     Candidates(set, common, tol, indices, boxes);
+    // The distance, not the crossing alone: a chord that ends within the tolerance of a
+    // triangle and leaves it at a slant crosses its plane farther than that from its end.
     return !ForEachMeetingPair(BoxesOf(chords), boxes, [&](size_t i, size_t k) {
-      return V3::Intersects(chords[i].from, chords[i].to, set.triangles[indices[k]], nullptr, nullptr, false);
+      return V3::Distance(chords[i].from, chords[i].to, set.triangles[indices[k]], true) == 0;
     });
   });
 }

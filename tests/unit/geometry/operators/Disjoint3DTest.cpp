@@ -95,6 +95,16 @@ TEST_F(Disjoint3DTest, MeetingIsWithinTheLargerOfTheXYAndZTolerances) {
   EXPECT_FALSE(Disjoint(&g_DisjointPtTShp, point, floor));
   EXPECT_FALSE(Disjoint(&g_DisjointTShpPl, floor, above));
   EXPECT_FALSE(Disjoint(&g_DisjointTShpEnv, floor, box));
+  // Near misses: a chord starting 0.004 above the square and rising at a slant; one passing
+  // upright 0.003 beside its edge, which crosses the plane outside the square; a triangle with
+  // a corner 0.004 above it.
+  Geometry3D slanted = PathsOf({{{2, 2, 0.004}, {4, 2, 1}}});
+  Geometry3D upright = PathsOf({{{4.003, 2, -1}, {4.003, 2, 1}}});
+  Geometry3D corner = TriangleSet({Tri({2, 2, 0.004}, {5, 3, 1}, {5, 1, 1})});
+  EXPECT_FALSE(Disjoint(&g_DisjointTShpPl, floor, slanted));
+  EXPECT_FALSE(Disjoint(&g_DisjointTShpPl, floor, upright));
+  EXPECT_FALSE(Disjoint(&g_DisjointTShpTShp, floor, corner));
+  EXPECT_FALSE(Disjoint(&g_DisjointTShpTShp, corner, floor));
   // One reach in every direction: a point 0.004 beside the square meets it as well.
   Geometry3D beside = Points({{4.004, 2, 0}});
   EXPECT_FALSE(Disjoint(&g_DisjointPtTShp, beside, floor));
