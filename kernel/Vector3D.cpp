@@ -29,14 +29,12 @@ double Vector3DKernel::DotProduct(const WKSPointZ& a, const WKSPointZ& b, bool* 
   return sum;
 }
 
-double Vector3DKernel::WorkingTolerance(double s) { return WorkingTolerances(s).tol; }
-
-Vector3DKernel::Tolerances Vector3DKernel::WorkingTolerances(double s) {
+double Vector3DKernel::WorkingTolerance(double s) {
   const ThreadGlobals* g = GetGlobals();
   const double e = s * c_Fudge;
   const double xy = g->xyToleranceSet ? g->xyTolerance : e;
   const double z = (g->attributeToleranceMask & kovaAttrZ) ? g->zTolerance : e;
-  return {xy, z, xy > z ? xy : z};
+  return xy > z ? xy : z;
 }
 
 WKSPointZ Vector3DKernel::QueryPoint(const WKSPointZ& a, const WKSPointZ& b, ULONG extension, double value,
@@ -345,20 +343,21 @@ bool Vector3DKernel::Intersects(const WKSPointZ& from, const WKSPointZ& to, cons
   const double tEnd = ray ? NumericConstants::TheInfinity : 1;
   const WKSPointZ d = Sub(to, from);
   const double L = Norm(d, 2);
-  const Tolerances k = WorkingTolerances(L + Diagonal(box));
+  // One reach on every axis, the larger of the XY and Z tolerances: a meeting in space is
+  // within it in every direction.
+  const double tol = WorkingTolerance(L + Diagonal(box));
   // p lies at most a tolerance (measured along the segment) past q.
   auto precedes = [&](double p, double q) {
-    return p <= q || (p - q) * L <= std::max(k.tol, (std::fabs(p * L) + 1 + std::fabs(q * L)) * c_Fudge);
+    return p <= q || (p - q) * L <= std::max(tol, (std::fabs(p * L) + 1 + std::fabs(q * L)) * c_Fudge);
   };
   const double fromC[3] = {from.X, from.Y, from.Z}, toC[3] = {to.X, to.Y, to.Z}, dC[3] = {d.X, d.Y, d.Z};
   const double lo[3] = {box.XMin, box.YMin, box.ZMin}, hi[3] = {box.XMax, box.YMax, box.ZMax};
   double lower = 0, upper = 0;
   for (int axis = 0; axis < 3; ++axis) {
-    const double axisTol = axis < 2 ? k.xy : k.z;
     double l, u;
-    if (std::fabs(dC[axis]) <= axisTol) {
+    if (std::fabs(dC[axis]) <= tol) {
       const double c = toC[axis];
-      if (Exceeds(lo[axis], c, axisTol) || Exceeds(c, hi[axis], axisTol)) return false;
+      if (Exceeds(lo[axis], c, tol) || Exceeds(c, hi[axis], tol)) return false;
       // No bound from this axis: a [0, tEnd] here would make a segment that starts inside
       // seem to enter at its start.
       l = -NumericConstants::TheInfinity;
@@ -407,17 +406,17 @@ double Vector3DKernel::Distance(const WKSPointZ& from, const WKSPointZ& to, cons
 bool Vector3DKernel::Intersects(const WKSPointZ& p, const WKSPointZ& from, const WKSPointZ& to, bool ray) {
   const WKSPointZ v = Sub(to, from), w = Sub(p, from);
   const double L = Norm(v, 2);
-  const Tolerances k = WorkingTolerances(L);
+  const double tol = WorkingTolerance(L);
   // The foot of p on the line: a mean of per-axis ratios would miss points within the
   // tolerance of the line but off it.
   const double lenSq = DotProduct(v, v, nullptr);
   const double t = lenSq > 0 ? DotProduct(w, v, nullptr) / lenSq : 0;
-  if (!(-t * L <= k.tol)) return false;
-  if (!ray && !((t - 1) * L <= k.tol)) return false;
+  if (!(-t * L <= tol)) return false;
+  if (!ray && !((t - 1) * L <= tol)) return false;
   const WKSPointZ gap = Sub(p, Add(from, Mul(t, v)));
   bool zero = false;
   const double q = DotProduct(gap, gap, &zero);
-  return q <= k.tol * k.tol || zero;
+  return q <= tol * tol || zero;
 }
 
 }  // namespace KOVA

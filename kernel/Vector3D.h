@@ -24,11 +24,6 @@ class Vector3DKernel {
 
   // The working tolerance for the length scale s.
   static double WorkingTolerance(double s);
-  // Its XY and Z parts as well, for operations that apply them across their own axes.
-  struct Tolerances {
-    double xy, z, tol;
-  };
-  static Tolerances WorkingTolerances(double s);
 
   // The point at a distance in space (or a ratio) along a -> b. Without extension bits 1 or 2
   // a negative value stops at a; without 4 or 8 a value past the end stops at b. A point
@@ -72,8 +67,7 @@ class Vector3DKernel {
   // The segments (or rays) meet: their distance is 0.
   static bool Intersects(const WKSPointZ& from1, const WKSPointZ& to1, const WKSPointZ& from2, const WKSPointZ& to2,
                          WKSPointZ* nearest1, WKSPointZ* nearest2, bool ray1, bool ray2);
-  // The segment (or ray) meets the box, within the XY tolerance across X and Y and the Z
-  // tolerance across Z. points (room for two, may be null) receives the entry point when it
+  // The segment (or ray) meets the box within the working tolerance, across every axis. points (room for two, may be null) receives the entry point when it
   // lies on the segment, then the exit point likewise; count (may be null) their number. A
   // segment wholly inside gives true with count 0.
   static bool Intersects(const WKSPointZ& from, const WKSPointZ& to, const WKSEnvelopeZ& box, WKSPointZ* points,

@@ -369,9 +369,8 @@ bool Vector3DKernel::Intersects(const WKSPointZ& p0, const WKSPointZ& p1, const 
 
 bool Vector3DKernel::Intersects(const WKSTriangleZ& triangle, const WKSEnvelopeZ& box) {
   if (WKS::IsEmpty(box)) return false;
-  const Tolerances k3 = WorkingTolerances(Length(Sub(triangle[1], triangle[0])) +
-                                          Length(Sub(triangle[2], triangle[0])) + Diagonal(box));
-  const double xy = k3.xy, z = k3.z, tol = k3.tol;
+  const double tol =
+      WorkingTolerance(Length(Sub(triangle[1], triangle[0])) + Length(Sub(triangle[2], triangle[0])) + Diagonal(box));
   const WKSPointZ h{(box.XMax - box.XMin) / 2, (box.YMax - box.YMin) / 2, (box.ZMax - box.ZMin) / 2};
   const WKSPointZ c{box.XMax - h.X, box.YMax - h.Y, box.ZMax - h.Z};
   const WKSPointZ w[3] = {Sub(triangle[0], c), Sub(triangle[1], c), Sub(triangle[2], c)};
@@ -379,8 +378,8 @@ bool Vector3DKernel::Intersects(const WKSTriangleZ& triangle, const WKSEnvelopeZ
   WKSEnvelopeZ extent;
   WKSTriangleZ(w, 0).QueryWKSEnvelopeZ(&extent);
   WKSEnvelopeZ centered{-h.X, -h.Y, -h.Z, h.X, h.Y, h.Z};
-  WKS::Expand(extent, xy, xy, z);
-  WKS::Expand(centered, xy, xy, z);
+  WKS::Expand(extent, tol, tol, tol);
+  WKS::Expand(centered, tol, tol, tol);
   if (!WKS::Intersects(extent, centered)) return false;
   if (!Intersects(w[0], w[1], w[2], centered)) return false;
   const WKSPointZ edges[3] = {Sub(w[1], w[0]), Sub(w[2], w[1]), Sub(w[0], w[2])};

@@ -164,6 +164,9 @@ TEST_F(Vector3DPairsTest, SegmentAndBoxDistance) {
   EXPECT_FALSE(V::Intersects({-1, 1, 2.004}, {3, 1, 2.004}, box, nullptr, nullptr, false));
   SetZTolerance(0.005);
   EXPECT_TRUE(V::Intersects({-1, 1, 2.004}, {3, 1, 2.004}, box, nullptr, nullptr, false));
+  // The larger tolerance reaches across X and Y as well: one reach in every direction.
+  EXPECT_TRUE(V::Intersects({2.004, 1, -1}, {2.004, 1, 3}, box, nullptr, nullptr, false));
+  EXPECT_TRUE(V::Intersects(Tri({2.004, -1, -1}, {2.004, 3, -1}, {2.004, 1, 3}), box));
 }
 
 // The box's parameter interval with no tolerance, for seeded cases away from its faces.
