@@ -1,0 +1,73 @@
+// The smallest distance in space between a polygon (as the triangles of its index) and a
+// point, a multipoint, an envelope with its Z range, a polyline or another polygon. Operands
+// are values read once (Operand3D, Disjoint3D.h); the caller opens the tolerance scope of the
+// two geometries with the Z bit. Each scan measures the envelopes of a candidate pair first
+// and computes the exact distance only when that could beat the best so far; it stops at 0.
+//
+// Every kernel answers S_OK with the distance written, or fails with an error record and
+// writes nothing: VX_E_NOT_Z_AWARE (an operand without Z), VX_E_Z_RANGE_EMPTY, VX_E_EMPTY (a
+// polygon whose index holds no triangle: there is nothing to measure to, and no infinite
+// distance leaves as an answer), E_OUTOFMEMORY, E_POINTER for a null distance.
+#pragma once
+
+#include "geometry/operators/Disjoint3D.h"
+
+namespace KOVA {
+
+// Point and triangle set; distance and nearest (the nearest point on the triangles) may each
+// be null, not both.
+HRESULT g_ReturnDistancePtTShp(const Operand3D& point, const Operand3D& triangleSet, double* distance,
+                               WKSPointZ* nearest) noexcept;
+HRESULT g_ReturnDistancePtTShp(const Operand3D& point, const Operand3D& triangleSet, double* distance) noexcept;
+HRESULT g_ReturnDistanceMptTShp(const Operand3D& multipoint, const Operand3D& triangleSet, double* distance) noexcept;
+HRESULT g_ReturnDistanceTShpEnv(const Operand3D& triangleSet, const Operand3D& envelope, double* distance) noexcept;
+HRESULT g_ReturnDistanceTShpPl(const Operand3D& triangleSet, const Operand3D& polyline, double* distance) noexcept;
+// Two triangle sets, in either order.
+HRESULT g_ReturnDistanceTShpTShp(const Operand3D& a, const Operand3D& b, double* distance) noexcept;
+
+// ---- rows of the pair table ----
+
+using Distance3DKernel = HRESULT (*)(const Operand3D&, const Operand3D&, double*) noexcept;
+
+// Refuses a pair whose operand this version does not build (multipatches): E_NOTIMPL with a
+// record.
+HRESULT g_ReturnDistance3DNotBuilt(const Operand3D&, const Operand3D&, double* distance) noexcept;
+
+struct Distance3DRow {
+  int key;  // type(a) * 32 + type(b), a the geometry asked
+  Distance3DKernel kernel;
+  OperandOrder order;
+  // The row answers the planar request too: a multipatch is always measured in space.
+  bool alsoPlanar;
+};
+
+inline constexpr Distance3DRow c_distance3DRows[] = {
+    {PairKey(kovaGeometryPoint, kovaGeometryPolygon), static_cast<Distance3DKernel>(&g_ReturnDistancePtTShp),
+     OperandOrder::AsGiven, false},
+    {PairKey(kovaGeometryPolygon, kovaGeometryPoint), static_cast<Distance3DKernel>(&g_ReturnDistancePtTShp),
+     OperandOrder::Swapped, false},
+    {PairKey(kovaGeometryMultipoint, kovaGeometryPolygon), &g_ReturnDistanceMptTShp, OperandOrder::AsGiven, false},
+    {PairKey(kovaGeometryPolygon, kovaGeometryMultipoint), &g_ReturnDistanceMptTShp, OperandOrder::Swapped, false},
+    {PairKey(kovaGeometryPolyline, kovaGeometryPolygon), &g_ReturnDistanceTShpPl, OperandOrder::Swapped, false},
+    {PairKey(kovaGeometryPolygon, kovaGeometryPolyline), &g_ReturnDistanceTShpPl, OperandOrder::AsGiven, false},
+    {PairKey(kovaGeometryPolygon, kovaGeometryPolygon), &g_ReturnDistanceTShpTShp, OperandOrder::AsGiven, false},
+    {PairKey(kovaGeometryPolygon, kovaGeometryEnvelope), &g_ReturnDistanceTShpEnv, OperandOrder::AsGiven, false},
+    {PairKey(kovaGeometryEnvelope, kovaGeometryPolygon), &g_ReturnDistanceTShpEnv, OperandOrder::Swapped, false},
+    // Multipatches: not built yet.
+    {PairKey(kovaGeometryPoint, kovaGeometryMultiPatch), &g_ReturnDistance3DNotBuilt, OperandOrder::AsGiven, true},
+    {PairKey(kovaGeometryMultiPatch, kovaGeometryPoint), &g_ReturnDistance3DNotBuilt, OperandOrder::Swapped, true},
+    {PairKey(kovaGeometryMultipoint, kovaGeometryMultiPatch), &g_ReturnDistance3DNotBuilt, OperandOrder::AsGiven,
+     true},
+    {PairKey(kovaGeometryMultiPatch, kovaGeometryMultipoint), &g_ReturnDistance3DNotBuilt, OperandOrder::Swapped,
+     true},
+    {PairKey(kovaGeometryPolyline, kovaGeometryMultiPatch), &g_ReturnDistance3DNotBuilt, OperandOrder::Swapped, true},
+    {PairKey(kovaGeometryMultiPatch, kovaGeometryPolyline), &g_ReturnDistance3DNotBuilt, OperandOrder::AsGiven, true},
+    {PairKey(kovaGeometryPolygon, kovaGeometryMultiPatch), &g_ReturnDistance3DNotBuilt, OperandOrder::AsGiven, true},
+    {PairKey(kovaGeometryMultiPatch, kovaGeometryPolygon), &g_ReturnDistance3DNotBuilt, OperandOrder::AsGiven, true},
+    {PairKey(kovaGeometryMultiPatch, kovaGeometryMultiPatch), &g_ReturnDistance3DNotBuilt, OperandOrder::AsGiven,
+     true},
+    {PairKey(kovaGeometryEnvelope, kovaGeometryMultiPatch), &g_ReturnDistance3DNotBuilt, OperandOrder::Swapped, true},
+    {PairKey(kovaGeometryMultiPatch, kovaGeometryEnvelope), &g_ReturnDistance3DNotBuilt, OperandOrder::AsGiven, true},
+};
+
+}  // namespace KOVA

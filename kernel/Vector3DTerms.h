@@ -1,0 +1,37 @@
+// Arithmetic the 3D kernel's operations share: squared distances summed from their terms,
+// tolerance comparisons that hold against rounding, and box sizes.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+#include "kernel/Vector3D.h"
+#include "kernel/WKSOps.h"
+
+namespace KOVA::vector3d {
+
+// The terms of a squared distance summed smallest first, which keeps the cancellation of the
+// large ones small, taken as a distance: 0 below their rounding or the squared tolerance; NaN
+// stays NaN.
+inline double RootOfTerms(double* terms, int n, double tol2) {
+  std::sort(terms, terms + n, [](double x, double y) { return std::fabs(x) < std::fabs(y); });
+  double q = 0, magnitude = 0;
+  for (int i = 0; i < n; ++i) {
+    q += terms[i];
+    magnitude += std::fabs(terms[i]);
+  }
+  if (q < 0) return 0;
+  if (q < std::max((1 + magnitude) * Vector3DKernel::c_Fudge, tol2)) return 0;
+  return std::sqrt(q);
+}
+
+// x exceeds y by more than the tolerance k, or than the rounding of both.
+inline bool Exceeds(double x, double y, double k) {
+  return x - y > std::max(k, (std::fabs(x) + 1 + std::fabs(y)) * Vector3DKernel::c_Fudge);
+}
+
+inline double Diagonal(const WKSEnvelopeZ& box) {
+  return WKS::Norm(WKSPointZ{box.XMax - box.XMin, box.YMax - box.YMin, box.ZMax - box.ZMin}, 2);
+}
+
+}  // namespace KOVA::vector3d
