@@ -1141,13 +1141,14 @@ TEST_F(Planarize, SteepSidesMeetingWithinTheToleranceAwayFromTheirCrossingKeepTh
   }
 }
 
-// Not yet handled: a piece that ends within the tolerance of another whose direction differs
-// by less than a ten-thousandth of a radian. Here the apex of the second triangle lies 0.0007
-// from a side of the first; the sides reaching the node there from the north end at it side by
-// side but cross each other 0.6 further up, and the key order gives their ends in the order of
-// their directions, which is that of the far side of that crossing: "inconsistent labels".
-// Keeping the sides of lines that end at a node, as of those that pass through, mislabels other
-// inputs (the corners shared by the triangles) and needs more than this change.
+// Not yet handled: lines that end at a merged node side by side, within the tolerance of each
+// other, and cross each other away from it. The apex of the second triangle lies 0.0007 from a
+// side of the first, which is cut there; that side and a side of the second reach the node from
+// the north, about a thousandth of a radian apart, and cross 0.6 further up. The key order
+// gives their ends in the order of their directions, which is that beyond their crossing:
+// "inconsistent labels". Judging lines that end at the node by where they end, as those that
+// pass through are judged, made other cases fail: the end of a line snapped within the
+// tolerance says little about the side it comes from.
 TEST_F(Planarize, DISABLED_SidesEndingWithinTheToleranceOfEachOtherKeepTheirSides) {
   const auto triangle = [](WKSPoint a, WKSPoint b, WKSPoint c) { return Polygon({{a, b, c, a}}); };
   Build({triangle({2.05, 0.41}, {2.03, 10}, {2.04, 10}), triangle({2.05, 0.73}, {2.02, 10}, {2.03, 10})}, 1e-3);
