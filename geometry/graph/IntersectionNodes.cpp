@@ -16,6 +16,7 @@
 #include "geometry/graph/NodeEdges.h"
 #include "geometry/graph/SegmentGraph.h"
 #include "geometry/segments/SegmentPairs.h"
+#include "kernel/WKSOps.h"
 
 namespace KOVA {
 
@@ -86,6 +87,61 @@ bool ComesBefore(const Element& j, const Element& i, const std::vector<ComplexIn
   const bool startsHere = i.edge->fromParam <= 0.0 || j.edge->fromParam <= 0.0;
   const bool sameSides = startsHere || (Touches(entries, i.edge->segment) && Touches(entries, j.edge->segment));
   return i.atFrom && sameSides ? order == SegmentBelow : order == SegmentAbove;
+}
+
+// The node's parameter on the piece of an edge end there.
+double NodeParam(const Element& x) { return x.atFrom ? x.edge->fromParam : x.edge->toParam; }
+
+// A line passing through the node: the direction of its end out of the node.
+bool PassingLine(const Element& x, WKSPoint& out) {
+  const GraphSegment& s = *x.edge->segment;
+  const double t = NodeParam(x);
+  if (s.kind != SegKind::Line || !(t > 0.0 && t < 1.0)) return false;
+  out = x.atFrom ? WKS::Sub(s.ends.to, s.ends.from) : WKS::Sub(s.ends.from, s.ends.to);
+  return true;
+}
+
+// Whether two lines cross at the node, within the tolerance that merges crossings into one;
+// parallel ones never do.
+bool CrossAtNode(const GraphSegment& a, const GraphSegment& b, double tolerance, const WKSPoint& node) {
+  const WKSPoint da = WKS::Sub(a.ends.to, a.ends.from), db = WKS::Sub(b.ends.to, b.ends.from);
+  const double det = WKS::Cross(da, db);
+  if (det == 0.0) return false;
+  const double r = WKS::Cross(WKS::Sub(b.ends.from, a.ends.from), db) / det;
+  const WKSPoint x = WKS::Add(a.ends.from, WKSPoint{da.X * r, da.Y * r});
+  return WKS::Norm(WKS::Sub(x, node), 0) <= tolerance;
+}
+
+// The keys order ends by their directions, which makes every two lines through the node cross
+// there. Two lines that come within the tolerance of each other at the node but cross elsewhere
+// (or nowhere) keep their sides through it: of their two ends that point the same way, which the
+// key order puts next to each other, the one on the left of that way comes first clockwise.
+// Only the ends on the side of their crossing can be out of order; beyond the node their
+// directions already say it.
+void KeepSidesOfLinesThatDoNotCrossHere(std::vector<Element>& out, double tolerance, const WKSPoint& node) {
+  const size_t n = out.size();
+  if (n < 4) return;
+  // Neighbours in the ring (the last and the first too) are exchanged until none is out of
+  // order; an exchange moves no other end, and each pass is bounded.
+  bool swapped = true;
+  for (size_t pass = 0; swapped && pass < n; ++pass) {
+    swapped = false;
+    for (size_t k = 0; k < n; ++k) {
+      Element& first = out[k];
+      Element& second = out[(k + 1) % n];
+      if (first.edge->segment == second.edge->segment) continue;
+      WKSPoint d1{}, d2{};
+      if (!PassingLine(first, d1) || !PassingLine(second, d2) || WKS::Dot(d1, d2) <= 0.0) continue;
+      if (CrossAtNode(*first.edge->segment, *second.edge->segment, tolerance, node)) continue;
+      // Where each line runs at the node, across the way both ends point.
+      const WKSPoint q1 = SegmentPointAt(*first.edge->segment, NodeParam(first));
+      const WKSPoint q2 = SegmentPointAt(*second.edge->segment, NodeParam(second));
+      if (WKS::Cross(d1, WKS::Sub(q2, q1)) > 0.0) {
+        std::swap(first, second);
+        swapped = true;
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -187,6 +243,7 @@ void ComplexIntersectionEvent::SortRadial(SegmentGraph& graph, std::vector<Radia
   for (size_t i = 0; i + 1 < out.size(); ++i)
     for (size_t j = i + 1; j < out.size(); ++j)
       if (ComesBefore(out[j], out[i], entries, tolerance, point)) std::swap(out[i], out[j]);
+  KeepSidesOfLinesThatDoNotCrossHere(out, tolerance, point);
 }
 
 }  // namespace KOVA

@@ -1076,6 +1076,85 @@ TEST_F(Planarize, ThinTrianglesAsAreasAreCutInOrderAlongEverySide) {
   }
 }
 
+// As above with the bands overlapping: the steep sides of tall triangles cross each other at
+// tiny angles, so they run within the tolerance of each other for a long way, and flat sides
+// cross both there at merged nodes, or the flat triangles cross each other near them.
+TEST_F(Planarize, CrowdedThinTrianglesAsAreasAreCutInOrderAlongEverySide) {
+  const double tol = 1e-3;
+  const auto triangle = [](WKSPoint a, WKSPoint b, WKSPoint c) {
+    if ((b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X) > 0) std::swap(b, c);
+    return Polygon({{a, b, c, a}});
+  };
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0, 1), side(-0.02, 0.02), lift(-0.1, 0.1);
+    std::vector<Input> inputs;
+    for (size_t i = 0, n = 2 + seed % 3; i < n; ++i) {
+      const WKSPoint apex{2 + 0.05 * u(rng), u(rng)};
+      const double s1 = side(rng), s2 = s1 + (u(rng) < 0.5 ? -1 : 1) * (0.008 + 0.01 * u(rng));
+      inputs.push_back(triangle(apex, {apex.X + s1, 10}, {apex.X + s2, 10}));
+    }
+    for (size_t i = 0, n = 1 + seed / 3 % 3; i < n; ++i) {
+      const WKSPoint tip{u(rng), 6.3 + 0.5 * u(rng)};
+      const double w = 8 + 2 * u(rng), d1 = lift(rng), d2 = d1 + (u(rng) < 0.5 ? -1 : 1) * (0.05 + 0.1 * u(rng));
+      inputs.push_back(triangle(tip, {tip.X + w, tip.Y + d1}, {tip.X + w, tip.Y + d2}));
+    }
+    try {
+      Build(inputs, tol);
+    } catch (const KOVA::DynamicSnapError&) {
+      // Pieces the sweep cannot order within the tolerance: given up, not mislabelled.
+      continue;
+    } catch (const KOVA::SegmentGraphError& e) {
+      ADD_FAILURE() << e.what();
+      continue;
+    }
+    ExpectPiecesCoveredInOrder();
+  }
+}
+
+// Steep lines that come within the tolerance of each other at a merged node, but cross each
+// other away from it, keep their sides through the node: their directions alone would make
+// them cross there too.
+TEST_F(Planarize, SteepSidesMeetingWithinTheToleranceAwayFromTheirCrossingKeepTheirSides) {
+  const double tol = 1e-3;
+  const auto triangle = [](WKSPoint a, WKSPoint b, WKSPoint c) { return Polygon({{a, b, c, a}}); };
+  struct Case {
+    const char* name;
+    std::vector<Input> inputs;
+  };
+  const Case cases[] = {
+      // A rising and a falling side cross at y 6.31; both sides of the flat triangle cross
+      // both of them within the tolerance of each other a little above.
+      {"two tall, one flat",
+       {triangle({2.01, 0.92}, {2.03, 10}, {2.04, 10}), triangle({2.04, 0.57}, {2.02, 10}, {2.03, 10}),
+        triangle({0.99, 6.36}, {9.43, 6.37}, {9.43, 6.31})}},
+      {"three tall, one flat",
+       {triangle({2.034, 0.846}, {2.015, 10}, {2.031, 10}), triangle({2.023, 0.489}, {2.052, 10}, {2.038, 10}),
+        triangle({2.044, 0.295}, {2.025, 10}, {2.043, 10}), triangle({0.682, 6.446}, {8.968, 6.277}, {8.968, 6.357})}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Build(c.inputs, tol);
+    ExpectPiecesCoveredInOrder();
+    EXPECT_GT(graph.FaceCount(), 0u);
+  }
+}
+
+// Not yet handled: lines that end at a merged node side by side, within the tolerance of each
+// other, and cross each other away from it. The apex of the second triangle lies 0.0007 from a
+// side of the first, which is cut there; that side and a side of the second reach the node from
+// the north, about a thousandth of a radian apart, and cross 0.6 further up. The key order
+// gives their ends in the order of their directions, which is that beyond their crossing:
+// "inconsistent labels". Judging lines that end at the node by where they end, as those that
+// pass through are judged, made other cases fail: the end of a line snapped within the
+// tolerance says little about the side it comes from.
+TEST_F(Planarize, DISABLED_SidesEndingWithinTheToleranceOfEachOtherKeepTheirSides) {
+  const auto triangle = [](WKSPoint a, WKSPoint b, WKSPoint c) { return Polygon({{a, b, c, a}}); };
+  Build({triangle({2.05, 0.41}, {2.03, 10}, {2.04, 10}), triangle({2.05, 0.73}, {2.02, 10}, {2.03, 10})}, 1e-3);
+  ExpectPiecesCoveredInOrder();
+}
+
 // Rectangles on the grid, each its own area input, sharing and overlapping sides.
 TEST_F(Planarize, GridRectanglesGiveGeosPolygonizedFaces) {
   for (uint32_t seed = 1; seed <= 300; ++seed) {
