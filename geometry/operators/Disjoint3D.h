@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "geometry/core/SpatialIndexMgr.h"
+#include "geometry/segments/SegmentPairs.h"  // PairKey
 #include "kernel/SegmentValue.h"
 #include "kernel/Vector.h"
 #include "vexa/geometry.h"
@@ -112,8 +113,6 @@ struct Disjoint3DRow {
   Disjoint3DKernel kernel;
   OperandOrder order;
 };
-
-constexpr int PairKey(int a, int b) { return a * 32 + b; }
 
 // The pairs that Disjoint3D routes to the triangle, polyline and envelope kernels; the other
 // 3D pairs (points, multipoints and envelopes among themselves, the segments) keep their 2D

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "geometry/segments/SegmentPairs.h"
 #include "vexa/geometry.h"
 
 namespace KOVA {
@@ -19,7 +20,7 @@ namespace KOVA {
 enum class PairOperation : uint8_t { Disjoint, Contains, Touches, Overlaps, Crosses, Distance, Count };
 
 // The pair key of two geometry type codes.
-inline constexpr int PairTableKey(int typeA, int typeB) { return (typeA << 5) | typeB; }
+inline constexpr int PairTableKey(int typeA, int typeB) { return PairKey(typeA, typeB); }
 // Keys run from point/point to elliptic arc/elliptic arc.
 inline constexpr int c_PairTableFirstKey = PairTableKey(kovaGeometryPoint, kovaGeometryPoint);
 inline constexpr int c_PairTableLastKey = PairTableKey(kovaGeometryEllipticArc, kovaGeometryEllipticArc);

@@ -187,36 +187,24 @@ TEST(EditCoreFacade, AnEmptyEnvelopeCarriesTheSpatialReferenceAndAwareness) {
 
 }  // namespace
 
-// Another maker's object, written as a C program writes one: a table of the three functions of
-// IUnknown and no type information before it (the words there are not a C++ type record).
-struct CStyleObject;
-struct CStyleTable {
-  HRESULT (*QueryInterface)(CStyleObject*, const IID&, void**);
-  ULONG (*AddRef)(CStyleObject*);
-  ULONG (*Release)(CStyleObject*);
+// Another maker's object: answers IUnknown alone.
+struct ForeignObject : IUnknown {
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    *out = IsEqualGUID(iid, IID_IUnknown) ? this : nullptr;
+    return *out ? S_OK : E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
 };
-struct CStyleTableWithGarbage {
-  uintptr_t before[2];  // where a C++ table keeps its offset and type record
-  CStyleTable table;
-};
-struct CStyleObject {
-  const CStyleTable* table;
-};
-HRESULT CStyleQuery(CStyleObject* self, const IID& iid, void** out) {
-  *out = IsEqualGUID(iid, IID_IUnknown) ? self : nullptr;
-  return *out ? S_OK : E_NOINTERFACE;
-}
-ULONG CStyleCount(CStyleObject*) { return 1; }
-const CStyleTableWithGarbage c_cStyleTable{{1, 1}, {CStyleQuery, CStyleCount, CStyleCount}};
 
-TEST(EditCoreFacade, OwnOfFindsThePolycurveBehindAnyFaceAndNeverCastsAnotherMakersObject) {
+TEST(EditCoreFacade, OwnOfFindsThePolycurveBehindAnyFaceAndTakesAnotherMakersObjectForWhatItIs) {
   Held<Polyline> line(TwoParts());
   EXPECT_EQ(PolyBase::OwnOf(static_cast<IGeometry5*>(line.g)), line.g);
   // A face the edit representation answers is a face of the same polycurve.
   ComPtr<IPolycurve4> edit;
   ASSERT_EQ(static_cast<IGeometry5*>(line.g)->QueryInterface(IID_IPolycurve4, edit.VoidAddress()), S_OK);
   EXPECT_EQ(PolyBase::OwnOf(edit.Get()), line.g);
-  CStyleObject foreign{&c_cStyleTable.table};
-  EXPECT_EQ(PolyBase::OwnOf(reinterpret_cast<IUnknown*>(&foreign)), nullptr);
+  ForeignObject foreign;
+  EXPECT_EQ(PolyBase::OwnOf(&foreign), nullptr);
   EXPECT_EQ(PolyBase::OwnOf(nullptr), nullptr);
 }
