@@ -125,6 +125,43 @@ TEST(Dispatch3D, AnOperandWithoutZsIsRefused) {
   }
 }
 
+// A polyline of one arc, the half circle about (5, 5) from (0, 5) over (5, 10) to (10, 5), at
+// height z: its chord alone would pass 5 below the small square that the arc crosses.
+G HalfCircleAt(double z) {
+  ComPtr<ISegmentCollection> segments = Make<KOVA::Polyline, ISegmentCollection>();
+  G arc = Arc({5, 5}, {0, 5}, {10, 5}, false);
+  ComPtr<ISegment> segment;
+  EXPECT_EQ(segment.QueryFrom(arc.Get()), S_OK);
+  EXPECT_EQ(segments->AddSegment(segment.Get(), nullptr, nullptr), S_OK);
+  G g;
+  segments->QueryInterface(IID_IGeometry, g.VoidAddress());
+  return WithZs(g, Level(z));
+}
+
+TEST(Dispatch3D, APolylinesCurvesAreReadAsTheirChords) {
+  XYTolerance tolerance(kTol);
+  G square = PolygonZ({Square(4.5, 9.9, 0.3)}, Level(0));
+  struct Case {
+    std::string name;
+    double z;
+    HRESULT disjoint;
+    double distance;
+  };
+  for (const Case& c : {Case{"through the square", 0, S_FALSE, 0}, Case{"1 above it", 1, S_OK, 1}}) {
+    for (bool swap : {false, true}) {
+      SCOPED_TRACE(c.name + (swap ? ", swapped" : ""));
+      G arc = HalfCircleAt(c.z);
+      IGeometry* a = swap ? square.Get() : arc.Get();
+      IGeometry* b = swap ? arc.Get() : square.Get();
+      VARIANT_BOOL result = 7;
+      EXPECT_EQ(RelationalDispatch::s_BasicDisjoint(a, b, &result, true), c.disjoint);
+      double d = -1;
+      ASSERT_EQ(DistanceDispatch::s_BasicReturnDistance(a, b, &d, true), S_OK);
+      EXPECT_NEAR(d, c.distance, 1e-12);
+    }
+  }
+}
+
 // A polygon edited vertex by vertex is in edit mode, where its triangulation is not built yet:
 // the 3D rows refuse it with E_NOTIMPL and a record, never with an answer from no triangles.
 TEST(Dispatch3D, APolygonWithoutATriangulationIsRefused) {
