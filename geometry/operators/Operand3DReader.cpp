@@ -16,18 +16,24 @@ namespace KOVA {
 
 namespace {
 
-// The box of the points; a NaN Z anywhere leaves the Z range NaN, so that the kernels' check
-// sees a Z-aware operand whose Zs are not all numbers.
-WKSEnvelopeZ BoxOfPoints(const std::vector<WKSPointZ>& points) {
-  WKSEnvelopeZ e = WKS::EmptyEnvelopeZ();
-  bool nanZ = false;
-  for (const WKSPointZ& p : points) {
-    e = WKS::Union(e, WKSEnvelopeZ{p.X, p.Y, p.Z, p.X, p.Y, p.Z});
-    nanZ = nanZ || std::isnan(p.Z);
+// The box of points, gathered one by one; a NaN Z anywhere leaves the Z range NaN, so that the
+// kernels' check sees a Z-aware operand whose Zs are not all numbers.
+class BoxOfPoints {
+ public:
+  void Add(const WKSPointZ& p) {
+    m_box = WKS::Union(m_box, WKSEnvelopeZ{p.X, p.Y, p.Z, p.X, p.Y, p.Z});
+    m_nanZ = m_nanZ || std::isnan(p.Z);
   }
-  if (nanZ) e.ZMin = e.ZMax = c_WKSNaN;
-  return e;
-}
+  WKSEnvelopeZ Box() const {
+    WKSEnvelopeZ e = m_box;
+    if (m_nanZ) e.ZMin = e.ZMax = c_WKSNaN;
+    return e;
+  }
+
+ private:
+  WKSEnvelopeZ m_box = WKS::EmptyEnvelopeZ();
+  bool m_nanZ = false;
+};
 
 HRESULT ReadMultipoint(IGeometry* g, Operand3DSource& out) {
   ComPtr<IPointCollection4> points;
@@ -72,12 +78,11 @@ HRESULT ReadTriangles(IGeometry* g, Operand3DSource& out) {
   index->Release();
   if (FAILED(hr)) return hr;
   out.triangles.Into(out.value);
-  // The polygon's own box: its Z range tells a Z-aware polygon with NaN Zs.
-  ComPtr<IEnvelope> box;
-  ComPtr<IGeometry> boxGeometry;
-  if (FAILED(g->get_Envelope(box.Address())) || !box || FAILED(boxGeometry.QueryFrom(box.Get())))
-    return E_INVALIDARG;
-  out.value.extent = g_ReadPairEnvelope(boxGeometry.Get(), true);
+  // The triangles cover the polygon: their corners' box is its box.
+  BoxOfPoints box;
+  for (LONG i = 0; i < out.triangles.count; ++i)
+    for (const WKSPointZ& corner : out.triangles.triangles[i].corners) box.Add(corner);
+  out.value.extent = box.Box();
   return S_OK;
 }
 
@@ -106,7 +111,9 @@ HRESULT g_ReadOperand3D(IGeometry* g, Operand3DSource& out) {
   v.pointCount = static_cast<LONG>(out.points.size());
   v.partStarts = out.starts.empty() ? nullptr : out.starts.data();
   v.partCount = static_cast<LONG>(out.starts.size());
-  v.extent = BoxOfPoints(out.points);
+  BoxOfPoints box;
+  for (const WKSPointZ& p : out.points) box.Add(p);
+  v.extent = box.Box();
   return S_OK;
 }
 

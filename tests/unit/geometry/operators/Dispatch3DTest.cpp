@@ -162,6 +162,26 @@ TEST(Dispatch3D, APolylinesCurvesAreReadAsTheirChords) {
   }
 }
 
+// A Z-aware polygon one of whose Zs is not a number has no height to measure from: its
+// triangulation fails, and the request with it, never answered.
+TEST(Dispatch3D, APolygonWithANaNZIsRefused) {
+  XYTolerance tolerance(kTol);
+  G polygon = PolygonZ({Square(0, 0, 10)}, [](double x, double y) { return x > 5 && y > 5 ? std::nan("") : 0; });
+  G point = PtZ(5, 5, 3);
+  for (bool swap : {false, true}) {
+    SCOPED_TRACE(swap ? "swapped" : "as given");
+    IGeometry* a = swap ? polygon.Get() : point.Get();
+    IGeometry* b = swap ? point.Get() : polygon.Get();
+    VARIANT_BOOL result = 7;
+    EXPECT_TRUE(FAILED(RelationalDispatch::s_BasicDisjoint(a, b, &result, true)));
+    EXPECT_EQ(result, VARIANT_FALSE);
+    EXPECT_FALSE(vxtest::ErrorDescription().empty());
+    double d = 0;
+    EXPECT_TRUE(FAILED(DistanceDispatch::s_BasicReturnDistance(a, b, &d, true)));
+    EXPECT_TRUE(std::isnan(d));
+  }
+}
+
 // A polygon edited vertex by vertex is in edit mode, where its triangulation is not built yet:
 // the 3D rows refuse it with E_NOTIMPL and a record, never with an answer from no triangles.
 TEST(Dispatch3D, APolygonWithoutATriangulationIsRefused) {
