@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "geometry/core/SpatialIndexMgr.h"
-#include "geometry/segments/SegmentPairs.h"  // PairKey
+#include "geometry/operators/PairTable.h"
 #include "kernel/SegmentValue.h"
 #include "kernel/Vector.h"
 #include "vexa/geometry.h"
@@ -118,30 +118,30 @@ struct Disjoint3DRow {
 // 3D pairs (points, multipoints and envelopes among themselves, the segments) keep their 2D
 // kernels' 3D forms.
 inline constexpr Disjoint3DRow c_disjoint3DRows[] = {
-    {PairKey(kovaGeometryPoint, kovaGeometryPolygon), &g_DisjointPtTShp, OperandOrder::AsGiven},
-    {PairKey(kovaGeometryPolygon, kovaGeometryPoint), &g_DisjointPtTShp, OperandOrder::Swapped},
-    {PairKey(kovaGeometryPolyline, kovaGeometryPolyline), &g_DisjointPlPl3D, OperandOrder::AsGiven},
-    {PairKey(kovaGeometryPolyline, kovaGeometryPolygon), &g_DisjointTShpPl, OperandOrder::Swapped},
-    {PairKey(kovaGeometryPolygon, kovaGeometryPolyline), &g_DisjointTShpPl, OperandOrder::AsGiven},
-    {PairKey(kovaGeometryPolyline, kovaGeometryEnvelope), &g_DisjointPlEnv3D, OperandOrder::AsGiven},
-    {PairKey(kovaGeometryEnvelope, kovaGeometryPolyline), &g_DisjointPlEnv3D, OperandOrder::Swapped},
-    {PairKey(kovaGeometryPolyline, kovaGeometryLine), &g_DisjointPlLi3D, OperandOrder::AsGiven},
-    {PairKey(kovaGeometryLine, kovaGeometryPolyline), &g_DisjointPlLi3D, OperandOrder::Swapped},
-    {PairKey(kovaGeometryPolygon, kovaGeometryPolygon), &g_DisjointTShpTShp, OperandOrder::AsGiven},
-    {PairKey(kovaGeometryPolygon, kovaGeometryEnvelope), &g_DisjointTShpEnv, OperandOrder::AsGiven},
-    {PairKey(kovaGeometryEnvelope, kovaGeometryPolygon), &g_DisjointTShpEnv, OperandOrder::Swapped},
+    {PairTableKey(kovaGeometryPoint, kovaGeometryPolygon), &g_DisjointPtTShp, OperandOrder::AsGiven},
+    {PairTableKey(kovaGeometryPolygon, kovaGeometryPoint), &g_DisjointPtTShp, OperandOrder::Swapped},
+    {PairTableKey(kovaGeometryPolyline, kovaGeometryPolyline), &g_DisjointPlPl3D, OperandOrder::AsGiven},
+    {PairTableKey(kovaGeometryPolyline, kovaGeometryPolygon), &g_DisjointTShpPl, OperandOrder::Swapped},
+    {PairTableKey(kovaGeometryPolygon, kovaGeometryPolyline), &g_DisjointTShpPl, OperandOrder::AsGiven},
+    {PairTableKey(kovaGeometryPolyline, kovaGeometryEnvelope), &g_DisjointPlEnv3D, OperandOrder::AsGiven},
+    {PairTableKey(kovaGeometryEnvelope, kovaGeometryPolyline), &g_DisjointPlEnv3D, OperandOrder::Swapped},
+    {PairTableKey(kovaGeometryPolyline, kovaGeometryLine), &g_DisjointPlLi3D, OperandOrder::AsGiven},
+    {PairTableKey(kovaGeometryLine, kovaGeometryPolyline), &g_DisjointPlLi3D, OperandOrder::Swapped},
+    {PairTableKey(kovaGeometryPolygon, kovaGeometryPolygon), &g_DisjointTShpTShp, OperandOrder::AsGiven},
+    {PairTableKey(kovaGeometryPolygon, kovaGeometryEnvelope), &g_DisjointTShpEnv, OperandOrder::AsGiven},
+    {PairTableKey(kovaGeometryEnvelope, kovaGeometryPolygon), &g_DisjointTShpEnv, OperandOrder::Swapped},
     // Multipatches: not built yet.
-    {PairKey(kovaGeometryPoint, kovaGeometryMultiPatch), &g_Disjoint3DNotBuilt, OperandOrder::AsGiven},
-    {PairKey(kovaGeometryMultiPatch, kovaGeometryPoint), &g_Disjoint3DNotBuilt, OperandOrder::Swapped},
-    {PairKey(kovaGeometryMultipoint, kovaGeometryMultiPatch), &g_Disjoint3DNotBuilt, OperandOrder::AsGiven},
-    {PairKey(kovaGeometryMultiPatch, kovaGeometryMultipoint), &g_Disjoint3DNotBuilt, OperandOrder::Swapped},
-    {PairKey(kovaGeometryPolyline, kovaGeometryMultiPatch), &g_Disjoint3DNotBuilt, OperandOrder::Swapped},
-    {PairKey(kovaGeometryMultiPatch, kovaGeometryPolyline), &g_Disjoint3DNotBuilt, OperandOrder::AsGiven},
-    {PairKey(kovaGeometryPolygon, kovaGeometryMultiPatch), &g_Disjoint3DNotBuilt, OperandOrder::AsGiven},
-    {PairKey(kovaGeometryMultiPatch, kovaGeometryPolygon), &g_Disjoint3DNotBuilt, OperandOrder::AsGiven},
-    {PairKey(kovaGeometryMultiPatch, kovaGeometryMultiPatch), &g_Disjoint3DNotBuilt, OperandOrder::AsGiven},
-    {PairKey(kovaGeometryEnvelope, kovaGeometryMultiPatch), &g_Disjoint3DNotBuilt, OperandOrder::Swapped},
-    {PairKey(kovaGeometryMultiPatch, kovaGeometryEnvelope), &g_Disjoint3DNotBuilt, OperandOrder::AsGiven},
+    {PairTableKey(kovaGeometryPoint, kovaGeometryMultiPatch), &g_Disjoint3DNotBuilt, OperandOrder::AsGiven},
+    {PairTableKey(kovaGeometryMultiPatch, kovaGeometryPoint), &g_Disjoint3DNotBuilt, OperandOrder::Swapped},
+    {PairTableKey(kovaGeometryMultipoint, kovaGeometryMultiPatch), &g_Disjoint3DNotBuilt, OperandOrder::AsGiven},
+    {PairTableKey(kovaGeometryMultiPatch, kovaGeometryMultipoint), &g_Disjoint3DNotBuilt, OperandOrder::Swapped},
+    {PairTableKey(kovaGeometryPolyline, kovaGeometryMultiPatch), &g_Disjoint3DNotBuilt, OperandOrder::Swapped},
+    {PairTableKey(kovaGeometryMultiPatch, kovaGeometryPolyline), &g_Disjoint3DNotBuilt, OperandOrder::AsGiven},
+    {PairTableKey(kovaGeometryPolygon, kovaGeometryMultiPatch), &g_Disjoint3DNotBuilt, OperandOrder::AsGiven},
+    {PairTableKey(kovaGeometryMultiPatch, kovaGeometryPolygon), &g_Disjoint3DNotBuilt, OperandOrder::AsGiven},
+    {PairTableKey(kovaGeometryMultiPatch, kovaGeometryMultiPatch), &g_Disjoint3DNotBuilt, OperandOrder::AsGiven},
+    {PairTableKey(kovaGeometryEnvelope, kovaGeometryMultiPatch), &g_Disjoint3DNotBuilt, OperandOrder::Swapped},
+    {PairTableKey(kovaGeometryMultiPatch, kovaGeometryEnvelope), &g_Disjoint3DNotBuilt, OperandOrder::AsGiven},
 };
 
 // ---- template definitions ----

@@ -1,12 +1,16 @@
 // The rows of the pair table. Each entry names a pair in its kernel's order once; a mirrored
 // entry also answers the key of the swapped pair, handing the kernel the operands swapped.
 // Entries without a kernel are the pairs whose kernels later work builds: they are rows (the
-// pair is taken, not yet answered), unlike keys that have no entry at all.
+// pair is taken, not yet answered), unlike keys that have no entry at all. The 3D rows of the
+// triangle-set, polyline and envelope kernels are not entries here: they come from the rows
+// those kernels export (Disjoint3D.h, Distance3D.h), read through Operand3DReader.h.
 #include "geometry/operators/PairTable.h"
 
 #include <array>
+#include <span>
 #include <vector>
 
+#include "geometry/operators/Operand3DReader.h"
 #include "geometry/operators/PairKernels.h"
 
 namespace KOVA {
@@ -49,9 +53,8 @@ constexpr Entry c_Entries[] = {
   {Op::Disjoint, c_InBoth, Pt,  Mpt, c_Later,           M},  // multipoint relations
   {Op::Disjoint, c_InBoth, Pt,  Pl,  K::DisjointPtPl,   M},
   {Op::Disjoint, c_In2D,   Pt,  Po,  K::DisjointPtPo,   M},
-  {Op::Disjoint, c_In3D,   Pt,  Po,  c_Later,           M},  // triangle sets
   {Op::Disjoint, c_InBoth, Pt,  Env, K::DisjointPtEnv,  M},
-  {Op::Disjoint, c_InBoth, Pt,  Mpa, c_Later,           M},  // multipatches
+  {Op::Disjoint, c_In2D,   Pt,  Mpa, c_Later,           M},  // multipatches
   {Op::Disjoint, c_InBoth, Pt,  Li,  K::DisjointPtSeg,  M},
   {Op::Disjoint, c_InBoth, Pt,  Arc, K::DisjointPtSeg,  M},
   {Op::Disjoint, c_InBoth, Pt,  Bez, K::DisjointPtSeg,  M},
@@ -60,21 +63,20 @@ constexpr Entry c_Entries[] = {
   {Op::Disjoint, c_InBoth, Mpt, Pl,  c_Later,           M},
   {Op::Disjoint, c_InBoth, Mpt, Po,  c_Later,           M},
   {Op::Disjoint, c_InBoth, Mpt, Env, c_Later,           M},
-  {Op::Disjoint, c_InBoth, Mpt, Mpa, c_Later,           M},
-  {Op::Disjoint, c_InBoth, Pl,  Pl,  c_Later,           O},  // polycurve relations
+  {Op::Disjoint, c_In2D,   Mpt, Mpa, c_Later,           M},
+  {Op::Disjoint, c_In2D,   Pl,  Pl,  c_Later,           O},  // polycurve relations
   {Op::Disjoint, c_In2D,   Pl,  Po,  c_Later,           O},  // the caller's order
   {Op::Disjoint, c_In2D,   Po,  Pl,  c_Later,           O},
-  {Op::Disjoint, c_In3D,   Po,  Pl,  c_Later,           M},  // the polygon's triangles first
-  {Op::Disjoint, c_InBoth, Pl,  Env, c_Later,           M},
-  {Op::Disjoint, c_InBoth, Pl,  Mpa, c_Later,           M},
-  {Op::Disjoint, c_InBoth, Pl,  Li,  c_Later,           M},
-  {Op::Disjoint, c_InBoth, Po,  Po,  c_Later,           O},
-  {Op::Disjoint, c_InBoth, Po,  Env, c_Later,           M},
-  {Op::Disjoint, c_InBoth, Po,  Mpa, c_Later,           O},  // the caller's order
-  {Op::Disjoint, c_InBoth, Mpa, Po,  c_Later,           O},
-  {Op::Disjoint, c_InBoth, Mpa, Mpa, c_Later,           O},
+  {Op::Disjoint, c_In2D,   Pl,  Env, c_Later,           M},
+  {Op::Disjoint, c_In2D,   Pl,  Mpa, c_Later,           M},
+  {Op::Disjoint, c_In2D,   Pl,  Li,  c_Later,           M},
+  {Op::Disjoint, c_In2D,   Po,  Po,  c_Later,           O},
+  {Op::Disjoint, c_In2D,   Po,  Env, c_Later,           M},
+  {Op::Disjoint, c_In2D,   Po,  Mpa, c_Later,           O},  // the caller's order
+  {Op::Disjoint, c_In2D,   Mpa, Po,  c_Later,           O},
+  {Op::Disjoint, c_In2D,   Mpa, Mpa, c_Later,           O},
   {Op::Disjoint, c_InBoth, Env, Env, K::DisjointEnvEnv, O},
-  {Op::Disjoint, c_InBoth, Env, Mpa, c_Later,           M},
+  {Op::Disjoint, c_In2D,   Env, Mpa, c_Later,           M},
   {Op::Disjoint, c_In2D,   Env, Li,  K::DisjointEnvSeg, M},
   {Op::Disjoint, c_In3D,   Env, Li,  c_Later,           M},  // the segment-box test in space
   {Op::Disjoint, c_InBoth, Env, Arc, K::DisjointEnvSeg, M},
@@ -145,31 +147,23 @@ constexpr Entry c_Entries[] = {
   {Op::Distance, c_InBoth, Pt,  Pt,  K::DistancePtPt,   O},
   {Op::Distance, c_InBoth, Pt,  Mpt, c_Later,           M},  // multipoint and polycurve distances
   {Op::Distance, c_InBoth, Pt,  Pl,  c_Later,           M},
-  {Op::Distance, c_InBoth, Pt,  Po,  c_Later,           M},
+  {Op::Distance, c_In2D,   Pt,  Po,  c_Later,           M},
   {Op::Distance, c_InBoth, Pt,  Env, K::DistancePtEnv,  M},
-  {Op::Distance, c_InBoth, Pt,  Mpa, c_Later,           M},
   {Op::Distance, c_InBoth, Pt,  Li,  K::DistancePtSeg,  M},
   {Op::Distance, c_InBoth, Pt,  Arc, K::DistancePtSeg,  M},
   {Op::Distance, c_InBoth, Pt,  Bez, K::DistancePtSeg,  M},
   {Op::Distance, c_InBoth, Pt,  Ela, K::DistancePtSeg,  M},
   {Op::Distance, c_InBoth, Mpt, Mpt, c_Later,           O},
   {Op::Distance, c_InBoth, Mpt, Pl,  c_Later,           M},
-  {Op::Distance, c_InBoth, Mpt, Po,  c_Later,           M},
+  {Op::Distance, c_In2D,   Mpt, Po,  c_Later,           M},
   {Op::Distance, c_InBoth, Mpt, Env, c_Later,           M},
-  {Op::Distance, c_InBoth, Mpt, Mpa, c_Later,           M},
   {Op::Distance, c_InBoth, Pl,  Pl,  c_Later,           O},
   {Op::Distance, c_In2D,   Pl,  Po,  c_Later,           O},  // the caller's order
   {Op::Distance, c_In2D,   Po,  Pl,  c_Later,           O},
-  {Op::Distance, c_In3D,   Po,  Pl,  c_Later,           M},  // the polygon's triangles first
   {Op::Distance, c_InBoth, Pl,  Env, c_Later,           M},
-  {Op::Distance, c_InBoth, Pl,  Mpa, c_Later,           M},
-  {Op::Distance, c_InBoth, Po,  Po,  c_Later,           O},
-  {Op::Distance, c_InBoth, Po,  Env, c_Later,           M},
-  {Op::Distance, c_InBoth, Po,  Mpa, c_Later,           O},  // the caller's order
-  {Op::Distance, c_InBoth, Mpa, Po,  c_Later,           O},
-  {Op::Distance, c_InBoth, Mpa, Mpa, c_Later,           O},
+  {Op::Distance, c_In2D,   Po,  Po,  c_Later,           O},
+  {Op::Distance, c_In2D,   Po,  Env, c_Later,           M},
   {Op::Distance, c_InBoth, Env, Env, K::DistanceEnvEnv, O},
-  {Op::Distance, c_InBoth, Env, Mpa, c_Later,           M},
   {Op::Distance, c_In2D,   Env, Li,  K::DistanceEnvSeg, M},
   {Op::Distance, c_In3D,   Env, Li,  c_Later,           M},  // the segment-box distance in space
   {Op::Distance, c_InBoth, Env, Arc, K::DistanceEnvSeg, M},
@@ -196,14 +190,25 @@ struct Table {
 
   Table() {
     for (const Entry& e : c_Entries) {
-      Add(e, PairTableKey(e.first, e.second), false);
-      if (e.mirrored && e.first != e.second) Add(e, PairTableKey(e.second, e.first), true);
+      Add(e.operation, e.dims, PairTableKey(e.first, e.second), e.kernel, false);
+      if (e.mirrored && e.first != e.second) Add(e.operation, e.dims, PairTableKey(e.second, e.first), e.kernel, true);
+    }
+    // The 3D kernels' rows come as their own data, each key once, with its operand order.
+    const std::span<const PairTableKernel> disjoint = g_Disjoint3DRowKernels();
+    for (size_t i = 0; i < disjoint.size(); ++i) {
+      const Disjoint3DRow& r = c_disjoint3DRows[i];
+      Add(Op::Disjoint, c_In3D, r.key, disjoint[i], r.order == OperandOrder::Swapped);
+    }
+    const std::span<const PairTableKernel> distance = g_Distance3DRowKernels();
+    for (size_t i = 0; i < distance.size(); ++i) {
+      const Distance3DRow& r = c_distance3DRows[i];
+      Add(Op::Distance, r.alsoPlanar ? c_InBoth : c_In3D, r.key, distance[i], r.order == OperandOrder::Swapped);
     }
   }
-  void Add(const Entry& e, int key, bool swapped) {
-    rows.push_back({e.operation, e.dims, static_cast<int16_t>(key), e.kernel, swapped});
+  void Add(Op operation, uint8_t dims, int key, PairTableKernel kernel, bool swapped) {
+    rows.push_back({operation, dims, static_cast<int16_t>(key), kernel, swapped});
     for (int d = 0; d < 2; ++d)
-      if (e.dims & (1 << d)) index[static_cast<size_t>(e.operation)][d][key] = static_cast<uint16_t>(rows.size());
+      if (dims & (1 << d)) index[static_cast<size_t>(operation)][d][key] = static_cast<uint16_t>(rows.size());
   }
 };
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "framework/ThreadGlobals.h"
@@ -14,6 +16,7 @@
 #include "geometry/segments/BezierCurve.h"
 #include "geometry/segments/EllipticArc.h"
 #include "geometry/segments/Line.h"
+#include "support/SegmentPairs.h"
 #include "unit/geometry/polycurves/ContainmentFixture.h"
 #include "vexa/multipoint.h"
 #include "vexa/segments.h"
@@ -116,6 +119,57 @@ inline G Multipoint(const std::vector<WKSPoint>& points) {
   return g;
 }
 inline G Bag() { return Make<KOVA::GeometryBag, IGeometry>(); }
+
+// A Z-aware polygon or polyline of the parts in shape mode, each vertex at the height z(x, y):
+// a plane's heights give a tilted polygon, a constant a level one.
+template <class Height>
+G NewPolyZ(const Rings& parts, bool polygon, Height z) {
+  vxtest::Form f = vxtest::FormOf(parts, polygon);
+  f.type = polygon ? 15 : 13;
+  f.z = true;
+  for (size_t i = 0; i + 1 < f.xy.size(); i += 2) f.zs.push_back(z(f.xy[i], f.xy[i + 1]));
+  if (!f.zs.empty()) {
+    f.zRange[0] = *std::min_element(f.zs.begin(), f.zs.end());
+    f.zRange[1] = *std::max_element(f.zs.begin(), f.zs.end());
+  }
+  ComPtr<IKOVAShape2> shape =
+      polygon ? Make<KOVA::Polygon, IKOVAShape2>() : Make<KOVA::Polyline, IKOVAShape2>();
+  std::vector<unsigned char> bytes = vxtest::Build(f);
+  LONG size = static_cast<LONG>(bytes.size());
+  EXPECT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
+  G g;
+  EXPECT_EQ(shape->QueryInterface(IID_IGeometry, g.VoidAddress()), S_OK);
+  return g;
+}
+template <class Height>
+G PolylineZ(const Rings& parts, Height z) { return NewPolyZ(parts, false, z); }
+template <class Height>
+G PolygonZ(const Rings& rings, Height z) { return NewPolyZ(rings, true, z); }
+inline auto Level(double z) {
+  return [z](double, double) { return z; };
+}
+
+// The point collection made Z aware, each point at the height z(x, y), point by point (a
+// polycurve so changed is in edit mode).
+template <class Height>
+G WithZs(G g, Height z) {
+  ComPtr<IZAware> aware;
+  EXPECT_EQ(aware.QueryFrom(g.Get()), S_OK);
+  aware->put_ZAware(VARIANT_TRUE);
+  ComPtr<IPointCollection> points;
+  EXPECT_EQ(points.QueryFrom(g.Get()), S_OK);
+  LONG n = 0;
+  points->get_PointCount(&n);
+  for (LONG i = 0; i < n; ++i) {
+    ComPtr<IPoint> p;
+    EXPECT_EQ(points->get_Point(i, p.Address()), S_OK);
+    double x = 0, y = 0;
+    p->QueryCoords(&x, &y);
+    p->put_Z(z(x, y));
+    EXPECT_EQ(points->UpdatePoint(i, p.Get()), S_OK);
+  }
+  return g;
+}
 
 // Pre81Compatibility for the scope of the holder.
 class Pre81 {

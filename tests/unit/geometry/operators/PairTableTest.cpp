@@ -85,13 +85,15 @@ TEST(PairTable, MirroredKeysSwapTheOperands) {
 }
 
 // One geometry of each type, all meeting about (1, 1), so that no box test answers before the
-// kernel. In 3D the points, envelopes and lines carry Zs.
+// kernel. In 3D the points, envelopes, lines, multipoints, polylines and polygons carry Zs, at
+// height 0.
 G Of(int type, bool z) {
   switch (type) {
     case kovaGeometryPoint: return z ? PtZ(1, 1, 0) : Pt(1, 1);
-    case kovaGeometryMultipoint: return Multipoint({{1, 1}, {0, 0}});
-    case kovaGeometryPolyline: return Polyline({{{0, 0}, {2, 2}}});
-    case kovaGeometryPolygon: return Polygon({Square(0, 0, 2)});
+    case kovaGeometryMultipoint:
+      return z ? WithZs(Multipoint({{1, 1}, {0, 0}}), Level(0)) : Multipoint({{1, 1}, {0, 0}});
+    case kovaGeometryPolyline: return z ? PolylineZ({{{0, 0}, {2, 2}}}, Level(0)) : Polyline({{{0, 0}, {2, 2}}});
+    case kovaGeometryPolygon: return z ? PolygonZ({Square(0, 0, 2)}, Level(0)) : Polygon({Square(0, 0, 2)});
     case kovaGeometryEnvelope: return z ? EnvZ(0, 0, 2, 2, -1, 1) : Env(0, 0, 2, 2);
     case kovaGeometryRing: return RingOf({Square(0, 0, 2)});
     case kovaGeometryLine: return z ? LiZ({0, 0}, 0, {2, 2}, 0) : Li({0, 0}, {2, 2});

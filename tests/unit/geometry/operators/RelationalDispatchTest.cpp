@@ -205,8 +205,6 @@ TEST(RelationalDispatch, Refusals) {
        E_NOTIMPL},
       {"two lines in space: later", LiZ({0, 0}, 0, {1, 1}, 0), LiZ({0, 1}, 0, {1, 0}, 0), Rel::Disjoint3D,
        E_NOTIMPL},
-      {"a point and a polygon in space: later", PtZ(1, 1, 1), Polygon({Square(0, 0, 10)}), Rel::Disjoint3D,
-       E_NOTIMPL},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.name);
