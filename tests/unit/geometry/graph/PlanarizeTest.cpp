@@ -1041,7 +1041,10 @@ TEST_F(Planarize, GridLineworkWithOverlapsIsNodedAsGeosNodesIt) {
 // Thin triangles as areas: tall ones, whose long sides are steep, crossed by flat ones. A steep
 // falling side meets the flat sides at nodes less than the tolerance apart in x, which the queue
 // takes by y, against the order along the side. Labels stay consistent and every piece is cut
-// in order.
+// in order. Apart, the tall and the flat triangles each keep to bands of their own and are wider
+// than a few tolerances where they cross; crowded, the bands overlap: the steep sides of tall
+// triangles cross each other at tiny angles, so they run within the tolerance of each other for
+// a long way, and flat sides cross both there at merged nodes, or cross each other near them.
 TEST_F(Planarize, ThinTrianglesAsAreasAreCutInOrderAlongEverySide) {
   const double tol = 1e-3;
   // Clockwise, an outer ring.
@@ -1049,68 +1052,43 @@ TEST_F(Planarize, ThinTrianglesAsAreasAreCutInOrderAlongEverySide) {
     if ((b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X) > 0) std::swap(b, c);
     return Polygon({{a, b, c, a}});
   };
-  for (uint32_t seed = 1; seed <= 300; ++seed) {
-    SCOPED_TRACE(seed);
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> u(0, 1), side(-0.02, 0.02), lift(-0.1, 0.1);
-    std::vector<Input> inputs;
-    // Where they cross, the triangles are wider than a few tolerances; the tall ones and the
-    // flat ones each keep to bands of their own.
-    for (size_t i = 0, n = 1 + seed % 3; i < n; ++i) {
-      const WKSPoint apex{2 + 2 * double(i) + 1.5 * u(rng), u(rng)};
-      const double s1 = side(rng), s2 = s1 + (u(rng) < 0.5 ? -1 : 1) * (0.008 + 0.01 * u(rng));
-      inputs.push_back(triangle(apex, {apex.X + s1, 10}, {apex.X + s2, 10}));
-    }
-    for (size_t i = 0, n = 1 + seed / 3 % 3; i < n; ++i) {
-      const WKSPoint tip{u(rng), 6.3 + double(i) + 0.4 * u(rng)};
-      const double w = 8 + 2 * u(rng), d1 = lift(rng), d2 = d1 + (u(rng) < 0.5 ? -1 : 1) * (0.05 + 0.1 * u(rng));
-      inputs.push_back(triangle(tip, {tip.X + w, tip.Y + d1}, {tip.X + w, tip.Y + d2}));
-    }
-    try {
-      Build(inputs, tol);
-    } catch (const KOVA::SegmentGraphError& e) {
-      ADD_FAILURE() << e.what();
-      continue;
-    }
-    ExpectPiecesCoveredInOrder();
-  }
-}
-
-// As above with the bands overlapping: the steep sides of tall triangles cross each other at
-// tiny angles, so they run within the tolerance of each other for a long way, and flat sides
-// cross both there at merged nodes, or the flat triangles cross each other near them.
-TEST_F(Planarize, CrowdedThinTrianglesAsAreasAreCutInOrderAlongEverySide) {
-  const double tol = 1e-3;
-  const auto triangle = [](WKSPoint a, WKSPoint b, WKSPoint c) {
-    if ((b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X) > 0) std::swap(b, c);
-    return Polygon({{a, b, c, a}});
+  struct Layout {
+    const char* name;
+    size_t fewestTall;
+    double apexStep, apexSpread;  // apex x: 2 + step * i + spread * u
+    double tipStep, tipSpread;    // flat tip y: 6.3 + step * i + spread * u
+    bool mayGiveUp;               // pieces the sweep cannot order within the tolerance
   };
-  for (uint32_t seed = 1; seed <= 300; ++seed) {
-    SCOPED_TRACE(seed);
-    std::mt19937 rng(seed);
-    std::uniform_real_distribution<double> u(0, 1), side(-0.02, 0.02), lift(-0.1, 0.1);
-    std::vector<Input> inputs;
-    for (size_t i = 0, n = 2 + seed % 3; i < n; ++i) {
-      const WKSPoint apex{2 + 0.05 * u(rng), u(rng)};
-      const double s1 = side(rng), s2 = s1 + (u(rng) < 0.5 ? -1 : 1) * (0.008 + 0.01 * u(rng));
-      inputs.push_back(triangle(apex, {apex.X + s1, 10}, {apex.X + s2, 10}));
+  const Layout layouts[] = {{"apart", 1, 2, 1.5, 1, 0.4, false}, {"crowded", 2, 0, 0.05, 0, 0.5, true}};
+  for (const Layout& l : layouts)
+    for (uint32_t seed = 1; seed <= 300; ++seed) {
+      SCOPED_TRACE(l.name);
+      SCOPED_TRACE(seed);
+      std::mt19937 rng(seed);
+      std::uniform_real_distribution<double> u(0, 1), side(-0.02, 0.02), lift(-0.1, 0.1);
+      std::vector<Input> inputs;
+      for (size_t i = 0, n = l.fewestTall + seed % 3; i < n; ++i) {
+        const WKSPoint apex{2 + l.apexStep * double(i) + l.apexSpread * u(rng), u(rng)};
+        const double s1 = side(rng), s2 = s1 + (u(rng) < 0.5 ? -1 : 1) * (0.008 + 0.01 * u(rng));
+        inputs.push_back(triangle(apex, {apex.X + s1, 10}, {apex.X + s2, 10}));
+      }
+      for (size_t i = 0, n = 1 + seed / 3 % 3; i < n; ++i) {
+        const WKSPoint tip{u(rng), 6.3 + l.tipStep * double(i) + l.tipSpread * u(rng)};
+        const double w = 8 + 2 * u(rng), d1 = lift(rng), d2 = d1 + (u(rng) < 0.5 ? -1 : 1) * (0.05 + 0.1 * u(rng));
+        inputs.push_back(triangle(tip, {tip.X + w, tip.Y + d1}, {tip.X + w, tip.Y + d2}));
+      }
+      try {
+        Build(inputs, tol);
+      } catch (const KOVA::DynamicSnapError& e) {
+        // Given up, not mislabelled: allowed where the pieces crowd within the tolerance.
+        if (!l.mayGiveUp) ADD_FAILURE() << e.what();
+        continue;
+      } catch (const KOVA::SegmentGraphError& e) {
+        ADD_FAILURE() << e.what();
+        continue;
+      }
+      ExpectPiecesCoveredInOrder();
     }
-    for (size_t i = 0, n = 1 + seed / 3 % 3; i < n; ++i) {
-      const WKSPoint tip{u(rng), 6.3 + 0.5 * u(rng)};
-      const double w = 8 + 2 * u(rng), d1 = lift(rng), d2 = d1 + (u(rng) < 0.5 ? -1 : 1) * (0.05 + 0.1 * u(rng));
-      inputs.push_back(triangle(tip, {tip.X + w, tip.Y + d1}, {tip.X + w, tip.Y + d2}));
-    }
-    try {
-      Build(inputs, tol);
-    } catch (const KOVA::DynamicSnapError&) {
-      // Pieces the sweep cannot order within the tolerance: given up, not mislabelled.
-      continue;
-    } catch (const KOVA::SegmentGraphError& e) {
-      ADD_FAILURE() << e.what();
-      continue;
-    }
-    ExpectPiecesCoveredInOrder();
-  }
 }
 
 // Steep lines that come within the tolerance of each other at a merged node, but cross each
