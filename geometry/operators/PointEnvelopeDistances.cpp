@@ -1,5 +1,6 @@
 // Distances in which each operand is a point, an envelope or a single segment.
 #include <cmath>
+#include <optional>
 
 #include "framework/ResultCodes.h"
 #include "framework/Unknown.h"
@@ -84,12 +85,10 @@ HRESULT DistancePtSeg(IGeometry* point, IGeometry* segment, bool is3D, PairAnswe
     return S_OK;
   }
   const WKSPoint p = XYOf(g_ReadPairPoint(point, false));
-  if (HasElliptic(ref)) {
-    ToleranceScope scope(point, segment, false, 0, false);
-    answer.distance = g_DistancePtSegValue(p, ref);
-  } else {
-    answer.distance = g_DistancePtSegValue(p, ref);
-  }
+  // The scope only where the kernel's arithmetic needs the tolerance of the operands.
+  std::optional<ToleranceScope> scope;
+  if (HasElliptic(ref)) scope.emplace(point, segment, false, 0, false);
+  answer.distance = g_DistancePtSegValue(p, ref);
   return S_OK;
 }
 
@@ -98,12 +97,10 @@ HRESULT DistanceEnvSeg(IGeometry* envelope, IGeometry* segment, bool, PairAnswer
   HRESULT hr = g_ReadPairSegment(segment, false, s);
   if (FAILED(hr)) return hr;
   const WKSEnvelope e = XYOf(g_ReadPairEnvelope(envelope, false));
-  if (HasElliptic(s.value.ref)) {
-    ToleranceScope scope(envelope, segment, false, 0, false);
-    answer.distance = g_DistanceEnvSegValue(e, s.value.ref);
-  } else {
-    answer.distance = g_DistanceEnvSegValue(e, s.value.ref);
-  }
+  // The scope only where the kernel's arithmetic needs the tolerance of the operands.
+  std::optional<ToleranceScope> scope;
+  if (HasElliptic(s.value.ref)) scope.emplace(envelope, segment, false, 0, false);
+  answer.distance = g_DistanceEnvSegValue(e, s.value.ref);
   return S_OK;
 }
 
@@ -112,12 +109,10 @@ HRESULT DistanceSegSeg(IGeometry* a, IGeometry* b, bool, PairAnswer& answer) {
   HRESULT hr = g_ReadPairSegment(a, false, x);
   if (SUCCEEDED(hr)) hr = g_ReadPairSegment(b, false, y);
   if (FAILED(hr)) return hr;
-  if (HasElliptic(x.value.ref) || HasElliptic(y.value.ref)) {
-    ToleranceScope scope(a, b, false, 0, false);
-    answer.distance = g_DistanceSegSegValue(x.value.ref, y.value.ref);
-  } else {
-    answer.distance = g_DistanceSegSegValue(x.value.ref, y.value.ref);
-  }
+  // The scope only where the kernel's arithmetic needs the tolerance of the operands.
+  std::optional<ToleranceScope> scope;
+  if (HasElliptic(x.value.ref) || HasElliptic(y.value.ref)) scope.emplace(a, b, false, 0, false);
+  answer.distance = g_DistanceSegSegValue(x.value.ref, y.value.ref);
   return S_OK;
 }
 

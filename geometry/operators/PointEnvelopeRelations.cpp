@@ -1,5 +1,6 @@
 // Relations in which each operand is a point, an envelope or a single segment.
 #include <cmath>
+#include <optional>
 
 #include "framework/ThreadGlobals.h"
 #include "framework/Unknown.h"
@@ -168,12 +169,10 @@ HRESULT DisjointEnvSeg(IGeometry* envelope, IGeometry* segment, bool, PairAnswer
   HRESULT hr = g_ReadPairSegment(segment, false, s);
   if (FAILED(hr)) return hr;
   const WKSEnvelope e = XYOf(g_ReadPairEnvelope(envelope, false));
-  if (s.value.ref.kind == SegKind::Line) {
-    ToleranceScope scope(envelope, segment, false, 0, false);
-    answer.holds = g_DisjointEnvSegValue(e, s.value.ref);
-  } else {
-    answer.holds = g_DisjointEnvSegValue(e, s.value.ref);
-  }
+  // The scope only where the kernel's arithmetic needs the tolerance of the operands.
+  std::optional<ToleranceScope> scope;
+  if (s.value.ref.kind == SegKind::Line) scope.emplace(envelope, segment, false, 0, false);
+  answer.holds = g_DisjointEnvSegValue(e, s.value.ref);
   return S_OK;
 }
 

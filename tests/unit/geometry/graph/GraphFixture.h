@@ -22,6 +22,27 @@ using KOVA::GraphSegment;
 using KOVA::SegmentEdge;
 using KOVA::SegmentGraph;
 
+// Every end's CW neighbour names it back with its CCW link at the node, and the other way
+// round; the neighbour's end at the node lies at the node's point.
+inline void ExpectNodeRingsConsistent(const SegmentGraph& graph) {
+  for (size_t i = 0; i < graph.EdgeCount(); ++i) {
+    SegmentEdge* e = graph.Edge(i);
+    if (e->Has(KOVA::EdgeFlags::c_Deleted)) continue;
+    for (bool atFrom : {true, false}) {
+      const WKSPoint p = e->EndPoint(atFrom);
+      SCOPED_TRACE(::testing::Message() << "edge " << i << (atFrom ? " from" : " to"));
+      SegmentEdge* cw = e->NextEdgeCW(atFrom);
+      SegmentEdge* ccw = e->NextEdgeCCW(atFrom);
+      const bool cwAtFrom = cw == e ? atFrom : cw->AtFrom(p);
+      const bool ccwAtFrom = ccw == e ? atFrom : ccw->AtFrom(p);
+      EXPECT_EQ(cw->NextEdgeCCW(cwAtFrom), e);
+      EXPECT_EQ(ccw->NextEdgeCW(ccwAtFrom), e);
+      EXPECT_EQ(cw->EndPoint(cwAtFrom).X, p.X);
+      EXPECT_EQ(cw->EndPoint(cwAtFrom).Y, p.Y);
+    }
+  }
+}
+
 class GraphTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -59,26 +80,7 @@ class GraphTest : public ::testing::Test {
     return e;
   }
 
-  // Every end's CW neighbour names it back with its CCW link at the node, and the other way
-  // round; the neighbour's end at the node lies at the node's point.
-  void ExpectRingsConsistent() {
-    for (size_t i = 0; i < graph.EdgeCount(); ++i) {
-      SegmentEdge* e = graph.Edge(i);
-      if (e->Has(KOVA::EdgeFlags::c_Deleted)) continue;
-      for (bool atFrom : {true, false}) {
-        const WKSPoint p = e->EndPoint(atFrom);
-        SCOPED_TRACE(::testing::Message() << "edge " << i << (atFrom ? " from" : " to"));
-        SegmentEdge* cw = e->NextEdgeCW(atFrom);
-        SegmentEdge* ccw = e->NextEdgeCCW(atFrom);
-        const bool cwAtFrom = cw == e ? atFrom : cw->AtFrom(p);
-        const bool ccwAtFrom = ccw == e ? atFrom : ccw->AtFrom(p);
-        EXPECT_EQ(cw->NextEdgeCCW(cwAtFrom), e);
-        EXPECT_EQ(ccw->NextEdgeCW(ccwAtFrom), e);
-        EXPECT_EQ(cw->EndPoint(cwAtFrom).X, p.X);
-        EXPECT_EQ(cw->EndPoint(cwAtFrom).Y, p.Y);
-      }
-    }
-  }
+  void ExpectRingsConsistent() { ExpectNodeRingsConsistent(graph); }
 
   SegmentGraph graph;
 

@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "GraphFixture.h"
 #include "client/AllocationHooks.h"
 #include "framework/ThreadGlobals.h"
 #include "geometry/graph/GraphErrors.h"
@@ -204,21 +205,7 @@ class Planarize : public ::testing::Test {
     EXPECT_LE(rises, 1) << "ring of " << ring.size() << " ends is not clockwise";
   }
 
-  void ExpectRingsConsistent() {
-    for (SegmentEdge* e : Edges())
-      for (bool atFrom : {true, false}) {
-        const WKSPoint p = e->EndPoint(atFrom);
-        SCOPED_TRACE(::testing::Message() << "end at " << p.X << " " << p.Y);
-        SegmentEdge* cw = e->NextEdgeCW(atFrom);
-        SegmentEdge* ccw = e->NextEdgeCCW(atFrom);
-        const bool cwAtFrom = cw == e ? atFrom : cw->AtFrom(p);
-        const bool ccwAtFrom = ccw == e ? atFrom : ccw->AtFrom(p);
-        EXPECT_EQ(cw->NextEdgeCCW(cwAtFrom), e);
-        EXPECT_EQ(ccw->NextEdgeCW(ccwAtFrom), e);
-        EXPECT_EQ(cw->EndPoint(cwAtFrom).X, p.X);
-        EXPECT_EQ(cw->EndPoint(cwAtFrom).Y, p.Y);
-      }
-  }
+  void ExpectRingsConsistent() { ExpectNodeRingsConsistent(graph); }
 
   static bool Near(WKSPoint a, WKSPoint b, double d = 1e-7) { return std::hypot(a.X - b.X, a.Y - b.Y) <= d; }
   std::vector<End> NodeAt(WKSPoint p, double d = 1e-7) {
