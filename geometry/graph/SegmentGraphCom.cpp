@@ -9,6 +9,7 @@
 #include "geometry/core/Envelope.h"
 #include "geometry/core/Point.h"
 #include "geometry/core/ToleranceScope.h"
+#include "geometry/graph/GraphRoads.h"
 #include "geometry/graph/GraphSegment.h"
 #include "geometry/graph/SegmentGraphCursor.h"
 #include "spatialref/UnknownCoordinateSystem.h"
@@ -35,7 +36,7 @@ bool g_GraphReadPoint(IPoint* point, WKSPoint& at, bool& empty) {
 
 HRESULT SegmentGraphCom::InternalQueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
-  HRESULT hr = vxQueryInterfaces<ISegmentGraph, ISegmentGraphImpl>(this, iid, out);
+  HRESULT hr = vxQueryInterfaces<ISegmentGraph, ISegmentGraphImpl, ISegmentGraphOperations>(this, iid, out);
   return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
 }
 
@@ -200,6 +201,42 @@ HRESULT SegmentGraphCom::GetCursor(IPoint* start, ISegmentGraphCursor** cursor) 
     *cursor = new SegmentGraphCursor(this, at);
     return S_OK;
   });
+}
+
+// ---- The operator roads --------------------------------------------------------------------------
+
+HRESULT SegmentGraphCom::CutPolygon(IPolygon* polygon, IPolycurve* cutter, IGeometry** left, IGeometry** right) {
+  return g_RoadCutPolygon(*this, polygon, cutter, left, right);
+}
+
+HRESULT SegmentGraphCom::CutPolyline(IPolyline* polyline, IPolycurve* cutter, VARIANT_BOOL touchCut, IGeometry** left,
+                                     IGeometry** right) {
+  return g_RoadCutPolyline(*this, polyline, cutter, touchCut != VARIANT_FALSE, left, right);
+}
+
+HRESULT SegmentGraphCom::ReshapePolyline(IPolyline* polyline, IPath* path, VARIANT_BOOL interpolate,
+                                         VARIANT_BOOL* reshaped) {
+  return g_RoadReshapePolyline(*this, polyline, path, interpolate != VARIANT_FALSE, reshaped);
+}
+
+HRESULT SegmentGraphCom::ReshapeRing(IRing* ring, IPath* path, VARIANT_BOOL* reshaped) {
+  return g_RoadReshapeRing(*this, ring, path, reshaped);
+}
+
+HRESULT SegmentGraphCom::DivideRing(IRing* ring, IPath* path, IGeometry** first, IGeometry** second) {
+  return g_RoadDivideRing(*this, ring, path, first, second);
+}
+
+HRESULT SegmentGraphCom::UpdateMs(IPolycurve* curve, VARIANT_BOOL byDistance, LONG fromPart, LONG fromPoint,
+                                  LONG toPart, LONG toPoint, double fromM, double toM, LONG updateHow,
+                                  VARIANT_BOOL ignoreGaps) {
+  return g_RoadUpdateMs(*this, curve, byDistance != VARIANT_FALSE, fromPart, fromPoint, toPart, toPoint, fromM, toM,
+                        updateHow, ignoreGaps != VARIANT_FALSE);
+}
+
+HRESULT SegmentGraphCom::SetMs(IPolycurve* curve, IPoint* origin, double scale, double offset,
+                               VARIANT_BOOL ignoreGaps, VARIANT_BOOL byMs) {
+  return g_RoadSetMs(*this, curve, origin, scale, offset, ignoreGaps != VARIANT_FALSE, byMs != VARIANT_FALSE);
 }
 
 }  // namespace KOVA

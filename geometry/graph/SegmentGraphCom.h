@@ -13,7 +13,10 @@
 
 namespace KOVA {
 
-class SegmentGraphCom : public Unknown, public ISegmentGraph, public ISegmentGraphImpl {
+class SegmentGraphCom : public Unknown,
+                        public ISegmentGraph,
+                        public ISegmentGraphImpl,
+                        public ISegmentGraphOperations {
  public:
   explicit SegmentGraphCom(IUnknown* outer) : Unknown(outer) {}
   ~SegmentGraphCom() override = default;
@@ -36,6 +39,19 @@ class SegmentGraphCom : public Unknown, public ISegmentGraph, public ISegmentGra
   // ISegmentGraphImpl
   HRESULT LoadNonPlanarCurve(IPolycurve* curve) override;
   HRESULT get_ClosestEndPoint(IPoint* point, IPoint** closest) override;
+
+  // ISegmentGraphOperations: each road on a graph of its own (GraphRoads.h), this object's
+  // graph untouched.
+  HRESULT CutPolygon(IPolygon* polygon, IPolycurve* cutter, IGeometry** left, IGeometry** right) override;
+  HRESULT CutPolyline(IPolyline* polyline, IPolycurve* cutter, VARIANT_BOOL touchCut, IGeometry** left,
+                      IGeometry** right) override;
+  HRESULT ReshapePolyline(IPolyline* polyline, IPath* path, VARIANT_BOOL interpolate, VARIANT_BOOL* reshaped) override;
+  HRESULT ReshapeRing(IRing* ring, IPath* path, VARIANT_BOOL* reshaped) override;
+  HRESULT DivideRing(IRing* ring, IPath* path, IGeometry** first, IGeometry** second) override;
+  HRESULT UpdateMs(IPolycurve* curve, VARIANT_BOOL byDistance, LONG fromPart, LONG fromPoint, LONG toPart,
+                   LONG toPoint, double fromM, double toM, LONG updateHow, VARIANT_BOOL ignoreGaps) override;
+  HRESULT SetMs(IPolycurve* curve, IPoint* origin, double scale, double offset, VARIANT_BOOL ignoreGaps,
+                VARIANT_BOOL byMs) override;
 
   // ---- for the cursor ----
   SegmentGraph& Graph() noexcept { return m_graph; }

@@ -9,6 +9,7 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/Point.h"
 #include "geometry/polycurves/EditPolyBase.h"
+#include "geometry/polycurves/GraphRoads.h"
 #include "geometry/polycurves/PathBase.h"
 #include "vexa/results.h"
 
@@ -221,7 +222,7 @@ HRESULT EditPolyBase::UpdateMsByMs(LONG fromPart, LONG fromPoint, LONG toPart, L
 }
 
 HRESULT EditPolyBase::UpdateMSequence(bool byDistance, LONG fromPart, LONG fromPoint, LONG toPart, LONG toPoint,
-                                      double fromM, double toM, LONG updateHow, bool) {
+                                      double fromM, double toM, LONG updateHow, bool ignoreGaps) {
   if (HRESULT hr = RequireKnownSimple(*this); FAILED(hr)) return hr;
   if (!(m_awareness & kovaAttrM)) return Error(VX_E_NOT_M_AWARE, c_msgNotMAware, 0, IID_IMSegmentation2);
   if (fromPart < 0 || fromPart >= PartCount()) return Error(E_INVALIDARG, c_msgFromPartRange, 0, IID_IMSegmentation2);
@@ -236,8 +237,10 @@ HRESULT EditPolyBase::UpdateMSequence(bool byDistance, LONG fromPart, LONG fromP
       UpdateAttributes();
       if (!(m_simpleAttributes & kovaAttrM)) return Error(VX_E_M_RANGE_EMPTY, 266, 0, IID_IMSegmentation2);
     }
-    if (PartCount() != 1) return PendingAnswer(this, IID_IMSegmentation2);  // needs the segment graph
-    HRESULT hr = UpdateMSequenceSinglePart(byDistance, fromPoint, toPoint, fromM, toM, updateHow);
+    HRESULT hr = PartCount() == 1
+                     ? UpdateMSequenceSinglePart(byDistance, fromPoint, toPoint, fromM, toM, updateHow)
+                     : UpdateMSequenceThroughGraph(byDistance, fromPart, fromPoint, toPart, toPoint, fromM, toM,
+                                                   updateHow, ignoreGaps);
     if (hr != S_OK) return hr;
     // Only Ms changed: the shape stays known simple. The walks wrote the parts' segments
     // directly, so the parts' own summaries are stale too.
@@ -280,6 +283,29 @@ HRESULT EditPolyBase::UpdateMSequenceSinglePart(bool byDistance, LONG fromPoint,
   return S_OK;
 }
 
+// Several parts: the shortest paths through the parts that touch.
+HRESULT EditPolyBase::UpdateMSequenceThroughGraph(bool byDistance, LONG fromPart, LONG fromPoint, LONG toPart,
+                                                  LONG toPoint, double fromM, double toM, LONG updateHow,
+                                                  bool ignoreGaps) {
+  ComPtr<ISegmentGraphOperations> roads;
+  HRESULT hr = g_GraphOperations(roads);
+  if (FAILED(hr)) return hr;
+  ComPtr<IPolycurve> self;
+  if (FAILED(hr = QueryInterface(IID_IPolycurve, self.VoidAddress()))) return hr;
+  return roads->UpdateMs(self.Get(), byDistance ? VARIANT_TRUE : VARIANT_FALSE, fromPart, fromPoint, toPart, toPoint,
+                         fromM, toM, updateHow, ignoreGaps ? VARIANT_TRUE : VARIANT_FALSE);
+}
+
+HRESULT EditPolyBase::SetMsThroughGraph(IPoint* origin, double scale, double offset, bool ignoreGaps, bool byMs) {
+  ComPtr<ISegmentGraphOperations> roads;
+  HRESULT hr = g_GraphOperations(roads);
+  if (FAILED(hr)) return hr;
+  ComPtr<IPolycurve> self;
+  if (FAILED(hr = QueryInterface(IID_IPolycurve, self.VoidAddress()))) return hr;
+  return roads->SetMs(self.Get(), origin, scale, offset, ignoreGaps ? VARIANT_TRUE : VARIANT_FALSE,
+                      byMs ? VARIANT_TRUE : VARIANT_FALSE);
+}
+
 // ---- From an origin --------------------------------------------------------------------------
 
 void EditPolyBase::SetMsFromNearerEnd(IPoint* origin, double scale, double offset, bool byDistance) {
@@ -296,26 +322,34 @@ void EditPolyBase::SetMsFromNearerEnd(IPoint* origin, double scale, double offse
     WalkMs(flat, true, true, byDistance, 0, flat.Count() - 1, scale, offset);
 }
 
-HRESULT EditPolyBase::SetMsAsDistance2(IPoint* origin, double scale, double offset, VARIANT_BOOL) {
+HRESULT EditPolyBase::SetMsAsDistance2(IPoint* origin, double scale, double offset, VARIANT_BOOL ignoreGaps) {
   if (HRESULT hr = RequireKnownSimple(*this); FAILED(hr)) return hr;
   if (!(m_awareness & kovaAttrM)) return Error(VX_E_NOT_M_AWARE, c_msgNotMAware, 0, IID_IMSegmentation);
   if (!origin) return E_POINTER;
   return vxGuard(this, IID_IMSegmentation2, [&]() -> HRESULT {
     if (PartCount() == 0) return S_OK;
-    if (PartCount() != 1) return PendingAnswer(this, IID_IMSegmentation2);  // needs the segment graph
-    SetMsFromNearerEnd(origin, scale, offset, true);
+    if (PartCount() != 1) {
+      HRESULT hr = SetMsThroughGraph(origin, scale, offset, ignoreGaps == VARIANT_TRUE, false);
+      if (FAILED(hr)) return hr;
+    } else {
+      SetMsFromNearerEnd(origin, scale, offset, true);
+    }
     InvalThis(geometryInvalAttributes, true);
     return S_OK;
   });
 }
 
-HRESULT EditPolyBase::UpdateAllMsByMs(IPoint* origin, double scale, double offset, VARIANT_BOOL) {
+HRESULT EditPolyBase::UpdateAllMsByMs(IPoint* origin, double scale, double offset, VARIANT_BOOL ignoreGaps) {
   if (!(m_awareness & kovaAttrM)) return Error(VX_E_NOT_M_AWARE, c_msgNotMAware, 0, IID_IMSegmentation);
   if (!origin) return E_POINTER;
   return vxGuard(this, IID_IMSegmentation2, [&]() -> HRESULT {
     if (PartCount() == 0) return S_OK;
-    if (PartCount() != 1) return PendingAnswer(this, IID_IMSegmentation2);  // needs the segment graph
-    SetMsFromNearerEnd(origin, scale, offset, false);
+    if (PartCount() != 1) {
+      HRESULT hr = SetMsThroughGraph(origin, scale, offset, ignoreGaps == VARIANT_TRUE, true);
+      if (FAILED(hr)) return hr;
+    } else {
+      SetMsFromNearerEnd(origin, scale, offset, false);
+    }
     InvalThis(geometryInvalAttributes, true);
     return S_OK;
   });

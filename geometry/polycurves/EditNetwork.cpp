@@ -19,6 +19,7 @@
 #include "geometry/core/PointAttributes.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/EditPolyline.h"
+#include "geometry/polycurves/GraphRoads.h"
 #include "geometry/polycurves/Path.h"
 #include "geometry/polycurves/ShapePolyBase.h"
 #include "kernel/Vector.h"
@@ -342,7 +343,7 @@ HRESULT EditPolyline::UnitedExtent(IGeometry* other) {
   return hr;
 }
 
-HRESULT EditPolyline::BasicCut(bool, IPolycurve* cutter, IGeometry** left, IGeometry** right) {
+HRESULT EditPolyline::BasicCut(bool touchCut, IPolycurve* cutter, IGeometry** left, IGeometry** right) {
   if (!cutter || !left || !right) return E_POINTER;
   *left = *right = nullptr;
   ComPtr<IUnknown> self, other;
@@ -357,7 +358,11 @@ HRESULT EditPolyline::BasicCut(bool, IPolycurve* cutter, IGeometry** left, IGeom
   return vxGuard(this, IID_ITopologicalOperator, [&]() -> HRESULT {
     HRESULT hr = UnitedExtent(cutter);
     if (FAILED(hr)) return hr;
-    return PendingAnswer(this, IID_ITopologicalOperator);
+    ComPtr<ISegmentGraphOperations> roads;
+    ComPtr<IPolyline> self;
+    if (FAILED(hr = g_GraphOperations(roads))) return hr;
+    if (FAILED(hr = QueryInterface(IID_IPolyline, self.VoidAddress()))) return hr;
+    return roads->CutPolyline(self.Get(), cutter, touchCut ? VARIANT_TRUE : VARIANT_FALSE, left, right);
   });
 }
 
@@ -373,14 +378,18 @@ HRESULT EditPolyline::Reshape(IPath* reshapePath, VARIANT_BOOL* reshaped) {
   return ReshapeEx(reshapePath, VARIANT_TRUE, reshaped);
 }
 
-HRESULT EditPolyline::ReshapeEx(IPath* reshapePath, VARIANT_BOOL, VARIANT_BOOL* reshaped) {
+HRESULT EditPolyline::ReshapeEx(IPath* reshapePath, VARIANT_BOOL interpolate, VARIANT_BOOL* reshaped) {
   if (!reshapePath || !reshaped) return E_POINTER;
   VARIANT_BOOL empty = VARIANT_FALSE;
   if (get_IsEmpty(&empty) == S_OK) return S_OK;
   return vxGuard(this, IID_IPolyline4, [&]() -> HRESULT {
     HRESULT hr = UnitedExtent(reshapePath);
     if (FAILED(hr)) return hr;
-    return PendingAnswer(this, IID_IPolyline4);
+    ComPtr<ISegmentGraphOperations> roads;
+    ComPtr<IPolyline> self;
+    if (FAILED(hr = g_GraphOperations(roads))) return hr;
+    if (FAILED(hr = QueryInterface(IID_IPolyline, self.VoidAddress()))) return hr;
+    return roads->ReshapePolyline(self.Get(), reshapePath, interpolate != 0 ? VARIANT_TRUE : VARIANT_FALSE, reshaped);
   });
 }
 

@@ -681,6 +681,10 @@ class EditPolyBase : public PolycurveRepresentation,
                           double toM, LONG updateHow, bool ignoreGaps);
   HRESULT UpdateMSequenceSinglePart(bool byDistance, LONG fromPoint, LONG toPoint, double fromM, double toM,
                                     LONG updateHow);
+  // Several parts, through the segment graph's shortest paths (the graph's M roads).
+  HRESULT UpdateMSequenceThroughGraph(bool byDistance, LONG fromPart, LONG fromPoint, LONG toPart, LONG toPoint,
+                                      double fromM, double toM, LONG updateHow, bool ignoreGaps);
+  HRESULT SetMsThroughGraph(IPoint* origin, double scale, double offset, bool ignoreGaps, bool byMs);
   // Ms from the end of the one part nearer origin: offset + scale x measure.
   void SetMsFromNearerEnd(IPoint* origin, double scale, double offset, bool byDistance);
   // Writes m at vertex of part through the part's point collection.

@@ -6,6 +6,7 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/EditPolygon.h"
+#include "geometry/polycurves/GraphRoads.h"
 
 namespace KOVA {
 
@@ -57,7 +58,11 @@ HRESULT EditPolygon::Cut(IPolycurve* cutter, IGeometry** left, IGeometry** right
   ComPtr<ISegmentCollection> collection;
   if (SUCCEEDED(collection.QueryFrom(cutter))) collection->get_SegmentCount(&segments);
   if (segments <= 0) return Error(VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IPolygon);
-  return PendingAnswer(this, IID_ITopologicalOperator);
+  ComPtr<ISegmentGraphOperations> roads;
+  ComPtr<IPolygon> self;
+  HRESULT hr = g_GraphOperations(roads);
+  if (SUCCEEDED(hr)) hr = QueryInterface(IID_IPolygon, self.VoidAddress());
+  return SUCCEEDED(hr) ? roads->CutPolygon(self.Get(), cutter, left, right) : hr;
 }
 
 }  // namespace KOVA

@@ -6,6 +6,7 @@
 
 #include "vexa/enumerators.h"
 #include "vexa/geometry.h"
+#include "vexa/path.h"
 #include "vexa/polycurve.h"
 #include "vexa/results.h"
 
@@ -49,6 +50,39 @@ struct ISegmentGraphCursor : public IUnknown {
   virtual HRESULT Reset(IPoint* start) = 0;  // 8
 };
 
+// Internal: the roads by which polylines, polygons and rings reach the graph's operators, so the
+// classes below the graph need no link to it. Each operation does the planar work of its
+// caller's method after the caller's own checks (null pointers, known simplicity, emptiness),
+// on a graph of its own, and records its errors against the interfaces the caller's method
+// names. Inputs are read, never kept; only a reshape changes its target.
+struct ISegmentGraphOperations : public IUnknown {
+  // Polygon cut: left and right of an open cutter's direction; a closed cutter gives the part
+  // inside its area as `right` and the rest as `left`.
+  virtual HRESULT CutPolygon(IPolygon* polygon, IPolycurve* cutter, IGeometry** left,
+                             IGeometry** right) = 0;  // 3
+  // Polyline cut; `touchCut` also cuts where the cutter only touches.
+  virtual HRESULT CutPolyline(IPolyline* polyline, IPolycurve* cutter, VARIANT_BOOL touchCut, IGeometry** left,
+                              IGeometry** right) = 0;  // 4
+  // Replaces a stretch of `polyline` by the path; `interpolate` spreads the junctions' Z, M and
+  // ID over the new vertices.
+  virtual HRESULT ReshapePolyline(IPolyline* polyline, IPath* path, VARIANT_BOOL interpolate,
+                                  VARIANT_BOOL* reshaped) = 0;  // 5
+  // Replaces a stretch of the ring's boundary by the path, keeping the ring's sense.
+  virtual HRESULT ReshapeRing(IRing* ring, IPath* path, VARIANT_BOOL* reshaped) = 0;  // 6
+  // The two polygons into which the path divides the ring; the ring is unchanged.
+  virtual HRESULT DivideRing(IRing* ring, IPath* path, IGeometry** first, IGeometry** second) = 0;  // 7
+  // Ms of a multi-part polycurve between two vertices, along the shortest path through its
+  // touching parts; `updateHow` as the M segmentation's update mask.
+  virtual HRESULT UpdateMs(IPolycurve* curve, VARIANT_BOOL byDistance, LONG fromPart, LONG fromPoint, LONG toPart,
+                           LONG toPoint, double fromM, double toM, LONG updateHow,
+                           VARIANT_BOOL ignoreGaps) = 0;  // 8
+  // Ms of a multi-part polycurve growing from the part end nearest `origin`: offset + scale x
+  // the distance (or, with `byMs`, the M measure) along the shortest paths.
+  virtual HRESULT SetMs(IPolycurve* curve, IPoint* origin, double scale, double offset, VARIANT_BOOL ignoreGaps,
+                        VARIANT_BOOL byMs) = 0;  // 9
+};
+
 VX_INTERFACE_IID(ISegmentGraph, IID_ISegmentGraph);
 VX_INTERFACE_IID(ISegmentGraphImpl, IID_ISegmentGraphImpl);
 VX_INTERFACE_IID(ISegmentGraphCursor, IID_ISegmentGraphCursor);
+VX_INTERFACE_IID(ISegmentGraphOperations, IID_ISegmentGraphOperations);

@@ -87,15 +87,18 @@ TEST(EditCalibrateSequence, RefusesBadArgumentsWithoutWriting) {
   }
 }
 
-TEST(EditCalibrateSequence, SeveralPartsWaitForTheSegmentGraph) {
+// Several parts go to the segment graph, which this layer reaches only through the library's
+// class table: without it the call fails and no M is touched.
+TEST(EditCalibrateSequence, SeveralPartsLeaveTheMsAloneWithoutTheSegmentGraph) {
   HeldM poly({{{{0, 0}, {1, 0}}, {0, 1}}, {{{2, 0}, {3, 0}}, {2, 3}}});
-  EXPECT_EQ(poly->UpdateMsByDistance(0, 0, 1, 1, 0, 10, 1, VARIANT_FALSE), E_NOTIMPL);
-  EXPECT_EQ(poly->UpdateMsByMs(0, 0, 1, 1, 0, 10, 1), E_NOTIMPL);
+  EXPECT_TRUE(FAILED(poly->UpdateMsByDistance(0, 0, 1, 1, 0, 10, 1, VARIANT_FALSE)));
+  EXPECT_TRUE(FAILED(poly->UpdateMsByMs(0, 0, 1, 1, 0, 10, 1)));
   ComPtr<IPoint> origin;
   origin.Attach(static_cast<IPoint*>(new KOVA::Point(0, 0, nullptr)));
-  EXPECT_EQ(poly->SetMsAsDistance2(origin.Get(), 1, 0, VARIANT_FALSE), E_NOTIMPL);
-  EXPECT_EQ(poly->UpdateAllMsByMs(origin.Get(), 1, 0, VARIANT_FALSE), E_NOTIMPL);
+  EXPECT_TRUE(FAILED(poly->SetMsAsDistance2(origin.Get(), 1, 0, VARIANT_FALSE)));
+  EXPECT_TRUE(FAILED(poly->UpdateAllMsByMs(origin.Get(), 1, 0, VARIANT_FALSE)));
   EXPECT_EQ(poly->Ms(0), (std::vector<double>{0, 1}));
+  EXPECT_EQ(poly->Ms(1), (std::vector<double>{2, 3}));
 }
 
 TEST(EditCalibrateOrigin, MsGrowFromTheNearerEnd) {
