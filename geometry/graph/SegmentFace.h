@@ -74,6 +74,12 @@ struct SegmentFace {
   // skipVisited a visited face is passed over (its children are not); a face whose start edge
   // is gone always is.
   void EmitParts(bool asRings, bool skipVisited, bool byLabels, GraphOutput& out, bool markAdjacent);
+
+  // ---- emission with attributes (the polygon set operator) ----
+  // EmitRing and EmitParts with each segment's Z, M and ID, its record's interpolated at its
+  // ends (SegmentEdge::EmitSegment's attribute form).
+  void EmitRingWithAttributes(GraphOutput& out, bool forward, bool markAdjacent);
+  void EmitPartsWithAttributes(bool asRings, bool skipVisited, bool byLabels, GraphOutput& out, bool markAdjacent);
 };
 
 }  // namespace KOVA
