@@ -111,8 +111,9 @@ HRESULT PlacesOnPolyline(IGeometry* polyline, const std::vector<WKSPointZ>& poin
 // it did. Points outside the polygon's box grown by the tolerance are outside at once.
 template <class Stop>
 bool AnyPlace(IGeometry* polygon, const std::vector<WKSPointZ>& points, Stop&& stop) {
+  const PolygonPlaces places(polygon);
   for (const WKSPointZ& p : points)
-    if (stop(g_PolygonPlaceValue(polygon, XYOf(p)))) return true;
+    if (stop(places.At(XYOf(p)))) return true;
   return false;
 }
 

@@ -2,8 +2,8 @@
 // entry also answers the key of the swapped pair, handing the kernel the operands swapped.
 // Entries without a kernel are the pairs whose kernels later work builds: they are rows (the
 // pair is taken, not yet answered), unlike keys that have no entry at all. The 3D rows of the
-// triangle-set, polyline and envelope kernels are not entries here: they come from the rows
-// those kernels export (Disjoint3D.h, Distance3D.h), read through Operand3DReader.h.
+// triangle-set, polyline, multipoint, line and envelope kernels are not entries here: they come
+// from the rows those kernels export (Disjoint3D.h, Distance3D.h), read through Operand3DReader.h.
 #include "geometry/operators/PairTable.h"
 
 #include <array>

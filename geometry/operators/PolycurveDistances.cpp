@@ -93,8 +93,9 @@ bool IsPolygon(IGeometry* g) { return PairDispatch::TypeOf(g) == kovaGeometryPol
 // A part start of `parts` lies inside the polygon or on it. Once the two boundaries are known
 // apart, each part lies wholly inside or wholly outside, which its start tells.
 bool AnyPartStartIn(IGeometry* polygon, const HeldSegments& parts) {
+  const PolygonPlaces places(polygon);
   for (const WKSPoint& p : parts.partStarts)
-    if (g_PolygonPlaceValue(polygon, p) != PolygonPlace::Outside) return true;
+    if (places.At(p) != PolygonPlace::Outside) return true;
   return false;
 }
 
@@ -233,8 +234,9 @@ HRESULT DistanceMptPo(IGeometry* multipoint, IGeometry* polygon, bool is3D, Pair
     HRESULT hr = g_ReadPointSet(multipoint, points);
     if (FAILED(hr)) return hr;
     // A point in the interior answers at once; a point on the boundary measures 0 to it below.
+    const PolygonPlaces places(polygon);
     for (const WKSPointZ& p : points)
-      if (g_PolygonPlaceValue(polygon, XYOf(p)) == PolygonPlace::Inside) {
+      if (places.At(XYOf(p)) == PolygonPlace::Inside) {
         answer.distance = 0;
         return S_OK;
       }

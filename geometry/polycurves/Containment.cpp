@@ -313,26 +313,26 @@ bool g_DisjointPtEnvValue(const WKSPointZ& point, const WKSEnvelopeZ& envelope, 
   return !WKS::ContainsPoint(z, point);
 }
 
-PolygonPlace g_PolygonPlaceValue(IGeometry* polygon, const WKSPoint& point) {
-  WKSEnvelope e = EnvelopeOf(polygon);
+PolygonPlace g_PolygonPlaceValue(IGeometry* polygon, const WKSPoint& point) { return PolygonPlaces(polygon).At(point); }
+
+PolygonPlaces::PolygonPlaces(IGeometry* polygon) : m_polygon(polygon), m_box(EnvelopeOf(polygon)) {
   const double t = Vector2D::RawTolerance();
-  if (!std::isnan(t)) WKS::Expand(e, t, t);
-  if (!WKS::ContainsPoint(e, point)) return PolygonPlace::Outside;
+  if (!std::isnan(t)) WKS::Expand(m_box, t, t);
+  if (PolyBase* poly = PolyBase::OwnOf(polygon)) m_index = poly->IndexForQuery(true);
+}
+
+PolygonPlace PolygonPlaces::At(const WKSPoint& point) const {
+  if (!WKS::ContainsPoint(m_box, point)) return PolygonPlace::Outside;
   Walk w;
-  bool walked = false;
-  if (PolyBase* poly = PolyBase::OwnOf(polygon)) {
-    SpatialIndexMgr::Crossings c;
-    SpatialIndexMgr* index = poly->IndexForQuery(true);
-    if (index && index->PointCrossings(point, -1, c)) {
-      w = Walk{c.count, c.onBoundary};
-      walked = true;
-    }
-  }
-  if (!walked) {
+  SpatialIndexMgr::Crossings c;
+  if (m_index && m_index->PointCrossings(point, -1, c)) {
+    w = Walk{c.count, c.onBoundary};
+  } else {
+    // Another maker's polygon, or a tolerance wider than the bands': every segment.
     ComPtr<ISegmentCollection> segments;
     ComPtr<IEnumSegment> all;
-    if (!polygon || FAILED(polygon->QueryInterface(IID_ISegmentCollection, segments.VoidAddress())) || !segments ||
-        FAILED(segments->get_EnumSegments(all.Address())) || !all)
+    if (!m_polygon || FAILED(m_polygon->QueryInterface(IID_ISegmentCollection, segments.VoidAddress())) ||
+        !segments || FAILED(segments->get_EnumSegments(all.Address())) || !all)
       return PolygonPlace::Outside;
     w = WalkEnumerator(all.Get(), point, -1, nullptr, nullptr);
   }

@@ -65,6 +65,18 @@ bool g_DisjointPtEnv(IGeometry* point, IGeometry* envelope, bool threeD);
 // wider than the bands', through its segments.
 enum class PolygonPlace : uint8_t { Outside, Inside, Boundary };
 PolygonPlace g_PolygonPlaceValue(IGeometry* polygon, const WKSPoint& point);
+// The same for many points: the polygon's box, index and tolerance read once, under the
+// tolerance in force when it is made.
+class PolygonPlaces {
+ public:
+  explicit PolygonPlaces(IGeometry* polygon);
+  PolygonPlace At(const WKSPoint& point) const;
+
+ private:
+  IGeometry* m_polygon;  // the caller's reference
+  WKSEnvelope m_box;     // grown by the tolerance
+  SpatialIndexMgr* m_index = nullptr;  // the polygon's, when it is one of ours
+};
 // g_DisjointPtEnv on values, under the tolerances in force.
 bool g_DisjointPtEnvValue(const WKSPointZ& point, const WKSEnvelopeZ& envelope, bool threeD);
 
