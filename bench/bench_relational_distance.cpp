@@ -8,6 +8,7 @@
 #include <geos_c.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -38,7 +39,9 @@ ComPtr<I> Make() {
 std::vector<BYTE> ShapeOf(int32_t type, const std::vector<Ring>& parts) {
   std::vector<BYTE> shape;
   auto put = [&shape](const void* p, size_t n) {
-    shape.insert(shape.end(), static_cast<const BYTE*>(p), static_cast<const BYTE*>(p) + n);
+    const size_t at = shape.size();
+    shape.resize(at + n);
+    std::memcpy(shape.data() + at, p, n);
   };
   int32_t count = 0, partCount = static_cast<int32_t>(parts.size());
   double box[4] = {1e300, 1e300, -1e300, -1e300};
@@ -136,7 +139,7 @@ double GeosLinesDistance(Geos& g, GEOSGeometry** a, GEOSGeometry** b) {
   return d;
 }
 
-void BM_LineDistance_Vexa(benchmark::State& state) {
+void BM_PolylineDistance_Vexa(benchmark::State& state) {
   ComPtr<IGeometry> a = Poly<KOVA::Polyline>(3, {Lines().a}), b = Poly<KOVA::Polyline>(3, {Lines().b});
   Geos g;
   GEOSGeometry *ga, *gb;
@@ -152,7 +155,7 @@ void BM_LineDistance_Vexa(benchmark::State& state) {
   state.counters["distance"] = d;
 }
 
-void BM_LineDistance_Geos(benchmark::State& state) {
+void BM_PolylineDistance_Geos(benchmark::State& state) {
   Geos g;
   GEOSGeometry *a, *b;
   const double expected = GeosLinesDistance(g, &a, &b);
@@ -241,7 +244,7 @@ void BM_MultipointContains_Geos(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_LineDistance_Vexa)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_LineDistance_Geos)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PolylineDistance_Vexa)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PolylineDistance_Geos)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MultipointContains_Vexa)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MultipointContains_Geos)->Unit(benchmark::kMicrosecond);

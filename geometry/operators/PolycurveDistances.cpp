@@ -3,8 +3,10 @@
 // multipoint's points as an array. Segments go into a box tree, searched nearest first and
 // pruned by the best distance so far; two polycurves search both trees together. Their 3D forms
 // are the rows of Distance3D.h.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "framework/NumericConstants.h"
@@ -18,6 +20,7 @@
 #include "geometry/operators/PairOperands.h"
 #include "geometry/operators/PointSets.h"
 #include "geometry/polycurves/Containment.h"
+#include "geometry/polycurves/PolyBase.h"
 #include "geometry/polycurves/PolycurveSegments.h"
 #include "geometry/segments/SegmentPairs.h"
 #include "kernel/SegmentValueRelations.h"
@@ -44,17 +47,63 @@ HRESULT Deliver(double best, PairAnswer& answer) {
 WKSEnvelopeZ Flat(const WKSEnvelope& e) { return {e.XMin, e.YMin, 0, e.XMax, e.YMax, 0}; }
 WKSEnvelopeZ Flat(const WKSPoint& p) { return {p.X, p.Y, 0, p.X, p.Y, 0}; }
 
+// A buffer kept on the thread between calls, so that measuring large polycurves again does not
+// fault in fresh memory each time: each holder takes one, cleared, and gives it back.
+template <class T>
+class Scratch {
+ public:
+  Scratch() {
+    std::vector<std::vector<T>>& pool = Pool();
+    if (!pool.empty()) {
+      m_items = std::move(pool.back());
+      pool.pop_back();
+    }
+  }
+  ~Scratch() {
+    m_items.clear();
+    std::vector<std::vector<T>>& pool = Pool();
+    if (m_items.capacity() == 0 || m_items.capacity() > c_MostKept || pool.size() >= c_Buffers) return;
+    try {
+      pool.push_back(std::move(m_items));
+    } catch (const std::bad_alloc&) {
+      // not kept
+    }
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  std::vector<T>& Items() { return m_items; }
+
+ private:
+  static constexpr size_t c_MostKept = size_t{1} << 22;
+  static constexpr size_t c_Buffers = 4;
+  static std::vector<std::vector<T>>& Pool() {
+    thread_local std::vector<std::vector<T>> pool;
+    return pool;
+  }
+  std::vector<T> m_items;
+};
+
 // A polycurve's segments as owned values: each one's ends, a curve's value beside them, the box
 // of each, and the first vertex of each part.
 struct HeldSegments {
+  // A straight shape-mode polycurve is read in place: segment i runs from raw[at[i]] to the
+  // point after it.
+  const WKSPoint* raw = nullptr;
+  Scratch<uint32_t> atStore;
+  std::vector<uint32_t>& at = atStore.Items();
   std::vector<Ends> ends;
   std::vector<int32_t> curveOf;  // -1: a line
   std::vector<SegmentValue> curves;
-  std::vector<WKSEnvelopeZ> boxes;
+  Scratch<WKSEnvelopeZ> boxStore;
+  std::vector<WKSEnvelopeZ>& boxes = boxStore.Items();
   std::vector<WKSPoint> partStarts;
   bool hasArcOrBezier = false, hasElliptic = false;
 
   HRESULT Read(IGeometry* polycurve) {
+    if (PolyBase* poly = PolyBase::OwnOf(polycurve); poly && poly->StraightShape()) {
+      ReadRaw(*poly);
+      return S_OK;
+    }
     bool stopped = false;
     return PolycurveSegments::Walk(polycurve, false, &stopped, [this](const PolycurveSegment& s) {
       const Ends e = EndsOf(s.value);
@@ -74,6 +123,34 @@ struct HeldSegments {
       boxes.push_back(Flat(g_SegmentValueEnvelope(s.value)));
       return false;
     });
+  }
+  void ReadRaw(PolyBase& poly) {
+    raw = poly.PointsReference();
+    const int32_t* starts = poly.PartsReference();
+    const LONG parts = poly.PartCount(), points = poly.PointCount();
+    at.reserve(static_cast<size_t>(points));
+    boxes.reserve(static_cast<size_t>(points));
+    for (LONG p = 0; p < parts; ++p) {
+      const LONG first = std::clamp<LONG>(starts[p], 0, points);
+      const LONG end = std::clamp<LONG>(p + 1 < parts ? starts[p + 1] : points, first, points);
+      if (end - first < 2) continue;
+      partStarts.push_back(raw[first]);
+      for (LONG k = first; k + 1 < end; ++k) {
+        const WKSPoint& u = raw[k];
+        const WKSPoint& v = raw[k + 1];
+        at.push_back(static_cast<uint32_t>(k));
+        boxes.push_back({std::min(u.X, v.X), std::min(u.Y, v.Y), 0, std::max(u.X, v.X), std::max(u.Y, v.Y), 0});
+      }
+    }
+  }
+  // f(the segment's value) for segment i.
+  template <class F>
+  double Measure(uint32_t i, F&& f) const {
+    if (raw) {
+      const Ends e{raw[at[i]], raw[at[i] + 1]};
+      return f(SegmentRef{SegKind::Line, &e});
+    }
+    return f(Ref(i));
   }
   SegmentRef Ref(uint32_t i) const {
     const int32_t c = curveOf[i];
@@ -162,7 +239,9 @@ HRESULT DistancePbPb(IGeometry* a, IGeometry* b, bool, PairAnswer& answer) {
   if (HasUnmeasurablePair(sa, sb)) return Refuse(VX_E_WRONG_TYPE, c_msgWrongType);
   const BoxTree ta(sa.boxes), tb(sb.boxes);
   double best = c_Infinity;
-  BoxTree::NearestPair(ta, tb, best, [&](uint32_t i, uint32_t j) { return g_DistanceSegSegValue(sa.Ref(i), sb.Ref(j)); });
+  BoxTree::NearestPair(ta, tb, best, [&](uint32_t i, uint32_t j) {
+    return sa.Measure(i, [&](SegmentRef x) { return sb.Measure(j, [&](SegmentRef y) { return g_DistanceSegSegValue(x, y); }); });
+  });
   // They meet within the tolerance; or, their boundaries apart, one lies inside a polygon.
   if (Vector2D::ToleranceOrZero() >= best ||
       (best < c_Infinity && ((IsPolygon(a) && AnyPartStartIn(a, sb)) || (IsPolygon(b) && AnyPartStartIn(b, sa)))))
@@ -222,7 +301,8 @@ HRESULT DistanceMptPl(IGeometry* multipoint, IGeometry* polycurve, bool, PairAns
   double best = c_Infinity;
   for (size_t i = 0; i < points.size() && best > 0; ++i) {
     const WKSPoint p = XYOf(points[i]);
-    tree.Nearest(Flat(p), best, [&](uint32_t k) { return g_DistancePtSegValue(p, s.Ref(k)); });
+    tree.Nearest(Flat(p), best,
+                 [&](uint32_t k) { return s.Measure(k, [&](SegmentRef r) { return g_DistancePtSegValue(p, r); }); });
   }
   return Deliver(best, answer);
 }
