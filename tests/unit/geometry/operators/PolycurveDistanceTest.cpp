@@ -212,4 +212,36 @@ TEST(PolycurveDistance, AgreesWithGeosOnSeededLines) {
   EXPECT_GT(positive, 1000);
 }
 
+// Long polylines of several parts, so that the box trees have several levels and the runs of
+// their first level cross part ends; each pair also measured in edit mode (its segments read as
+// values, not from the shape's points).
+TEST(PolycurveDistance, LongPolylinesOfSeveralPartsAgreeWithGeos) {
+  vxtest::Context h;
+  std::mt19937_64 random(8080);
+  std::uniform_real_distribution<double> coordinate(-300, 300), left(-300, -40), right(40, 300);
+  int positive = 0;
+  for (int i = 0; i < 12; ++i) {
+    SCOPED_TRACE(i);
+    Rings pa, pb;
+    // Mostly apart: one on the left, the other on the right.
+    for (int k = 0; k < 3; ++k) pa.push_back(Walk(random, {left(random), coordinate(random)}, 300 + 97 * k, 4));
+    for (int k = 0; k < 2; ++k) pb.push_back(Walk(random, {right(random), coordinate(random)}, 200 + 131 * k, 4));
+    std::vector<GEOSGeometry*> la, lb;
+    for (const auto& part : pa) la.push_back(vxtest::LineString(h, part));
+    for (const auto& part : pb) lb.push_back(vxtest::LineString(h, part));
+    vxtest::Geom ga(h, vxtest::MultiLineString(h, la)), gb(h, vxtest::MultiLineString(h, lb));
+    double theirs = -1;
+    ASSERT_EQ(GEOSDistance_r(h, ga, gb, &theirs), 1);
+    positive += theirs > 0;
+    for (bool edit : {false, true}) {
+      G a = Polyline(pa), b = Polyline(pb);
+      if (edit) a = WithZs(a, Level(0)), b = WithZs(b, Level(0));
+      double ours = -1;
+      ASSERT_EQ(DistanceDispatch::s_BasicReturnDistance(a.Get(), b.Get(), &ours, false), S_OK);
+      EXPECT_NEAR(ours, theirs, 1e-12 * std::fmax(1.0, theirs)) << (edit ? "edit mode" : "shape mode");
+    }
+  }
+  EXPECT_GT(positive, 6);
+}
+
 }  // namespace
