@@ -187,7 +187,7 @@ TEST(MultipointRelations, AgreesWithGeos) {
   std::uniform_int_distribution<int> pick(0, 3);
   constexpr double tol = 1e-4;
   XYTolerance tolerance(tol);
-  int contained = 0, touching = 0, meeting = 0;
+  int contained = 0, touching = 0, meeting = 0, onLine = 0;
   for (int i = 0; i < 10000; ++i) {
     std::vector<WKSPoint> points;
     const int n = 1 + i % 4;
@@ -200,8 +200,13 @@ TEST(MultipointRelations, AgreesWithGeos) {
       GEOSDistance_r(h, gp, gpolyline, &c);
       if (a > 3 * tol && b > 3 * tol && c > 3 * tol) points.push_back(p);
     }
-    // Now and then a vertex of the polyline: an end touches it, an inner vertex lies inside.
+    // Now and then a vertex of the polyline: an end touches it, an inner vertex lies inside;
+    // and now and then only its vertices, which it contains when one is an inner one.
     if (i % 5 == 0) points.push_back(path[static_cast<size_t>(pick(random))]);
+    if (i % 7 == 0) {
+      points.clear();
+      for (int k = 0; k < 1 + i % 3; ++k) points.push_back(path[static_cast<size_t>(pick(random))]);
+    }
     G mp = Multipoint(points);
     vxtest::Geom gmp(h, GeosMultipoint(h, points));
     SCOPED_TRACE(i);
@@ -213,7 +218,9 @@ TEST(MultipointRelations, AgreesWithGeos) {
     EXPECT_EQ(Ask(Rel::Disjoint, envelope.Get(), mp.Get()), GEOSIntersects_r(h, genvelope, gmp) == 0);
     const bool touches = GEOSTouches_r(h, gpolyline, gmp) == 1;
     EXPECT_EQ(Ask(Rel::Touches, polyline.Get(), mp.Get()), touches);
-    EXPECT_EQ(Ask(Rel::Contains, polyline.Get(), mp.Get()), GEOSContains_r(h, gpolyline, gmp) == 1);
+    const bool lineContains = GEOSContains_r(h, gpolyline, gmp) == 1;
+    EXPECT_EQ(Ask(Rel::Contains, polyline.Get(), mp.Get()), lineContains);
+    onLine += lineContains;
     const bool meets = GEOSIntersects_r(h, gpolyline, gmp) == 1;
     EXPECT_EQ(Ask(Rel::Disjoint, polyline.Get(), mp.Get()), !meets);
     contained += contains;
@@ -223,6 +230,7 @@ TEST(MultipointRelations, AgreesWithGeos) {
   EXPECT_GT(contained, 300);
   EXPECT_GT(touching, 300);
   EXPECT_GT(meeting, 1000);
+  EXPECT_GT(onLine, 300);
 }
 
 }  // namespace
