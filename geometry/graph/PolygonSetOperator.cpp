@@ -172,13 +172,6 @@ void PolygonSetOperator::BasicExtractDifference(bool exactKeep, uint8_t clear, u
     SegmentFace* f = m_graph.Face(i);
     if (exactKeep ? f->labels != keep : f->labels == clear) f->SetLabel(0);
   }
-  // A face's relabelling reaches the edges of its own boundary walk; the sides of its holes
-  // follow from the face pointers, so that a rebuilt face never reads a label from before.
-  for (size_t i = 0; i < m_graph.EdgeCount(); ++i) {
-    SegmentEdge* e = m_graph.Edge(i);
-    if (e->leftFace) e->SetLeftLabels(e->leftFace->labels);
-    if (e->rightFace) e->SetRightLabels(e->rightFace->labels);
-  }
   const auto outside = [](const SegmentFace* f) { return !f || f->labels == 0; };
   bool unlinked = false;
   for (size_t i = 0; i < m_graph.EdgeCount(); ++i) {
