@@ -83,10 +83,9 @@ void PolygonSetOperator::ExtractIntersection(IPolygon* polygon, IPolyline* polyl
     target.Deliver(rings);
   }
   if (!polyline && !points) return;
-  m_graph.ClearVisitedFlag();
-  PolylineSetOperator lines(m_graph);
-  lines.SetInterpolate(true, m_attributeFlag ? m_attributeMask : 0);
-  lines.ExtractIntersection(polyline, points);
+  PolylineSetOperator shared(m_graph);
+  PrepareSharedParts(shared);
+  shared.ExtractIntersection(polyline, points);
 }
 
 void PolygonSetOperator::ExtractIntersection(GraphOutput* rings, GraphOutput* lines, std::vector<GraphPoint>* points) {
@@ -103,10 +102,15 @@ void PolygonSetOperator::ExtractIntersection(GraphOutput* rings, GraphOutput* li
     }
   }
   if (!lines && !points) return;
-  m_graph.ClearVisitedFlag();
   PolylineSetOperator shared(m_graph);
-  shared.SetInterpolate(true, m_attributeFlag ? m_attributeMask : 0);
+  PrepareSharedParts(shared);
   shared.ExtractIntersection(lines, points);
+}
+
+void PolygonSetOperator::PrepareSharedParts(PolylineSetOperator& shared) {
+  m_graph.ClearVisitedFlag();
+  // Points take input 0's attributes, and the chains carry them, when interpolating.
+  shared.SetInterpolate(true, m_attributeFlag ? m_attributeMask : 0);
 }
 
 void PolygonSetOperator::EmitIntersectionComponent(SegmentFace* face, GraphOutput& rings) {
