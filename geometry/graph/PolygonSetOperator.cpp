@@ -27,7 +27,8 @@ void Check(HRESULT hr) {
 // The graph's tolerance on the thread while it has none of its own, for the face rebuild.
 class GraphToleranceScope {
  public:
-  explicit GraphToleranceScope(double tolerance) : m_g(GetGlobals()), m_saved(m_g->xyTolerance), m_set(m_g->xyToleranceSet) {
+  explicit GraphToleranceScope(double tolerance)
+      : m_g(GetGlobals()), m_saved(m_g->xyTolerance), m_set(m_g->xyToleranceSet) {
     m_installed = !m_set;
     if (m_installed) {
       m_g->xyTolerance = tolerance;
