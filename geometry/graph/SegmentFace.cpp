@@ -1,5 +1,7 @@
 #include "geometry/graph/SegmentFace.h"
 
+#include <cmath>
+
 #include "geometry/graph/GraphErrors.h"
 #include "geometry/graph/GraphIterators.h"
 #include "geometry/graph/GraphOutput.h"
@@ -108,6 +110,21 @@ void SegmentFace::EmitRing(GraphOutput& out, bool forward, bool markAdjacent) {
       if (SegmentFace* across = e->GetAdjacentFace(this)) across->flags |= c_Visited;
     }
     out.Append(e->EmitSegment(along));
+  });
+}
+
+// Ring division.
+void SegmentFace::EmitRing(GraphOutput& out, bool forward, bool markAdjacent, bool attributes) {
+  if (!attributes) {
+    EmitRing(out, forward, markAdjacent);
+    return;
+  }
+  PolyCore::EndAttributes carried[2] = {{NAN, NAN, 0}, {NAN, NAN, 0}};
+  WalkBoundary(*this, !forward, [&](SegmentEdge* e, bool along, bool) {
+    if (markAdjacent) {
+      if (SegmentFace* across = e->GetAdjacentFace(this)) across->flags |= c_Visited;
+    }
+    out.Append(e->EmitSegment(along, carried), carried);
   });
 }
 
