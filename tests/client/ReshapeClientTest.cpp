@@ -248,4 +248,39 @@ TEST_F(ReshapeClient, APathThatDoesNotDivideTheRingGivesEmptyPolygons) {
   EXPECT_EQ(empty, VARIANT_TRUE);
 }
 
+// ---- failures ----
+
+TEST_F(ReshapeClient, AGraphFailureIsReportedAndLeavesTheTargetAsItWas) {
+  // A path with a coordinate that is not a number cannot be planarized.
+  const CPart broken = {{2, 2}, {2, -3}, {NAN, -3}, {8, 2}};
+  ComPtr<IUnknown> line = Line({AlongX({0, 10}, {0, 10}, kovaAttrM)}, kovaAttrM);
+  const auto lineBefore = Vertices(line.Get());
+  VARIANT_BOOL reshaped = VARIANT_TRUE;
+  ExpectFailure(As<IPolyline>(line)->Reshape(Path(broken).Get(), &reshaped), VX_E_KERNEL_FAILURE, IID_IPolyline,
+                L"An unexpected failure occurred inside a geometric computation.");
+  ExpectPoints(Vertices(line.Get())[0], lineBefore[0]);
+  EXPECT_TRUE(SameValues(Values(line.Get(), kovaAttrM), {0, 10}));
+
+  ComPtr<IRing2> ring = Ring(Square());
+  const auto ringBefore = Vertices(ring.Get());
+  VARIANT_BOOL success = VARIANT_TRUE;
+  // The ring reports the code the graph's failure carries.
+  ExpectFailure(ring->Reshape(Path(broken).Get(), &success), VX_E_PLANARIZE_FAILED, IID_IRing,
+                L"The geometries could not be planarized into the segment graph.");
+  EXPECT_EQ(success, VARIANT_FALSE);
+  ExpectPoints(Vertices(ring.Get())[0], ringBefore[0]);
+}
+
+TEST_F(ReshapeClient, APathWithoutSidesFailsToDivideTheRingWithItsOwnRecord) {
+  // Into the square through (5, 0), then round a small loop: the stretch up to the loop has the
+  // same face on both sides.
+  ComPtr<IRing2> ring = Ring(Square());
+  ComPtr<IGeometry> first, second;
+  ExpectFailure(ring->ReshapeEx(Path({{5, -2}, {5, 3}, {4, 5}, {6, 5}, {5, 3}}).Get(), first.Address(),
+                                second.Address()),
+                VX_E_NOT_KNOWN_SIMPLE, IID_IRing2, L"The geometry is not known to be simple; simplify it first.");
+  EXPECT_FALSE(first);
+  EXPECT_FALSE(second);
+}
+
 }  // namespace vxtest::client::reshape_client_test
