@@ -236,6 +236,29 @@ TEST_F(ReshapeClient, ARingCrossedTwiceDividesIntoTwoPolygonsOfItsReferenceAndAw
   EXPECT_TRUE(SameValues(RingValues(ring.Get(), kovaAttrZ), zs));
 }
 
+TEST_F(ReshapeClient, ACircleIsDividedAndReshapedAlongItsArcs) {
+  const auto circle = [&] {
+    ComPtr<ISegmentCollection> made = New<ISegmentCollection>(CLSID_Ring);
+    ComPtr<IPoint> center = New<IPoint>(CLSID_Point);
+    center->PutCoords(0, 0);
+    EXPECT_EQ(made->SetCircle(center.Get(), 5), S_OK);
+    return As<IRing2>(made);
+  };
+  const double pi = std::acos(-1.0);
+  // Through the middle: two halves.
+  ComPtr<IGeometry> first, second;
+  ASSERT_EQ(circle()->ReshapeEx(Path({{0, -8}, {0, 8}}).Get(), first.Address(), second.Address()), S_OK);
+  EXPECT_NEAR(AreaOf(first.Get()), 12.5 * pi, 1e-6);
+  EXPECT_NEAR(AreaOf(second.Get()), 12.5 * pi, 1e-6);
+  // Across the part right of x = 3: the larger arc stays, the chord replaces the smaller one.
+  ComPtr<IRing2> ring = circle();
+  VARIANT_BOOL success = VARIANT_FALSE;
+  ASSERT_EQ(ring->Reshape(Path({{3, -8}, {3, 8}}).Get(), &success), S_OK);
+  EXPECT_EQ(success, VARIANT_TRUE);
+  const double cap = 25 * std::acos(3.0 / 5) - 3 * 4;
+  EXPECT_NEAR(AreaOf(ring.Get()), 25 * pi - cap, 1e-6);
+}
+
 TEST_F(ReshapeClient, APathThatDoesNotDivideTheRingGivesEmptyPolygons) {
   ComPtr<IRing2> ring = Ring(Square());
   ComPtr<IGeometry> first, second;
