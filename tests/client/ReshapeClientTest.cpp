@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "EditAttributesClient.h"
@@ -171,14 +172,26 @@ TEST_F(ReshapeClient, APathThatDoesNotTouchTheRingLeavesItAsItWas) {
 }
 
 TEST_F(ReshapeClient, AReshapedRingKeepsItsSense) {
-  // The path cuts the corner at (10, 0) off: 16 of the 100 go.
-  for (bool clockwise : {true, false}) {
-    SCOPED_TRACE(clockwise ? "clockwise" : "counter-clockwise");
-    ComPtr<IRing2> ring = Ring(clockwise ? Square() : SquareCounterClockwise());
-    VARIANT_BOOL success = VARIANT_FALSE;
-    ASSERT_EQ(ring->Reshape(Path({{6, -2}, {6, 4}, {12, 4}}).Get(), &success), S_OK);
-    EXPECT_EQ(success, VARIANT_TRUE);
-    EXPECT_NEAR(AreaOf(ring.Get()), clockwise ? 84 : -84, 1e-9);
+  struct Case {
+    const char* name;
+    CPart path;
+    double area;
+  };
+  const std::vector<Case> cases = {
+      // Cuts the corner at (10, 0) off: 16 of the 100 go.
+      {"inside", {{6, -2}, {6, 4}, {12, 4}}, 84},
+      // Leaves the bottom at (3, 0) and comes back at (7, 0) below it: 16 more.
+      {"outside", {{3, 2}, {3, -4}, {7, -4}, {7, 2}}, 116},
+  };
+  for (const Case& c : cases) {
+    for (bool clockwise : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (clockwise ? " clockwise" : " counter-clockwise"));
+      ComPtr<IRing2> ring = Ring(clockwise ? Square() : SquareCounterClockwise());
+      VARIANT_BOOL success = VARIANT_FALSE;
+      ASSERT_EQ(ring->Reshape(Path(c.path).Get(), &success), S_OK);
+      EXPECT_EQ(success, VARIANT_TRUE);
+      EXPECT_NEAR(AreaOf(ring.Get()), clockwise ? c.area : -c.area, 1e-9);
+    }
   }
 }
 

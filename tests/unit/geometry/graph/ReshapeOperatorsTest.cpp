@@ -177,6 +177,23 @@ TEST_F(ReshapeOperatorTest, APathCrossingAPolylineTwiceReplacesTheStretchBetween
   EXPECT_EQ(last, 4);
 }
 
+TEST_F(ReshapeOperatorTest, APathEndingAlongThePolylineCountsForTheLimitsUpToItsLastOwnSegment) {
+  // Off the polyline at (1, 0), over and down to (5, 0), then along it to (8, 0).
+  const Input line({{{0, 0}, {10, 0}}}, 0);
+  const Input path({{{1, 0}, {1, 3}, {5, 3}, {5, 0}, {8, 0}}}, 0);
+  Build(line, InputKind::Polyline, path);
+  KOVA::PolylineReshapeOperator reshape(graph);
+  GraphOutput out;
+  ASSERT_TRUE(reshape.Extract(out, true));
+  const std::vector<OutPart> parts = Parts(out);
+  ASSERT_EQ(parts.size(), 1u);
+  ExpectPoints(parts[0].points, Points({{0, 0}, {1, 0}, {1, 3}, {5, 3}, {5, 0}, {8, 0}, {10, 0}}));
+  int32_t first = -1, last = -1;
+  reshape.GetReshapeLimits(first, last);
+  EXPECT_EQ(first, 1);
+  EXPECT_EQ(last, 4);
+}
+
 TEST_F(ReshapeOperatorTest, APathThatMissesThePolylineLeavesNothingToWrite) {
   const Input line({{{0, 0}, {10, 0}}}, 0);
   const Input path({{{2, 2}, {8, 2}}}, 0);
