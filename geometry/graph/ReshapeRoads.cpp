@@ -104,18 +104,16 @@ void Planarize(SegmentGraph& graph, const WKSEnvelope& box, size_t segments, IGe
 void PutVertexAttributes(PolyCore::PartStore& part, int32_t v, const PointAttributes& a) {
   const size_t n = part.Count();
   if (n == 0 || v < 0 || static_cast<size_t>(v) > n) return;
-  size_t entries[2];
-  size_t count = 0;
   const size_t k = static_cast<size_t>(v);
-  if (k > 0) entries[count++] = 2 * (k - 1) + 1;
-  else if (part.IsRing()) entries[count++] = 2 * n - 1;
-  if (k < n) entries[count++] = 2 * k;
-  else if (part.IsRing()) entries[count++] = 0;
+  const bool ring = part.IsRing();
+  const size_t entries[2] = {k > 0 ? 2 * k - 1 : 2 * n - 1, k < n ? 2 * k : 0};
+  const bool present[2] = {k > 0 || ring, k < n || ring};
   double* z = part.ZsForWrite();
   double* m = part.MsForWrite();
   int32_t* id = part.IdsForWrite();
   const uint8_t aware = part.Awareness();
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = 0; i < 2; ++i) {
+    if (!present[i]) continue;
     if (z && (aware & PolyCore::c_AwareZ)) z[entries[i]] = a.z;
     if (m && (aware & PolyCore::c_AwareM)) m[entries[i]] = a.m;
     if (id && (aware & PolyCore::c_AwareID)) id[entries[i]] = a.id;
@@ -158,8 +156,8 @@ HRESULT GraphFailure(UnknownErrorBase& self, REFIID iid, const GraphResultError&
 }
 
 // One attempt of the polyline's reshape; throws what the graph or its operator throw.
-HRESULT ReshapePolylineOnce(IGeometry* target, IGeometry* path, const WKSEnvelope& box, size_t segments,
-                            LONG awareness, bool interpolate, VARIANT_BOOL* reshaped) {
+HRESULT ReshapePolylineOnce(IGeometry* target, IGeometry* path, const WKSEnvelope& box, size_t segments, LONG awareness,
+                            bool interpolate, VARIANT_BOOL* reshaped) {
   SegmentGraph graph;
   Planarize(graph, box, segments, target, false, path, false);
   PolylineReshapeOperator reshape(graph);
@@ -288,8 +286,9 @@ HRESULT g_RoadDivideRing(UnknownErrorBase& self, IRing* ring, IPath* path, IGeom
   const LONG awareness = AwarenessOf(ring);
   ToleranceScope tolerances(target.Get(), other.Get(), true, awareness, false);
   try {
-    ComPtr<IPath> divider =
-        awareness & (PolyCore::c_AwareZ | PolyCore::c_AwareM) ? PreparedDivider(ring, path, awareness) : ComPtr<IPath>(path);
+    ComPtr<IPath> divider = awareness & (PolyCore::c_AwareZ | PolyCore::c_AwareM)
+                                ? PreparedDivider(ring, path, awareness)
+                                : ComPtr<IPath>(path);
     ComPtr<IGeometry> dividerGeometry;
     if (FAILED(hr = dividerGeometry.QueryFrom(divider.Get()))) return hr;
     SegmentGraph graph;

@@ -52,7 +52,8 @@ HRESULT RingReshapeExOperator::Divide(GraphOutput& left, GraphOutput& right) {
         continue;
       }
       if (e->leftFace == e->rightFace) return VX_E_NOT_KNOWN_SIMPLE;
-      if (NeighbourHas(e, true, ring, LabelContainment::Shared) || NeighbourHas(e, false, ring, LabelContainment::Shared))
+      if (NeighbourHas(e, true, ring, LabelContainment::Shared) ||
+          NeighbourHas(e, false, ring, LabelContainment::Shared))
         meets = true;
       crossings.emplace_back(forward, e);
     }

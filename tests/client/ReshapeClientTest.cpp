@@ -312,9 +312,9 @@ TEST_F(ReshapeClient, APathWithoutSidesFailsToDivideTheRingWithItsOwnRecord) {
   // same face on both sides.
   ComPtr<IRing2> ring = Ring(Square());
   ComPtr<IGeometry> first, second;
-  ExpectFailure(ring->ReshapeEx(Path({{5, -2}, {5, 3}, {4, 5}, {6, 5}, {5, 3}}).Get(), first.Address(),
-                                second.Address()),
-                VX_E_NOT_KNOWN_SIMPLE, IID_IRing2, L"The geometry is not known to be simple; simplify it first.");
+  ExpectFailure(
+      ring->ReshapeEx(Path({{5, -2}, {5, 3}, {4, 5}, {6, 5}, {5, 3}}).Get(), first.Address(), second.Address()),
+      VX_E_NOT_KNOWN_SIMPLE, IID_IRing2, L"The geometry is not known to be simple; simplify it first.");
   EXPECT_FALSE(first);
   EXPECT_FALSE(second);
 }
