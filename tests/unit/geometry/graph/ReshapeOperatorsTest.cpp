@@ -223,6 +223,21 @@ TEST_F(ReshapeOperatorTest, APathFromTheFirstVertexKeepsThePolylinesValuesThere)
   EXPECT_DOUBLE_EQ(b.z, 100);
 }
 
+TEST_F(ReshapeOperatorTest, APathToTheLastVertexEndsThePartWithThePolylinesValuesThere) {
+  // From (5, 0) round to the polyline's last vertex, (10, 0).
+  const Input line({{{0, 0, 5}, {10, 0, 15}}}, c_Z);
+  const Input path({{{5, 0, 100}, {5, 5, 100}, {10, 5, 100}, {10, 0, 100}}}, c_Z);
+  Build(line, InputKind::Polyline, path);
+  KOVA::PolylineReshapeOperator reshape(graph);
+  GraphOutput out(c_Z);
+  ASSERT_TRUE(reshape.Extract(out, true));
+  const std::vector<OutPart> parts = Parts(out);
+  ASSERT_EQ(parts.size(), 1u);
+  ExpectPoints(parts[0].points, Points({{0, 0}, {5, 0}, {5, 5}, {10, 5}, {10, 0}}));
+  EXPECT_DOUBLE_EQ(parts[0].zTo.back(), 15);
+  EXPECT_DOUBLE_EQ(parts[0].zFrom[1], 100);
+}
+
 TEST_F(ReshapeOperatorTest, OtherPartsStayWhenUntouchedAndGoWhenTouched) {
   // Part 0 is crossed twice; the path then runs on to part 2 and crosses it at (20, 2), its tail
   // beyond leading nowhere. Part 1 lies apart; part 3 continues it end to end.
