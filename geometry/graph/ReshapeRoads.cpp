@@ -39,11 +39,14 @@ void ResetFloatingPoint() noexcept {
   std::fesetenv(FE_DFL_ENV);
 }
 
-// The second attempt of a reshape that failed on the graph: both inputs integrated (snapped
-// together) by the topology engine on copies, and the graph built once more. The engine's
-// integration is not built yet, so there is nothing to retry with: the first failure answers
-// what the second would. This is the one place the integration slots in.
-bool IntegrateForRetry(IGeometry* /*target*/, IGeometry* /*path*/, const WKSEnvelope& /*extent*/) { return false; }
+// The second attempt of a reshape that failed on the graph: copies of the polyline and the path
+// integrated (snapped together) by the topology engine take their places as the graph's
+// inputs, and the graph is built once more; the result still goes into the polyline itself.
+// The engine's integration is not built yet, so there is nothing to retry with: the first
+// failure answers what the second would. This is the one place the integration slots in.
+bool IntegrateForRetry(ComPtr<IGeometry>& /*polyline*/, ComPtr<IGeometry>& /*path*/, const WKSEnvelope& /*extent*/) {
+  return false;
+}
 
 // The path a ring is divided by. A ring with Z or M wants the path cut where it crosses the
 // ring, the ring's values there and the path's other values computed from them; the crossings
@@ -155,11 +158,12 @@ HRESULT GraphFailure(UnknownErrorBase& self, REFIID iid, const GraphResultError&
   return self.Error(code, c_internalFailureText, 0, iid);
 }
 
-// One attempt of the polyline's reshape; throws what the graph or its operator throw.
-HRESULT ReshapePolylineOnce(IGeometry* target, IGeometry* path, const WKSEnvelope& box, size_t segments, LONG awareness,
-                            bool interpolate, VARIANT_BOOL* reshaped) {
+// One attempt of the polyline's reshape on the inputs given (the polyline and the path, or their
+// integrated copies), into the polyline; throws what the graph or its operator throw.
+HRESULT ReshapePolylineOnce(IGeometry* target, IGeometry* loadedTarget, IGeometry* path, const WKSEnvelope& box,
+                            size_t segments, LONG awareness, bool interpolate, VARIANT_BOOL* reshaped) {
   SegmentGraph graph;
-  Planarize(graph, box, segments, target, false, path, false);
+  Planarize(graph, box, segments, loadedTarget, false, path, false);
   PolylineReshapeOperator reshape(graph);
   GraphOutput out(static_cast<uint8_t>(awareness));
   if (!reshape.Extract(out, !interpolate)) {
@@ -211,14 +215,16 @@ HRESULT g_RoadReshapePolyline(UnknownErrorBase& self, IPolyline* polyline, IPath
   const LONG awareness = AwarenessOf(polyline);
   ToleranceScope tolerances(target.Get(), other.Get(), true, awareness, false);
   const size_t segments = SegmentCountOf(polyline) + SegmentCountOf(path);
+  ComPtr<IGeometry> loaded = target;
   for (int attempt = 0;; ++attempt) {
     try {
-      return ReshapePolylineOnce(target.Get(), other.Get(), box, segments, awareness, interpolate, reshaped);
+      return ReshapePolylineOnce(target.Get(), loaded.Get(), other.Get(), box, segments, awareness, interpolate,
+                                 reshaped);
     } catch (const std::bad_alloc&) {
       return self.Error(E_OUTOFMEMORY, c_outOfMemoryText, 0, IID_IPolyline);
     } catch (...) {
       ResetFloatingPoint();
-      if (attempt == 0 && IntegrateForRetry(target.Get(), other.Get(), box)) continue;
+      if (attempt == 0 && IntegrateForRetry(loaded, other, box)) continue;
       return self.Error(VX_E_KERNEL_FAILURE, c_msgKernelFailure, 0, IID_IPolyline);
     }
   }
