@@ -151,6 +151,30 @@ TEST_F(ReshapeClient, MsBetweenTheJunctionsAreInterpolatedOrCarriedWithTheJuncti
   }
 }
 
+TEST_F(ReshapeClient, APolylineArcKeepsItsCurvedStretchesOutsideThePath) {
+  // The upper half of the circle of radius 5 from (-5, 0) to (5, 0); the path cuts its top off
+  // along y = 3, where it crosses the arc at (-4, 3) and (4, 3).
+  ComPtr<ICircularArc> arc = New<ICircularArc>(CLSID_CircularArc);
+  ComPtr<IPoint> center = New<IPoint>(CLSID_Point), from = New<IPoint>(CLSID_Point), to = New<IPoint>(CLSID_Point);
+  center->PutCoords(0, 0);
+  from->PutCoords(-5, 0);
+  to->PutCoords(5, 0);
+  ASSERT_EQ(arc->PutCoords(center.Get(), from.Get(), to.Get(), kovaArcClockwise), S_OK);
+  ComPtr<ISegmentCollection> line = New<ISegmentCollection>(CLSID_Polyline);
+  ASSERT_EQ(line->AddSegment(As<ISegment>(arc).Get(), nullptr, nullptr), S_OK);
+  VARIANT_BOOL reshaped = VARIANT_FALSE;
+  ASSERT_EQ(As<IPolyline>(line)->Reshape(Path({{-6, 3}, {6, 3}}).Get(), &reshaped), S_OK);
+  EXPECT_EQ(reshaped, VARIANT_TRUE);
+  const auto parts = Vertices(line.Get());
+  ASSERT_EQ(parts.size(), 1u);
+  ExpectPoints(parts[0], {{-5, 0}, {-4, 3}, {4, 3}, {5, 0}});
+  VARIANT_BOOL curved = VARIANT_FALSE;
+  EXPECT_EQ(line->HasNonLinearSegments(&curved), S_OK);
+  double length = 0;
+  ASSERT_EQ(As<ICurve>(line)->get_Length(&length), S_OK);
+  EXPECT_NEAR(length, 2 * 5 * std::atan2(3.0, 4.0) + 8, 1e-9);
+}
+
 // ---- rings ----
 
 // A square, clockwise from (0, 0) up its left side, with Z 1 to 4 at its corners.
