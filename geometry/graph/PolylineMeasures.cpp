@@ -462,7 +462,14 @@ void PolylineMeasures::InterpolateMs(bool byLength, LONG fromPart, LONG fromVert
     start = ends[0].edge;
     traversed = false;
   }
-  if (!start) return;  // no path joins the vertices
+  if (!start) {
+    // The from vertex lies at the to vertex's node: a path without length, no slope; the
+    // vertices take their own Ms.
+    for (const End& e : ends)
+      if (e.edge->pathOrigin != c_NoOrigin && !e.edge->predecessor && e.edge->pathDistance == 0) ratio = c_WKSNaN;
+    m_graph.ClearAllVisitedFlags();
+    return;  // else no path joins the vertices
+  }
   const Weight weight = byLength ? Length : MLength;
   if (!byLength || ignoreGaps) ApplyEdgeWeightFunction(start, weight);
   InterpolatePath(start, traversed, fromPart, toPart, fromM, toM, weight, ratio, collected);

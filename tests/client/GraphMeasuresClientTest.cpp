@@ -131,6 +131,9 @@ TEST_F(GraphMeasuresClient, MsAsDistancesRunAlongThePartsFromTheNearestEnd) {
       // The origin's distance to the first part is no gap.
       {"origin away from the curve", {{{0, 0}, {10, 0}}, {{13, 4}, {20, 4}}}, {-7, 0}, 1, 0, VARIANT_FALSE,
        {{0, 10}, {15, 22}}},
+      // A repeated vertex is merged away in the curve itself.
+      {"a repeated vertex", {{{0, 0}, {4, 0}, {4, 0}, {10, 0}}, {{10, 0}, {10, 5}}}, {-1, 0}, 1, 0, VARIANT_FALSE,
+       {{0, 4, 10}, {10, 15}}},
       // A closed part is walked round from its start; the part at its corner starts there, and
       // the next part is not sought from the closing vertex.
       {"a closed part",
@@ -203,6 +206,9 @@ TEST_F(GraphMeasuresClient, UpdatesAcrossGapsWithAndWithoutThem) {
       // from the from vertex across the curve.
       {"the from vertex at a free end", {{{0, 0}, {10, 0}}, {{20, 0}, {30, 0}, {40, 0}}}, 0, 0, 1, 1, 0, 30, 7,
        VARIANT_FALSE, {{0, 10}, {20, 30, 40}}},
+      // Both vertices at one node: each takes its own M, and nothing is extrapolated.
+      {"a path without length", {{{0, 0}, {10, 0}}, {{10, 0}, {10, 5}}}, 0, 1, 1, 0, 5, 7, 7, VARIANT_FALSE,
+       {{99, 5}, {7, 99}}},
       // A closed part beyond the gap is extrapolated round from its vertex nearest the to
       // vertex; the from vertex keeps its M, as nothing but the extrapolation after is asked.
       {"a closed part beyond",
