@@ -89,6 +89,7 @@ PolylineMeasures::PolylineMeasures(SegmentGraph& graph, std::vector<int32_t> ver
   const WKSEnvelope& box = graph.Envelope();
   const double span = graph.EdgeCount() ? (box.XMax - box.XMin) + (box.YMax - box.YMin) : 0;
   m_bound = static_cast<double>(m_vertexCounts.size()) * span + length;
+  m_meanLength = graph.EdgeCount() ? length / static_cast<double>(graph.EdgeCount()) : 0;
 }
 
 // ---- vertices and edge ends ----------------------------------------------------------------------
@@ -142,8 +143,7 @@ bool PolylineMeasures::FindClosestEdge(const WKSPoint& point, End& nearest, doub
   const WKSEnvelope box = m_graph.Envelope();
   // Boxes growing around the point: every end within r of it lies in an edge's extent that meets
   // the box of half-side r, so the nearest one found within r is the nearest of all.
-  double r = std::max({m_tolerance, (box.XMax - box.XMin) / 64, (box.YMax - box.YMin) / 64,
-                       std::numeric_limits<double>::min()});
+  double r = std::max({m_tolerance, m_meanLength, std::numeric_limits<double>::min()});
   distance = c_Infinity;
   for (;;) {
     m_scratch.clear();
@@ -255,18 +255,43 @@ void PolylineMeasures::ApplyEdgeWeightFunction(SegmentEdge* edge, Weight weight)
 
 long PolylineMeasures::FindClosestRoot(const WKSPoint& point, double& distance, bool skipUsed) const {
   const std::vector<GraphRoot>& roots = m_graph.Roots();
+  distance = c_Infinity;
+  if (roots.empty() || m_graph.EdgeCount() == 0) return -1;
   double best = c_Infinity;
   long found = -1;
-  for (size_t i = 0; i < roots.size(); ++i) {
+  const auto consider = [&](size_t i) {
     const GraphRoot& r = roots[i];
-    if (!r.edge) continue;
-    if (skipUsed && ((r.flags & SegmentGraph::c_RootUsed) || r.edge->Has(EdgeFlags::c_Visited))) continue;
-    if (!r.edge->IsEndPoint((r.flags & SegmentGraph::c_RootAtFrom) != 0)) continue;
+    if (!r.edge) return;
+    if (skipUsed && ((r.flags & SegmentGraph::c_RootUsed) || r.edge->Has(EdgeFlags::c_Visited))) return;
+    if (!r.edge->IsEndPoint((r.flags & SegmentGraph::c_RootAtFrom) != 0)) return;
     const double dx = r.start.X - point.X, dy = r.start.Y - point.Y, d = dx * dx + dy * dy;
-    if (d < best) {
+    // The first root in their order among those equally near.
+    if (d < best || (d == best && static_cast<long>(i) < found)) {
       best = d;
       found = static_cast<long>(i);
     }
+  };
+  // A root stands at an end of its edge, inside the edge's extent, and its edge links it (a
+  // one-edge part's edge links its start root, whose end root follows): boxes growing around
+  // the point find the nearest one, as for the nearest edge end.
+  m_graph.UpdateEnvelope();
+  const WKSEnvelope box = m_graph.Envelope();
+  double r = std::max({m_tolerance, m_meanLength, std::numeric_limits<double>::min()});
+  for (;;) {
+    m_scratch.clear();
+    const WKSEnvelope query{point.X - r, point.Y - r, point.X + r, point.Y + r};
+    m_graph.QueryEdges(query, m_scratch);
+    for (const SegmentEdge* e : m_scratch) {
+      if (!e->root) continue;
+      const size_t i = static_cast<size_t>(e->root - roots.data());
+      consider(i);
+      if (e->Has(EdgeFlags::c_ChainFirst) && e->Has(EdgeFlags::c_ChainLast) && i + 1 < roots.size()) consider(i + 1);
+    }
+    if (std::sqrt(best) <= r) break;
+    const bool covers =
+        query.XMin <= box.XMin && query.YMin <= box.YMin && query.XMax >= box.XMax && query.YMax >= box.YMax;
+    if (covers || !std::isfinite(r)) break;
+    r *= 4;
   }
   distance = std::sqrt(best);
   return found;

@@ -142,6 +142,8 @@ class PolylineMeasures : public GraphOperator {
   // Above every distance a search can reach: parts x (width + height) + the curve's length.
   double m_bound = 0;
   double m_tolerance;
+  // Where the nearest-end search starts: an edge's length on average.
+  double m_meanLength = 0;
   // Edges whose node Ms changed outside the collected path (their vertex Ms are written with it).
   std::vector<SegmentEdge*> m_touched;
   mutable std::vector<SegmentEdge*> m_scratch;
