@@ -206,6 +206,12 @@ TEST_F(GraphMeasuresClient, UpdatesAcrossGapsWithAndWithoutThem) {
       // from the from vertex across the curve.
       {"the from vertex at a free end", {{{0, 0}, {10, 0}}, {{20, 0}, {30, 0}, {40, 0}}}, 0, 0, 1, 1, 0, 30, 7,
        VARIANT_FALSE, {{0, 10}, {20, 30, 40}}},
+      // The to vertex starts a part heading away: the path leaves it straight across the gap,
+      // so the rest of its part is no part of the path, but the vertex takes its M.
+      {"straight from a free to vertex", {{{0, 0}, {10, 0}}, {{10, 3}, {10, 10}}}, 0, 0, 1, 0, 0, 13, 1,
+       VARIANT_FALSE, {{0, 10}, {13, 99}}},
+      {"straight from it, extrapolated", {{{0, 0}, {10, 0}}, {{10, 3}, {10, 10}}}, 0, 0, 1, 0, 0, 13, 7,
+       VARIANT_FALSE, {{0, 10}, {13, 20}}},
       // Both vertices at one node: each takes its own M, and nothing is extrapolated.
       {"a path without length", {{{0, 0}, {10, 0}}, {{10, 0}, {10, 5}}}, 0, 1, 1, 0, 5, 7, 7, VARIANT_FALSE,
        {{99, 5}, {7, 99}}},
