@@ -45,7 +45,8 @@ class MeasuredRow {
     f.box[2] = x;
     f.box[3] = 0.75;
     std::vector<unsigned char> bytes = vxtest::Build(f);
-    m_poly.Attach(static_cast<IGeometry*>(static_cast<IGeometry5*>(new KOVA::Polyline(static_cast<IUnknown*>(nullptr)))));
+    auto* poly = new KOVA::Polyline(static_cast<IUnknown*>(nullptr));
+    m_poly.Attach(static_cast<IGeometry*>(static_cast<IGeometry5*>(poly)));
     ComPtr<IKOVAShape2> shape;
     EXPECT_EQ(shape.QueryFrom(m_poly.Get()), S_OK);
     LONG size = static_cast<LONG>(bytes.size());

@@ -303,7 +303,7 @@ TEST_F(NonPlanarTest, EdgesOfAVertexAreAtMostTheTwoSegmentsBesideIt) {
   PolylineMeasures measures(graph, {3, 2});
   std::vector<PolylineMeasures::End> ends;
   ASSERT_TRUE(measures.FindEdges(0, 1, ends));
-  // Part 1 starts at the vertex too, but only part 0's segments count.
+  // The second part starts at the vertex too, but only the first part's segments count.
   ASSERT_EQ(ends.size(), 2u);
   EXPECT_EQ(ends[0].edge->segment->index, 0);
   EXPECT_FALSE(ends[0].atFrom);
