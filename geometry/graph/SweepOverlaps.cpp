@@ -312,6 +312,14 @@ void RescaleNodes(SegmentGraph::IntersectionQueue& queue, const SweepSegment* p,
   }
 }
 
+// Whether a point lies within the tolerance of both pieces.
+bool WithinBoth(const WKSPoint& p, const GraphSegment& a, const GraphSegment& b, double tol) {
+  WKSPoint onA{}, onB{};
+  g_SegmentNearestRatio(a.Ref(), p, &onA);
+  g_SegmentNearestRatio(b.Ref(), p, &onB);
+  return WKS::Distance(p, onA) <= tol && WKS::Distance(p, onB) <= tol;
+}
+
 // Which side of p the piece q lies on along their common stretch: 1 left, -1 right, 0 where it
 // cannot be told (they lie on one another, or cross within the stretch). Read at the stretch's
 // two ends, as the distance of q from p across p's direction there.
@@ -369,14 +377,23 @@ bool SegmentGraph::BreakOverlap(FromEvent* e, SweepSegment* T, SweepSegment* S) 
     return AddStretch(value, *from);
   };
   Ends shared = S->segment->ends;
+  bool placed = true;
   for (int i = 0; i < cut.count; ++i) {
     const GraphSegment* from = cut.origins[i] == OverlapOrigin::Other  ? T->segment
                                : cut.origins[i] == OverlapOrigin::Self ? S->segment
                                : preferred                             ? preferred
                                                                        : S->segment;
     pieces[i] = record(cut.pieces[i], from);
-    if (cut.origins[i] == OverlapOrigin::Shared) shared = pieces[i]->ends;
+    if (cut.origins[i] == OverlapOrigin::Shared) {
+      shared = pieces[i]->ends;
+      placed = placed && WithinBoth(shared.from, *S->segment, *T->segment, tol) &&
+               WithinBoth(shared.to, *S->segment, *T->segment, tol);
+    }
   }
+  // A common stretch must lie where both pieces are: one that starts or ends farther than the
+  // tolerance from either (two pieces that converge, within the tolerance of each other only
+  // part of the way) would cut that piece off from its own nodes. The sweep gives up there.
+  if (!placed) throw DynamicSnapError(e->point);
   const uint32_t joined = CommonLabels(*S->segment, S->labels, *T->segment, T->labels, shared);
   const auto start = [&](const GraphSegment* piece, uint32_t labels) {
     auto* f = new FromEvent();
