@@ -12,6 +12,7 @@
 #include "geometry/graph/GraphIterators.h"
 #include "geometry/graph/NodeEdges.h"
 #include "geometry/graph/SegmentGraph.h"
+#include "kernel/WKSOps.h"
 
 namespace KOVA {
 
@@ -21,6 +22,16 @@ enum class Place { Start, Inside, End };
 
 // Parameters are compared exactly: the sweep hands over 0 and 1 where a piece starts or ends.
 Place PlaceOf(double t) { return t <= 0.0 ? Place::Start : t >= 1.0 ? Place::End : Place::Inside; }
+
+// Whether line a runs below line b before their crossing, against the sweep's order. Both run
+// from their left ends (bottom first when within the tolerance of vertical), so the one turned
+// clockwise of the other comes from above. The sweep orders a piece within the tolerance of
+// vertical above one that starts beside it, wherever the crossing lies; the directions of two
+// lines that cross are exact.
+bool LowerBeforeCrossing(const GraphSegment& a, const GraphSegment& b) {
+  if (a.kind != SegKind::Line || b.kind != SegKind::Line) return false;
+  return WKS::Cross(WKS::Sub(a.ends.to, a.ends.from), WKS::Sub(b.ends.to, b.ends.from)) < 0.0;
+}
 
 }  // namespace
 
@@ -103,8 +114,13 @@ void SegmentGraph::EmitIncidentEdges(SimpleIntersectionEvent* e) {
     } else {
       B2 = leave(b, tb, acrossB);
       A2 = leave(a, ta, acrossA);
-      const End ring[] = {{A, false}, {B2, true}, {A2, true}, {B, false}};
-      NodeEdges::LinkRing(ring, 4);
+      if (LowerBeforeCrossing(*a->segment, *b->segment)) {
+        const End ring[] = {{A, false}, {B, false}, {A2, true}, {B2, true}};
+        NodeEdges::LinkRing(ring, 4);
+      } else {
+        const End ring[] = {{A, false}, {B2, true}, {A2, true}, {B, false}};
+        NodeEdges::LinkRing(ring, 4);
+      }
     }
   } else if (pa == Place::Inside && pb == Place::End) {
     SegmentEdge* acrossA = nullptr;

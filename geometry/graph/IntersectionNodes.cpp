@@ -144,6 +144,47 @@ void KeepSidesOfLinesThatDoNotCrossHere(std::vector<Element>& out, double tolera
   }
 }
 
+// Whether the ring gives end i before end j going clockwise, for two ends that point the same
+// way. The ring runs from south through west, north and east back to south, so of two ends
+// pointing south, one leaving the node and one arriving there, the leaving one (at the ring's
+// end) comes first.
+bool Before(const std::vector<Element>& ring, size_t i, size_t j, const WKSPoint& way) {
+  return ring[i].atFrom != ring[j].atFrom && way.Y < 0.0 ? j < i : i < j;
+}
+
+// The exchanges move an end only past its neighbour, so two lines that pass through the node
+// side by side stay out of their order where an end of a line that ends or starts here lies
+// between them: its direction holds it there, and it is not known which side of them it comes
+// from (a line that reaches a node by coming within the tolerance of the others is not cut where
+// it crosses them beyond). No ring keeps every side then, and the sweep gives up rather than
+// ring the node inconsistently.
+void RequireSidesKept(const std::vector<Element>& out, double tolerance, const WKSPoint& node) {
+  const size_t n = out.size();
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = i + 2; j < n; ++j) {
+      if (i == 0 && j == n - 1) continue;  // neighbours in the ring
+      const Element& a = out[i];
+      const Element& b = out[j];
+      if (a.edge->segment == b.edge->segment) continue;
+      WKSPoint da{}, db{};
+      if (!PassingLine(a, da) || !PassingLine(b, db) || WKS::Dot(da, db) <= 0.0) continue;
+      if (CrossAtNode(*a.edge->segment, *b.edge->segment, tolerance, node)) continue;
+      const WKSPoint qa = SegmentPointAt(*a.edge->segment, NodeParam(a));
+      const WKSPoint qb = SegmentPointAt(*b.edge->segment, NodeParam(b));
+      const double side = WKS::Cross(da, WKS::Sub(qb, qa));
+      // In order: b on the left of the way both point comes first.
+      const bool aFirst = Before(out, i, j, da);
+      if (side == 0.0 || (side > 0.0) != aFirst) continue;
+      const bool wrap = a.atFrom != b.atFrom && da.Y < 0.0;
+      for (size_t k = 0; k < n; ++k) {
+        const bool between = wrap ? (k < i || k > j) : (k > i && k < j);
+        WKSPoint dk{};
+        if (between && out[k].edge->segment->kind == SegKind::Line && !PassingLine(out[k], dk))
+          throw DynamicSnapError(node);
+      }
+    }
+}
+
 }  // namespace
 
 ComplexIntersectionEvent::ComplexIntersectionEvent(const SimpleIntersectionEvent& e) : QueueEvent{8, e.point} {
@@ -244,6 +285,7 @@ void ComplexIntersectionEvent::SortRadial(SegmentGraph& graph, std::vector<Radia
     for (size_t j = i + 1; j < out.size(); ++j)
       if (ComesBefore(out[j], out[i], entries, tolerance, point)) std::swap(out[i], out[j]);
   KeepSidesOfLinesThatDoNotCrossHere(out, tolerance, point);
+  RequireSidesKept(out, tolerance, point);
 }
 
 }  // namespace KOVA

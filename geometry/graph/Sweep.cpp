@@ -122,14 +122,14 @@ void SegmentGraph::Planarize() {
   }
   PublishEdges();
 
-  if (m_is1D || (m_planarizeMode & 3) != 0) {
-    for (size_t i = 0; i < m_edgeCount; ++i) {
-      SegmentEdge* e = m_edges[i];
-      if (e->Has(EdgeFlags::c_ToEndSet)) continue;
-      e->toPoint = e->segment->ends.to;
-      e->toParam = 1.0;
-      e->Set(EdgeFlags::c_ToEndSet);
-    }
+  // An edge still open runs to its piece's end, where no node is: the free end of a linear
+  // input, or in an area graph the tip of a spike whose two sides became one stretch.
+  for (size_t i = 0; i < m_edgeCount; ++i) {
+    SegmentEdge* e = m_edges[i];
+    if (e->Has(EdgeFlags::c_ToEndSet)) continue;
+    e->toPoint = e->segment->ends.to;
+    e->toParam = 1.0;
+    e->Set(EdgeFlags::c_ToEndSet);
   }
   if (m_is2D) BuildFaces();
 }

@@ -10,6 +10,7 @@
 #include "geometry/graph/GraphErrors.h"
 #include "geometry/graph/SegmentGraph.h"
 #include "geometry/segments/SegmentOverlaps.h"
+#include "geometry/segments/SegmentPairs.h"
 #include "geometry/segments/SegmentValues.h"
 #include "kernel/WKSOps.h"
 
@@ -311,6 +312,51 @@ void RescaleNodes(SegmentGraph::IntersectionQueue& queue, const SweepSegment* p,
   }
 }
 
+// Whether a point lies within the tolerance of both pieces.
+bool WithinBoth(const WKSPoint& p, const GraphSegment& a, const GraphSegment& b, double tol) {
+  WKSPoint onA{}, onB{};
+  g_SegmentNearestRatio(a.Ref(), p, &onA);
+  g_SegmentNearestRatio(b.Ref(), p, &onB);
+  return WKS::Distance(p, onA) <= tol && WKS::Distance(p, onB) <= tol;
+}
+
+// Which side of p the piece q lies on along their common stretch: 1 left, -1 right, 0 where it
+// cannot be told (they lie on one another, or cross within the stretch). Read at the stretch's
+// two ends, as the distance of q from p across p's direction there.
+int SideAlong(const GraphSegment& p, const GraphSegment& q, const Ends& common) {
+  double across[2] = {};
+  const WKSPoint ends[2] = {common.from, common.to};
+  for (int k = 0; k < 2; ++k) {
+    WKSPoint onP{}, onQ{}, from{}, to{};
+    const double t = g_SegmentNearestRatio(p.Ref(), ends[k], &onP);
+    g_SegmentNearestRatio(q.Ref(), ends[k], &onQ);
+    g_SegmentTangent(p.Ref(), std::clamp(t, 0.0, 1.0), 1.0, from, to);
+    const WKSPoint d = WKS::Sub(to, from);
+    const double length = std::hypot(d.X, d.Y);
+    if (!(length > 0)) continue;
+    across[k] = WKS::Cross(d, WKS::Sub(onQ, onP)) / length;
+  }
+  if (!std::isfinite(across[0]) || !std::isfinite(across[1])) return 0;
+  if ((across[0] > 0 && across[1] < 0) || (across[0] < 0 && across[1] > 0)) return 0;
+  const double far = std::fabs(across[0]) >= std::fabs(across[1]) ? across[0] : across[1];
+  return far > 0 ? 1 : far < 0 ? -1 : 0;
+}
+
+// The labels of the common stretch of two pieces that overlap within the tolerance: both
+// pieces' labels, but for an input whose area lies between them (on the side of each that faces
+// the other). That area is a sliver narrower than the tolerance, the two sides of a spike, and
+// the common stretch closes it: neither of its sides keeps that input.
+uint32_t CommonLabels(const GraphSegment& p, uint32_t lp, const GraphSegment& q, uint32_t lq, const Ends& common) {
+  using namespace EdgeLabels;
+  const uint32_t pLeft = (lp >> c_LeftShift) & c_MaskBits, pRight = (lp >> c_RightShift) & c_MaskBits;
+  const uint32_t qLeft = (lq >> c_LeftShift) & c_MaskBits, qRight = (lq >> c_RightShift) & c_MaskBits;
+  const uint32_t joined = lp | lq;
+  if (((pLeft & qRight) | (pRight & qLeft)) == 0) return joined;
+  const int side = SideAlong(p, q, common);
+  const uint32_t closed = side > 0 ? pLeft & qRight : side < 0 ? pRight & qLeft : 0;
+  return joined & ~((closed << c_LeftShift) | (closed << c_RightShift));
+}
+
 }  // namespace
 
 bool SegmentGraph::BreakOverlap(FromEvent* e, SweepSegment* T, SweepSegment* S) {
@@ -330,13 +376,25 @@ bool SegmentGraph::BreakOverlap(FromEvent* e, SweepSegment* T, SweepSegment* S) 
   const auto record = [&](const SegmentValue& value, const GraphSegment* from) {
     return AddStretch(value, *from);
   };
+  Ends shared = S->segment->ends;
+  bool placed = true;
   for (int i = 0; i < cut.count; ++i) {
     const GraphSegment* from = cut.origins[i] == OverlapOrigin::Other  ? T->segment
                                : cut.origins[i] == OverlapOrigin::Self ? S->segment
                                : preferred                             ? preferred
                                                                        : S->segment;
     pieces[i] = record(cut.pieces[i], from);
+    if (cut.origins[i] == OverlapOrigin::Shared) {
+      shared = pieces[i]->ends;
+      placed = placed && WithinBoth(shared.from, *S->segment, *T->segment, tol) &&
+               WithinBoth(shared.to, *S->segment, *T->segment, tol);
+    }
   }
+  // A common stretch must lie where both pieces are: one that starts or ends farther than the
+  // tolerance from either (two pieces that converge, within the tolerance of each other only
+  // part of the way) would cut that piece off from its own nodes. The sweep gives up there.
+  if (!placed) throw DynamicSnapError(e->point);
+  const uint32_t joined = CommonLabels(*S->segment, S->labels, *T->segment, T->labels, shared);
   const auto start = [&](const GraphSegment* piece, uint32_t labels) {
     auto* f = new FromEvent();
     f->kind = 1;
@@ -368,7 +426,7 @@ bool SegmentGraph::BreakOverlap(FromEvent* e, SweepSegment* T, SweepSegment* S) 
       DeleteToEvent(S);
       if (preferred && preferred == S->segment) T->segment = S->segment;
       DeleteIntersectionEvents(S, S->segment->ends.to, true);
-      T->labels |= S->labels;
+      T->labels = joined;
       return true;
     }
     case 2: {
@@ -383,7 +441,7 @@ bool SegmentGraph::BreakOverlap(FromEvent* e, SweepSegment* T, SweepSegment* S) 
       start(pieces[1], T->labels);
       DeleteIntersectionEvents(T, T->segment->ends.to, true);
       DeleteIntersectionEvents(S, S->segment->ends.to, true);
-      S->labels |= T->labels;
+      S->labels = joined;
       reinsert();
       return true;
     }
@@ -400,7 +458,7 @@ bool SegmentGraph::BreakOverlap(FromEvent* e, SweepSegment* T, SweepSegment* S) 
       T->flags = static_cast<uint8_t>(T->flags | c_Stale | c_EndChanged);
       T->segment = pieces[0];
       start(pieces[1], S->labels);
-      T->labels |= S->labels;
+      T->labels = joined;
       return true;
     }
     case 4: {
@@ -418,7 +476,7 @@ bool SegmentGraph::BreakOverlap(FromEvent* e, SweepSegment* T, SweepSegment* S) 
       PlaceInSlabs(S);
       const WKSPoint limit = cutBack(pieces[0]);
       start(pieces[2], T->labels);
-      S->labels |= T->labels;
+      S->labels = joined;
       DeleteIntersectionEvents(T, limit, false);
       return false;
     }
@@ -430,7 +488,7 @@ bool SegmentGraph::BreakOverlap(FromEvent* e, SweepSegment* T, SweepSegment* S) 
       }
       S->segment = e->segment = pieces[1];
       const WKSPoint limit = cutBack(pieces[0]);
-      S->labels |= T->labels;
+      S->labels = joined;
       DeleteIntersectionEvents(T, limit, false);
       return false;
     }
@@ -451,7 +509,7 @@ bool SegmentGraph::BreakOverlap(FromEvent* e, SweepSegment* T, SweepSegment* S) 
       const WKSPoint limit = cutBack(before);
       DeleteIntersectionEvents(T, limit, false);
       DeleteIntersectionEvents(S, S->segment->ends.to, true);
-      if (!commonShort) start(common, T->labels | S->labels);
+      if (!commonShort) start(common, joined);
       if (!afterShort) start(after, S->labels);
       return true;
     }

@@ -1106,18 +1106,81 @@ TEST_F(Planarize, SteepSidesMeetingWithinTheToleranceAwayFromTheirCrossingKeepTh
   }
 }
 
-// Not yet handled: lines that end at a merged node side by side, within the tolerance of each
-// other, and cross each other away from it. The apex of the second triangle lies 0.0007 from a
-// side of the first, which is cut there; that side and a side of the second reach the node from
-// the north, about a thousandth of a radian apart, and cross 0.6 further up. The key order
-// gives their ends in the order of their directions, which is that beyond their crossing:
-// "inconsistent labels". Judging lines that end at the node by where they end, as those that
-// pass through are judged, made other cases fail: the end of a line snapped within the
-// tolerance says little about the side it comes from.
-TEST_F(Planarize, DISABLED_SidesEndingWithinTheToleranceOfEachOtherKeepTheirSides) {
+// Sides that end at a merged node side by side, within the tolerance of each other, and cross
+// each other away from it. The first triangle's west side and the second's east side start at
+// one corner and lie within the tolerance of each other down to the second's apex, 0.0007 from
+// the first's west side, so they become one stretch; the rest of that side lies within the
+// tolerance of the first's east side down to the first's apex. That tip of the first triangle,
+// narrower than the tolerance, closes into one stretch with the triangle on neither side (the
+// union of the two sides' labels has it on both, "inconsistent labels"), which runs alone to the
+// apex (an edge left open there would end nowhere).
+TEST_F(Planarize, SidesEndingWithinTheToleranceOfEachOtherKeepTheirSides) {
   const auto triangle = [](WKSPoint a, WKSPoint b, WKSPoint c) { return Polygon({{a, b, c, a}}); };
   Build({triangle({2.05, 0.41}, {2.03, 10}, {2.04, 10}), triangle({2.05, 0.73}, {2.02, 10}, {2.03, 10})}, 1e-3);
   ExpectPiecesCoveredInOrder();
+  EXPECT_GT(graph.FaceCount(), 0u);
+  const std::vector<End> apex = NodeAt({2.05, 0.41});
+  ASSERT_EQ(apex.size(), 1u);
+  const SegmentEdge* tip = apex[0].first;
+  EXPECT_EQ(EdgeLabels(tip), 1u);
+  EXPECT_EQ(tip->GetLeftLabels() & 1u, 0u);
+  EXPECT_EQ(tip->GetRightLabels() & 1u, 0u);
+}
+
+// Tall thin triangles crowded within the tolerance of each other, each case a layout the crowded
+// generator met. The sweep either builds a graph whose labels agree, every piece cut in order, or
+// gives up; it never answers "inconsistent labels" for inputs that are simple.
+TEST_F(Planarize, CrowdedSteepSidesAreRingedConsistentlyOrGivenUp) {
+  const auto triangle = [](WKSPoint a, WKSPoint b, WKSPoint c) {
+    if ((b.X - a.X) * (c.Y - a.Y) - (b.Y - a.Y) * (c.X - a.X) > 0) std::swap(b, c);
+    return Polygon({{a, b, c, a}});
+  };
+  struct Case {
+    const char* name;
+    std::vector<Input> inputs;
+    bool builds;
+    WKSPoint crossing;  // a node of two crossing sides whose ring must run clockwise (builds only)
+  };
+  const Case cases[] = {
+      // The second triangle's west side lies within the tolerance of vertical, and the sweep
+      // orders it above the first's west side, which starts beside it, though it crosses that
+      // side from below: the crossing is ringed by the sides' directions.
+      {"a side within the tolerance of vertical crossed from above",
+       {triangle({2.0197542401786435, 0.4556971348311642}, {2.0169245266473261, 10}, {2.0281428402608035, 10}),
+        triangle({2.0172913370945484, 0.81488610721466903}, {2.0181253930740666, 10}, {2.0264241200190281, 10})},
+       true,
+       {2.017844, 6.899287}},
+      // East sides within the tolerance of vertical that converge: within the tolerance of each
+      // other near the top only, though the sweep meets them as overlapping where the later one
+      // starts. No common stretch lies within the tolerance of both there.
+      {"converging sides within the tolerance of each other part of the way",
+       {triangle({2.0133969042248068, 0.043628970681662868}, {2.0000508262414471, 10}, {2.0139417236239012, 10}),
+        triangle({2.0144663540728911, 0.76643907464955086}, {2.0024420197762396, 10}, {2.0144421367331824, 10})},
+       false,
+       {}},
+      // The second triangle's apex lies within the tolerance of both sides of the first, which
+      // pass it side by side, crossing the third's sides just above it; the second's sides end
+      // there between them, crossing them farther up where no node is.
+      {"an apex between sides passing side by side",
+       {triangle({2.0114553847741923, 0.48358549897666714}, {2.0167514839503751, 10}, {2.0285406904040779, 10}),
+        triangle({2.0122514251927499, 0.6810745358812097}, {1.9854380461056231, 10}, {2.001313987304024, 10}),
+        triangle({2.0128190404753576, 0.29956178038964187}, {1.9958932663701445, 10}, {2.0051276220912975, 10})},
+       false,
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.builds) {
+      EXPECT_THROW(Build(c.inputs, 1e-3), KOVA::DynamicSnapError);
+      continue;
+    }
+    Build(c.inputs, 1e-3);
+    ExpectPiecesCoveredInOrder();
+    EXPECT_GT(graph.FaceCount(), 0u);
+    const std::vector<End> ring = NodeAt(c.crossing, 1e-5);
+    ASSERT_EQ(ring.size(), 4u);
+    ExpectClockwise(ring);
+  }
 }
 
 // Rectangles on the grid, each its own area input, sharing and overlapping sides.
