@@ -232,7 +232,12 @@ bool g_PolygonContainsWKSPoint(IGeometry* polygon, WKSPoint& point) {
   segments->get_IndexedEnumSegments(nullptr, nullptr);
   PolyBase* poly = PolyBase::OwnOf(polygon);
   SpatialIndexMgr* index = poly ? poly->get_SpatialIndexMgr() : nullptr;
-  if (index) return IsPointInsidePolygon(index, point);
+  if (index) {
+    // The bands answer as the strips do, without an enumerator per strip.
+    SpatialIndexMgr::Crossings c;
+    if (index->PointCrossings(point, -1, c)) return c.onBoundary || (c.count & 1) != 0;
+    return IsPointInsidePolygon(index, point);
+  }
   // Not one of ours: every segment, a boundary point counting as inside.
   ComPtr<IEnumSegment> all;
   if (FAILED(segments->get_EnumSegments(all.Address())) || !all) return false;

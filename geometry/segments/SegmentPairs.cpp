@@ -102,6 +102,8 @@ EllipticArcImpl AsElliptic(const ArcImpl& source) {
 
 // ---- what the kernels read of any segment ---------------------------------------------------
 
+WKSEnvelope g_SegmentValueEnvelope(SegmentRef segment) { return EnvelopeOf(segment); }
+
 double g_SegmentYAtX(SegmentRef s, const WKSPoint& point) {
   switch (s.kind) {
     case SegKind::Arc: {

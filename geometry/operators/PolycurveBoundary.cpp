@@ -1,0 +1,140 @@
+#include "geometry/operators/PolycurveBoundary.h"
+
+#include <algorithm>
+
+#include "geometry/polycurves/PolyBase.h"
+#include "geometry/polycurves/PolycurveSegments.h"
+#include "geometry/segments/SegmentPairs.h"
+
+namespace KOVA {
+
+namespace {
+
+// Consecutive records a run holds: a walk tests one box for them all.
+constexpr uint32_t c_RunLength = 32;
+
+// The tag the records are kept under in an index.
+constexpr char c_BoundaryKey = 0;
+
+bool BoxIsFinite(const WKSEnvelope& e) {
+  return std::isfinite(e.XMin) && std::isfinite(e.YMin) && std::isfinite(e.XMax) && std::isfinite(e.YMax);
+}
+
+SegmentValue OwnedValueOf(SegmentRef s) {
+  switch (s.kind) {
+    case SegKind::Arc: return SegmentValue{s.AsArc()};
+    case SegKind::Bezier: return SegmentValue{s.AsBezier()};
+    case SegKind::Elliptic: return SegmentValue{s.AsElliptic()};
+    case SegKind::Line: break;
+  }
+  return SegmentValue{s.AsLine()};
+}
+
+}  // namespace
+
+HRESULT PolycurveBoundary::Read(IGeometry* polycurve) {
+  m_records.clear();
+  m_curves.clear();
+  m_starts.clear();
+  m_runs.clear();
+  m_extent = WKS::EmptyEnvelope();
+  bool stopped = false;
+  int32_t lastPart = -1;
+  HRESULT hr = PolycurveSegments::Walk(polycurve, false, &stopped, [&](const PolycurveSegment& s) {
+    BoundaryRecord r{g_SegmentValueEnvelope(s.value), EndsOf(s.value), s.part, s.index, -1};
+    if (s.value.kind != SegKind::Line) {
+      r.curve = static_cast<int32_t>(m_curves.size());
+      m_curves.push_back(OwnedValueOf(s.value));
+    }
+    if (s.part != lastPart) {
+      m_starts.push_back(r.ends.from);
+      lastPart = s.part;
+    }
+    // A run ends with its part or its length.
+    if (m_runs.empty() || m_records[m_runs.back().first].part != s.part ||
+        m_runs.back().end - m_runs.back().first >= c_RunLength)
+      m_runs.push_back(Run{WKS::EmptyEnvelope(), static_cast<uint32_t>(m_records.size()),
+                           static_cast<uint32_t>(m_records.size())});
+    Run& run = m_runs.back();
+    ++run.end;
+    if (BoxIsFinite(r.box)) {
+      run.box = WKS::IsEmpty(run.box) ? r.box : WKS::Union(run.box, r.box);
+      m_extent = WKS::IsEmpty(m_extent) ? r.box : WKS::Union(m_extent, r.box);
+    }
+    m_records.push_back(r);
+    return false;
+  });
+  if (FAILED(hr)) return hr;
+  BuildBands();
+  return S_OK;
+}
+
+size_t PolycurveBoundary::CountWithin(const WKSEnvelope& box) const {
+  size_t n = 0;
+  for (const Run& run : m_runs)
+    if (WKS::Intersects(run.box, box)) n += run.end - run.first;
+  return n;
+}
+
+// About as many bands as records, fewer where tall records would be listed in too many: the
+// entries stay under five times the records.
+void PolycurveBoundary::BuildBands() {
+  m_bandStarts.clear();
+  m_bandItems.clear();
+  m_bandCount = 0;
+  std::vector<uint32_t> order;
+  order.reserve(m_records.size());
+  double spans = 0;
+  for (uint32_t i = 0; i < m_records.size(); ++i) {
+    const WKSEnvelope& b = m_records[i].box;
+    if (!BoxIsFinite(b)) continue;  // meets nothing
+    order.push_back(i);
+    spans += b.YMax - b.YMin;
+  }
+  if (order.empty()) return;
+  const double height = m_extent.YMax - m_extent.YMin;
+  const double n = static_cast<double>(order.size());
+  double bands = std::min(n, 4194304.0);
+  if (height > 0 && spans > 0) bands = std::min(bands, 4.0 * n * height / spans);
+  if (!(height > 0) || !(bands >= 1)) bands = 1;
+  m_bandCount = static_cast<int32_t>(bands);
+  m_bandHeight = height > 0 ? height / m_bandCount : 1;
+  std::sort(order.begin(), order.end(),
+            [&](uint32_t a, uint32_t b) { return m_records[a].box.XMin < m_records[b].box.XMin; });
+  std::vector<uint32_t> counts(static_cast<size_t>(m_bandCount) + 1, 0);
+  for (uint32_t i : order) {
+    const WKSEnvelope& b = m_records[i].box;
+    for (int32_t k = BandOf(b.YMin), last = BandOf(b.YMax); k <= last; ++k) ++counts[static_cast<size_t>(k) + 1];
+  }
+  for (size_t k = 1; k < counts.size(); ++k) counts[k] += counts[k - 1];
+  m_bandStarts = counts;
+  m_bandItems.resize(counts.back());
+  for (uint32_t i : order) {
+    const WKSEnvelope& b = m_records[i].box;
+    for (int32_t k = BandOf(b.YMin), last = BandOf(b.YMax); k <= last; ++k)
+      m_bandItems[counts[static_cast<size_t>(k)]++] = i;
+  }
+}
+
+const PolycurveBoundary* g_PolycurveBoundary(IGeometry* polycurve, std::optional<PolycurveBoundary>& local,
+                                             HRESULT* hr) {
+  *hr = S_OK;
+  PolyBase* poly = PolyBase::OwnOf(polycurve);
+  SpatialIndexMgr* index = nullptr;
+  // The index held (dropped first when the geometry changed), else a new one for a large
+  // geometry whatever its indexing setting.
+  if (poly) index = poly->IndexForQuery(poly->IndexSegmentCount() >= SpatialIndexMgr::s_cMinSegmentsForIndexing);
+  if (index) {
+    if (auto* kept = static_cast<const PolycurveBoundary*>(index->Attachment(&c_BoundaryKey))) return kept;
+    auto made = std::make_unique<PolycurveBoundary>();
+    if (FAILED(*hr = made->Read(polycurve))) return nullptr;
+    const PolycurveBoundary* out = made.get();
+    index->Attach(&c_BoundaryKey, std::move(made));
+    return out;
+  }
+  local.emplace();
+  if (FAILED(*hr = local->Read(polycurve))) return nullptr;
+  return &*local;
+}
+
+}  // namespace KOVA

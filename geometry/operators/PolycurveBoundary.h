@@ -1,0 +1,116 @@
+// A polyline's or polygon's segments as records for the relational kernels: each segment's box,
+// a line's ends (a curve's ends and its kernel value beside), its part and index, read once
+// through the polycurve's part views. Thin horizontal bands list the records whose Y range
+// reaches into them, by smallest X, so that a box finds the records it can meet reading a few
+// of them; runs of consecutive records with their joint box let a walk skip whole stretches of
+// the boundary outside a box. Nothing in them depends on the tolerance: callers grow their
+// query boxes by the one in force.
+//
+// One of the library's polycurves with an index keeps its records with the index (built on the
+// first call, dropped with the index when the geometry changes); a small one without an index,
+// or another maker's, is read for the call.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "geometry/core/SpatialIndexMgr.h"
+#include "kernel/SegmentValue.h"
+#include "obcore/wks.h"
+#include "vexa/geometry.h"
+
+namespace KOVA {
+
+struct BoundaryRecord {
+  WKSEnvelope box;
+  Ends ends;  // a line's value; a curve's ends
+  int32_t part, segment;
+  int32_t curve;  // -1 for a line, else the index of its value
+};
+
+class PolycurveBoundary final : public SpatialIndexAttachment {
+ public:
+  // Reads every segment once. A failure is the segment walk's (E_INVALIDARG for another
+  // maker's curve, whose value is not read).
+  HRESULT Read(IGeometry* polycurve);
+
+  const std::vector<BoundaryRecord>& Records() const { return m_records; }
+  SegmentRef Ref(const BoundaryRecord& r) const {
+    return r.curve < 0 ? SegmentRef{SegKind::Line, &r.ends} : RefOf(m_curves[static_cast<size_t>(r.curve)]);
+  }
+  // The from point of each part that has a segment, in part order.
+  const std::vector<WKSPoint>& PartStarts() const { return m_starts; }
+  // The box of all records (empty when there are none).
+  const WKSEnvelope& Extent() const { return m_extent; }
+
+  // Every record whose box meets box, each once, until visit (const BoundaryRecord&) answers
+  // true; whether one did.
+  template <class Visit>
+  bool Near(const WKSEnvelope& box, Visit&& visit) const {
+    if (m_bandCount == 0 || !WKS::Intersects(box, m_extent)) return false;
+    const int32_t b0 = BandOf(box.YMin), b1 = BandOf(box.YMax);
+    for (int32_t b = b0; b <= b1; ++b) {
+      const uint32_t* at = m_bandItems.data() + m_bandStarts[static_cast<size_t>(b)];
+      const uint32_t* end = m_bandItems.data() + m_bandStarts[static_cast<size_t>(b) + 1];
+      for (; at != end; ++at) {
+        const BoundaryRecord& r = m_records[*at];
+        if (r.box.XMin > box.XMax) break;
+        if (r.box.XMax < box.XMin || r.box.YMin > box.YMax || r.box.YMax < box.YMin) continue;
+        // A record listed in several bands is met in the band where the two Y ranges begin
+        // to overlap, only there.
+        if (b != b0 && BandOf(r.box.YMin) != b) continue;
+        if (visit(r)) return true;
+      }
+    }
+    return false;
+  }
+  // Every record whose box meets box, in part order, skipping the runs whose box misses it,
+  // until visit answers true; whether one did.
+  template <class Visit>
+  bool Within(const WKSEnvelope& box, Visit&& visit) const {
+    for (const Run& run : m_runs) {
+      if (!WKS::Intersects(run.box, box)) continue;
+      for (uint32_t i = run.first; i < run.end; ++i) {
+        const BoundaryRecord& r = m_records[i];
+        if (WKS::Intersects(r.box, box) && visit(r)) return true;
+      }
+    }
+    return false;
+  }
+  // The records of the runs that meet box: what Within would read.
+  size_t CountWithin(const WKSEnvelope& box) const;
+
+ private:
+  struct Run {
+    WKSEnvelope box;
+    uint32_t first, end;
+  };
+  void BuildBands();
+  // The band of a Y, the outermost for a Y beyond the extent; NaN takes band 0.
+  int32_t BandOf(double y) const {
+    const double q = std::floor((y - m_extent.YMin) / m_bandHeight);
+    if (!(q >= 0)) return 0;
+    if (!(q < m_bandCount)) return m_bandCount - 1;
+    return static_cast<int32_t>(q);
+  }
+
+  std::vector<BoundaryRecord> m_records;
+  std::vector<SegmentValue> m_curves;
+  std::vector<WKSPoint> m_starts;
+  std::vector<Run> m_runs;
+  std::vector<uint32_t> m_bandStarts;  // per band, then the end
+  std::vector<uint32_t> m_bandItems;   // record numbers, each band's by smallest X
+  WKSEnvelope m_extent = WKS::EmptyEnvelope();
+  double m_bandHeight = 1;
+  int32_t m_bandCount = 0;
+};
+
+// The polycurve's records: those kept with its index when it is one of the library's and
+// indexed or large enough to be, else read into local for the call. Null with *hr set when they
+// cannot be read.
+const PolycurveBoundary* g_PolycurveBoundary(IGeometry* polycurve, std::optional<PolycurveBoundary>& local,
+                                             HRESULT* hr);
+
+}  // namespace KOVA
