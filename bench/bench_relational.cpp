@@ -21,6 +21,7 @@
 #include "geometry/operators/RelationalDispatch.h"
 #include "geometry/polycurves/Polygon.h"
 #include "geometry/polycurves/Polyline.h"
+#include "spatialref/UnknownCoordinateSystem.h"
 
 using KOVA::ClassFactory;
 using KOVA::ComPtr;
@@ -60,6 +61,20 @@ ComPtr<I> Make() {
   return object;
 }
 
+// The spatial reference every operand carries, as a client's data does: its XY tolerance is
+// the one the relations test within (0.001), so no call derives one from the operands' extent.
+ISpatialReference* TheReference() {
+  static ISpatialReference* const sr = [] {
+    ComPtr<ISpatialReference> made = Make<KOVA::UnknownCoordinateSystem, ISpatialReference>();
+    made->SetDomain(-5000, 5000, -5000, 5000);
+    ComPtr<ISpatialReferenceTolerance> tolerance;
+    made->QueryInterface(IID_ISpatialReferenceTolerance, tolerance.VoidAddress());
+    tolerance->put_XYTolerance(0.001);
+    return made.Detach();
+  }();
+  return sr;
+}
+
 // The polygon (shape type 5) or polyline (3) of the parts, imported from its shape buffer.
 ComPtr<IGeometry> VexaPoly(const Rings& parts, bool polygon) {
   std::vector<BYTE> bytes;
@@ -90,6 +105,7 @@ ComPtr<IGeometry> VexaPoly(const Rings& parts, bool polygon) {
   shape->ImportFromKOVAShapeEx(0, &size, bytes.data());
   ComPtr<IGeometry> g;
   shape->QueryInterface(IID_IGeometry, g.VoidAddress());
+  g->putref_SpatialReference(TheReference());
   return g;
 }
 
@@ -98,6 +114,7 @@ ComPtr<IGeometry> VexaEnvelope(const WKSEnvelope& e) {
   envelope->PutCoords(e.XMin, e.YMin, e.XMax, e.YMax);
   ComPtr<IGeometry> g;
   envelope->QueryInterface(IID_IGeometry, g.VoidAddress());
+  g->putref_SpatialReference(TheReference());
   return g;
 }
 

@@ -6,10 +6,9 @@
 
 #include "framework/Unknown.h"
 #include "geometry/core/ToleranceScope.h"
-#include "geometry/operators/DispatchCommon.h"
 #include "geometry/operators/PairKernels.h"
 #include "geometry/operators/PairOperands.h"
-#include "geometry/operators/PolycurveBoundary.h"
+#include "geometry/polycurves/PolycurveBoundary.h"
 #include "geometry/polycurves/Containment.h"
 #include "kernel/SegmentValueRelations.h"
 #include "kernel/Vector.h"
@@ -19,28 +18,10 @@ namespace KOVA {
 
 namespace {
 
-using PairDispatch::BoxOf;
-using PairDispatch::TypeOf;
-
-bool IsPolygon(IGeometry* g) { return TypeOf(g) == kovaGeometryPolygon; }
-
 WKSEnvelope Grown(WKSEnvelope e, double t) {
   WKS::Expand(e, t, t);
   return e;
 }
-
-// Both operands' records, read once for the call (or kept with their indexes).
-struct RecordPair {
-  std::optional<PolycurveBoundary> localA, localB;
-  const PolycurveBoundary* a = nullptr;
-  const PolycurveBoundary* b = nullptr;
-  HRESULT Read(IGeometry* x, IGeometry* y) {
-    HRESULT hr = S_OK;
-    if (!(a = g_PolycurveBoundary(x, localA, &hr))) return hr;
-    b = g_PolycurveBoundary(y, localB, &hr);
-    return hr;
-  }
-};
 
 // Whether two boundaries meet within the tolerance t inside the common box: the side with fewer
 // records there walks them, each probing the other's bands with its box grown by t. Every pair
@@ -64,19 +45,17 @@ HRESULT BoundariesMeet(const PolycurveBoundary& a, const PolycurveBoundary& b, c
   return hr;
 }
 
-// How many of the part starts lie inside the polygon or on its boundary (those outside its box
-// grown by t are outside without a test).
-size_t StartsInside(const PolycurveBoundary& parts, IGeometry* polygon, const WKSEnvelope& grownPolygonBox) {
+// How many of the parts' points the polygon holds (those outside its box grown by t are outside
+// without a test); with firstOnly, stops at the first.
+size_t PartsInside(const PolycurveBoundary& parts, PolycurveOperand& polygon, double t, bool firstOnly) {
+  const WKSEnvelope reach = Grown(polygon.Box(), t);
   size_t inside = 0;
-  for (WKSPoint p : parts.PartStarts())
-    if (WKS::ContainsPoint(grownPolygonBox, p) && g_PolygonContainsWKSPoint(polygon, p)) ++inside;
+  for (const WKSPoint& p : parts.PartPoints()) {
+    if (!WKS::ContainsPoint(reach, p) || !polygon.HoldsPoint(p)) continue;
+    ++inside;
+    if (firstOnly) break;
+  }
   return inside;
-}
-
-bool AnyStartInside(const PolycurveBoundary& parts, IGeometry* polygon, const WKSEnvelope& grownPolygonBox) {
-  for (WKSPoint p : parts.PartStarts())
-    if (WKS::ContainsPoint(grownPolygonBox, p) && g_PolygonContainsWKSPoint(polygon, p)) return true;
-  return false;
 }
 
 }  // namespace
@@ -86,20 +65,22 @@ namespace PairKernels {
 HRESULT DisjointPbPb(IGeometry* a, IGeometry* b, bool, PairAnswer& answer) {
   ToleranceScope scope(a, b, false, 0, false);
   const double t = Vector2D::ToleranceOrZero();
-  const WKSEnvelope ga = Grown(BoxOf(a), t), gb = Grown(BoxOf(b), t);
+  PolycurveOperand x(a), y(b);
+  const WKSEnvelope gx = Grown(x.Box(), t), gy = Grown(y.Box(), t);
   answer.holds = true;
-  if (!WKS::Intersects(ga, gb)) return S_OK;
-  RecordPair records;
-  HRESULT hr = records.Read(a, b);
-  if (FAILED(hr)) return hr;
-  // A part of one lying in the polygon other costs one point each: tested before the walk,
+  if (!WKS::Intersects(gx, gy)) return S_OK;
+  HRESULT hr = S_OK;
+  const PolycurveBoundary* rx = x.Records(&hr);
+  const PolycurveBoundary* ry = rx ? y.Records(&hr) : nullptr;
+  if (!ry) return hr;
+  // A part of one lying in the other polygon costs one point of it: tested before the walk,
   // which must visit every candidate pair to answer disjoint.
-  if ((IsPolygon(a) && AnyStartInside(*records.b, a, ga)) || (IsPolygon(b) && AnyStartInside(*records.a, b, gb))) {
+  if ((x.IsPolygon() && PartsInside(*ry, x, t, true)) || (y.IsPolygon() && PartsInside(*rx, y, t, true))) {
     answer.holds = false;
     return S_OK;
   }
   bool meet = false;
-  if (FAILED(hr = BoundariesMeet(*records.a, *records.b, WKS::Intersect(ga, gb), t, &meet))) return hr;
+  if (FAILED(hr = BoundariesMeet(*rx, *ry, WKS::Intersect(gx, gy), t, &meet))) return hr;
   answer.holds = !meet;
   return S_OK;
 }
@@ -109,20 +90,16 @@ HRESULT DisjointPbEnv(IGeometry* polycurve, IGeometry* envelope, bool, PairAnswe
   const double t = Vector2D::ToleranceOrZero();
   const WKSEnvelope e = XYOf(g_ReadPairEnvelope(envelope, false));
   const WKSEnvelope grown = Grown(e, t);
-  const WKSEnvelope box = BoxOf(polycurve);
+  PolycurveOperand x(polycurve);
   answer.holds = true;
-  if (!WKS::Intersects(box, grown)) return S_OK;
+  if (!WKS::Intersects(x.Box(), grown)) return S_OK;
   answer.holds = false;
-  if (WKS::Contains(grown, box)) return S_OK;
-  // A polygon round the envelope holds its centre.
-  if (IsPolygon(polycurve)) {
-    WKSPoint centre = WKS::Center(e);
-    if (g_PolygonContainsWKSPoint(polycurve, centre)) return S_OK;
-  }
-  std::optional<PolycurveBoundary> local;
+  if (WKS::Contains(grown, x.Box())) return S_OK;
   HRESULT hr = S_OK;
-  const PolycurveBoundary* records = g_PolycurveBoundary(polycurve, local, &hr);
+  const PolycurveBoundary* records = x.Records(&hr);
   if (!records) return hr;
+  // A polygon round the envelope holds its centre.
+  if (x.IsPolygon() && x.HoldsPoint(WKS::Center(e))) return S_OK;
   // The segments the grown envelope can reach, each against the envelope itself.
   answer.holds = !records->Near(grown, [&](const BoundaryRecord& r) {
     return !g_DisjointEnvSegValue(e, records->Ref(r));
@@ -137,10 +114,10 @@ HRESULT DisjointPlLi(IGeometry* polyline, IGeometry* line, bool, PairAnswer& ans
   ToleranceScope scope(polyline, line, false, 0, false);
   const double t = Vector2D::ToleranceOrZero();
   const WKSEnvelope reach = Grown(g_SegmentValueEnvelope(s.value.ref), t);
+  PolycurveOperand x(polyline);
   answer.holds = true;
-  if (!WKS::Intersects(Grown(BoxOf(polyline), t), reach)) return S_OK;
-  std::optional<PolycurveBoundary> local;
-  const PolycurveBoundary* records = g_PolycurveBoundary(polyline, local, &hr);
+  if (!WKS::Intersects(Grown(x.Box(), t), reach)) return S_OK;
+  const PolycurveBoundary* records = x.Records(&hr);
   if (!records) return hr;
   const bool meet = records->Near(reach, [&](const BoundaryRecord& r) {
     bool disjoint = true;
@@ -158,15 +135,15 @@ HRESULT g_RelationPoPb(IGeometry* polygon, IGeometry* polycurve, PoPbRelation* r
   *relation = PoPbRelation::Meets;
   ToleranceScope scope(polygon, polycurve, false, 0, false);
   const double t = Vector2D::ToleranceOrZero();
-  const WKSEnvelope ga = Grown(BoxOf(polygon), t), gb = Grown(BoxOf(polycurve), t);
-  if (!WKS::Intersects(ga, gb)) {
+  PolycurveOperand x(polygon), y(polycurve);
+  const WKSEnvelope gx = Grown(x.Box(), t), gy = Grown(y.Box(), t);
+  if (!WKS::Intersects(gx, gy)) {
     *relation = PoPbRelation::Disjoint;
     return S_OK;
   }
-  const bool secondIsPolygon = IsPolygon(polycurve);
   // Either envelope held whole by the other polygon settles it.
   for (bool reverse : {false, true}) {
-    if (reverse && !secondIsPolygon) break;
+    if (reverse && !y.IsPolygon()) break;
     IGeometry* holder = reverse ? polycurve : polygon;
     IGeometry* held = reverse ? polygon : polycurve;
     ComPtr<IEnvelope> box;
@@ -181,26 +158,26 @@ HRESULT g_RelationPoPb(IGeometry* polygon, IGeometry* polycurve, PoPbRelation* r
       return S_OK;
     }
   }
-  RecordPair records;
-  HRESULT hr = records.Read(polygon, polycurve);
-  if (FAILED(hr)) return hr;
+  HRESULT hr = S_OK;
+  const PolycurveBoundary* rx = x.Records(&hr);
+  const PolycurveBoundary* ry = rx ? y.Records(&hr) : nullptr;
+  if (!ry) return hr;
   bool meet = false;
-  if (FAILED(hr = BoundariesMeet(*records.a, *records.b, WKS::Intersect(ga, gb), t, &meet))) return hr;
+  if (FAILED(hr = BoundariesMeet(*rx, *ry, WKS::Intersect(gx, gy), t, &meet))) return hr;
   if (meet) return S_OK;
   // The boundaries apart, each part lies wholly inside or wholly outside the other operand:
-  // its start tells which. Parts without segments have no start and are not counted.
-  const size_t parts = records.b->PartStarts().size();
-  const size_t inside = StartsInside(*records.b, polygon, ga);
+  // any of its vertices tells which. Parts without segments have none and are not counted.
+  const size_t inside = PartsInside(*ry, x, t, false);
   if (inside > 0) {
-    *relation = inside == parts ? PoPbRelation::ContainsSecond : PoPbRelation::Meets;
+    *relation = inside == ry->PartPoints().size() ? PoPbRelation::ContainsSecond : PoPbRelation::Meets;
     return S_OK;
   }
   *relation = PoPbRelation::Disjoint;
-  if (!secondIsPolygon) return S_OK;
+  if (!y.IsPolygon()) return S_OK;
   // None of the second polygon's parts in the first: the first may lie in the second.
-  const size_t ownParts = records.a->PartStarts().size();
-  const size_t ownInside = StartsInside(*records.a, polycurve, gb);
-  if (ownInside > 0) *relation = ownInside == ownParts ? PoPbRelation::SecondContains : PoPbRelation::Meets;
+  const size_t ownInside = PartsInside(*rx, y, t, false);
+  if (ownInside > 0)
+    *relation = ownInside == rx->PartPoints().size() ? PoPbRelation::SecondContains : PoPbRelation::Meets;
   return S_OK;
 }
 

@@ -2,8 +2,8 @@
 // engine: the disjoint kernels of the pair table (PairKernels.h) and the polygon's
 // classification of another polycurve that the horizon clipping of projected coordinate
 // systems decides by. All run on the operands' boundary records (PolycurveBoundary.h), cheapest
-// test first: the boxes grown by the XY tolerance, the part starts against a polygon (one point
-// per part), then the segment pairs that can meet inside the common box.
+// test first: the boxes grown by the XY tolerance, one vertex of each part against a polygon (its
+// rightmost), then the segment pairs that can meet inside the common box.
 #pragma once
 
 #include <cstdint>

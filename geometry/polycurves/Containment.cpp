@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <new>
+#include <optional>
 
 #include "framework/ThreadGlobals.h"
 #include "framework/Unknown.h"
@@ -11,7 +12,7 @@
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/PathBase.h"
 #include "geometry/polycurves/PolyBase.h"
-#include "geometry/polycurves/PolycurveSegments.h"
+#include "geometry/polycurves/PolycurveBoundary.h"
 #include "geometry/segments/Line.h"
 #include "kernel/SegmentValueRelations.h"
 #include "kernel/Vector.h"
@@ -271,11 +272,12 @@ HRESULT g_ContainsPoEnv(IGeometry* polygon, IGeometry* envelope, bool* contains)
   if (!g_ContainsPoPt(polygon, centre.Get())) return S_OK;
   // ... and no boundary segment may meet it: a ring inside it (a hole) or a segment crossing
   // into it leaves part of it outside.
-  bool stopped = false;
-  HRESULT hr = PolycurveSegments::Walk(polygon, false, &stopped,
-                                       [&](const PolycurveSegment& s) { return !g_DisjointEnvSegValue(e, s.value); });
-  if (FAILED(hr)) return hr;
-  *contains = !stopped;
+  // Only the segments whose boxes meet it can: the records' bands find them.
+  std::optional<PolycurveBoundary> local;
+  HRESULT hr = S_OK;
+  const PolycurveBoundary* records = g_PolycurveBoundary(polygon, local, &hr);
+  if (!records) return hr;
+  *contains = !records->Near(e, [&](const BoundaryRecord& r) { return !g_DisjointEnvSegValue(e, records->Ref(r)); });
   return S_OK;
 }
 

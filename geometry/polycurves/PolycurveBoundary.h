@@ -11,6 +11,7 @@
 // or another maker's, is read for the call.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -22,6 +23,8 @@
 #include "vexa/geometry.h"
 
 namespace KOVA {
+
+class PolyBase;
 
 struct BoundaryRecord {
   WKSEnvelope box;
@@ -40,8 +43,11 @@ class PolycurveBoundary final : public SpatialIndexAttachment {
   SegmentRef Ref(const BoundaryRecord& r) const {
     return r.curve < 0 ? SegmentRef{SegKind::Line, &r.ends} : RefOf(m_curves[static_cast<size_t>(r.curve)]);
   }
-  // The from point of each part that has a segment, in part order.
-  const std::vector<WKSPoint>& PartStarts() const { return m_starts; }
+  // One vertex of each part that has a segment, in part order: the one of largest X, whose
+  // half-line towards increasing X, which the point-in-polygon tests walk, meets the fewest
+  // segments of another polycurve. Parts whose boundaries do not meet another's lie wholly
+  // inside or outside it, and any vertex tells which.
+  const std::vector<WKSPoint>& PartPoints() const { return m_partPoints; }
   // The box of all records (empty when there are none).
   const WKSEnvelope& Extent() const { return m_extent; }
 
@@ -52,16 +58,19 @@ class PolycurveBoundary final : public SpatialIndexAttachment {
     if (m_bandCount == 0 || !WKS::Intersects(box, m_extent)) return false;
     const int32_t b0 = BandOf(box.YMin), b1 = BandOf(box.YMax);
     for (int32_t b = b0; b <= b1; ++b) {
-      const uint32_t* at = m_bandItems.data() + m_bandStarts[static_cast<size_t>(b)];
-      const uint32_t* end = m_bandItems.data() + m_bandStarts[static_cast<size_t>(b) + 1];
-      for (; at != end; ++at) {
-        const BoundaryRecord& r = m_records[*at];
-        if (r.box.XMin > box.XMax) break;
-        if (r.box.XMax < box.XMin || r.box.YMin > box.YMax || r.box.YMax < box.YMin) continue;
+      const BandEntry* begin = m_bandItems.data() + m_bandStarts[static_cast<size_t>(b)];
+      const BandEntry* end = m_bandItems.data() + m_bandStarts[static_cast<size_t>(b) + 1];
+      // No entry starting left of this reaches the box: the band's widest is that wide.
+      const double from = box.XMin - m_bandWidths[static_cast<size_t>(b)];
+      const BandEntry* at =
+          std::lower_bound(begin, end, from, [](const BandEntry& e, double x) { return e.box.XMin < x; });
+      for (; at != end && at->box.XMin <= box.XMax; ++at) {
+        const WKSEnvelope& r = at->box;
+        if (r.XMax < box.XMin || r.YMin > box.YMax || r.YMax < box.YMin) continue;
         // A record listed in several bands is met in the band where the two Y ranges begin
         // to overlap, only there.
-        if (b != b0 && BandOf(r.box.YMin) != b) continue;
-        if (visit(r)) return true;
+        if (b != b0 && BandOf(r.YMin) != b) continue;
+        if (visit(m_records[at->record])) return true;
       }
     }
     return false;
@@ -87,6 +96,11 @@ class PolycurveBoundary final : public SpatialIndexAttachment {
     WKSEnvelope box;
     uint32_t first, end;
   };
+  // A band's copy of a record's box, read in sequence by the band's walk.
+  struct BandEntry {
+    WKSEnvelope box;
+    uint32_t record;
+  };
   void BuildBands();
   // The band of a Y, the outermost for a Y beyond the extent; NaN takes band 0.
   int32_t BandOf(double y) const {
@@ -98,10 +112,11 @@ class PolycurveBoundary final : public SpatialIndexAttachment {
 
   std::vector<BoundaryRecord> m_records;
   std::vector<SegmentValue> m_curves;
-  std::vector<WKSPoint> m_starts;
+  std::vector<WKSPoint> m_partPoints;
   std::vector<Run> m_runs;
   std::vector<uint32_t> m_bandStarts;  // per band, then the end
-  std::vector<uint32_t> m_bandItems;   // record numbers, each band's by smallest X
+  std::vector<BandEntry> m_bandItems;  // each band's by smallest X
+  std::vector<double> m_bandWidths;    // per band, the widest entry's width
   WKSEnvelope m_extent = WKS::EmptyEnvelope();
   double m_bandHeight = 1;
   int32_t m_bandCount = 0;
@@ -109,8 +124,36 @@ class PolycurveBoundary final : public SpatialIndexAttachment {
 
 // The polycurve's records: those kept with its index when it is one of the library's and
 // indexed or large enough to be, else read into local for the call. Null with *hr set when they
-// cannot be read.
+// cannot be read. *index (when given) receives the index the records are kept with, or null.
 const PolycurveBoundary* g_PolycurveBoundary(IGeometry* polycurve, std::optional<PolycurveBoundary>& local,
-                                             HRESULT* hr);
+                                             HRESULT* hr, SpatialIndexMgr** index = nullptr);
+
+// A polyline or polygon as the relational kernels read it, once per call: its type, its box,
+// its records and the index they are kept with.
+class PolycurveOperand {
+ public:
+  // Reads the type and box only; Records reads the rest when a test needs it.
+  explicit PolycurveOperand(IGeometry* polycurve);
+  PolycurveOperand(const PolycurveOperand&) = delete;
+  PolycurveOperand& operator=(const PolycurveOperand&) = delete;
+
+  IGeometry* Geometry() const { return m_geometry; }
+  bool IsPolygon() const { return m_polygon; }
+  const WKSEnvelope& Box() const { return m_box; }
+  // Null with *hr set when the segments cannot be read (another maker's curve: E_INVALIDARG).
+  const PolycurveBoundary* Records(HRESULT* hr);
+  // The polygon holds the point, inside or on its boundary within the tolerance in force: the
+  // index's bands where they serve that tolerance, else the boundary strips' walk.
+  bool HoldsPoint(const WKSPoint& p);
+
+ private:
+  IGeometry* m_geometry;
+  PolyBase* m_own = nullptr;  // null for another maker's polycurve
+  bool m_polygon;
+  WKSEnvelope m_box;
+  const PolycurveBoundary* m_records = nullptr;
+  SpatialIndexMgr* m_index = nullptr;
+  std::optional<PolycurveBoundary> m_local;
+};
 
 }  // namespace KOVA

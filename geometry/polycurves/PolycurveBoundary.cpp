@@ -1,7 +1,9 @@
-#include "geometry/operators/PolycurveBoundary.h"
+#include "geometry/polycurves/PolycurveBoundary.h"
 
 #include <algorithm>
 
+#include "framework/Unknown.h"
+#include "geometry/polycurves/Containment.h"
 #include "geometry/polycurves/PolyBase.h"
 #include "geometry/polycurves/PolycurveSegments.h"
 #include "geometry/segments/SegmentPairs.h"
@@ -35,7 +37,7 @@ SegmentValue OwnedValueOf(SegmentRef s) {
 HRESULT PolycurveBoundary::Read(IGeometry* polycurve) {
   m_records.clear();
   m_curves.clear();
-  m_starts.clear();
+  m_partPoints.clear();
   m_runs.clear();
   m_extent = WKS::EmptyEnvelope();
   bool stopped = false;
@@ -47,9 +49,11 @@ HRESULT PolycurveBoundary::Read(IGeometry* polycurve) {
       m_curves.push_back(OwnedValueOf(s.value));
     }
     if (s.part != lastPart) {
-      m_starts.push_back(r.ends.from);
+      m_partPoints.push_back(r.ends.from);
       lastPart = s.part;
     }
+    WKSPoint& rightmost = m_partPoints.back();
+    if (r.ends.to.X > rightmost.X || std::isnan(rightmost.X)) rightmost = r.ends.to;
     // A run ends with its part or its length.
     if (m_runs.empty() || m_records[m_runs.back().first].part != s.part ||
         m_runs.back().end - m_runs.back().first >= c_RunLength)
@@ -81,6 +85,7 @@ size_t PolycurveBoundary::CountWithin(const WKSEnvelope& box) const {
 void PolycurveBoundary::BuildBands() {
   m_bandStarts.clear();
   m_bandItems.clear();
+  m_bandWidths.clear();
   m_bandCount = 0;
   std::vector<uint32_t> order;
   order.reserve(m_records.size());
@@ -109,22 +114,30 @@ void PolycurveBoundary::BuildBands() {
   for (size_t k = 1; k < counts.size(); ++k) counts[k] += counts[k - 1];
   m_bandStarts = counts;
   m_bandItems.resize(counts.back());
+  m_bandWidths.assign(static_cast<size_t>(m_bandCount), 0.0);
   for (uint32_t i : order) {
     const WKSEnvelope& b = m_records[i].box;
-    for (int32_t k = BandOf(b.YMin), last = BandOf(b.YMax); k <= last; ++k)
-      m_bandItems[counts[static_cast<size_t>(k)]++] = i;
+    for (int32_t k = BandOf(b.YMin), last = BandOf(b.YMax); k <= last; ++k) {
+      m_bandItems[counts[static_cast<size_t>(k)]++] = BandEntry{b, i};
+      double& width = m_bandWidths[static_cast<size_t>(k)];
+      width = std::max(width, b.XMax - b.XMin);
+    }
   }
 }
 
-const PolycurveBoundary* g_PolycurveBoundary(IGeometry* polycurve, std::optional<PolycurveBoundary>& local,
-                                             HRESULT* hr) {
+namespace {
+
+// The records of one of the library's polycurves (own, null for another maker's).
+const PolycurveBoundary* BoundaryOf(IGeometry* polycurve, PolyBase* own, std::optional<PolycurveBoundary>& local,
+                                    HRESULT* hr, SpatialIndexMgr** indexOut) {
   *hr = S_OK;
-  PolyBase* poly = PolyBase::OwnOf(polycurve);
-  SpatialIndexMgr* index = nullptr;
+  if (indexOut) *indexOut = nullptr;
   // The index held (dropped first when the geometry changed), else a new one for a large
   // geometry whatever its indexing setting.
-  if (poly) index = poly->IndexForQuery(poly->IndexSegmentCount() >= SpatialIndexMgr::s_cMinSegmentsForIndexing);
+  SpatialIndexMgr* index =
+      own ? own->IndexForQuery(own->IndexSegmentCount() >= SpatialIndexMgr::s_cMinSegmentsForIndexing) : nullptr;
   if (index) {
+    if (indexOut) *indexOut = index;
     if (auto* kept = static_cast<const PolycurveBoundary*>(index->Attachment(&c_BoundaryKey))) return kept;
     auto made = std::make_unique<PolycurveBoundary>();
     if (FAILED(*hr = made->Read(polycurve))) return nullptr;
@@ -135,6 +148,39 @@ const PolycurveBoundary* g_PolycurveBoundary(IGeometry* polycurve, std::optional
   local.emplace();
   if (FAILED(*hr = local->Read(polycurve))) return nullptr;
   return &*local;
+}
+
+}  // namespace
+
+const PolycurveBoundary* g_PolycurveBoundary(IGeometry* polycurve, std::optional<PolycurveBoundary>& local,
+                                             HRESULT* hr, SpatialIndexMgr** index) {
+  return BoundaryOf(polycurve, PolyBase::OwnOf(polycurve), local, hr, index);
+}
+
+PolycurveOperand::PolycurveOperand(IGeometry* polycurve) : m_geometry(polycurve), m_box(WKS::EmptyEnvelope()) {
+  kovaGeometryType type = kovaGeometryNull;
+  m_polygon = SUCCEEDED(polycurve->get_GeometryType(&type)) && type == kovaGeometryPolygon;
+  if ((m_own = PolyBase::OwnOf(polycurve))) {
+    if (FAILED(m_own->QueryWKSEnvelope(&m_box))) m_box = WKS::EmptyEnvelope();
+    return;
+  }
+  ComPtr<IGeometry3> face;
+  if (SUCCEEDED(face.QueryFrom(polycurve)) && FAILED(face->QueryWKSEnvelope(&m_box))) m_box = WKS::EmptyEnvelope();
+}
+
+const PolycurveBoundary* PolycurveOperand::Records(HRESULT* hr) {
+  *hr = S_OK;
+  if (!m_records) m_records = BoundaryOf(m_geometry, m_own, m_local, hr, &m_index);
+  return m_records;
+}
+
+bool PolycurveOperand::HoldsPoint(const WKSPoint& p) {
+  if (m_index) {
+    SpatialIndexMgr::Crossings c;
+    if (m_index->PointCrossings(p, -1, c)) return c.onBoundary || (c.count & 1) != 0;
+  }
+  WKSPoint q = p;
+  return g_PolygonContainsWKSPoint(m_geometry, q);
 }
 
 }  // namespace KOVA
