@@ -15,7 +15,9 @@
 #include "geometry/operators/RelationalDispatch.h"
 #include "geometry/polycurves/Polygon.h"
 #include "geometry/polycurves/Polyline.h"
+#include "support/ErrorRecord.h"
 #include "support/GeosBuild.h"
+#include "unit/geometry/segments/FakeSegment.h"
 
 using KOVA::PoPbRelation;
 using KOVA::RelationalDispatch;
@@ -186,6 +188,37 @@ TEST(PolycurveRelations, LargeOperandsAndChanges) {
   ASSERT_EQ(points->UpdatePoint(50, p.Get()), S_OK);
   EXPECT_EQ(RelationalDispatch::s_BasicDisjoint(ring.Get(), inHole.Get(), &result, false), S_FALSE);
   EXPECT_EQ(RelationalDispatch::s_BasicDisjoint(inHole.Get(), ring.Get(), &result, false), S_FALSE);
+}
+
+// Another maker's curve inside a polyline: its value is never read, and the call is refused
+// with a record instead of answered from a guess.
+class ForeignArc : public vxtest::segments::FakeSegment {
+ public:
+  ForeignArc() : FakeSegment(WKSPoint{0, 0}, WKSPoint{10, 0}) {
+    ours = false;
+    type = kovaGeometryCircularArc;
+  }
+  HRESULT QueryWKSEnvelope(WKSEnvelope* e) override { return *e = {0, -1, 10, 1}, S_OK; }
+};
+
+TEST(PolycurveRelations, AnotherMakersCurveIsRefused) {
+  ComPtr<ForeignArc> arc;
+  arc.Attach(new ForeignArc());
+  G segment;
+  ASSERT_EQ(arc->QueryInterface(IID_IGeometry, segment.VoidAddress()), S_OK);
+  const G polyline = FromSegments(false, {segment});
+  XYTolerance tolerance(kTol);
+  for (const G& other : {Polyline({{{5, -1}, {5, 1}}}), Polygon({Square(0, -5, 10)}), Env(4, -1, 6, 1)}) {
+    for (bool swapped : {false, true}) {
+      SCOPED_TRACE(swapped ? "swapped" : "in order");
+      VARIANT_BOOL result = 7;
+      IGeometry* a = swapped ? other.Get() : polyline.Get();
+      IGeometry* b = swapped ? polyline.Get() : other.Get();
+      EXPECT_EQ(RelationalDispatch::s_BasicDisjoint(a, b, &result, false), E_INVALIDARG);
+      EXPECT_EQ(result, VARIANT_FALSE);
+      EXPECT_NE(vxtest::ErrorDescription().find(L"does not offer an interface"), std::wstring::npos);
+    }
+  }
 }
 
 struct RelationCase {
