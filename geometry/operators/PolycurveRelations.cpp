@@ -35,7 +35,7 @@ HRESULT BoundariesMeet(const PolycurveBoundary& a, const PolycurveBoundary& b, c
   HRESULT hr = S_OK;
   *meet = walker.Within(common, [&](const BoundaryRecord& r) {
     const SegmentRef s = walker.Ref(r);
-    return probed.Near(Grown(r.box, t), [&](const BoundaryRecord& q) {
+    return probed.Near(Grown(walker.BoxOf(r), t), [&](const BoundaryRecord& q) {
       bool disjoint = true;
       hr = g_DisjointSegSegValue(s, probed.Ref(q), &disjoint);
       return FAILED(hr) || !disjoint;

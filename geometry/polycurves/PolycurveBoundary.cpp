@@ -37,16 +37,19 @@ SegmentValue OwnedValueOf(SegmentRef s) {
 HRESULT PolycurveBoundary::Read(IGeometry* polycurve) {
   m_records.clear();
   m_curves.clear();
+  m_curveBoxes.clear();
   m_partPoints.clear();
   m_runs.clear();
   m_extent = WKS::EmptyEnvelope();
   bool stopped = false;
   int32_t lastPart = -1;
   HRESULT hr = PolycurveSegments::Walk(polycurve, false, &stopped, [&](const PolycurveSegment& s) {
-    BoundaryRecord r{g_SegmentValueEnvelope(s.value), EndsOf(s.value), s.part, s.index, -1};
+    BoundaryRecord r{EndsOf(s.value), s.part, s.index, -1};
     if (s.value.kind != SegKind::Line) {
       r.curve = static_cast<int32_t>(m_curves.size());
       m_curves.push_back(OwnedValueOf(s.value));
+      const WKSEnvelope box = g_SegmentValueEnvelope(s.value);
+      m_curveBoxes.push_back(BoxIsFinite(box) ? box : WKS::EmptyEnvelope());
     }
     if (s.part != lastPart) {
       m_partPoints.push_back(r.ends.from);
@@ -61,11 +64,12 @@ HRESULT PolycurveBoundary::Read(IGeometry* polycurve) {
                            static_cast<uint32_t>(m_records.size())});
     Run& run = m_runs.back();
     ++run.end;
-    if (BoxIsFinite(r.box)) {
-      run.box = WKS::IsEmpty(run.box) ? r.box : WKS::Union(run.box, r.box);
-      m_extent = WKS::IsEmpty(m_extent) ? r.box : WKS::Union(m_extent, r.box);
-    }
     m_records.push_back(r);
+    const WKSEnvelope box = BoxOf(r);
+    if (!WKS::IsEmpty(box)) {
+      run.box = WKS::IsEmpty(run.box) ? box : WKS::Union(run.box, box);
+      m_extent = WKS::IsEmpty(m_extent) ? box : WKS::Union(m_extent, box);
+    }
     return false;
   });
   if (FAILED(hr)) return hr;
@@ -87,13 +91,14 @@ void PolycurveBoundary::BuildBands() {
   m_bandItems.clear();
   m_bandWidths.clear();
   m_bandCount = 0;
-  std::vector<uint32_t> order;
+  // The boxes of the records that can meet anything, each with its record number.
+  std::vector<BandEntry> order;
   order.reserve(m_records.size());
   double spans = 0;
   for (uint32_t i = 0; i < m_records.size(); ++i) {
-    const WKSEnvelope& b = m_records[i].box;
-    if (!BoxIsFinite(b)) continue;  // meets nothing
-    order.push_back(i);
+    const WKSEnvelope b = BoxOf(m_records[i]);
+    if (WKS::IsEmpty(b)) continue;
+    order.push_back(BandEntry{b, i});
     spans += b.YMax - b.YMin;
   }
   if (order.empty()) return;
@@ -104,23 +109,20 @@ void PolycurveBoundary::BuildBands() {
   if (!(height > 0) || !(bands >= 1)) bands = 1;
   m_bandCount = static_cast<int32_t>(bands);
   m_bandHeight = height > 0 ? height / m_bandCount : 1;
-  std::sort(order.begin(), order.end(),
-            [&](uint32_t a, uint32_t b) { return m_records[a].box.XMin < m_records[b].box.XMin; });
+  std::sort(order.begin(), order.end(), [](const BandEntry& a, const BandEntry& b) { return a.box.XMin < b.box.XMin; });
   std::vector<uint32_t> counts(static_cast<size_t>(m_bandCount) + 1, 0);
-  for (uint32_t i : order) {
-    const WKSEnvelope& b = m_records[i].box;
-    for (int32_t k = BandOf(b.YMin), last = BandOf(b.YMax); k <= last; ++k) ++counts[static_cast<size_t>(k) + 1];
-  }
+  for (const BandEntry& e : order)
+    for (int32_t k = BandOf(e.box.YMin), last = BandOf(e.box.YMax); k <= last; ++k)
+      ++counts[static_cast<size_t>(k) + 1];
   for (size_t k = 1; k < counts.size(); ++k) counts[k] += counts[k - 1];
   m_bandStarts = counts;
   m_bandItems.resize(counts.back());
   m_bandWidths.assign(static_cast<size_t>(m_bandCount), 0.0);
-  for (uint32_t i : order) {
-    const WKSEnvelope& b = m_records[i].box;
-    for (int32_t k = BandOf(b.YMin), last = BandOf(b.YMax); k <= last; ++k) {
-      m_bandItems[counts[static_cast<size_t>(k)]++] = BandEntry{b, i};
+  for (const BandEntry& e : order) {
+    for (int32_t k = BandOf(e.box.YMin), last = BandOf(e.box.YMax); k <= last; ++k) {
+      m_bandItems[counts[static_cast<size_t>(k)]++] = e;
       double& width = m_bandWidths[static_cast<size_t>(k)];
-      width = std::max(width, b.XMax - b.XMin);
+      width = std::max(width, e.box.XMax - e.box.XMin);
     }
   }
 }

@@ -1,5 +1,5 @@
-// A polyline's or polygon's segments as records for the relational kernels: each segment's box,
-// a line's ends (a curve's ends and its kernel value beside), its part and index, read once
+// A polyline's or polygon's segments as records for the relational kernels: a line's ends (a
+// curve's ends, and its kernel value and box beside), its part and index, read once
 // through the polycurve's part views. Thin horizontal bands list the records whose Y range
 // reaches into them, by smallest X, so that a box finds the records it can meet reading a few
 // of them; runs of consecutive records with their joint box let a walk skip whole stretches of
@@ -27,10 +27,9 @@ namespace KOVA {
 class PolyBase;
 
 struct BoundaryRecord {
-  WKSEnvelope box;
   Ends ends;  // a line's value; a curve's ends
   int32_t part, segment;
-  int32_t curve;  // -1 for a line, else the index of its value
+  int32_t curve;  // -1 for a line, else the index of its value and box
 };
 
 class PolycurveBoundary final : public SpatialIndexAttachment {
@@ -42,6 +41,16 @@ class PolycurveBoundary final : public SpatialIndexAttachment {
   const std::vector<BoundaryRecord>& Records() const { return m_records; }
   SegmentRef Ref(const BoundaryRecord& r) const {
     return r.curve < 0 ? SegmentRef{SegKind::Line, &r.ends} : RefOf(m_curves[static_cast<size_t>(r.curve)]);
+  }
+  // The record's box; empty for a line with an end that is not a finite number, which meets
+  // nothing.
+  WKSEnvelope BoxOf(const BoundaryRecord& r) const {
+    if (r.curve >= 0) return m_curveBoxes[static_cast<size_t>(r.curve)];
+    const WKSPoint& a = r.ends.from;
+    const WKSPoint& b = r.ends.to;
+    if (!(std::isfinite(a.X) && std::isfinite(a.Y) && std::isfinite(b.X) && std::isfinite(b.Y)))
+      return WKS::EmptyEnvelope();
+    return {a.X < b.X ? a.X : b.X, a.Y < b.Y ? a.Y : b.Y, a.X < b.X ? b.X : a.X, a.Y < b.Y ? b.Y : a.Y};
   }
   // One vertex of each part that has a segment, in part order: the one of largest X, whose
   // half-line towards increasing X, which the point-in-polygon tests walk, meets the fewest
@@ -83,7 +92,7 @@ class PolycurveBoundary final : public SpatialIndexAttachment {
       if (!WKS::Intersects(run.box, box)) continue;
       for (uint32_t i = run.first; i < run.end; ++i) {
         const BoundaryRecord& r = m_records[i];
-        if (WKS::Intersects(r.box, box) && visit(r)) return true;
+        if (WKS::Intersects(BoxOf(r), box) && visit(r)) return true;
       }
     }
     return false;
@@ -112,6 +121,7 @@ class PolycurveBoundary final : public SpatialIndexAttachment {
 
   std::vector<BoundaryRecord> m_records;
   std::vector<SegmentValue> m_curves;
+  std::vector<WKSEnvelope> m_curveBoxes;  // empty where not finite
   std::vector<WKSPoint> m_partPoints;
   std::vector<Run> m_runs;
   std::vector<uint32_t> m_bandStarts;  // per band, then the end
