@@ -22,7 +22,7 @@ enum class PoPbRelation : int32_t {
 // The relation of a polygon and a polyline or polygon under the tolerance in force, else the
 // pair's (the scope closes on every way out). A failure is a segment read's (E_INVALIDARG for
 // another maker's curve) or an intersection that could not be decided (E_FAIL); the relation is
-// then Meets.
+// then Meets. Exceptions of the curve kernels pass, the scope closing.
 HRESULT g_RelationPoPb(IGeometry* polygon, IGeometry* polycurve, PoPbRelation* relation);
 
 }  // namespace KOVA

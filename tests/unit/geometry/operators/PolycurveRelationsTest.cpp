@@ -331,4 +331,41 @@ TEST(PolycurveRelations, AgreesWithGeosIntersects) {
   EXPECT_LT(meeting, compared - compared / 10);
 }
 
+// The same for seeded polylines and polygons against envelopes and, for polylines, lines, in
+// either operand order.
+TEST(PolycurveRelations, EnvelopesAndLinesAgreeWithGeosIntersects) {
+  vxtest::Context h;
+  std::mt19937 rng(4242);
+  std::uniform_real_distribution<double> at(-4, 4), span(-3, 3);
+  int compared = 0, meeting = 0;
+  for (int i = 0; i < 10000; ++i) {
+    const Seeded x = RandomOperand(rng);
+    const WKSPoint p{at(rng), at(rng)};
+    const WKSPoint q{p.X + span(rng), p.Y + span(rng)};
+    // A polyline meets a line or an envelope, a polygon an envelope.
+    const bool line = !x.polygon && i % 2 == 0;
+    const WKSEnvelope box{std::min(p.X, q.X), std::min(p.Y, q.Y), std::max(p.X, q.X), std::max(p.Y, q.Y)};
+    const G other = line ? Li(p, q) : Env(box.XMin, box.YMin, box.XMax, box.YMax);
+    const vxtest::Geom gx(h, ToGeos(h, x));
+    const vxtest::Geom gy(h, line ? vxtest::LineString(h, std::vector<WKSPoint>{p, q})
+                                  : GEOSGeom_createRectangle_r(h, box.XMin, box.YMin, box.XMax, box.YMax));
+    ASSERT_TRUE(gx && gy);
+    double distance = 0;
+    ASSERT_EQ(GEOSDistance_r(h, gx, gy, &distance), 1);
+    if (distance > 0 && distance <= 3 * kTol) continue;
+    const bool intersects = GEOSIntersects_r(h, gx, gy) == 1;
+    const G a = NewPoly(x.parts, x.polygon);
+    XYTolerance tolerance(kTol);
+    VARIANT_BOOL result = 7;
+    const bool swapped = i % 3 == 0;
+    const HRESULT hr = swapped ? RelationalDispatch::s_BasicDisjoint(other.Get(), a.Get(), &result, false)
+                               : RelationalDispatch::s_BasicDisjoint(a.Get(), other.Get(), &result, false);
+    ASSERT_EQ(hr, intersects ? S_FALSE : S_OK) << "case " << i << (line ? " line" : " envelope");
+    ++compared;
+    meeting += intersects;
+  }
+  EXPECT_GT(meeting, compared / 10);
+  EXPECT_LT(meeting, compared - compared / 10);
+}
+
 }  // namespace
