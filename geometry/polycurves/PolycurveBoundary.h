@@ -52,10 +52,10 @@ class PolycurveBoundary final : public SpatialIndexAttachment {
       return WKS::EmptyEnvelope();
     return {a.X < b.X ? a.X : b.X, a.Y < b.Y ? a.Y : b.Y, a.X < b.X ? b.X : a.X, a.Y < b.Y ? b.Y : a.Y};
   }
-  // One vertex of each part that has a segment, in part order: the one of largest X, whose
-  // half-line towards increasing X, which the point-in-polygon tests walk, meets the fewest
-  // segments of another polycurve. Parts whose boundaries do not meet another's lie wholly
-  // inside or outside it, and any vertex tells which.
+  // One vertex of each part that has a segment, in part order: the one of largest X, since the
+  // point-in-polygon walks go along the half-line towards increasing X, and the shorter it is
+  // inside another polygon's box, the fewer segments they visit. Parts whose boundaries do not
+  // meet another's lie wholly inside or outside it, and any vertex tells which.
   const std::vector<WKSPoint>& PartPoints() const { return m_partPoints; }
   // The box of all records (empty when there are none).
   const WKSEnvelope& Extent() const { return m_extent; }
