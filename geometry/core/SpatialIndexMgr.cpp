@@ -119,6 +119,21 @@ SpatialIndexMgr::~SpatialIndexMgr() {
   if (m_topologyCache) HxShapeFree(m_topologyCache);
 }
 
+SpatialIndexAttachment* SpatialIndexMgr::Attachment(const void* key) const {
+  for (const auto& [k, a] : m_attachments)
+    if (k == key) return a.get();
+  return nullptr;
+}
+
+void SpatialIndexMgr::Attach(const void* key, std::unique_ptr<SpatialIndexAttachment> attachment) {
+  for (auto& [k, a] : m_attachments)
+    if (k == key) {
+      a = std::move(attachment);
+      return;
+    }
+  m_attachments.emplace_back(key, std::move(attachment));
+}
+
 // ---- The grid ----------------------------------------------------------------------------
 
 SpatialIndexMgr::CellRange SpatialIndexMgr::CellsOf(const WKSEnvelope& box, bool entering) const {

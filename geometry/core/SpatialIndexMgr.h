@@ -19,6 +19,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "kernel/Vector.h"
@@ -125,6 +127,16 @@ class SpatialIndexItems {
 };
 // ---- end SpatialIndexMgr.cpp ----
 
+// ---- SpatialIndexMgr.cpp: attachments ----
+// What a layer above builds once from the index's source and keeps with the index, so that it
+// goes when the source changes (the owner drops the index): the relational kernels' segment
+// records. The index only owns it.
+class SpatialIndexAttachment {
+ public:
+  virtual ~SpatialIndexAttachment() = default;
+};
+// ---- end SpatialIndexMgr.cpp ----
+
 // ---- SpatialIndexTriangles.cpp: triangle records ----
 // The triangles are the kernel's WKSTriangleZ records (kernel/Vector.h).
 // ---- end SpatialIndexTriangles.cpp ----
@@ -170,6 +182,10 @@ class SpatialIndexMgr {
   void Query(const WKSEnvelope& box, std::vector<SegmentIndex2*>& out);
   // Items of a graph source whose boxes meet the box, appended in ascending order.
   void Query(const WKSEnvelope& box, std::vector<int32_t>& out);
+  // The attachment kept under key (the address of its maker's own tag), null when none is.
+  SpatialIndexAttachment* Attachment(const void* key) const;
+  // Keeps the attachment under key, in place of any kept there; the index deletes it.
+  void Attach(const void* key, std::unique_ptr<SpatialIndexAttachment> attachment);
   // ---- end SpatialIndexMgr.cpp ----
 
   // ---- SpatialIndexStrips.cpp: point-in-polygon strips and boundary strips ----
@@ -327,6 +343,7 @@ class SpatialIndexMgr {
   std::vector<WKSEnvelope> m_recordBoxes;
   // The items a query marked, kept between queries so that a query allocates nothing.
   std::vector<int32_t> m_marked;
+  std::vector<std::pair<const void*, std::unique_ptr<SpatialIndexAttachment>>> m_attachments;
   // ---- end SpatialIndexMgr.cpp ----
 };
 

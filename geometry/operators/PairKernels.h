@@ -88,6 +88,16 @@ HRESULT TouchesEnvMpt(IGeometry* envelope, IGeometry* multipoint, bool is3D, Pai
 // They meet and neither contains the other.
 HRESULT OverlapsMptMpt(IGeometry* a, IGeometry* b, bool is3D, PairAnswer& answer);
 
+// ---- polylines and polygons with each other, envelopes and lines (PolycurveRelations.cpp) -----
+// Each opens its scope on the pair. A segment pair whose intersection cannot be decided fails
+// the call (E_FAIL), never counting as meeting.
+// No point of one lies on or within the tolerance of the other (a part inside a polygon meets it).
+HRESULT DisjointPbPb(IGeometry* a, IGeometry* b, bool is3D, PairAnswer& answer);
+// The envelope grown by the tolerance misses the polycurve's box, or holds none of it: no
+// segment meets the envelope itself and a polygon does not hold the envelope's centre.
+HRESULT DisjointPbEnv(IGeometry* polycurve, IGeometry* envelope, bool is3D, PairAnswer& answer);
+HRESULT DisjointPlLi(IGeometry* polyline, IGeometry* line, bool is3D, PairAnswer& answer);
+
 // ---- distances of points, envelopes and segments ----------------------------------------------------
 // The 3D forms answer VX_E_NOT_Z_AWARE (message 267) when an operand carries no Z.
 HRESULT DistancePtPt(IGeometry* a, IGeometry* b, bool is3D, PairAnswer& answer);  // own scope

@@ -64,14 +64,14 @@ constexpr Entry c_Entries[] = {
   {Op::Disjoint, c_In2D,   Mpt, Po,  K::DisjointMptPo,  M},
   {Op::Disjoint, c_In2D,   Mpt, Env, K::DisjointMptEnv, M},
   {Op::Disjoint, c_In2D,   Mpt, Mpa, c_Later,           M},
-  {Op::Disjoint, c_In2D,   Pl,  Pl,  c_Later,           O},  // polycurve relations
-  {Op::Disjoint, c_In2D,   Pl,  Po,  c_Later,           O},  // the caller's order
-  {Op::Disjoint, c_In2D,   Po,  Pl,  c_Later,           O},
-  {Op::Disjoint, c_In2D,   Pl,  Env, c_Later,           M},
+  {Op::Disjoint, c_In2D,   Pl,  Pl,  K::DisjointPbPb,   O},  // polycurve relations
+  {Op::Disjoint, c_In2D,   Pl,  Po,  K::DisjointPbPb,   O},  // the caller's order
+  {Op::Disjoint, c_In2D,   Po,  Pl,  K::DisjointPbPb,   O},
+  {Op::Disjoint, c_In2D,   Pl,  Env, K::DisjointPbEnv,  M},
   {Op::Disjoint, c_In2D,   Pl,  Mpa, c_Later,           M},
-  {Op::Disjoint, c_In2D,   Pl,  Li,  c_Later,           M},
-  {Op::Disjoint, c_In2D,   Po,  Po,  c_Later,           O},
-  {Op::Disjoint, c_In2D,   Po,  Env, c_Later,           M},
+  {Op::Disjoint, c_In2D,   Pl,  Li,  K::DisjointPlLi,   M},
+  {Op::Disjoint, c_In2D,   Po,  Po,  K::DisjointPbPb,   O},
+  {Op::Disjoint, c_In2D,   Po,  Env, K::DisjointPbEnv,  M},
   {Op::Disjoint, c_In2D,   Po,  Mpa, c_Later,           O},  // the caller's order
   {Op::Disjoint, c_In2D,   Mpa, Po,  c_Later,           O},
   {Op::Disjoint, c_In2D,   Mpa, Mpa, c_Later,           O},

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <new>
+#include <optional>
 
 #include "framework/ThreadGlobals.h"
 #include "framework/Unknown.h"
@@ -11,7 +12,7 @@
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/PathBase.h"
 #include "geometry/polycurves/PolyBase.h"
-#include "geometry/polycurves/PolycurveSegments.h"
+#include "geometry/polycurves/PolycurveBoundary.h"
 #include "geometry/segments/Line.h"
 #include "kernel/SegmentValueRelations.h"
 #include "kernel/Vector.h"
@@ -232,7 +233,12 @@ bool g_PolygonContainsWKSPoint(IGeometry* polygon, WKSPoint& point) {
   segments->get_IndexedEnumSegments(nullptr, nullptr);
   PolyBase* poly = PolyBase::OwnOf(polygon);
   SpatialIndexMgr* index = poly ? poly->get_SpatialIndexMgr() : nullptr;
-  if (index) return IsPointInsidePolygon(index, point);
+  if (index) {
+    // The bands answer as the strips do, without an enumerator per strip.
+    SpatialIndexMgr::Crossings c;
+    if (index->PointCrossings(point, -1, c)) return c.onBoundary || (c.count & 1) != 0;
+    return IsPointInsidePolygon(index, point);
+  }
   // Not one of ours: every segment, a boundary point counting as inside.
   ComPtr<IEnumSegment> all;
   if (FAILED(segments->get_EnumSegments(all.Address())) || !all) return false;
@@ -266,11 +272,12 @@ HRESULT g_ContainsPoEnv(IGeometry* polygon, IGeometry* envelope, bool* contains)
   if (!g_ContainsPoPt(polygon, centre.Get())) return S_OK;
   // ... and no boundary segment may meet it: a ring inside it (a hole) or a segment crossing
   // into it leaves part of it outside.
-  bool stopped = false;
-  HRESULT hr = PolycurveSegments::Walk(polygon, false, &stopped,
-                                       [&](const PolycurveSegment& s) { return !g_DisjointEnvSegValue(e, s.value); });
-  if (FAILED(hr)) return hr;
-  *contains = !stopped;
+  // Only the segments whose boxes meet it can: the records' bands find them.
+  std::optional<PolycurveBoundary> local;
+  HRESULT hr = S_OK;
+  const PolycurveBoundary* records = g_PolycurveBoundary(polygon, local, &hr);
+  if (!records) return hr;
+  *contains = !records->Near(e, [&](const BoundaryRecord& r) { return !g_DisjointEnvSegValue(e, records->Ref(r)); });
   return S_OK;
 }
 

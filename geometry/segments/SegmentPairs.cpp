@@ -104,6 +104,8 @@ WKSEnvelope g_SegmentValueEnvelope(SegmentRef segment) { return EnvelopeOf(segme
 
 // ---- what the kernels read of any segment ---------------------------------------------------
 
+WKSEnvelope g_SegmentValueEnvelope(SegmentRef segment) { return EnvelopeOf(segment); }
+
 double g_SegmentYAtX(SegmentRef s, const WKSPoint& point) {
   switch (s.kind) {
     case SegKind::Arc: {

@@ -16,6 +16,8 @@
 namespace KOVA {
 
 // ---- what the kernels read of any segment ------------------------------------------------------
+// The segment's box (a line's from its ends, a curve's its kernel value's).
+WKSEnvelope g_SegmentValueEnvelope(SegmentRef segment);
 // The Y where the vertical line through the point meets a y-monotone piece (not finite where it
 // does not), as the segments' get_YAtX answer.
 double g_SegmentYAtX(SegmentRef segment, const WKSPoint& point);
