@@ -100,8 +100,6 @@ EllipticArcImpl AsElliptic(const ArcImpl& source) {
 
 }  // namespace
 
-WKSEnvelope g_SegmentValueEnvelope(SegmentRef segment) { return EnvelopeOf(segment); }
-
 // ---- what the kernels read of any segment ---------------------------------------------------
 
 WKSEnvelope g_SegmentValueEnvelope(SegmentRef segment) { return EnvelopeOf(segment); }
