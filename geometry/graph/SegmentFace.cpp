@@ -1,5 +1,7 @@
 #include "geometry/graph/SegmentFace.h"
 
+#include <cmath>
+
 #include "geometry/graph/GraphErrors.h"
 #include "geometry/graph/GraphIterators.h"
 #include "geometry/graph/GraphOutput.h"
@@ -102,12 +104,14 @@ void SegmentFace::MakeChildOf(SegmentFace* newParent, bool facesOnly) {
   });
 }
 
-void SegmentFace::EmitRing(GraphOutput& out, bool forward, bool markAdjacent) {
+void SegmentFace::EmitRing(GraphOutput& out, bool forward, bool markAdjacent, bool attributes) {
+  PolyCore::EndAttributes carried[2] = {{NAN, NAN, 0}, {NAN, NAN, 0}};
   WalkBoundary(*this, !forward, [&](SegmentEdge* e, bool along, bool) {
     if (markAdjacent) {
       if (SegmentFace* across = e->GetAdjacentFace(this)) across->flags |= c_Visited;
     }
-    out.Append(e->EmitSegment(along));
+    if (attributes) out.Append(e->EmitSegment(along, carried), carried);
+    else out.Append(e->EmitSegment(along));
   });
 }
 
@@ -165,11 +169,12 @@ void SegmentFace::SetLabel(uint8_t label) {
   });
 }
 
-void SegmentFace::EmitParts(bool asRings, bool skipVisited, bool byLabels, GraphOutput& out, bool markAdjacent) {
+void SegmentFace::EmitParts(bool asRings, bool skipVisited, bool byLabels, GraphOutput& out, bool markAdjacent,
+                            bool attributes) {
   ForEachBelow(this, [&](SegmentFace* f) {
     if ((skipVisited && f->Visited()) || !f->startEdge || f->startEdge->Has(EdgeFlags::c_Deleted)) return;
     out.BeginPart(asRings);
-    f->EmitRing(out, byLabels ? f->labels != 0 : f->depth % 2 == 0, markAdjacent);
+    f->EmitRing(out, byLabels ? f->labels != 0 : f->depth % 2 == 0, markAdjacent, attributes);
   });
 }
 
