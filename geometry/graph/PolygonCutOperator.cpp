@@ -15,6 +15,12 @@ namespace {
 // What a boundary walk may pass over at one node before the graph counts as broken.
 constexpr size_t c_WalkEdgeCount = 999999;
 
+// The face and the faces below it as rings; with attributes, each segment's own.
+void Emit(SegmentFace& face, bool skipVisited, bool byLabels, GraphOutput& out, bool attributes) {
+  if (attributes) face.EmitPartsWithAttributes(true, skipVisited, byLabels, out, false);
+  else face.EmitParts(true, skipVisited, byLabels, out, false);
+}
+
 }  // namespace
 
 void PolygonCutOperator::MarkEndsOnCutter(SegmentEdge* crossing) {
@@ -96,7 +102,7 @@ bool PolygonCutOperator::Extract(GraphOutput& leftOut, GraphOutput& rightOut) {
       GraphOutput& innerSide = inner == r ? right : left;
       GraphOutput& outerSide = outer == r ? right : left;
       if (!inner->Visited()) {
-        inner->EmitParts(true, false, true, innerSide, false, attributes);
+        Emit(*inner, false, true, innerSide, attributes);
         inner->SetFacesVisited();
       }
       if (outer->Visited()) continue;
@@ -118,17 +124,17 @@ bool PolygonCutOperator::Extract(GraphOutput& leftOut, GraphOutput& rightOut) {
       }
       SegmentFace* top = outer;
       while (top->parent) top = top->parent;
-      top->EmitParts(true, true, true, outerSide, false, attributes);
+      Emit(*top, true, true, outerSide, attributes);
       top->SetFacesVisited();
       continue;
     }
     if (!e->Has(leftClaim)) {
-      l->EmitParts(true, false, false, left, false, attributes);
+      Emit(*l, false, false, left, attributes);
       l->SetFacesVisited();
     }
     l->ColorLeft();
     if (!e->Has(rightClaim)) {
-      r->EmitParts(true, false, false, right, false, attributes);
+      Emit(*r, false, false, right, attributes);
       r->SetFacesVisited();
     }
     r->ColorRight();
@@ -146,7 +152,7 @@ bool PolygonCutOperator::Extract(GraphOutput& leftOut, GraphOutput& rightOut) {
   }
   for (size_t i = 0; i < m_graph.FaceCount(); ++i) {
     SegmentFace* f = m_graph.Face(i);
-    if (!f->Visited() && !f->parent && f->labels != 0) f->EmitParts(true, true, false, left, false, attributes);
+    if (!f->Visited() && !f->parent && f->labels != 0) Emit(*f, true, false, left, attributes);
   }
   for (PolyCore::PartStore& part : left.Parts()) leftOut.Parts().push_back(std::move(part));
   for (PolyCore::PartStore& part : right.Parts()) rightOut.Parts().push_back(std::move(part));

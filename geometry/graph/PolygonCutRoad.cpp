@@ -7,13 +7,14 @@
 
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/GeometryErrors.h"
-#include "geometry/core/GeometryInterfaces.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/graph/CutRoadSteps.h"
 #include "geometry/graph/GraphErrors.h"
 #include "geometry/graph/GraphRoads.h"
 #include "geometry/graph/PolygonCutOperator.h"
+#include "geometry/graph/PolygonSetOperator.h"
 #include "geometry/graph/SegmentGraph.h"
+#include "geometry/polycurves/Polygon.h"
 #include "vexa/path.h"
 #include "vexa/polycurve.h"
 #include "vexa/results.h"
@@ -30,6 +31,23 @@ bool IsClosedCutter(IPolycurve* cutter) {
   return SUCCEEDED(curve.QueryFrom(cutter)) && curve->get_IsClosed(&closed) == S_OK && closed != VARIANT_FALSE;
 }
 
+// The area a closed cutter encloses: a polygon in the polygon's spatial reference whose rings
+// are the cutter's closed parts, simplified (which orients them and settles where they meet).
+HRESULT CutterPolygon(IGeometry* cutter, ISpatialReference* sr, ComPtr<IGeometry>& made) {
+  ComPtr<ISegmentCollection> rings;
+  rings.Attach(static_cast<ISegmentCollection*>(new Polygon(static_cast<IUnknown*>(nullptr))));
+  ComPtr<ISegmentCollection> segments;
+  ComPtr<ITopologicalOperator> topology;
+  HRESULT hr = made.QueryFrom(rings.Get());
+  if (SUCCEEDED(hr) && sr) hr = made->putref_SpatialReference(sr);
+  if (SUCCEEDED(hr)) hr = segments.QueryFrom(cutter);
+  if (SUCCEEDED(hr)) hr = rings->SetSegmentCollection(segments.Get());
+  if (SUCCEEDED(hr)) hr = topology.QueryFrom(rings.Get());
+  if (SUCCEEDED(hr)) hr = topology->Simplify();
+  if (FAILED(hr)) made = nullptr;
+  return hr;
+}
+
 }  // namespace
 
 HRESULT g_RoadCutPolygon(UnknownErrorBase& self, IPolygon* polygon, IPolycurve* cutter, IGeometry** left,
@@ -41,7 +59,7 @@ HRESULT g_RoadCutPolygon(UnknownErrorBase& self, IPolygon* polygon, IPolycurve* 
     HRESULT hr = source.QueryFrom(polygon);
     if (SUCCEEDED(hr)) hr = other.QueryFrom(cutter);
     if (FAILED(hr)) return hr;
-    if (IsClosedCutter(cutter)) return PendingAnswer(&self, IID_ITopologicalOperator);
+    const bool closed = IsClosedCutter(cutter);
     const size_t count = g_CutSegmentCount(source.Get()) + g_CutSegmentCount(other.Get());
     const LONG awareness = g_CutAwareness(source.Get());
     ComPtr<ISpatialReference> sr;
@@ -64,6 +82,10 @@ HRESULT g_RoadCutPolygon(UnknownErrorBase& self, IPolygon* polygon, IPolycurve* 
     GraphOutput sides[2] = {GraphOutput(static_cast<uint8_t>(awareness)), GraphOutput(static_cast<uint8_t>(awareness))};
     bool divided = false;
     for (bool retried = false;; retried = true) {
+      // A closed cutter is cut along as the area it encloses; a simplification that cannot run
+      // (the topology engine's) is the cut's answer, with its record.
+      ComPtr<IGeometry> area;
+      if (closed && FAILED(hr = CutterPolygon(inputs[1].Get(), sr.Get(), area))) return hr;
       SegmentGraph graph;
       try {
         if (!WKS::IsEmpty(extent)) graph.SetEnvelope(extent);
@@ -71,13 +93,23 @@ HRESULT g_RoadCutPolygon(UnknownErrorBase& self, IPolygon* polygon, IPolycurve* 
         graph.SetOwner(SegmentGraph::Ownership::Inputs);
         graph.SetTolerance(GetGlobals()->xyTolerance);
         graph.Load(inputs[0].Get(), true);
-        graph.Load(inputs[1].Get(), false);
+        graph.Load(closed ? area.Get() : inputs[1].Get(), closed);
         graph.Planarize();
         sides[0].Parts().clear();
         sides[1].Parts().clear();
-        PolygonCutOperator cut(graph);
-        divided = cut.Extract(sides[0], sides[1]);
-        graph.ApplyReorientationMarkers(inputs[1].Get());
+        if (closed) {
+          // Inside the cutter's area on the right, the rest on the left.
+          PolygonSetOperator set(graph);
+          set.ExtractIntersection(&sides[1], nullptr, nullptr);
+          graph.ClearAllVisitedFlags();
+          set.ExtractDifference(sides[0]);
+          graph.ForgetReorientationMarkers(area.Get());
+          divided = true;
+        } else {
+          PolygonCutOperator cut(graph);
+          divided = cut.Extract(sides[0], sides[1]);
+          graph.ApplyReorientationMarkers(inputs[1].Get());
+        }
         graph.ApplyReorientationMarkers(inputs[0].Get());
         break;
       } catch (const std::bad_alloc&) {

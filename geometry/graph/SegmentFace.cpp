@@ -50,6 +50,28 @@ void ForEachBelow(SegmentFace* root, F&& visit) {
   }
 }
 
+// The face's ring into the output's last part, with its attributes or without.
+void EmitRingOf(SegmentFace& face, GraphOutput& out, bool forward, bool markAdjacent, bool attributes) {
+  // The attributes of the end emitted last, as emission with attributes passes them along.
+  PolyCore::EndAttributes carried[2] = {{NAN, NAN, 0}, {NAN, NAN, 0}};
+  WalkBoundary(face, !forward, [&](SegmentEdge* e, bool along, bool) {
+    if (markAdjacent) {
+      if (SegmentFace* across = e->GetAdjacentFace(&face)) across->flags |= SegmentFace::c_Visited;
+    }
+    if (attributes) out.Append(e->EmitSegment(along, carried), carried);
+    else out.Append(e->EmitSegment(along));
+  });
+}
+
+void EmitPartsOf(SegmentFace& top, bool asRings, bool skipVisited, bool byLabels, GraphOutput& out,
+                 bool markAdjacent, bool attributes) {
+  ForEachBelow(&top, [&](SegmentFace* f) {
+    if ((skipVisited && f->Visited()) || !f->startEdge || f->startEdge->Has(EdgeFlags::c_Deleted)) return;
+    out.BeginPart(asRings);
+    EmitRingOf(*f, out, byLabels ? f->labels != 0 : f->depth % 2 == 0, markAdjacent, attributes);
+  });
+}
+
 }  // namespace
 
 void SegmentFace::UpdateStartEdge(const SegmentEdge* edge) noexcept {
@@ -104,15 +126,8 @@ void SegmentFace::MakeChildOf(SegmentFace* newParent, bool facesOnly) {
   });
 }
 
-void SegmentFace::EmitRing(GraphOutput& out, bool forward, bool markAdjacent, bool attributes) {
-  PolyCore::EndAttributes carried[2] = {{NAN, NAN, 0}, {NAN, NAN, 0}};
-  WalkBoundary(*this, !forward, [&](SegmentEdge* e, bool along, bool) {
-    if (markAdjacent) {
-      if (SegmentFace* across = e->GetAdjacentFace(this)) across->flags |= c_Visited;
-    }
-    if (attributes) out.Append(e->EmitSegment(along, carried), carried);
-    else out.Append(e->EmitSegment(along));
-  });
+void SegmentFace::EmitRing(GraphOutput& out, bool forward, bool markAdjacent) {
+  EmitRingOf(*this, out, forward, markAdjacent, false);
 }
 
 double SegmentFace::Area() {
@@ -169,13 +184,17 @@ void SegmentFace::SetLabel(uint8_t label) {
   });
 }
 
-void SegmentFace::EmitParts(bool asRings, bool skipVisited, bool byLabels, GraphOutput& out, bool markAdjacent,
-                            bool attributes) {
-  ForEachBelow(this, [&](SegmentFace* f) {
-    if ((skipVisited && f->Visited()) || !f->startEdge || f->startEdge->Has(EdgeFlags::c_Deleted)) return;
-    out.BeginPart(asRings);
-    f->EmitRing(out, byLabels ? f->labels != 0 : f->depth % 2 == 0, markAdjacent, attributes);
-  });
+void SegmentFace::EmitParts(bool asRings, bool skipVisited, bool byLabels, GraphOutput& out, bool markAdjacent) {
+  EmitPartsOf(*this, asRings, skipVisited, byLabels, out, markAdjacent, false);
+}
+
+void SegmentFace::EmitRingWithAttributes(GraphOutput& out, bool forward, bool markAdjacent) {
+  EmitRingOf(*this, out, forward, markAdjacent, true);
+}
+
+void SegmentFace::EmitPartsWithAttributes(bool asRings, bool skipVisited, bool byLabels, GraphOutput& out,
+                                          bool markAdjacent) {
+  EmitPartsOf(*this, asRings, skipVisited, byLabels, out, markAdjacent, true);
 }
 
 }  // namespace KOVA

@@ -52,9 +52,8 @@ struct SegmentFace {
 
   // Appends the boundary to the output's last part: in walk order with the face's side when
   // forward, else in reverse order the other way round. markAdjacent marks the faces across
-  // as visited. With attributes, each segment carries its own record's Z, M and ID at its ends
-  // (for the cut operators, whose outputs keep the input's attributes).
-  void EmitRing(GraphOutput& out, bool forward, bool markAdjacent, bool attributes = false);
+  // as visited.
+  void EmitRing(GraphOutput& out, bool forward, bool markAdjacent);
   // The signed area of the ring as emitted forward, by the ring measure of the polycurves.
   double Area();
   // Marks visited every face across a boundary edge.
@@ -73,9 +72,14 @@ struct SegmentFace {
   // The face and every face below it, each as a new part (ring or path) of the output: forward
   // when the face has labels (byLabels) or lies at an even depth, else reversed. With
   // skipVisited a visited face is passed over (its children are not); a face whose start edge
-  // is gone always is. attributes as EmitRing's.
-  void EmitParts(bool asRings, bool skipVisited, bool byLabels, GraphOutput& out, bool markAdjacent,
-                 bool attributes = false);
+  // is gone always is.
+  void EmitParts(bool asRings, bool skipVisited, bool byLabels, GraphOutput& out, bool markAdjacent);
+
+  // ---- emission with attributes (the polygon set operator) ----
+  // EmitRing and EmitParts with each segment's Z, M and ID, its record's interpolated at its
+  // ends (SegmentEdge::EmitSegment's attribute form).
+  void EmitRingWithAttributes(GraphOutput& out, bool forward, bool markAdjacent);
+  void EmitPartsWithAttributes(bool asRings, bool skipVisited, bool byLabels, GraphOutput& out, bool markAdjacent);
 };
 
 }  // namespace KOVA

@@ -13,6 +13,7 @@
 #include "framework/ThreadGlobals.h"
 #include "geometry/graph/GraphOutput.h"
 #include "geometry/graph/PolygonCutOperator.h"
+#include "geometry/graph/PolygonSetOperator.h"
 #include "geometry/graph/PolylineCutOperator.h"
 #include "geometry/graph/SegmentGraph.h"
 #include "geometry/polycurves/core/Measures.h"
@@ -127,7 +128,7 @@ class CutOperatorsTest : public ::testing::Test {
   }
 
   // The geometry to cut as input 0 (an area when `area`), the cutter as input 1, planarized.
-  void Build(const Shape& cut, bool area, const Shape& cutter) {
+  void Build(const Shape& cut, bool area, const Shape& cutter, bool cutterArea = false) {
     size_t n = 0;
     WKSEnvelope box{INFINITY, INFINITY, -INFINITY, -INFINITY};
     for (const Shape* s : {&cut, &cutter})
@@ -142,7 +143,7 @@ class CutOperatorsTest : public ::testing::Test {
     graph.SetOwner(SegmentGraph::Ownership::Inputs);
     graph.SetTolerance(1e-9);
     graph.Load(cut.View(), area ? InputKind::Polygon : InputKind::Polyline, area, &m_owners[0]);
-    graph.Load(cutter.View(), InputKind::Polyline, false, &m_owners[1]);
+    graph.Load(cutter.View(), cutterArea ? InputKind::Polygon : InputKind::Polyline, cutterArea, &m_owners[1]);
     graph.Planarize();
   }
 
@@ -428,6 +429,55 @@ TEST_F(CutOperatorsTest, PolygonSidesTakeThePolygonsOwnZAndMAtTheCutPoints) {
     }
   }
   EXPECT_GT(checked, 8u);
+}
+
+// GEOS's areas of the intersection and the difference of two polygons given as rings.
+std::pair<double, double> GeosInsideAndOutside(const std::vector<Points>& polygon, const std::vector<Points>& cutter) {
+  Context h;
+  const auto make = [&](const std::vector<Points>& rings) {
+    std::vector<std::vector<WKSPoint>> xy;
+    for (const Points& r : rings) {
+      std::vector<WKSPoint> v;
+      for (const Vertex& p : r) v.push_back({p.x, p.y});
+      xy.push_back(std::move(v));
+    }
+    return Polygon(h, xy);
+  };
+  Geom a(h, make(polygon)), b(h, make(cutter));
+  Geom inside(h, GEOSIntersection_r(h, a, b)), outside(h, GEOSDifference_r(h, a, b));
+  double in = 0, out = 0;
+  GEOSArea_r(h, inside, &in);
+  GEOSArea_r(h, outside, &out);
+  return {in, out};
+}
+
+// A closed cutter cuts as the area it encloses: the polygon's part inside it on the right, the
+// rest on the left, from the set operator on the same graph, the visit marks cleared between.
+TEST_F(CutOperatorsTest, AClosedCutterPutsThePartInsideItRightAndTheRestLeft) {
+  struct Case {
+    const char* name;
+    Points ring;  // clockwise
+  };
+  const Case cases[] = {
+      {"inside the shell, around the hole", {{2, 2}, {2, 8}, {8, 8}, {8, 2}, {2, 2}}},
+      {"across the shell's side", {{-2, 3}, {-2, 7}, {3, 7}, {3, 3}, {-2, 3}}},
+      {"inside the hole", {{4.5, 4.5}, {4.5, 5.5}, {5.5, 5.5}, {5.5, 4.5}, {4.5, 4.5}}},
+      {"around everything", {{-1, -1}, {-1, 11}, {11, 11}, {11, -1}, {-1, -1}}},
+      {"apart", {{20, 0}, {20, 10}, {30, 10}, {30, 0}, {20, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Shape polygon(c_HoledSquare, true), cutter({c.ring}, true);
+    Build(polygon, true, cutter, true);
+    GraphOutput left, right;
+    KOVA::PolygonSetOperator set(graph);
+    set.ExtractIntersection(&right, nullptr, nullptr);
+    graph.ClearAllVisitedFlags();
+    set.ExtractDifference(left);
+    const auto [inside, outside] = GeosInsideAndOutside(c_HoledSquare, {c.ring});
+    EXPECT_NEAR(Area(right), inside, 1e-9 * 96);
+    EXPECT_NEAR(Area(left), outside, 1e-9 * 96);
+  }
 }
 
 }  // namespace vxtest::graph::cut_operators_test

@@ -1,0 +1,205 @@
+#include "geometry/graph/PolygonSetOperator.h"
+
+#include <cmath>
+
+#include "framework/ThreadGlobals.h"
+#include "framework/Unknown.h"
+#include "geometry/graph/GraphErrors.h"
+#include "geometry/graph/GraphIterators.h"
+#include "geometry/graph/SegmentFace.h"
+#include "geometry/polycurves/ClipViews.h"
+#include "geometry/polycurves/Ring.h"
+#include "vexa/geometry.h"
+#include "vexa/multipoint.h"
+#include "vexa/polycurve.h"
+
+namespace KOVA {
+
+namespace {
+
+// The limit the boundary walks are given for edges passed over at one node.
+constexpr size_t c_WalkEdgeCount = 999999;
+
+void Check(HRESULT hr) {
+  if (FAILED(hr)) throw GraphResultError(hr);
+}
+
+// The graph's tolerance on the thread while it has none of its own, for the face rebuild.
+class GraphToleranceScope {
+ public:
+  explicit GraphToleranceScope(double tolerance) : m_g(GetGlobals()), m_saved(m_g->xyTolerance), m_set(m_g->xyToleranceSet) {
+    m_installed = !m_set;
+    if (m_installed) {
+      m_g->xyTolerance = tolerance;
+      m_g->xyToleranceSet = true;
+    }
+  }
+  ~GraphToleranceScope() {
+    if (!m_installed) return;
+    m_g->xyTolerance = m_saved;
+    m_g->xyToleranceSet = m_set;
+  }
+  GraphToleranceScope(const GraphToleranceScope&) = delete;
+  GraphToleranceScope& operator=(const GraphToleranceScope&) = delete;
+
+ private:
+  ThreadGlobals* m_g;
+  double m_saved;
+  bool m_set;
+  bool m_installed = false;
+};
+
+// A polygon output: its spatial reference and awareness, read once.
+struct PolygonTarget {
+  ComPtr<IGeometryCollection> rings;
+  ComPtr<ISpatialReference> sr;
+  LONG awareness = 0;
+
+  explicit PolygonTarget(IPolygon* polygon) {
+    ComPtr<IGeometry> identity;
+    Check(identity.QueryFrom(polygon));
+    Check(rings.QueryFrom(polygon));
+    Check(identity->get_SpatialReference(sr.Address()));
+    ComPtr<IAttributeAwareness> aware;
+    if (SUCCEEDED(aware.QueryFrom(polygon))) Check(aware->get_AttributeAwareness(&awareness));
+  }
+  uint8_t Awareness() const noexcept { return static_cast<uint8_t>(awareness & PolyCore::c_AwareAll); }
+
+  // The rings as the polygon's content in one step, which is then known simple.
+  void Deliver(GraphOutput& out) {
+    Check(DeliverStores<Ring, IRing2>(out.Parts(), sr.Get(), awareness, rings.Get()));
+    ComPtr<ITopologicalOperator2> topology;
+    if (SUCCEEDED(topology.QueryFrom(rings.Get()))) Check(topology->put_IsKnownSimple(VARIANT_TRUE));
+  }
+};
+
+}  // namespace
+
+void PolygonSetOperator::ExtractIntersection(IPolygon* polygon, IPolyline* polyline, IMultipoint* points) {
+  if (polygon) {
+    PolygonTarget target(polygon);
+    GraphOutput rings(target.Awareness());
+    ExtractIntersection(&rings, nullptr, nullptr);
+    target.Deliver(rings);
+  }
+  if (!polyline && !points) return;
+  m_graph.ClearVisitedFlag();
+  PolylineSetOperator lines(m_graph);
+  lines.SetInterpolate(true, m_attributeFlag ? m_attributeMask : 0);
+  lines.ExtractIntersection(polyline, points);
+}
+
+void PolygonSetOperator::ExtractIntersection(GraphOutput* rings, GraphOutput* lines, std::vector<GraphPoint>* points) {
+  auto scope = m_graph.SetActive();
+  if (rings) {
+    const uint16_t both = static_cast<uint16_t>(m_firstLabel | m_secondLabel);
+    for (size_t i = 0; i < m_graph.FaceCount(); ++i) {
+      SegmentFace* f = m_graph.Face(i);
+      if (f->labels != both) f->flags |= SegmentFace::c_Visited;
+    }
+    for (size_t i = 0; i < m_graph.FaceCount(); ++i) {
+      SegmentFace* f = m_graph.Face(i);
+      if (!f->Visited()) EmitIntersectionComponent(f, *rings);
+    }
+  }
+  if (!lines && !points) return;
+  m_graph.ClearVisitedFlag();
+  PolylineSetOperator shared(m_graph);
+  shared.SetInterpolate(true, m_attributeFlag ? m_attributeMask : 0);
+  shared.ExtractIntersection(lines, points);
+}
+
+void PolygonSetOperator::EmitIntersectionComponent(SegmentFace* face, GraphOutput& rings) {
+  EmitIntersectionRing(face, rings, true);
+  for (SegmentFace* child = face->firstChild; child; child = child->nextSibling) {
+    if (!(child->flags & SegmentFace::c_ColoredRight)) EmitIntersectionRing(child, rings, false);
+  }
+}
+
+void PolygonSetOperator::EmitIntersectionRing(SegmentFace* face, GraphOutput& rings, bool outer) {
+  if (!face->startEdge) return;
+  const size_t limit = 2 * m_graph.EdgeCount() + 2;
+  const bool onRight = (face->flags & SegmentFace::c_OnRightOfStart) != 0;
+  SegmentEdge* start = face->startEdge;
+  bool forward = onRight;
+  if (!outer) {
+    // The hole of the face's parent around the face: the walk starts on an edge of the face with
+    // the parent across, against the face's side of it. A face's start edge may lie between it
+    // and a sibling in the same hole, whose outline a walk from there would trace instead.
+    SegmentFace* parent = face->parent;
+    start = nullptr;
+    SegmentEdgeIterator walk(face->startEdge, onRight, false, false, c_WalkEdgeCount, false);
+    size_t steps = 0;
+    bool along = false;
+    while (SegmentEdge* e = walk.Next(along)) {
+      if (++steps > limit) throw SegmentGraphError("bad topology");
+      if ((along ? e->leftFace : e->rightFace) != parent) continue;
+      start = e;
+      forward = !along;
+      break;
+    }
+    // A face that does not touch its parent (one lying between others in the same hole) bounds
+    // no hole of it.
+    if (!start) return;
+  }
+  rings.BeginPart(true);
+  PolyCore::EndAttributes carried[2] = {{NAN, NAN, 0}, {NAN, NAN, 0}};
+  SegmentEdgeIterator walk(start, forward, false, false, c_WalkEdgeCount, false);
+  size_t steps = 0;
+  bool along = false;
+  while (SegmentEdge* e = walk.Next(along)) {
+    if (++steps > limit) throw SegmentGraphError("bad topology");
+    if (SegmentFace* left = along ? e->leftFace : e->rightFace) left->flags |= SegmentFace::c_ColoredRight;
+    if (m_attributeFlag) rings.Append(e->EmitSegment(along, carried), carried);
+    else rings.Append(e->EmitSegment(along));
+  }
+}
+
+void PolygonSetOperator::ExtractDifference(IPolygon* polygon) {
+  PolygonTarget target(polygon);
+  GraphOutput rings(target.Awareness());
+  ExtractDifference(rings);
+  target.Deliver(rings);
+}
+
+void PolygonSetOperator::ExtractDifference(GraphOutput& rings) {
+  BasicExtractDifference(true, static_cast<uint8_t>(m_firstLabel | m_secondLabel), m_firstLabel, rings);
+}
+
+void PolygonSetOperator::BasicExtractDifference(bool exactKeep, uint8_t clear, uint8_t keep, GraphOutput& rings) {
+  auto scope = m_graph.SetActive();
+  for (size_t i = 0; i < m_graph.FaceCount(); ++i) {
+    SegmentFace* f = m_graph.Face(i);
+    if (exactKeep ? f->labels != keep : f->labels == clear) f->SetLabel(0);
+  }
+  // A face's relabelling reaches the edges of its own boundary walk; the sides of its holes
+  // follow from the face pointers, so that a rebuilt face never reads a label from before.
+  for (size_t i = 0; i < m_graph.EdgeCount(); ++i) {
+    SegmentEdge* e = m_graph.Edge(i);
+    if (e->leftFace) e->SetLeftLabels(e->leftFace->labels);
+    if (e->rightFace) e->SetRightLabels(e->rightFace->labels);
+  }
+  const auto outside = [](const SegmentFace* f) { return !f || f->labels == 0; };
+  bool unlinked = false;
+  for (size_t i = 0; i < m_graph.EdgeCount(); ++i) {
+    SegmentEdge* e = m_graph.Edge(i);
+    if (e->Has(EdgeFlags::c_Deleted) || !outside(e->leftFace) || !outside(e->rightFace)) continue;
+    e->Unlink();
+    unlinked = true;
+  }
+  if (unlinked) {
+    GraphToleranceScope tolerance(m_graph.GetTolerance());
+    m_graph.CompressEdgeArray(true);
+    m_graph.DeleteFaces();
+    m_graph.BuildFaces();
+  }
+  m_graph.MergeYMonotonicEdges();
+  for (size_t i = 0; i < m_graph.FaceCount(); ++i) {
+    SegmentFace* f = m_graph.Face(i);
+    if (f->parent || (f->labels & keep) == 0 || f->Visited()) continue;
+    if (m_attributeFlag) f->EmitPartsWithAttributes(true, false, false, rings, true);
+    else f->EmitParts(true, false, false, rings, true);
+  }
+}
+
+}  // namespace KOVA

@@ -1,0 +1,361 @@
+// The polygon set operator on graphs of two polygons: the intersection and then the difference
+// taken from one graph, as the polygon cut takes them, their areas and ring structure held
+// against GEOS's; arcs that survive as arcs; Z and M carried from input 0's segments.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "SetOperatorsFixture.h"
+#include "geometry/graph/GraphErrors.h"
+#include "geometry/graph/PolygonSetOperator.h"
+#include "geometry/graph/SegmentFace.h"
+#include "geometry/core/Multipoint.h"
+#include "geometry/polycurves/Polygon.h"
+#include "geometry/polycurves/Polyline.h"
+#include "support/GeosBuild.h"
+#include "vexa/multipoint.h"
+
+namespace vxtest::graph::polygon_set_test {
+
+using KOVA::PolygonSetOperator;
+
+using Rings = std::vector<std::vector<WKSPoint>>;
+
+// A box ring, clockwise (an outer ring) or counter-clockwise (a hole), closed.
+std::vector<WKSPoint> Box(double x0, double y0, double x1, double y1, bool clockwise = true) {
+  std::vector<WKSPoint> r = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
+  if (!clockwise) std::reverse(r.begin(), r.end());
+  return r;
+}
+std::vector<WKSPoint> Reversed(std::vector<WKSPoint> r) {
+  std::reverse(r.begin(), r.end());
+  return r;
+}
+
+// A polygon's rings, each outer ring followed by its holes: the GEOS polygons, one per outer ring.
+GEOSGeometry* GeosOf(GEOSContextHandle_t h, const std::vector<Rings>& polygons) {
+  std::vector<GEOSGeometry*> parts;
+  for (const Rings& p : polygons) parts.push_back(Polygon(h, p));
+  return GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, parts.data(), static_cast<unsigned>(parts.size()));
+}
+
+// Outer rings and holes of GEOS's polygonal parts (lines and points of a collection ignored).
+struct RingCounts {
+  size_t shells = 0, holes = 0;
+};
+void CountRings(GEOSContextHandle_t h, const GEOSGeometry* g, RingCounts& counts) {
+  const int type = GEOSGeomTypeId_r(h, g);
+  if (type == GEOS_POLYGON) {
+    if (GEOSisEmpty_r(h, g)) return;
+    ++counts.shells;
+    counts.holes += static_cast<size_t>(GEOSGetNumInteriorRings_r(h, g));
+  } else if (type == GEOS_MULTIPOLYGON || type == GEOS_GEOMETRYCOLLECTION) {
+    for (int i = 0; i < GEOSGetNumGeometries_r(h, g); ++i) CountRings(h, GEOSGetGeometryN_r(h, g, i), counts);
+  }
+}
+RingCounts CountRings(const GraphOutput& out) {
+  RingCounts c;
+  for (double a : RingAreas(out)) (a > 0 ? c.shells : c.holes) += 1;
+  return c;
+}
+
+struct Expected {
+  double intersection, difference;
+  RingCounts intersectionRings, differenceRings;
+};
+Expected FromGeos(const std::vector<Rings>& a, const std::vector<Rings>& b) {
+  Context h;
+  Geom ga(h, GeosOf(h, a)), gb(h, GeosOf(h, b));
+  Geom inter(h, GEOSIntersection_r(h, ga, gb)), diff(h, GEOSDifference_r(h, ga, gb));
+  Expected e{};
+  GEOSArea_r(h, inter, &e.intersection);
+  GEOSArea_r(h, diff, &e.difference);
+  CountRings(h, inter, e.intersectionRings);
+  CountRings(h, diff, e.differenceRings);
+  return e;
+}
+
+Shape ShapeOf(const std::vector<Rings>& polygons) {
+  Shape s;
+  for (const Rings& p : polygons)
+    for (const auto& r : p) s.Ring(r);
+  return s;
+}
+
+class PolygonSetTest : public SetOperatorTest {
+ protected:
+  // Intersection, then the visited marks cleared, then difference, on one graph.
+  void Extract(Shape& a, Shape& b, GraphOutput& inter, GraphOutput& diff) {
+    Build({&a, &b}, true);
+    PolygonSetOperator op(graph);
+    op.ExtractIntersection(&inter, nullptr, nullptr);
+    graph.ClearAllVisitedFlags();
+    op.ExtractDifference(diff);
+  }
+
+  void ExpectAsGeos(const std::vector<Rings>& a, const std::vector<Rings>& b, bool structure = true) {
+    const Expected e = FromGeos(a, b);
+    Shape sa = ShapeOf(a), sb = ShapeOf(b);
+    GraphOutput inter, diff;
+    Extract(sa, sb, inter, diff);
+    const auto near = [](double got, double want) { return std::fabs(got - want) <= 1e-9 * std::max(1.0, want); };
+    EXPECT_PRED2(near, TotalArea(inter), e.intersection) << "intersection";
+    EXPECT_PRED2(near, TotalArea(diff), e.difference) << "difference";
+    if (!structure) return;
+    // Outer rings clockwise and holes counter-clockwise, as many as GEOS has.
+    const RingCounts ci = CountRings(inter), cd = CountRings(diff);
+    EXPECT_EQ(ci.shells, e.intersectionRings.shells) << "intersection outer rings";
+    EXPECT_EQ(ci.holes, e.intersectionRings.holes) << "intersection holes";
+    EXPECT_EQ(cd.shells, e.differenceRings.shells) << "difference outer rings";
+    EXPECT_EQ(cd.holes, e.differenceRings.holes) << "difference holes";
+  }
+};
+
+// ---- against GEOS ----
+
+TEST_F(PolygonSetTest, IntersectionAndDifferenceOfNamedLayoutsMatchGeos) {
+  const Rings a = {Box(0, 0, 10, 10)};
+  // A with a hole, B with a hole, the holes overlapping.
+  const Rings holed0 = {Box(-10, -20, 20, 20), Box(2, 2, 8, 8, false)};
+  const Rings holed1 = {Box(-5, -15, 25, 15), Box(5, 5, 12, 12, false)};
+  // Two holes that start at one vertex and overlap between their first edges.
+  const Rings fan0 = {Box(-10, -20, 20, 20), Reversed({{0, 0}, {10, 5}, {10, -5}, {0, 0}})};
+  const Rings fan1 = {Box(-5, -15, 25, 15), Reversed({{0, 0}, {10, 10}, {10, 2}, {0, 0}})};
+  // An island of A inside A's hole, which B does not reach.
+  const std::vector<Rings> islanded = {{Box(0, 0, 20, 20), Box(5, 5, 15, 15, false)}, {Box(8, 8, 12, 12)}};
+  struct Case {
+    const char* name;
+    std::vector<Rings> a, b;
+  };
+  const Case cases[] = {
+      {"overlapping", {a}, {{Box(5, 5, 15, 15)}}},
+      {"disjoint", {a}, {{Box(20, 20, 30, 30)}}},
+      {"inside without touching", {a}, {{Box(2, 2, 8, 8)}}},
+      {"covering", {a}, {{Box(-5, -5, 15, 15)}}},
+      {"sharing a side", {a}, {{Box(10, 0, 20, 10)}}},
+      {"sharing part of a side", {a}, {{Box(5, 0, 15, 5)}}},
+      {"touching at a corner", {a}, {{Box(10, 10, 20, 20)}}},
+      {"inside touching a side", {a}, {{Box(0, 2, 5, 8)}}},
+      {"crossing strip", {a}, {{Box(3, -5, 6, 15)}}},
+      {"holes overlapping", {holed0}, {holed1}},
+      {"holes overlapping, swapped", {holed1}, {holed0}},
+      {"holes from one vertex", {fan0}, {fan1}},
+      {"holes from one vertex, swapped", {fan1}, {fan0}},
+      {"island in a hole", islanded, {{Box(16, -5, 30, 25)}}},
+      {"two parts of B", {a}, {{Box(-2, -2, 3, 3)}, {Box(7, 7, 12, 12)}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectAsGeos(c.a, c.b);
+  }
+}
+
+// A star-shaped ring around a centre: n vertices at random radii in [r0, r1], clockwise (or not).
+std::vector<WKSPoint> Star(std::mt19937& rng, WKSPoint c, size_t n, double r0, double r1, bool clockwise) {
+  std::uniform_real_distribution<double> radius(r0, r1);
+  std::vector<WKSPoint> r;
+  for (size_t i = 0; i < n; ++i) {
+    const double t = -2 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n);
+    const double d = radius(rng);
+    r.push_back({c.X + d * std::cos(t), c.Y + d * std::sin(t)});
+  }
+  r.push_back(r.front());
+  if (!clockwise) std::reverse(r.begin(), r.end());
+  return r;
+}
+
+TEST_F(PolygonSetTest, SeededStarPolygonsWithHolesMatchGeos) {
+  for (uint32_t seed = 1; seed <= 30; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> shift(-9, 9);
+    const Rings a = {Star(rng, {0, 0}, 40, 6, 10, true), Star(rng, {0, 0}, 17, 1.5, 4, false)};
+    const WKSPoint c{shift(rng), shift(rng)};
+    const Rings b = {Star(rng, c, 33, 5, 9, true), Star(rng, c, 13, 1, 3.5, false)};
+    ExpectAsGeos({a}, {b});
+  }
+}
+
+// ---- structure ----
+
+TEST_F(PolygonSetTest, APolygonInsideTheOtherBecomesAHoleOfTheDifferenceWithTheFacesKept) {
+  Shape a = ShapeOf({{Box(0, 0, 10, 10)}}), b = ShapeOf({{Box(2, 2, 8, 8)}});
+  GraphOutput inter, diff;
+  Extract(a, b, inter, diff);
+  // The intersection is B's ring, the difference A's outer ring and B's as a hole.
+  ASSERT_EQ(RingAreas(inter), std::vector<double>{36});
+  ASSERT_EQ(RingAreas(diff), (std::vector<double>{100, -36}));
+  EXPECT_EQ(graph.FaceCount(), 2u) << "nothing was unlinked, so no face was built again";
+}
+
+TEST_F(PolygonSetTest, DisjointPolygonsLeaveInputZeroUnchangedInShape) {
+  // No intersection; the difference is A's ring with its four sides.
+  Shape a = ShapeOf({{Box(0, 0, 10, 10)}}), b = ShapeOf({{Box(20, 20, 30, 30)}});
+  GraphOutput inter, diff;
+  Extract(a, b, inter, diff);
+  EXPECT_EQ(inter.PartCount(), 0u);
+  ASSERT_EQ(diff.PartCount(), 1u);
+  EXPECT_EQ(diff.Part(0).Count(), 4u);
+  EXPECT_DOUBLE_EQ(TotalArea(diff), 100);
+}
+
+TEST_F(PolygonSetTest, AFaceAlsoCoveredByAThirdInputIsNotPartOfTheIntersection) {
+  Shape a = ShapeOf({{Box(0, 0, 10, 10)}}), b = ShapeOf({{Box(5, 0, 15, 10)}}), c = ShapeOf({{Box(5, 0, 8, 10)}});
+  Build({&a, &b, &c}, true);
+  PolygonSetOperator op(graph);
+  GraphOutput inter;
+  op.ExtractIntersection(&inter, nullptr, nullptr);
+  // Covered by A and B alone: 8 <= x <= 10.
+  EXPECT_DOUBLE_EQ(TotalArea(inter), 20);
+}
+
+TEST_F(PolygonSetTest, AGraphOfOneInputHasNoSecondLabel) {
+  Shape a = ShapeOf({{Box(0, 0, 10, 10)}});
+  Build({&a}, true);
+  EXPECT_THROW(PolygonSetOperator op(graph), KOVA::SegmentGraphError);
+}
+
+// ---- curves and attributes ----
+
+TEST_F(PolygonSetTest, ArcSidesComeOutAsArcs) {
+  // The upper half of the disc of radius 10, clockwise: the arc over the top, then the diameter.
+  const KOVA::ArcImpl half({0, 0}, 10, std::numbers::pi, -std::numbers::pi);
+  Shape a;
+  a.Part({}, true).Curve(half).Line({10, 0}, {-10, 0});
+  Shape b = ShapeOf({{Box(0, -5, 20, 20)}});
+  GraphOutput inter, diff;
+  Extract(a, b, inter, diff);
+  const double quarter = 25 * std::numbers::pi;
+  for (const GraphOutput* out : {&inter, &diff}) {
+    ASSERT_EQ(out->PartCount(), 1u);
+    EXPECT_NEAR(TotalArea(*out), quarter, 1e-9 * quarter);
+    const PartStore& ring = out->Part(0);
+    ASSERT_EQ(ring.Specials().size(), 1u);
+    EXPECT_EQ(ring.Specials()[0].Kind(), KOVA::SegKind::Arc);
+    EXPECT_EQ(ring.Count(), 3u) << "the quarter arc and two lines";
+  }
+}
+
+TEST_F(PolygonSetTest, SegmentsOfInputZeroCarryItsZAndMInterpolatedAtTheCuts) {
+  // A's vertices have Z = x and M = y; B is unaware.
+  Shape a(c_ZM);
+  a.Part({{0, 0, 0, 0}, {0, 10, 0, 10}, {10, 10, 10, 10}, {10, 0, 10, 0}, {0, 0, 0, 0}}, true);
+  Shape b = ShapeOf({{Box(5, -5, 15, 5)}});
+  Build({&a, &b}, true);
+  PolygonSetOperator op(graph);
+  EXPECT_TRUE(op.Interpolate());
+  GraphOutput inter(c_ZM), diff(c_ZM);
+  op.ExtractIntersection(&inter, nullptr, nullptr);
+  graph.ClearAllVisitedFlags();
+  op.ExtractDifference(diff);
+  EXPECT_DOUBLE_EQ(TotalArea(inter), 25);
+  EXPECT_DOUBLE_EQ(TotalArea(diff), 75);
+  for (const GraphOutput* out : {&inter, &diff}) {
+    for (size_t p = 0; p < out->PartCount(); ++p) {
+      const PartStore& ring = out->Part(p);
+      for (size_t i = 0; i < ring.Count(); ++i) {
+        const KOVA::Ends& e = ring.Records()[i];
+        // A's sides: x = 0, x = 10, y = 0 (below 5 only where B does not cover), y = 10.
+        const bool onA = (e.from.X == e.to.X && (e.from.X == 0 || e.from.X == 10)) ||
+                         (e.from.Y == e.to.Y && (e.from.Y == 0 || e.from.Y == 10));
+        SCOPED_TRACE(::testing::Message() << "segment (" << e.from.X << ", " << e.from.Y << ") to (" << e.to.X
+                                          << ", " << e.to.Y << ")");
+        if (onA) {
+          EXPECT_NEAR(ring.Zs()[2 * i], e.from.X, 1e-12);
+          EXPECT_NEAR(ring.Zs()[2 * i + 1], e.to.X, 1e-12);
+          EXPECT_NEAR(ring.Ms()[2 * i], e.from.Y, 1e-12);
+          EXPECT_NEAR(ring.Ms()[2 * i + 1], e.to.Y, 1e-12);
+        } else {
+          EXPECT_TRUE(std::isnan(ring.Zs()[2 * i]));
+        }
+      }
+    }
+  }
+}
+
+TEST_F(PolygonSetTest, WithoutInterpolationNoAttributesAreCarried) {
+  Shape a(c_ZM);
+  a.Part({{0, 0, 1, 1}, {0, 10, 1, 1}, {10, 10, 1, 1}, {10, 0, 1, 1}, {0, 0, 1, 1}}, true);
+  Shape b = ShapeOf({{Box(5, -5, 15, 5)}});
+  Build({&a, &b}, true);
+  PolygonSetOperator op(graph);
+  op.SetInterpolate(false);
+  GraphOutput inter(c_ZM);
+  op.ExtractIntersection(&inter, nullptr, nullptr);
+  ASSERT_EQ(inter.PartCount(), 1u);
+  for (const Vertex& v : Vertices(inter.Part(0))) EXPECT_TRUE(std::isnan(v.z) && std::isnan(v.m));
+}
+
+// ---- the COM outputs ----
+
+// A new, empty geometry of the class, through the interface asked for.
+template <class T, class I>
+KOVA::ComPtr<I> Made() {
+  KOVA::ComPtr<IGeometry> g;
+  g.Attach(static_cast<IGeometry*>(static_cast<IGeometry5*>(new T(static_cast<IUnknown*>(nullptr)))));
+  KOVA::ComPtr<I> out;
+  EXPECT_EQ(out.QueryFrom(g.Get()), S_OK);
+  return out;
+}
+
+TEST_F(PolygonSetTest, EachOutputIsWrittenOnceAndThePolygonsAreKnownSimple) {
+  // B shares A's bottom side from 5 to 10 and crosses A's right side at (10, 5).
+  Shape a = ShapeOf({{Box(0, 0, 10, 10)}}), b = ShapeOf({{Box(5, 0, 15, 5)}});
+  Build({&a, &b}, true);
+  auto polygon = Made<KOVA::Polygon, IPolygon>();
+  auto polyline = Made<KOVA::Polyline, IPolyline>();
+  auto points = Made<KOVA::Multipoint, IMultipoint>();
+  PolygonSetOperator op(graph);
+  op.ExtractIntersection(polygon.Get(), polyline.Get(), points.Get());
+
+  KOVA::ComPtr<IArea> area;
+  ASSERT_EQ(area.QueryFrom(polygon.Get()), S_OK);
+  double value = 0;
+  ASSERT_EQ(area->get_Area(&value), S_OK);
+  EXPECT_DOUBLE_EQ(value, 25);
+  KOVA::ComPtr<ITopologicalOperator> topology;
+  ASSERT_EQ(topology.QueryFrom(polygon.Get()), S_OK);
+  VARIANT_BOOL simple = VARIANT_FALSE;
+  topology->get_IsKnownSimple(&simple);
+  EXPECT_EQ(simple, VARIANT_TRUE);
+
+  KOVA::ComPtr<IPolycurve> shared;
+  ASSERT_EQ(shared.QueryFrom(polyline.Get()), S_OK);
+  double length = 0;
+  ASSERT_EQ(shared->get_Length(&length), S_OK);
+  EXPECT_DOUBLE_EQ(length, 5);
+
+  KOVA::ComPtr<IPointCollection> collection;
+  ASSERT_EQ(collection.QueryFrom(points.Get()), S_OK);
+  LONG count = 0;
+  collection->get_PointCount(&count);
+  ASSERT_EQ(count, 1);
+  WKSPoint p{};
+  collection->QueryWKSPoints(0, 1, &p);
+  EXPECT_EQ(p.X, 10);
+  EXPECT_EQ(p.Y, 5);
+}
+
+TEST_F(PolygonSetTest, TheDifferenceIsWrittenIntoThePolygonKnownSimple) {
+  Shape a = ShapeOf({{Box(0, 0, 10, 10)}}), b = ShapeOf({{Box(2, 2, 8, 8)}});
+  Build({&a, &b}, true);
+  auto polygon = Made<KOVA::Polygon, IPolygon>();
+  PolygonSetOperator op(graph);
+  op.ExtractDifference(polygon.Get());
+  KOVA::ComPtr<IGeometryCollection> rings;
+  ASSERT_EQ(rings.QueryFrom(polygon.Get()), S_OK);
+  LONG count = 0;
+  rings->get_GeometryCount(&count);
+  EXPECT_EQ(count, 2);
+  KOVA::ComPtr<IArea> area;
+  ASSERT_EQ(area.QueryFrom(polygon.Get()), S_OK);
+  double value = 0;
+  area->get_Area(&value);
+  EXPECT_DOUBLE_EQ(value, 64);
+  EXPECT_THROW(op.ExtractDifference(static_cast<IPolygon*>(nullptr)), KOVA::GraphResultError);
+}
+
+}  // namespace vxtest::graph::polygon_set_test
