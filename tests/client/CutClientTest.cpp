@@ -112,9 +112,12 @@ TEST_F(CutClient, CutsAnswerTheirCodesAndNeverChangeTheirInputs) {
   ComPtr<IPolycurve3> line = Make({{5, -5, 5, 15}});
   ComPtr<IPolycurve3> loop = Make({{1, 1, 1, 9, 9, 9, 9, 1, 1, 1}});
   ComPtr<IPolycurve3> away = Make({{20, 0, 20, 10}});
+  // Two shells over each other, declared simple all the same: the graph finds the overlap.
+  ComPtr<IPolycurve3> overlapping =
+      Make({{0, 0, 0, 10, 10, 10, 10, 0, 0, 0}, {2, 2, 2, 8, 8, 8, 8, 2, 2, 2}}, false, true);
   for (IUnknown* g : {static_cast<IUnknown*>(polyline.Get()), static_cast<IUnknown*>(polygon.Get()),
                       static_cast<IUnknown*>(line.Get()), static_cast<IUnknown*>(loop.Get()),
-                      static_cast<IUnknown*>(away.Get())})
+                      static_cast<IUnknown*>(away.Get()), static_cast<IUnknown*>(overlapping.Get())})
     KnownSimple(g);
   struct Case {
     const char* name;
@@ -122,12 +125,15 @@ TEST_F(CutClient, CutsAnswerTheirCodesAndNeverChangeTheirInputs) {
     IPolycurve3* cutter;
     HRESULT hr;
     bool sides;  // empty sides handed out
+    bool record = true;
   };
   const Case cases[] = {
       {"polyline by a line", polyline.Get(), line.Get(), E_NOTIMPL, false},
       {"polygon by a line", polygon.Get(), line.Get(), E_NOTIMPL, false},
       {"polygon by a closed cutter", polygon.Get(), loop.Get(), E_NOTIMPL, false},
       {"polygon by a cutter that misses it", polygon.Get(), away.Get(), VX_E_CUT_NOT_DIVIDED, true},
+      // The graph's own code, as the retry after the engine's integration would answer it.
+      {"polygon not simple in fact", overlapping.Get(), line.Get(), VX_E_NOT_KNOWN_SIMPLE, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -136,7 +142,9 @@ TEST_F(CutClient, CutsAnswerTheirCodesAndNeverChangeTheirInputs) {
     ASSERT_EQ(c.cut->QueryInterface(IID_ITopologicalOperator, topology.VoidAddress()), S_OK);
     ComPtr<IGeometry> left, right;
     EXPECT_EQ(topology->Cut(c.cutter, left.Address(), right.Address()), c.hr);
-    EXPECT_FALSE(TakeErrorText().empty());
+    if (c.record) {
+      EXPECT_FALSE(TakeErrorText().empty());
+    }
     EXPECT_EQ(static_cast<bool>(left), c.sides);
     EXPECT_EQ(static_cast<bool>(right), c.sides);
     for (IGeometry* side : {left.Get(), right.Get()}) {
