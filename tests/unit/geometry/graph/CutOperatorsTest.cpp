@@ -238,6 +238,40 @@ TEST_F(CutOperatorsTest, APolylineGoesPieceByPieceToTheSideOfTheCutterItLiesOn) 
   }
 }
 
+// The side is the node's, whichever way the walk arrives: the piece that ends at the crossing
+// from the west lies left of a cutter running north, the one from the east right.
+TEST_F(CutOperatorsTest, TheSideOfAPieceIsReadAtTheNodeItEndsAt) {
+  struct Case {
+    const char* name;
+    Points cutter;
+    int west, east;
+  };
+  const Case cases[] = {
+      {"cutter north", {{5, -5}, {5, 5}}, KOVA::PolylineCutOperator::c_Left, KOVA::PolylineCutOperator::c_Right},
+      {"cutter south", {{5, 5}, {5, -5}}, KOVA::PolylineCutOperator::c_Right, KOVA::PolylineCutOperator::c_Left},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Shape polyline({{{0, 0}, {10, 0}}}, false), cutter({c.cutter}, false);
+    Build(polyline, false, cutter);
+    KOVA::PolylineCutOperator op(graph);
+    const KOVA::SegmentEdge* west = nullptr;
+    const KOVA::SegmentEdge* east = nullptr;
+    for (size_t i = 0; i < graph.EdgeCount(); ++i) {
+      const KOVA::SegmentEdge* e = graph.Edge(i);
+      if (e->GetEdgeLabels() != op.FirstLabel()) continue;
+      (e->fromPoint.X == 0 || e->toPoint.X == 0 ? west : east) = e;
+    }
+    ASSERT_TRUE(west && east);
+    // Along the polyline the west edge ends at the crossing, the east one starts there.
+    EXPECT_EQ(op.FindOrientationByCutter(false, west, true), c.west);
+    EXPECT_EQ(op.FindOrientationByCutter(false, east, false), c.east);
+    // Their far ends meet no cutter.
+    EXPECT_EQ(op.FindOrientationByCutter(false, west, false), KOVA::PolylineCutOperator::c_NoSide);
+    EXPECT_EQ(op.FindOrientationByCutter(true, east, true), KOVA::PolylineCutOperator::c_NoSide);
+  }
+}
+
 TEST_F(CutOperatorsTest, PolylinePiecesTakeTheirOwnInterpolatedZAndMAtTheCutPoint) {
   // Z = x and M = 100 - 2 x along the polyline; the cutter has attributes of its own, which the
   // pieces never take.
