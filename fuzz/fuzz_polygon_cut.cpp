@@ -3,6 +3,8 @@
 // closed on demand), and the polygon is cut by it through ITopologicalOperator. The cut answers
 // only its own codes, hands out two sides exactly when it says it cut (or that nothing was
 // divided), and never changes the polygon or the cutter.
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "FuzzLibrary.h"
@@ -50,7 +52,8 @@ void AddSegment(ISegmentCollection* part, const WKSPoint& from, const WKSPoint& 
 // The square 0..16 clockwise with the hole 6..10 counter-clockwise, known simple.
 Ref<ITopologicalOperator> HoledSquare() {
   Ref<IGeometryCollection> polygon = Create<IGeometryCollection>(CLSID_Polygon, IID_IGeometryCollection);
-  const WKSPoint rings[2][5] = {{{0, 0}, {0, 16}, {16, 16}, {16, 0}, {0, 0}}, {{6, 6}, {10, 6}, {10, 10}, {6, 10}, {6, 6}}};
+  const WKSPoint rings[2][5] = {{{0, 0}, {0, 16}, {16, 16}, {16, 0}, {0, 0}},
+                                {{6, 6}, {10, 6}, {10, 10}, {6, 10}, {6, 6}}};
   for (const auto& ring : rings) {
     Ref<ISegmentCollection> r = Create<ISegmentCollection>(CLSID_Ring, IID_ISegmentCollection);
     for (int i = 0; i < 4; ++i) AddSegment(r.get(), ring[i], ring[i + 1], false, {0, 0}, false);
@@ -129,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const HRESULT hr = polygon->Cut(by.get(), left.out(), right.out());
   // The cut, its checks, the graph's own failures twice over, and the simplifications that wait
   // for the topology engine.
-  const HRESULT codes[] = {S_OK,           VX_E_CUT_NOT_DIVIDED, VX_E_EMPTY,          VX_E_KERNEL_FAILURE,
+  const HRESULT codes[] = {S_OK,          VX_E_CUT_NOT_DIVIDED,  VX_E_EMPTY, VX_E_KERNEL_FAILURE,
                            VX_E_NOT_KNOWN_SIMPLE, VX_E_PLANARIZE_FAILED, E_NOTIMPL, E_OUTOFMEMORY};
   Check(std::find(std::begin(codes), std::end(codes), hr) != std::end(codes));
   const bool sides = hr == S_OK || hr == VX_E_CUT_NOT_DIVIDED;

@@ -21,8 +21,8 @@ class PolygonCutOperator : public GraphOperator {
   // face's with its holes; with the attribute flag, the segments carry their own records' Z, M
   // and ID). False, the outputs untouched, when no stretch of the cutter lies inside the
   // polygon (one along its boundary is not inside), when one inside has the same face on both
-  // sides, or when some face would go to both sides; the graph is then only fit to be emptied. Failures throw (SegmentGraphError,
-  // std::bad_alloc).
+  // sides, or when some face would go to both sides; the graph is then only fit to be emptied.
+  // Failures throw (SegmentGraphError, std::bad_alloc).
   bool Extract(GraphOutput& left, GraphOutput& right);
 
  private:

@@ -50,8 +50,8 @@ bool PolylineCutOperator::Extract(bool touchCut, GraphOutput& left, GraphOutput&
     piece.BeginPart(false);
     int expected = c_NoSide;
     PolyCore::EndAttributes carried[2] = {{NAN, NAN, 0}, {NAN, NAN, 0}};
-    SegmentLabelIterator walk(start, m_firstLabel, LabelContainment::Shared, (root.flags & SegmentGraph::c_RootAtFrom) != 0,
-                              false, false);
+    SegmentLabelIterator walk(start, m_firstLabel, LabelContainment::Shared,
+                              (root.flags & SegmentGraph::c_RootAtFrom) != 0, false, false);
     bool forward = true;
     size_t steps = 0;
     while (SegmentEdge* e = walk.Next(forward)) {

@@ -33,8 +33,12 @@ class PolylineCutOperator : public GraphOperator {
   // The side of the piece that ends at the edge's far node in walking direction (forward: its
   // to node), or c_NoSide when the cutter does not cut there.
   int FindOrientationByCutter(bool touchCut, const SegmentEdge* edge, bool forward) const;
-  int FindOrientationAtToByCutter(bool touchCut, const SegmentEdge* edge) const { return AtNode(touchCut, edge, false); }
-  int FindOrientationAtFromByCutter(bool touchCut, const SegmentEdge* edge) const { return AtNode(touchCut, edge, true); }
+  int FindOrientationAtToByCutter(bool touchCut, const SegmentEdge* edge) const {
+    return AtNode(touchCut, edge, false);
+  }
+  int FindOrientationAtFromByCutter(bool touchCut, const SegmentEdge* edge) const {
+    return AtNode(touchCut, edge, true);
+  }
 
  private:
   int AtNode(bool touchCut, const SegmentEdge* edge, bool atFrom) const;

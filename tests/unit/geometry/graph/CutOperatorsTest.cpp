@@ -319,15 +319,21 @@ double GeosLeftArea(const std::vector<Points>& rings, WKSPoint a, WKSPoint b) {
       return s > 0;
     };
     while (end < xy.size() && !clockwise(end)) ++end;
-    std::vector<std::vector<WKSPoint>> one(xy.begin() + static_cast<ptrdiff_t>(k), xy.begin() + static_cast<ptrdiff_t>(end));
+    std::vector<std::vector<WKSPoint>> one(xy.begin() + static_cast<ptrdiff_t>(k),
+                                           xy.begin() + static_cast<ptrdiff_t>(end));
     polygons.push_back(Polygon(h, one));
     k = end;
   }
-  Geom polygon(h, GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, polygons.data(), static_cast<unsigned>(polygons.size())));
+  Geom polygon(
+      h, GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, polygons.data(), static_cast<unsigned>(polygons.size())));
   const double dx = b.X - a.X, dy = b.Y - a.Y, len = std::hypot(dx, dy);
   const double ux = dx / len * 1000, uy = dy / len * 1000;
-  const std::vector<WKSPoint> half = {{a.X - ux, a.Y - uy}, {a.X - ux - uy, a.Y - uy + ux}, {a.X + ux - uy, a.Y + uy + ux},
-                                      {a.X + ux, a.Y + uy}, {a.X - ux, a.Y - uy}};
+  // The rectangle on the line's left, far wider and deeper than the polygons.
+  const std::vector<WKSPoint> half = {{a.X - ux, a.Y - uy},
+                                      {a.X - ux - uy, a.Y - uy + ux},
+                                      {a.X + ux - uy, a.Y + uy + ux},
+                                      {a.X + ux, a.Y + uy},
+                                      {a.X - ux, a.Y - uy}};
   Geom plane(h, Polygon(h, std::vector<std::vector<WKSPoint>>{half}));
   Geom inside(h, GEOSIntersection_r(h, polygon, plane));
   double area = 0;
@@ -349,7 +355,9 @@ TEST_F(CutOperatorsTest, APolygonCutByALineSplitsItsAreaAsTheHalfPlanesDo) {
       {"holed square, cutter past the hole", c_HoledSquare, {{-1, 2}, {11, 3}}},
       {"holed square, cutter along the hole's side", c_HoledSquare, {{6, -1}, {6, 11}}},
       {"square, cutter through two corners", {c_HoledSquare[0]}, {{-1, -1}, {11, 11}}},
-      {"two squares, both crossed", {c_HoledSquare[0], {{20, 0}, {20, 10}, {30, 10}, {30, 0}, {20, 0}}}, {{-1, 5}, {31, 5}}},
+      {"two squares, both crossed",
+       {c_HoledSquare[0], {{20, 0}, {20, 10}, {30, 10}, {30, 0}, {20, 0}}},
+       {{-1, 5}, {31, 5}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
