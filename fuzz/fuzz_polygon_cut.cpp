@@ -68,9 +68,10 @@ Ref<ITopologicalOperator> HoledSquare() {
 std::vector<uint8_t> ShapeBytes(IUnknown* g) {
   Ref<IKOVAShape> shape = Query<IKOVAShape>(g, IID_IKOVAShape);
   LONG size = 0;
-  Check(shape->get_KOVAShapeSize(&size) == S_OK && size >= 0);
+  Check(SUCCEEDED(shape->get_KOVAShapeSize(&size)) && size >= 0);
   std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  Check(shape->ExportToKOVAShape(&size, bytes.data()) == S_OK);
+  // A buffer holding curves is written with a success code of its own.
+  Check(SUCCEEDED(shape->ExportToKOVAShape(&size, bytes.data())));
   bytes.resize(static_cast<size_t>(size));
   return bytes;
 }
