@@ -145,14 +145,17 @@ bool PolygonCutOperator::Extract(GraphOutput& leftOut, GraphOutput& rightOut) {
     const SegmentFace* f = m_graph.Face(i);
     if ((f->flags & SegmentFace::c_ColoredLeft) && (f->flags & SegmentFace::c_ColoredRight)) return false;
   }
-  // What was emitted leaves the graph, so that a part the cutter never reached is emitted alone.
-  for (size_t i = m_graph.EdgeCount(); i-- > 0;) {
-    SegmentEdge* e = m_graph.Edge(i);
-    if (e->Has(EdgeFlags::c_Visited) && !e->Has(EdgeFlags::c_Deleted)) e->Unlink();
-  }
+  // A part of the polygon no cut line reached goes left. It is emitted before what was emitted
+  // leaves the graph: a face the walk never reached that shares edges with one it did (a loop of
+  // the cutter beyond a crossing of its own) would otherwise lose its start edge, and its area
+  // would reach neither side.
   for (size_t i = 0; i < m_graph.FaceCount(); ++i) {
     SegmentFace* f = m_graph.Face(i);
     if (!f->Visited() && !f->parent && f->labels != 0) Emit(*f, true, false, left, attributes);
+  }
+  for (size_t i = m_graph.EdgeCount(); i-- > 0;) {
+    SegmentEdge* e = m_graph.Edge(i);
+    if (e->Has(EdgeFlags::c_Visited) && !e->Has(EdgeFlags::c_Deleted)) e->Unlink();
   }
   for (PolyCore::PartStore& part : left.Parts()) leftOut.Parts().push_back(std::move(part));
   for (PolyCore::PartStore& part : right.Parts()) rightOut.Parts().push_back(std::move(part));

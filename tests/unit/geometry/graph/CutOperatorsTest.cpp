@@ -18,6 +18,7 @@
 #include "geometry/graph/SegmentGraph.h"
 #include "geometry/polycurves/core/Measures.h"
 #include "geometry/polycurves/core/PolyView.h"
+#include "kernel/ArcImpl.h"
 #include "support/GeosBuild.h"
 
 namespace vxtest::graph::cut_operators_test {
@@ -35,10 +36,18 @@ struct Vertex {
 };
 using Points = std::vector<Vertex>;
 
+// A circular arc in place of a part's segment.
+struct Arc {
+  size_t part;
+  int32_t segment;
+  KOVA::ArcImpl value;
+};
+
 // Parts (paths, or rings when `rings`) held as the views loading reads.
 class Shape {
  public:
-  Shape(std::vector<Points> parts, bool rings, uint8_t awareness = 0) : m_parts(std::move(parts)) {
+  Shape(std::vector<Points> parts, bool rings, uint8_t awareness = 0, std::vector<Arc> arcs = {})
+      : m_parts(std::move(parts)), m_arcs(std::move(arcs)) {
     for (const Points& part : m_parts) {
       Arrays a;
       for (const Vertex& v : part) {
@@ -49,8 +58,22 @@ class Shape {
       }
       m_arrays.push_back(std::move(a));
     }
-    for (const Arrays& a : m_arrays) {
+    m_specials.resize(m_arrays.size());
+    for (const Arc& arc : m_arcs) {
+      KOVA::PolyCore::SpecialView sv{};
+      sv.index = arc.segment;
+      sv.kind = KOVA::SegKind::Arc;
+      sv.value = &arc.value;
+      const std::vector<WKSPoint>& xy = m_arrays[arc.part].xy;
+      sv.ends = {xy[size_t(arc.segment)], xy[size_t(arc.segment) + 1]};
+      sv.attrs[0] = sv.attrs[1] = {NAN, NAN, 0};
+      m_specials[arc.part].push_back(sv);
+    }
+    for (size_t k = 0; k < m_arrays.size(); ++k) {
+      const Arrays& a = m_arrays[k];
       PartView v;
+      v.specials = m_specials[k].data();
+      v.specialCount = static_cast<int32_t>(m_specials[k].size());
       v.segments = static_cast<int32_t>(a.xy.size()) - 1;
       v.ends = a.xy.data();
       v.stride = 1;
@@ -76,7 +99,9 @@ class Shape {
     std::vector<int32_t> id;
   };
   std::vector<Points> m_parts;
+  std::vector<Arc> m_arcs;
   std::vector<Arrays> m_arrays;
+  std::vector<std::vector<KOVA::PolyCore::SpecialView>> m_specials;
   std::vector<PartView> m_views;
   PolyView m_view;
 };
@@ -382,6 +407,53 @@ TEST_F(CutOperatorsTest, APolygonCutByALineSplitsItsAreaAsTheHalfPlanesDo) {
       }
     EXPECT_GE(outside, total - 1e-9 * total);
   }
+}
+
+TEST_F(CutOperatorsTest, AnArcCutterCutsOffTheDiskPieceItBounds) {
+  struct Case {
+    const char* name;
+    Points ends;
+    KOVA::ArcImpl arc;
+    double left;  // the disk piece, on the left of a counter-clockwise arc
+  };
+  const double pi = 3.14159265358979323846;
+  const Case cases[] = {
+      {"a quarter circle between two sides", {{5, 0}, {0, 5}}, KOVA::ArcImpl({0, 0}, {5, 0}, {0, 5}, true, true),
+       25 * pi / 4},
+      // Over its top the arc is cut into y-monotone pieces, which the cut joins again.
+      {"a half circle on one side", {{8, 0}, {2, 0}}, KOVA::ArcImpl({5, 0}, {8, 0}, {2, 0}, true, false),
+       9 * pi / 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Shape polygon({c_HoledSquare[0]}, true);
+    const Shape cutter({c.ends}, false, 0, {{0, 0, c.arc}});
+    Build(polygon, true, cutter);
+    GraphOutput left, right;
+    KOVA::PolygonCutOperator op(graph);
+    ASSERT_TRUE(op.Extract(left, right));
+    EXPECT_NEAR(Area(left), c.left, 1e-9 * 100);
+    EXPECT_NEAR(Area(right), 100 - c.left, 1e-9 * 100);
+    size_t arcs = 0;
+    for (const GraphOutput* side : {&left, &right})
+      for (size_t p = 0; p < side->PartCount(); ++p) arcs += side->Part(p).Specials().size();
+    // One arc on each side: the pieces are curves, not lines.
+    EXPECT_EQ(arcs, 2u);
+  }
+}
+
+// The walk along the cutter ends where the cutter crosses itself: only the stretch before the
+// crossing cuts, the loop beyond it and the way out do not.
+TEST_F(CutOperatorsTest, ACutterCrossingItselfCutsOnlyUpToItsCrossing) {
+  const Shape polygon({c_HoledSquare[0]}, true);
+  const Shape cutter({{{-1, 2}, {6, 2}, {6, 8}, {3, 8}, {3, -1}}}, false);
+  Build(polygon, true, cutter);
+  GraphOutput left, right;
+  KOVA::PolygonCutOperator op(graph);
+  ASSERT_TRUE(op.Extract(left, right));
+  // Right of the first stretch (running east along y = 2): the corner the way out closes off.
+  EXPECT_NEAR(Area(right), 6, 1e-9);
+  EXPECT_NEAR(Area(left), 94, 1e-9);
 }
 
 TEST_F(CutOperatorsTest, APolygonPartTheCutterNeverReachesGoesLeft) {
