@@ -145,10 +145,11 @@ void SegmentGraph::MergeYMonotonicEdges() {
     const GraphSegment* parent = e->parent;
     bool joinFrom = true, joinTo = true;
     if (e->Has(EdgeFlags::c_ParentClosed)) {
-      // A closed parent is never joined across its own start.
+      // A closed parent is never joined across its own start. The node there is the start
+      // within the tolerance (the sweep computes it), not always to the last bit.
       const WKSPoint q = parent->ends.from;
-      if (Same(e->fromPoint, q)) joinFrom = false;
-      if (Same(e->toPoint, q)) joinTo = false;
+      if (WKS::Distance(e->fromPoint, q) <= m_tolerance) joinFrom = false;
+      if (WKS::Distance(e->toPoint, q) <= m_tolerance) joinTo = false;
     }
     if (joinFrom) {
       SegmentEdge* n = e->fromCCW;

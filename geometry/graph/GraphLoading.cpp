@@ -381,15 +381,15 @@ size_t SegmentGraph::Load(IGeometry* input, bool isArea) {
   }
 }
 
-void SegmentGraph::LoadSegments(const PartView& part, bool isArea, bool areaOnRight, uint32_t label, size_t input,
-                                bool markers, uint8_t awareness) {
+void SegmentGraph::ReadPartSegments(const PartView& part, uint8_t awareness, std::vector<PartSegment>& segments,
+                            std::vector<PolyCore::EndAttributes>& attributes) {
+  segments.clear();
+  attributes.clear();
   if (part.segments <= 0) return;
-  std::vector<PartSegment> segments;
   segments.reserve(static_cast<size_t>(part.segments));
   ForEachSegment(part, [&](int32_t i, const SpecialView* s) { segments.push_back({ValueAt(part, i, s), i}); });
   // The ends' attributes as the part holds them, read only for an input aware of some; the
   // records take them from here.
-  std::vector<PolyCore::EndAttributes> attributes;
   if (awareness & PolyCore::c_AwareAll) {
     attributes.resize(2 * segments.size());
     ForEachSegment(part, [&](int32_t i, const SpecialView* s) {
@@ -404,6 +404,14 @@ void SegmentGraph::LoadSegments(const PartView& part, bool isArea, bool areaOnRi
       segments[static_cast<size_t>(i)].toAttributes = at + 1;
     });
   }
+}
+
+void SegmentGraph::LoadSegments(const PartView& part, bool isArea, bool areaOnRight, uint32_t label, size_t input,
+                                bool markers, uint8_t awareness) {
+  if (part.segments <= 0) return;
+  std::vector<PartSegment> segments;
+  std::vector<PolyCore::EndAttributes> attributes;
+  ReadPartSegments(part, awareness, segments, attributes);
   LoadSegments(segments, isArea, areaOnRight, label, input, markers, awareness);
 }
 
@@ -630,5 +638,91 @@ void SegmentGraph::LoadNoIdentity(IEnumGeometry* geometries, bool areas, size_t 
 }
 
 void SegmentGraph::BecomeSegmentOwner(const void* owner) noexcept { ForgetReorientationMarkers(owner); }
+
+// ---- loading without planarizing (the measure operators) ------------------------------------------
+
+size_t SegmentGraph::LoadNonPlanar(const PolyView& curve, const void* owner, const NonPlanarRewrite& rewrite) {
+  RequireReady(*this);
+  RefuseUnloadable(curve);
+  GraphScope scope(*this);
+  m_ownership = Ownership::Graph;
+  m_envelopeValid = false;
+  const uint32_t label = m_labelBit;
+  const size_t input = AddInput(owner);
+  m_inputs[input].awareness = curve.awareness;
+  const uint8_t aware = static_cast<uint8_t>(curve.awareness & PolyCore::c_AwareAll);
+  std::vector<PartSegment> segments;
+  std::vector<PolyCore::EndAttributes> attributes;
+  for (int32_t k = 0; k < curve.partCount; ++k) {
+    ReadPartSegments(curve.parts[k], curve.awareness, segments, attributes);
+    m_partIndex = k;
+    const bool merged = MergeShortSegments(segments);
+    // The caller's curve takes the merged segments, so the records name its segments as they
+    // will be; without a rewrite they keep the indices the merge gave them.
+    if (merged && rewrite) {
+      rewrite(k, segments);
+      for (size_t j = 0; j < segments.size(); ++j) segments[j].index = static_cast<int32_t>(j);
+    }
+    // A part with no segment left has no end to mark and no point for its roots.
+    if (segments.empty()) continue;
+    SegmentEdge* previous = nullptr;
+    for (const PartSegment& s : segments) {
+      GraphSegment* record = AddSegment(s.value, input, k, s.index, false, nullptr);
+      if (aware && s.fromAttributes && s.toAttributes)
+        record->attributes = KeepAttributes(GraphAttributes{{*s.fromAttributes, *s.toAttributes}, aware});
+      auto* e = new SegmentEdge();
+      e->segment = record;
+      e->labels = static_cast<uint32_t>(k);
+      e->fromParam = 0;
+      e->toParam = 1;
+      const Ends ends = EndsOf(RefOf(s.value));
+      // Consecutive edges share the node exactly: the walks tell an edge's end by its point.
+      e->fromPoint = previous ? previous->toPoint : ends.from;
+      e->toPoint = ends.to;
+      e->fromM = e->toM = c_WKSNaN;
+      if (previous) {
+        previous->toCW = previous->toCCW = e;
+        e->fromCW = e->fromCCW = previous;
+      } else {
+        e->Set(EdgeFlags::c_ChainFirst);
+        GraphRoot start;
+        start.start = e->fromPoint;
+        start.part = k;
+        start.label = label;
+        start.edge = e;
+        start.flags = c_RootAtFrom;
+        m_roots.push_back(start);
+      }
+      m_edges.push_back(e);
+      previous = e;
+    }
+    previous->Set(EdgeFlags::c_ChainLast);
+    GraphRoot end;
+    end.start = previous->toPoint;
+    end.part = k;
+    end.label = label;
+    end.edge = previous;
+    m_roots.push_back(end);
+    GraphRoot& start = m_roots[m_roots.size() - 2];
+    if (WKS::Norm(WKS::Sub(start.start, end.start), 0) <= m_tolerance) {
+      start.flags |= c_RootClosed;
+      m_roots.back().flags |= c_RootClosed;
+    }
+  }
+  PublishEdges();
+  return input;
+}
+
+size_t SegmentGraph::LoadNonPlanar(IGeometry* curve, const NonPlanarRewrite& rewrite) {
+  if (!curve) throw SegmentGraphError("no input");
+  ComPtr<IGeometry> identity;
+  Check(identity.QueryFrom(curve));
+  kovaGeometryType type = kovaGeometryNull;
+  Check(identity->get_GeometryType(&type));
+  if (type != kovaGeometryPolyline && type != kovaGeometryPolygon) throw GraphResultError(E_INVALIDARG);
+  InputReading r;
+  ReadPolycurve(identity.Get(), type == kovaGeometryPolygon, r);
+  return LoadNonPlanar(r.poly, identity.Get(), rewrite);
+}
 
 }  // namespace KOVA

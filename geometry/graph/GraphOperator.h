@@ -20,6 +20,8 @@
 //   RingReshapeOperator        input 1 (path)      input 0 (ring)      flag
 //   RingReshapeExOperator      input 1 (path)      input 0 (ring)      mask
 //   SimplePolylineOperator     none                none                mask
+//   PolygonSetOperator         input 0             input 1             flag
+//   PolylineSetOperator        none                none                mask
 // The flag is handed on unchanged as the attributes argument of emission (SegmentEdge::
 // EmitSegment's attribute form, and the faces' emission); the mask also says which attributes
 // the outputs carry.

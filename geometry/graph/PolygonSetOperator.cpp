@@ -27,7 +27,8 @@ void Check(HRESULT hr) {
 // The graph's tolerance on the thread while it has none of its own, for the face rebuild.
 class GraphToleranceScope {
  public:
-  explicit GraphToleranceScope(double tolerance) : m_g(GetGlobals()), m_saved(m_g->xyTolerance), m_set(m_g->xyToleranceSet) {
+  explicit GraphToleranceScope(double tolerance)
+      : m_g(GetGlobals()), m_saved(m_g->xyTolerance), m_set(m_g->xyToleranceSet) {
     m_installed = !m_set;
     if (m_installed) {
       m_g->xyTolerance = tolerance;
@@ -83,10 +84,9 @@ void PolygonSetOperator::ExtractIntersection(IPolygon* polygon, IPolyline* polyl
     target.Deliver(rings);
   }
   if (!polyline && !points) return;
-  m_graph.ClearVisitedFlag();
-  PolylineSetOperator lines(m_graph);
-  lines.SetInterpolate(true, m_attributeFlag ? m_attributeMask : 0);
-  lines.ExtractIntersection(polyline, points);
+  PolylineSetOperator shared(m_graph);
+  PrepareSharedParts(shared);
+  shared.ExtractIntersection(polyline, points);
 }
 
 void PolygonSetOperator::ExtractIntersection(GraphOutput* rings, GraphOutput* lines, std::vector<GraphPoint>* points) {
@@ -103,10 +103,15 @@ void PolygonSetOperator::ExtractIntersection(GraphOutput* rings, GraphOutput* li
     }
   }
   if (!lines && !points) return;
-  m_graph.ClearVisitedFlag();
   PolylineSetOperator shared(m_graph);
-  shared.SetInterpolate(true, m_attributeFlag ? m_attributeMask : 0);
+  PrepareSharedParts(shared);
   shared.ExtractIntersection(lines, points);
+}
+
+void PolygonSetOperator::PrepareSharedParts(PolylineSetOperator& shared) {
+  m_graph.ClearVisitedFlag();
+  // Points take input 0's attributes, and the chains carry them, when interpolating.
+  shared.SetInterpolate(true, m_attributeFlag ? m_attributeMask : 0);
 }
 
 void PolygonSetOperator::EmitIntersectionComponent(SegmentFace* face, GraphOutput& rings) {
@@ -171,13 +176,6 @@ void PolygonSetOperator::BasicExtractDifference(bool exactKeep, uint8_t clear, u
   for (size_t i = 0; i < m_graph.FaceCount(); ++i) {
     SegmentFace* f = m_graph.Face(i);
     if (exactKeep ? f->labels != keep : f->labels == clear) f->SetLabel(0);
-  }
-  // A face's relabelling reaches the edges of its own boundary walk; the sides of its holes
-  // follow from the face pointers, so that a rebuilt face never reads a label from before.
-  for (size_t i = 0; i < m_graph.EdgeCount(); ++i) {
-    SegmentEdge* e = m_graph.Edge(i);
-    if (e->leftFace) e->SetLeftLabels(e->leftFace->labels);
-    if (e->rightFace) e->SetRightLabels(e->rightFace->labels);
   }
   const auto outside = [](const SegmentFace* f) { return !f || f->labels == 0; };
   bool unlinked = false;

@@ -73,6 +73,11 @@ class PolygonSetOperator : public GraphOperator {
   // that does not touch its parent gives none. Every face on the left of the walk gets its
   // coloured-right mark.
   void EmitIntersectionRing(SegmentFace* face, GraphOutput& rings, bool outer);
+
+ private:
+  // Sets up the polyline set operator for the intersection's lower-dimension parts, the edges'
+  // visited marks cleared.
+  void PrepareSharedParts(PolylineSetOperator& shared);
 };
 
 }  // namespace KOVA

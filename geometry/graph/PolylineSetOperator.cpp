@@ -94,7 +94,8 @@ void PolylineSetOperator::KeepSharedEdges() {
   m_graph.CompressEdgeArray(false);
 }
 
-void PolylineSetOperator::VisitNode(SegmentEdge* start, bool startAtFrom, uint8_t both, std::vector<GraphPoint>& points) {
+void PolylineSetOperator::VisitNode(SegmentEdge* start, bool startAtFrom, uint8_t both,
+                                    std::vector<GraphPoint>& points) {
   const size_t count = m_graph.EdgeCount();
   const size_t limit = 2 * count + 1;
   const uint8_t firstLabels = start->GetEdgeLabels();

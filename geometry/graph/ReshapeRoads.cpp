@@ -1,19 +1,337 @@
-// Reshaping polylines and rings along a path, and dividing a ring by one.
+// Reshaping polylines and rings along a path, and dividing a ring by one. Each road planarizes
+// its target and the path on a graph of its own, lets a reshape operator read the answer off
+// the graph as values, and only then touches the target: the new parts are built apart (and
+// their attributes settled) before they replace the target's in one step, so a failure leaves
+// the target exactly as it was.
+#include <cfenv>
+#include <cstddef>
+#include <new>
+#include <utility>
+
+#include "geometry/core/Envelope.h"
+#include "geometry/core/GeometryErrors.h"
 #include "geometry/core/GeometryInterfaces.h"
+#include "geometry/core/ToleranceScope.h"
+#include "geometry/graph/GraphErrors.h"
+#include "geometry/graph/GraphOutput.h"
 #include "geometry/graph/GraphRoads.h"
+#include "geometry/graph/PolylineReshapeOperator.h"
+#include "geometry/graph/RingReshapeExOperator.h"
+#include "geometry/graph/RingReshapeOperator.h"
+#include "geometry/graph/SegmentGraph.h"
+#include "geometry/polycurves/ClipViews.h"
+#include "geometry/polycurves/Path.h"
+#include "geometry/polycurves/PathBase.h"
+#include "geometry/polycurves/Polygon.h"
+#include "geometry/polycurves/Polyline.h"
+#include "geometry/polycurves/Ring.h"
+#include "geometry/polycurves/core/Measures.h"
+#include "vexa/results.h"
 
 namespace KOVA {
 
-HRESULT g_RoadReshapePolyline(UnknownErrorBase& self, IPolyline*, IPath*, bool, VARIANT_BOOL*) {
-  return PendingAnswer(&self, IID_IPolyline4);
+namespace {
+
+constexpr unsigned short c_msgPlanarizeFailed = 226;
+
+void ResetFloatingPoint() noexcept {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  std::fesetenv(FE_DFL_ENV);
 }
 
-HRESULT g_RoadReshapeRing(UnknownErrorBase& self, IRing*, IPath*, VARIANT_BOOL*) {
-  return PendingAnswer(&self, IID_IRing);
+// The second attempt of a reshape that failed on the graph: copies of the polyline and the path
+// integrated (snapped together) by the topology engine take their places as the graph's
+// inputs, and the graph is built once more; the result still goes into the polyline itself.
+// The engine's integration is not built yet, so there is nothing to retry with: the first
+// failure answers what the second would. This is the one place the integration slots in.
+bool IntegrateForRetry(ComPtr<IGeometry>& /*polyline*/, ComPtr<IGeometry>& /*path*/, const WKSEnvelope& /*extent*/) {
+  return false;
 }
 
-HRESULT g_RoadDivideRing(UnknownErrorBase& self, IRing*, IPath*, IGeometry**, IGeometry**) {
-  return PendingAnswer(&self, IID_IRing2);
+// The path a ring is divided by. A ring with Z or M wants the path cut where it crosses the
+// ring, the ring's values there and the path's other values computed from them; the crossings
+// are the topology engine's intersection, which is not built yet, and without it the path is
+// used as it is. This is the one place that preparation slots in.
+ComPtr<IPath> PreparedDivider(IRing* /*ring*/, IPath* path, LONG /*awareness*/) {
+  ComPtr<IPath> same(path);
+  return same;
+}
+
+LONG AwarenessOf(IUnknown* g) {
+  ComPtr<IAttributeAwareness> aware;
+  LONG awareness = 0;
+  if (SUCCEEDED(aware.QueryFrom(g)) && FAILED(aware->get_AttributeAwareness(&awareness))) awareness = 0;
+  return awareness & PolyCore::c_AwareAll;
+}
+
+size_t SegmentCountOf(IUnknown* g) {
+  ComPtr<ISegmentCollection> segments;
+  LONG n = 0;
+  if (SUCCEEDED(segments.QueryFrom(g)) && SUCCEEDED(segments->get_SegmentCount(&n)) && n > 0)
+    return static_cast<size_t>(n);
+  return 0;
+}
+
+// The two envelopes united, as the extent of the graph; the union's failure (spatial references
+// that differ) is the operation's.
+HRESULT UnitedExtent(IGeometry* a, IGeometry* b, WKSEnvelope& box) {
+  ComPtr<IEnvelope> mine, theirs;
+  mine.Attach(static_cast<IEnvelope*>(new Envelope(static_cast<IUnknown*>(nullptr))));
+  theirs.Attach(static_cast<IEnvelope*>(new Envelope(static_cast<IUnknown*>(nullptr))));
+  HRESULT hr = a->QueryEnvelope(mine.Get());
+  if (SUCCEEDED(hr)) hr = b->QueryEnvelope(theirs.Get());
+  if (SUCCEEDED(hr)) hr = mine->Union(theirs.Get());
+  if (FAILED(hr)) return hr;
+  box = WKS::EmptyEnvelope();
+  VARIANT_BOOL empty = VARIANT_TRUE;
+  if (SUCCEEDED(mine->get_IsEmpty(&empty)) && !empty) mine->QueryCoords(&box.XMin, &box.YMin, &box.XMax, &box.YMax);
+  return S_OK;
+}
+
+// The target loaded first (the ring as an area), then the path, and both planarized, on a graph
+// sized for both and holding the tolerance in force.
+void Planarize(SegmentGraph& graph, const WKSEnvelope& box, size_t segments, IGeometry* target, bool targetIsArea,
+               IGeometry* path, bool overlapKeepsTarget) {
+  if (!WKS::IsEmpty(box)) graph.SetEnvelope(box);
+  graph.PreflightMemory(segments);
+  graph.SetOwner(SegmentGraph::Ownership::Inputs);
+  graph.SetTolerance(GetGlobals()->xyTolerance);
+  graph.SetOverlapFavoursFirst(overlapKeepsTarget);
+  graph.Load(target, targetIsArea);
+  graph.Load(path, false);
+  graph.Planarize();
+}
+
+// Vertex v of a part takes the record's values of the attributes the part is aware of: the end
+// of the segment before it and the start of the one after (a ring's first vertex is its last).
+void PutVertexAttributes(PolyCore::PartStore& part, int32_t v, const PointAttributes& a) {
+  const size_t n = part.Count();
+  if (n == 0 || v < 0 || static_cast<size_t>(v) > n) return;
+  const size_t k = static_cast<size_t>(v);
+  const bool ring = part.IsRing();
+  const size_t entries[2] = {k > 0 ? 2 * k - 1 : 2 * n - 1, k < n ? 2 * k : 0};
+  const bool present[2] = {k > 0 || ring, k < n || ring};
+  double* z = part.ZsForWrite();
+  double* m = part.MsForWrite();
+  int32_t* id = part.IdsForWrite();
+  const uint8_t aware = part.Awareness();
+  for (size_t i = 0; i < 2; ++i) {
+    if (!present[i]) continue;
+    if (z && (aware & PolyCore::c_AwareZ)) z[entries[i]] = a.z;
+    if (m && (aware & PolyCore::c_AwareM)) m[entries[i]] = a.m;
+    if (id && (aware & PolyCore::c_AwareID)) id[entries[i]] = a.id;
+  }
+}
+
+// A geometry of ours with the spatial reference and awareness given, no outer object.
+template <class Class, class Face>
+ComPtr<IGeometry> NewGeometry(ISpatialReference* sr, LONG awareness) {
+  ComPtr<IGeometry> made;
+  made.Attach(static_cast<IGeometry*>(static_cast<Face*>(new Class(static_cast<IUnknown*>(nullptr)))));
+  ComPtr<IAttributeAwareness> aware;
+  if (awareness && SUCCEEDED(aware.QueryFrom(made.Get()))) aware->put_AttributeAwareness(awareness);
+  if (sr) made->putref_SpatialReference(sr);
+  return made;
+}
+
+// The ring's segments replaced by the store in one step: the library's own ring takes it whole;
+// another maker's ring gets the segments of a ring of ours that holds it.
+HRESULT ReplaceRing(IRing* ring, PolyCore::PartStore&& store, ISpatialReference* sr, LONG awareness) {
+  if (PathBase* own = PathBase::OwnOf(ring)) {
+    own->SetEmpty();
+    own->TakeStore(std::move(store));
+    return S_OK;
+  }
+  ComPtr<IGeometry> made = NewGeometry<Ring, IRing2>(sr, awareness);
+  PathBase::OwnOf(made.Get())->TakeStore(std::move(store));
+  ComPtr<ISegmentCollection> theirs, ours;
+  HRESULT hr = theirs.QueryFrom(ring);
+  if (SUCCEEDED(hr)) hr = ours.QueryFrom(made.Get());
+  return SUCCEEDED(hr) ? theirs->SetSegmentCollection(ours.Get()) : hr;
+}
+
+// A failure the graph threw, as the operation reports it.
+HRESULT GraphFailure(UnknownErrorBase& self, REFIID iid, const GraphResultError& e) {
+  const HRESULT code = e.Code();
+  if (code == VX_E_NOT_KNOWN_SIMPLE) return self.Error(code, c_msgNotKnownSimple, 0, iid);
+  if (code == VX_E_PLANARIZE_FAILED) return self.Error(code, c_msgPlanarizeFailed, 0, iid);
+  return self.Error(code, c_internalFailureText, 0, iid);
+}
+
+// One attempt of the polyline's reshape on the inputs given (the polyline and the path, or their
+// integrated copies), into the polyline; throws what the graph or its operator throw.
+HRESULT ReshapePolylineOnce(IGeometry* target, IGeometry* loadedTarget, IGeometry* path, const WKSEnvelope& box,
+                            size_t segments, LONG awareness, bool interpolate, VARIANT_BOOL* reshaped) {
+  SegmentGraph graph;
+  Planarize(graph, box, segments, loadedTarget, false, path, false);
+  PolylineReshapeOperator reshape(graph);
+  GraphOutput out(static_cast<uint8_t>(awareness));
+  if (!reshape.Extract(out, !interpolate)) {
+    *reshaped = VARIANT_FALSE;
+    return S_OK;
+  }
+  int32_t from = 0, to = 0;
+  reshape.GetReshapeLimits(from, to);
+  if (awareness && !interpolate) {
+    PointAttributes junction[2];
+    reshape.GetReshapeAtts(&junction[0], &junction[1]);
+    PutVertexAttributes(out.Parts()[0], from, junction[0]);
+    PutVertexAttributes(out.Parts()[0], to, junction[1]);
+  }
+  // The new parts gather in a polyline of their own, where the junctions' values are spread over
+  // the new vertices; the target takes its parts in one step.
+  ComPtr<ISpatialReference> sr;
+  HRESULT hr = target->get_SpatialReference(sr.Address());
+  if (FAILED(hr)) return hr;
+  ComPtr<IGeometry> staged = NewGeometry<Polyline, IGeometry5>(sr.Get(), awareness);
+  ComPtr<IGeometryCollection> stagedParts, targetParts;
+  if (FAILED(hr = stagedParts.QueryFrom(staged.Get())) || FAILED(hr = targetParts.QueryFrom(target))) return hr;
+  hr = DeliverStores<Path, IPath>(out.Parts(), sr.Get(), awareness, stagedParts.Get());
+  if (FAILED(hr)) return hr;
+  if (awareness && interpolate) {
+    // Values the junctions do not define stay as the segments carried them.
+    ComPtr<ISegmentCollection> segments;
+    ComPtr<IVertexAttribute> vertices;
+    if (SUCCEEDED(segments.QueryFrom(staged.Get()))) segments->SynchronizeEmptyAttributes();
+    if (SUCCEEDED(vertices.QueryFrom(staged.Get())))
+      vertices->InterpolateVertexAttributesBetween(static_cast<kovaGeometryAttributes>(awareness), 0, from, 0, to);
+  }
+  if (FAILED(hr = targetParts->SetGeometryCollection(stagedParts.Get()))) return hr;
+  *reshaped = VARIANT_TRUE;
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT g_RoadReshapePolyline(UnknownErrorBase& self, IPolyline* polyline, IPath* path, bool interpolate,
+                              VARIANT_BOOL* reshaped) {
+  if (!polyline || !path || !reshaped) return E_POINTER;
+  ComPtr<IGeometry> target, other;
+  HRESULT hr = target.QueryFrom(polyline);
+  if (SUCCEEDED(hr)) hr = other.QueryFrom(path);
+  if (FAILED(hr)) return hr;
+  WKSEnvelope box{};
+  if (FAILED(hr = UnitedExtent(target.Get(), other.Get(), box))) return hr;
+  const LONG awareness = AwarenessOf(polyline);
+  ToleranceScope tolerances(target.Get(), other.Get(), true, awareness, false);
+  const size_t segments = SegmentCountOf(polyline) + SegmentCountOf(path);
+  ComPtr<IGeometry> loaded = target;
+  for (int attempt = 0;; ++attempt) {
+    try {
+      return ReshapePolylineOnce(target.Get(), loaded.Get(), other.Get(), box, segments, awareness, interpolate,
+                                 reshaped);
+    } catch (const std::bad_alloc&) {
+      return self.Error(E_OUTOFMEMORY, c_outOfMemoryText, 0, IID_IPolyline);
+    } catch (...) {
+      ResetFloatingPoint();
+      if (attempt == 0 && IntegrateForRetry(loaded, other, box)) continue;
+      return self.Error(VX_E_KERNEL_FAILURE, c_msgKernelFailure, 0, IID_IPolyline);
+    }
+  }
+}
+
+HRESULT g_RoadReshapeRing(UnknownErrorBase& self, IRing* ring, IPath* path, VARIANT_BOOL* reshaped) {
+  if (!ring || !path || !reshaped) return E_POINTER;
+  *reshaped = VARIANT_FALSE;
+  ComPtr<IGeometry> target, other;
+  HRESULT hr = target.QueryFrom(ring);
+  if (SUCCEEDED(hr)) hr = other.QueryFrom(path);
+  if (FAILED(hr)) return hr;
+  // The ring's sense, which the reshaped ring keeps.
+  double before = 0;
+  ComPtr<IArea> area;
+  if (SUCCEEDED(area.QueryFrom(ring))) area->get_Area(&before);
+  WKSEnvelope box{};
+  if (FAILED(hr = UnitedExtent(target.Get(), other.Get(), box))) return hr;
+  const LONG awareness = AwarenessOf(ring);
+  ToleranceScope tolerances(target.Get(), other.Get(), true, awareness, false);
+  try {
+    SegmentGraph graph;
+    // Where the path runs along an aware ring, the ring's segment and its values stay.
+    Planarize(graph, box, SegmentCountOf(ring) + SegmentCountOf(path), target.Get(), true, other.Get(), awareness != 0);
+    RingReshapeOperator reshape(graph);
+    GraphOutput out(static_cast<uint8_t>(awareness));
+    if (!reshape.Extract(out)) return S_OK;
+    PolyCore::PartStore& made = out.Parts()[0];
+    if (awareness) {
+      int32_t from = 0, to = 0;
+      PointAttributes junction[2];
+      reshape.GetReshapeLimits(from, to);
+      reshape.GetReshapeAtts(&junction[0], &junction[1]);
+      PutVertexAttributes(made, from, junction[0]);
+      PutVertexAttributes(made, to, junction[1]);
+    }
+    PolyCore::Workspace ws;
+    const double after = PolyCore::RingArea(made, ws);
+    if ((before < 0) != (after < 0)) made.Reverse();
+    ComPtr<ISpatialReference> sr;
+    if (FAILED(hr = target->get_SpatialReference(sr.Address()))) return hr;
+    if (FAILED(hr = ReplaceRing(ring, std::move(made), sr.Get(), awareness))) return hr;
+    *reshaped = VARIANT_TRUE;
+    return S_OK;
+  } catch (const std::bad_alloc&) {
+    return self.Error(E_OUTOFMEMORY, c_outOfMemoryText, 0, IID_IRing);
+  } catch (const GraphResultError& e) {
+    ResetFloatingPoint();
+    return GraphFailure(self, IID_IRing, e);
+  } catch (...) {
+    ResetFloatingPoint();
+    return self.Error(VX_E_KERNEL_FAILURE, c_msgKernelFailure, 0, IID_IRing);
+  }
+}
+
+HRESULT g_RoadDivideRing(UnknownErrorBase& self, IRing* ring, IPath* path, IGeometry** first, IGeometry** second) {
+  if (!ring || !path || !first || !second) return E_POINTER;
+  *first = *second = nullptr;
+  ComPtr<IGeometry> target, other;
+  HRESULT hr = target.QueryFrom(ring);
+  if (SUCCEEDED(hr)) hr = other.QueryFrom(path);
+  if (FAILED(hr)) return hr;
+  WKSEnvelope box{};
+  if (FAILED(hr = UnitedExtent(target.Get(), other.Get(), box))) return hr;
+  const LONG awareness = AwarenessOf(ring);
+  ToleranceScope tolerances(target.Get(), other.Get(), true, awareness, false);
+  try {
+    ComPtr<IPath> divider = awareness & (PolyCore::c_AwareZ | PolyCore::c_AwareM)
+                                ? PreparedDivider(ring, path, awareness)
+                                : ComPtr<IPath>(path);
+    ComPtr<IGeometry> dividerGeometry;
+    if (FAILED(hr = dividerGeometry.QueryFrom(divider.Get()))) return hr;
+    SegmentGraph graph;
+    Planarize(graph, box, SegmentCountOf(ring) + SegmentCountOf(divider.Get()), target.Get(), true,
+              dividerGeometry.Get(), false);
+    RingReshapeExOperator divide(graph);
+    GraphOutput left(static_cast<uint8_t>(awareness)), right(static_cast<uint8_t>(awareness));
+    hr = divide.Extract(left, right);
+    if (FAILED(hr)) {
+      // The operator's own answer, with its own message.
+      return hr == VX_E_NOT_KNOWN_SIMPLE ? self.Error(hr, c_msgNotKnownSimple, 0, IID_IRing2)
+                                         : self.Error(hr, c_internalFailureText, 0, IID_IRing2);
+    }
+    ComPtr<ISpatialReference> sr;
+    HRESULT read = target->get_SpatialReference(sr.Address());
+    if (FAILED(read)) return read;
+    ComPtr<IGeometry> polygons[2] = {NewGeometry<Polygon, IGeometry5>(sr.Get(), awareness),
+                                     NewGeometry<Polygon, IGeometry5>(sr.Get(), awareness)};
+    GraphOutput* sides[2] = {&left, &right};
+    for (int k = 0; k < 2; ++k) {
+      ComPtr<IGeometryCollection> rings;
+      HRESULT made = rings.QueryFrom(polygons[k].Get());
+      if (SUCCEEDED(made)) made = DeliverStores<Ring, IRing2>(sides[k]->Parts(), sr.Get(), awareness, rings.Get());
+      if (FAILED(made)) return made;
+    }
+    *first = polygons[0].Detach();
+    *second = polygons[1].Detach();
+    return hr;
+  } catch (const std::bad_alloc&) {
+    return self.Error(E_OUTOFMEMORY, c_outOfMemoryText, 0, IID_IRing2);
+  } catch (const GraphResultError& e) {
+    ResetFloatingPoint();
+    return GraphFailure(self, IID_IRing2, e);
+  } catch (...) {
+    ResetFloatingPoint();
+    return self.Error(VX_E_KERNEL_FAILURE, c_msgKernelFailure, 0, IID_IRing2);
+  }
 }
 
 }  // namespace KOVA

@@ -82,6 +82,16 @@ struct SegmentEdge {
   GraphRoot* root = nullptr;
   uint16_t flags = 0;
 
+  // ---- paths through a graph loaded without planarizing (the measure operators) ----
+  // The edge a path comes from (null at an origin or where no path reaches), the distance from
+  // the origin to the node where the path enters this edge (its near end: the from end when the
+  // measure mark is set), and the origin the path starts from. A path may reach an edge across a
+  // gap from its predecessor's near end, which it then never runs along.
+  SegmentEdge* predecessor = nullptr;
+  double pathDistance = 0;
+  uint8_t pathOrigin = 0;
+  bool pathFromNearEnd = false;
+
   // Alone at both nodes, with nothing else set.
   SegmentEdge() noexcept : fromCCW(this), fromCW(this), toCCW(this), toCW(this) {}
   SegmentEdge(const SegmentEdge&) = delete;

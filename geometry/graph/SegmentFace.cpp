@@ -130,6 +130,21 @@ void SegmentFace::EmitRing(GraphOutput& out, bool forward, bool markAdjacent) {
   EmitRingOf(*this, out, forward, markAdjacent, false);
 }
 
+// Ring division.
+void SegmentFace::EmitRing(GraphOutput& out, bool forward, bool markAdjacent, bool attributes) {
+  if (!attributes) {
+    EmitRing(out, forward, markAdjacent);
+    return;
+  }
+  PolyCore::EndAttributes carried[2] = {{NAN, NAN, 0}, {NAN, NAN, 0}};
+  WalkBoundary(*this, !forward, [&](SegmentEdge* e, bool along, bool) {
+    if (markAdjacent) {
+      if (SegmentFace* across = e->GetAdjacentFace(this)) across->flags |= c_Visited;
+    }
+    out.Append(e->EmitSegment(along, carried), carried);
+  });
+}
+
 double SegmentFace::Area() {
   GraphOutput ring;
   ring.BeginPart(true);

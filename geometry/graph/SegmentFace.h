@@ -54,6 +54,10 @@ struct SegmentFace {
   // forward, else in reverse order the other way round. markAdjacent marks the faces across
   // as visited.
   void EmitRing(GraphOutput& out, bool forward, bool markAdjacent);
+  // ---- ring division: faces emitted with their vertex attributes ----
+  // The same with each segment's Z, M and ID at its ends, its edge's (attributes false: none).
+  void EmitRing(GraphOutput& out, bool forward, bool markAdjacent, bool attributes);
+  // ---- end ring division ----
   // The signed area of the ring as emitted forward, by the ring measure of the polycurves.
   double Area();
   // Marks visited every face across a boundary edge.

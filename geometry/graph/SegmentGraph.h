@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -317,6 +318,32 @@ class SegmentGraph {
   // A record of a stretch cut from `from` (a piece of an overlap): from's input, part, index,
   // reversed mark and parent, and from's attributes at the stretch's ends.
   GraphSegment* AddStretch(const SegmentValue& value, const GraphSegment& from);
+
+  // ---- loading without planarizing, and the joins of chain ends (the measure operators) ----
+  // The segments of a part as values, and their ends' attributes (into `attributes`, which the
+  // values point into) when awareness has any.
+  static void ReadPartSegments(const PolyCore::PartView& part, uint8_t awareness, std::vector<PartSegment>& segments,
+                       std::vector<PolyCore::EndAttributes>& attributes);
+  // A part whose short runs merged, with its merged segments: the caller rewrites its own part.
+  using NonPlanarRewrite = std::function<void(int32_t part, const std::vector<PartSegment>& merged)>;
+  // A curve's parts as they are, as chains of whole-segment edges: nothing is cut and no crossing
+  // is computed. Each segment (short runs merged, as for the sweep) is one record, with the
+  // curve's attributes, and one edge over all of it (parameters 0 and 1) whose label word is its
+  // part's index; consecutive edges of a part share their node, the first has the chain-first
+  // mark, the last the chain-last mark. Each part leaves two roots, at its start (at-from) and at
+  // its end, both closed when the two lie within the tolerance; a part with no segment left
+  // leaves no edge and no root. With a rewrite, the records of a merged part name the merged
+  // positions. The graph owns what it loaded. Needs a preflighted graph with its tolerance set;
+  // a coordinate that is not a number refuses the whole curve (GraphResultError,
+  // VX_E_PLANARIZE_FAILED). Answers the input's index.
+  size_t LoadNonPlanar(const PolyCore::PolyView& curve, const void* owner, const NonPlanarRewrite& rewrite = {});
+  // Any maker's polyline or polygon, read once as Load reads it.
+  size_t LoadNonPlanar(IGeometry* curve, const NonPlanarRewrite& rewrite = {});
+  // Joins every free chain end of a graph loaded so that lies within the tolerance of an edge of
+  // another part to that edge, cutting the edge where the end touches its inside; crossings stay
+  // uncut. Each root's edge links back to its root; the edges the cuts make join the graph
+  // (which drops its index), and every visited mark is cleared.
+  void WeakPlanarize();
 
   // ---- the sweep ----
   // The sweep's lists, made by PreflightMemory (null before): start and end events, then the

@@ -9,6 +9,7 @@
 #include "geometry/core/Envelope.h"
 #include "geometry/core/Point.h"
 #include "geometry/core/ToleranceScope.h"
+#include "geometry/graph/GraphErrors.h"
 #include "geometry/graph/GraphRoads.h"
 #include "geometry/graph/GraphSegment.h"
 #include "geometry/graph/SegmentGraphCursor.h"
@@ -140,9 +141,40 @@ HRESULT SegmentGraphCom::get_Envelope(IEnvelope** envelope) {
   });
 }
 
-HRESULT SegmentGraphCom::LoadNonPlanarCurve(IPolycurve* /*curve*/) {
-  return Error(E_NOTIMPL, L"Loading a curve without planarizing it is not available in this version.", 0,
-               IID_ISegmentGraphImpl);
+HRESULT SegmentGraphCom::LoadNonPlanarCurve(IPolycurve* curve) {
+  if (!curve) return E_POINTER;
+  return vxGuard(this, IID_ISegmentGraphImpl, [&]() -> HRESULT {
+    // Whatever was loaded goes first: the curve's chains are the graph's only content.
+    Empty(true);
+    ComPtr<IGeometry> geometry;
+    HRESULT hr = geometry.QueryFrom(curve);
+    if (FAILED(hr)) return hr;
+    ComPtr<ISegmentCollection> segments;
+    LONG count = 0;
+    if (SUCCEEDED(segments.QueryFrom(curve))) segments->get_SegmentCount(&count);
+    // The curve's own tolerances, else the default grid's for its extent, for this load only.
+    ToleranceScope tolerances(geometry.Get(), true, 0, true);
+    try {
+      m_graph.PreflightMemory(static_cast<size_t>(count > 0 ? count : 0));
+      m_graph.SetTolerance(GetGlobals()->xyTolerance);
+      // Read, never rewritten: short runs merge in the graph's records only.
+      m_graph.LoadNonPlanar(geometry.Get());
+      m_graph.BuildIndex();
+      m_graph.WeakPlanarize();
+    } catch (const SegmentGraphError& e) {
+      std::feclearexcept(FE_ALL_EXCEPT);
+      std::fesetenv(FE_DFL_ENV);
+      Empty();
+      const auto* coded = dynamic_cast<const GraphResultError*>(&e);
+      return Error(coded ? coded->Code() : VX_E_PLANARIZE_FAILED, c_msgPlanarizeFailed, 0, IID_ISegmentGraphImpl);
+    } catch (...) {
+      Empty();
+      throw;
+    }
+    ComPtr<ISpatialReference> sr;
+    if (SUCCEEDED(geometry->get_SpatialReference(sr.Address()))) m_sr = sr;
+    return S_OK;
+  });
 }
 
 HRESULT SegmentGraphCom::get_ClosestEndPoint(IPoint* point, IPoint** closest) {

@@ -8,6 +8,9 @@
 #include "framework/Unknown.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/operators/Operands3D.h"
+#include "geometry/operators/PairKernels.h"
+#include "geometry/operators/PointSets.h"
+#include "geometry/polycurves/Containment.h"
 #include "geometry/segments/CurveDensify.h"
 #include "kernel/KernelToleranceScope.h"
 #include "kernel/Vector3D.h"
@@ -251,6 +254,45 @@ HRESULT g_DisjointPlPl3D(const Operand3D& a, const Operand3D& b, bool* disjoint)
 
 HRESULT g_DisjointPlLi3D(const Operand3D& polyline, const Operand3D& line, bool* disjoint) noexcept {
   return g_DisjointPlPl3D(polyline, line, disjoint);
+}
+
+// ---- multipoints ----
+
+HRESULT g_DisjointMptMpt3D(const Operand3D& a, const Operand3D& b, bool* disjoint) noexcept {
+  return Run(a, b, disjoint, [&](const WKSEnvelopeZ& common, const Tolerances3D&) {
+    const PointsByX others(b.points, b.points ? static_cast<size_t>(b.pointCount) : 0);
+    const double reach = g_PointMeetingReach(true);
+    for (LONG i = 0; a.points && i < a.pointCount; ++i) {
+      const WKSPointZ& p = a.points[i];
+      if (!WKS::ContainsPoint(common, p)) continue;
+      if (others.AnyInX(p.X - reach, p.X + reach,
+                        [&](uint32_t, const WKSPointZ& q) { return !g_DisjointPtPtValue(p, q, true); }))
+        return false;
+    }
+    return true;
+  });
+}
+
+HRESULT g_DisjointMptEnv3D(const Operand3D& points, const Operand3D& envelope, bool* disjoint) noexcept {
+  return Run(points, envelope, disjoint, [&](const WKSEnvelopeZ&, const Tolerances3D&) {
+    for (LONG i = 0; points.points && i < points.pointCount; ++i)
+      if (!g_DisjointPtEnvValue(points.points[i], envelope.extent, true)) return false;
+    return true;
+  });
+}
+
+HRESULT g_DisjointMptPl3D(const Operand3D& points, const Operand3D& polyline, bool* disjoint) noexcept {
+  return Run(points, polyline, disjoint, [&](const WKSEnvelopeZ& common, const Tolerances3D& tol) {
+    const PointsByX byX(points.points, points.points ? static_cast<size_t>(points.pointCount) : 0);
+    std::vector<Chord> chords;
+    Chords(polyline, common, tol, chords);
+    for (const Chord& c : chords)
+      if (byX.AnyInX(c.box.XMin, c.box.XMax, [&](uint32_t, const WKSPointZ& p) {
+            return WKS::ContainsPoint(c.box, p) && V3::Intersects(p, c.from, c.to, false);
+          }))
+        return false;
+    return true;
+  });
 }
 
 HRESULT g_Disjoint3DNotBuilt(const Operand3D&, const Operand3D&, bool*) noexcept {

@@ -76,6 +76,14 @@ HRESULT g_DisjointPlEnv3D(const Operand3D& polyline, const Operand3D& envelope, 
 HRESULT g_DisjointPlPl3D(const Operand3D& a, const Operand3D& b, bool* disjoint) noexcept;
 HRESULT g_DisjointPlLi3D(const Operand3D& polyline, const Operand3D& line, bool* disjoint) noexcept;
 
+// ---- multipoints with points, multipoints, envelopes and polylines ----
+// Some point of a meets some point of b within the larger of the XY and Z tolerances (metric 0).
+HRESULT g_DisjointMptMpt3D(const Operand3D& a, const Operand3D& b, bool* disjoint) noexcept;
+// Some point lies in the envelope grown by the XY and Z tolerances.
+HRESULT g_DisjointMptEnv3D(const Operand3D& multipoint, const Operand3D& envelope, bool* disjoint) noexcept;
+// Some point lies on a chord of the polyline.
+HRESULT g_DisjointMptPl3D(const Operand3D& multipoint, const Operand3D& polyline, bool* disjoint) noexcept;
+
 // The start points of a polycurve's parts against a polygon, in the plane: 0 when none lies
 // inside, 2 when some lie inside and none outside, 1 once both were seen (outsideSeen counts an
 // outside point the caller saw before). A part with fewer than two vertices has no segment and
@@ -130,6 +138,19 @@ inline constexpr Disjoint3DRow c_disjoint3DRows[] = {
     {PairTableKey(kovaGeometryPolygon, kovaGeometryPolygon), &g_DisjointTShpTShp, OperandOrder::AsGiven},
     {PairTableKey(kovaGeometryPolygon, kovaGeometryEnvelope), &g_DisjointTShpEnv, OperandOrder::AsGiven},
     {PairTableKey(kovaGeometryEnvelope, kovaGeometryPolygon), &g_DisjointTShpEnv, OperandOrder::Swapped},
+    // Multipoints, and a line with an envelope or a line (a path of one chord).
+    {PairTableKey(kovaGeometryPoint, kovaGeometryMultipoint), &g_DisjointMptMpt3D, OperandOrder::AsGiven},
+    {PairTableKey(kovaGeometryMultipoint, kovaGeometryPoint), &g_DisjointMptMpt3D, OperandOrder::AsGiven},
+    {PairTableKey(kovaGeometryMultipoint, kovaGeometryMultipoint), &g_DisjointMptMpt3D, OperandOrder::AsGiven},
+    {PairTableKey(kovaGeometryMultipoint, kovaGeometryPolyline), &g_DisjointMptPl3D, OperandOrder::AsGiven},
+    {PairTableKey(kovaGeometryPolyline, kovaGeometryMultipoint), &g_DisjointMptPl3D, OperandOrder::Swapped},
+    {PairTableKey(kovaGeometryMultipoint, kovaGeometryPolygon), &g_DisjointMptTShp, OperandOrder::AsGiven},
+    {PairTableKey(kovaGeometryPolygon, kovaGeometryMultipoint), &g_DisjointMptTShp, OperandOrder::Swapped},
+    {PairTableKey(kovaGeometryMultipoint, kovaGeometryEnvelope), &g_DisjointMptEnv3D, OperandOrder::AsGiven},
+    {PairTableKey(kovaGeometryEnvelope, kovaGeometryMultipoint), &g_DisjointMptEnv3D, OperandOrder::Swapped},
+    {PairTableKey(kovaGeometryEnvelope, kovaGeometryLine), &g_DisjointPlEnv3D, OperandOrder::Swapped},
+    {PairTableKey(kovaGeometryLine, kovaGeometryEnvelope), &g_DisjointPlEnv3D, OperandOrder::AsGiven},
+    {PairTableKey(kovaGeometryLine, kovaGeometryLine), &g_DisjointPlPl3D, OperandOrder::AsGiven},
     // Multipatches: not built yet.
     {PairTableKey(kovaGeometryPoint, kovaGeometryMultiPatch), &g_Disjoint3DNotBuilt, OperandOrder::AsGiven},
     {PairTableKey(kovaGeometryMultiPatch, kovaGeometryPoint), &g_Disjoint3DNotBuilt, OperandOrder::Swapped},

@@ -7,7 +7,9 @@
 
 #include "framework/Messages.h"
 #include "framework/NumericConstants.h"
+#include "geometry/operators/BoxTree.h"
 #include "geometry/operators/Operands3D.h"
+#include "geometry/operators/PointSets.h"
 #include "kernel/Vector3D.h"
 
 namespace KOVA {
@@ -172,6 +174,115 @@ HRESULT g_ReturnDistanceTShpTShp(const Operand3D& a, const Operand3D& b, double*
     }
     *distance = Finite(best.value);
     return S_OK;
+  });
+}
+
+// ---- points, polylines and envelopes ----
+
+namespace {
+
+// The checks of these kernels (the operands' Z), then the body's distance; nothing to measure
+// is refused, never answered as infinity.
+template <class Body>
+HRESULT RunPaths(const Operand3D& a, const Operand3D& b, double* distance, Body&& body) noexcept {
+  if (!distance) return E_POINTER;
+  return vxGuardStatic(c_environmentSource, IID_IProximityOperator3D, [&]() -> HRESULT {
+    const HRESULT hr = CheckZ3D(a, b, IID_IProximityOperator3D);
+    if (FAILED(hr)) return hr;
+    const double d = body();
+    if (!(d < NumericConstants::TheInfinity))
+      return s_Error(c_environmentSource, L"vexa.hlp", VX_E_EMPTY, c_msgEmptyGeometry, 0, IID_IProximityOperator3D);
+    *distance = d;
+    return S_OK;
+  });
+}
+
+// The chords of the paths, ends in pairs, and their boxes.
+struct Chords3D {
+  std::vector<WKSPointZ> ends;
+  std::vector<WKSEnvelopeZ> boxes;
+  explicit Chords3D(const Operand3D& paths) {
+    ForEachChord(paths, [&](const WKSPointZ& from, const WKSPointZ& to) {
+      ends.push_back(from);
+      ends.push_back(to);
+      boxes.push_back(ChordBox(from, to));
+      return false;
+    });
+  }
+  const WKSPointZ& From(uint32_t c) const { return ends[2 * static_cast<size_t>(c)]; }
+  const WKSPointZ& To(uint32_t c) const { return ends[2 * static_cast<size_t>(c) + 1]; }
+};
+
+WKSEnvelopeZ BoxOfPoint(const WKSPointZ& p) { return {p.X, p.Y, p.Z, p.X, p.Y, p.Z}; }
+
+double PointsToChords(const Operand3D& points, const Operand3D& paths) {
+  const Chords3D chords(paths);
+  const BoxTree tree(chords.boxes);
+  double best = NumericConstants::TheInfinity;
+  for (LONG i = 0; points.points && i < points.pointCount && best > 0; ++i) {
+    const WKSPointZ& p = points.points[i];
+    tree.Nearest(BoxOfPoint(p), best, [&](uint32_t c) {
+      return V3::Distance(p, chords.From(c), chords.To(c), 0, MetricEuclidean, nullptr);
+    });
+  }
+  return best;
+}
+
+// 0 for a distance within the reach of the 3D meeting tests.
+double Snapped(double d) { return d <= ReadTolerances3D().reach ? 0 : d; }
+
+}  // namespace
+
+HRESULT g_ReturnDistanceMptMpt3D(const Operand3D& a, const Operand3D& b, double* distance) noexcept {
+  return RunPaths(a, b, distance, [&]() {
+    const PointsByX others(b.points, b.points ? static_cast<size_t>(b.pointCount) : 0);
+    double best = NumericConstants::TheInfinity;
+    for (LONG i = 0; a.points && i < a.pointCount && best > 0; ++i) best = others.NearestSquared(a.points[i], true, best);
+    return std::sqrt(best);
+  });
+}
+
+HRESULT g_ReturnDistanceMptEnv3D(const Operand3D& points, const Operand3D& envelope, double* distance) noexcept {
+  return RunPaths(points, envelope, distance, [&]() {
+    double best = NumericConstants::TheInfinity;
+    for (LONG i = 0; points.points && i < points.pointCount && best > 0; ++i) {
+      const double d = V3::Distance(points.points[i], envelope.extent);
+      if (d < best) best = d;
+    }
+    return best;
+  });
+}
+
+HRESULT g_ReturnDistancePtPl3D(const Operand3D& point, const Operand3D& polyline, double* distance) noexcept {
+  return RunPaths(point, polyline, distance, [&]() { return Snapped(PointsToChords(point, polyline)); });
+}
+
+HRESULT g_ReturnDistanceMptPl3D(const Operand3D& points, const Operand3D& polyline, double* distance) noexcept {
+  return RunPaths(points, polyline, distance, [&]() { return PointsToChords(points, polyline); });
+}
+
+HRESULT g_ReturnDistancePlEnv3D(const Operand3D& polyline, const Operand3D& envelope, double* distance) noexcept {
+  return RunPaths(polyline, envelope, distance, [&]() {
+    double best = NumericConstants::TheInfinity;
+    if (WKS::IsEmpty(envelope.extent)) return best;
+    ForEachChord(polyline, [&](const WKSPointZ& from, const WKSPointZ& to) {
+      const double d = V3::Distance(from, to, envelope.extent);
+      if (d < best) best = d;
+      return best == 0;
+    });
+    return Snapped(best);
+  });
+}
+
+HRESULT g_ReturnDistancePlPl3D(const Operand3D& a, const Operand3D& b, double* distance) noexcept {
+  return RunPaths(a, b, distance, [&]() {
+    const Chords3D ca(a), cb(b);
+    const BoxTree ta(ca.boxes), tb(cb.boxes);
+    double best = NumericConstants::TheInfinity;
+    BoxTree::NearestPair(ta, tb, best, [&](uint32_t i, uint32_t j) {
+      return V3::Distance(ca.From(i), ca.To(i), cb.From(j), cb.To(j), nullptr, nullptr, false, false);
+    });
+    return best;
   });
 }
 

@@ -25,6 +25,21 @@ HRESULT g_ReturnDistanceTShpPl(const Operand3D& triangleSet, const Operand3D& po
 // Two triangle sets, in either order.
 HRESULT g_ReturnDistanceTShpTShp(const Operand3D& a, const Operand3D& b, double* distance) noexcept;
 
+// ---- points, multipoints, polylines (chords), lines and envelopes ----
+// The same answers and refusals; an operand with nothing to measure (no point, no chord) is
+// refused with VX_E_EMPTY. Curves are measured as their chords within the XY tolerance.
+// Two point sets (a point is a set of one).
+HRESULT g_ReturnDistanceMptMpt3D(const Operand3D& a, const Operand3D& b, double* distance) noexcept;
+HRESULT g_ReturnDistanceMptEnv3D(const Operand3D& multipoint, const Operand3D& envelope, double* distance) noexcept;
+// A point and a polyline: 0 within the larger of the XY and Z tolerances.
+HRESULT g_ReturnDistancePtPl3D(const Operand3D& point, const Operand3D& polyline, double* distance) noexcept;
+HRESULT g_ReturnDistanceMptPl3D(const Operand3D& multipoint, const Operand3D& polyline, double* distance) noexcept;
+// A polyline (or a line) and an envelope: 0 when they meet within that tolerance.
+HRESULT g_ReturnDistancePlEnv3D(const Operand3D& polyline, const Operand3D& envelope, double* distance) noexcept;
+// Two polylines (or lines): the nearest pair of chords, both sets in box trees searched
+// together, pruned by the best so far.
+HRESULT g_ReturnDistancePlPl3D(const Operand3D& a, const Operand3D& b, double* distance) noexcept;
+
 // ---- rows of the pair table ----
 
 using Distance3DKernel = HRESULT (*)(const Operand3D&, const Operand3D&, double*) noexcept;
@@ -53,6 +68,23 @@ inline constexpr Distance3DRow c_distance3DRows[] = {
     {PairTableKey(kovaGeometryPolygon, kovaGeometryPolygon), &g_ReturnDistanceTShpTShp, OperandOrder::AsGiven, false},
     {PairTableKey(kovaGeometryPolygon, kovaGeometryEnvelope), &g_ReturnDistanceTShpEnv, OperandOrder::AsGiven, false},
     {PairTableKey(kovaGeometryEnvelope, kovaGeometryPolygon), &g_ReturnDistanceTShpEnv, OperandOrder::Swapped, false},
+    // Points, multipoints, polylines, lines and envelopes among themselves.
+    {PairTableKey(kovaGeometryPoint, kovaGeometryMultipoint), &g_ReturnDistanceMptMpt3D, OperandOrder::AsGiven, false},
+    {PairTableKey(kovaGeometryMultipoint, kovaGeometryPoint), &g_ReturnDistanceMptMpt3D, OperandOrder::AsGiven, false},
+    {PairTableKey(kovaGeometryMultipoint, kovaGeometryMultipoint), &g_ReturnDistanceMptMpt3D, OperandOrder::AsGiven,
+     false},
+    {PairTableKey(kovaGeometryPoint, kovaGeometryPolyline), &g_ReturnDistancePtPl3D, OperandOrder::AsGiven, false},
+    {PairTableKey(kovaGeometryPolyline, kovaGeometryPoint), &g_ReturnDistancePtPl3D, OperandOrder::Swapped, false},
+    {PairTableKey(kovaGeometryMultipoint, kovaGeometryPolyline), &g_ReturnDistanceMptPl3D, OperandOrder::AsGiven, false},
+    {PairTableKey(kovaGeometryPolyline, kovaGeometryMultipoint), &g_ReturnDistanceMptPl3D, OperandOrder::Swapped, false},
+    {PairTableKey(kovaGeometryMultipoint, kovaGeometryEnvelope), &g_ReturnDistanceMptEnv3D, OperandOrder::AsGiven, false},
+    {PairTableKey(kovaGeometryEnvelope, kovaGeometryMultipoint), &g_ReturnDistanceMptEnv3D, OperandOrder::Swapped, false},
+    {PairTableKey(kovaGeometryPolyline, kovaGeometryPolyline), &g_ReturnDistancePlPl3D, OperandOrder::AsGiven, false},
+    {PairTableKey(kovaGeometryPolyline, kovaGeometryEnvelope), &g_ReturnDistancePlEnv3D, OperandOrder::AsGiven, false},
+    {PairTableKey(kovaGeometryEnvelope, kovaGeometryPolyline), &g_ReturnDistancePlEnv3D, OperandOrder::Swapped, false},
+    {PairTableKey(kovaGeometryEnvelope, kovaGeometryLine), &g_ReturnDistancePlEnv3D, OperandOrder::Swapped, false},
+    {PairTableKey(kovaGeometryLine, kovaGeometryEnvelope), &g_ReturnDistancePlEnv3D, OperandOrder::AsGiven, false},
+    {PairTableKey(kovaGeometryLine, kovaGeometryLine), &g_ReturnDistancePlPl3D, OperandOrder::AsGiven, false},
     // Multipatches: not built yet.
     {PairTableKey(kovaGeometryPoint, kovaGeometryMultiPatch), &g_ReturnDistance3DNotBuilt, OperandOrder::AsGiven, true},
     {PairTableKey(kovaGeometryMultiPatch, kovaGeometryPoint), &g_ReturnDistance3DNotBuilt, OperandOrder::Swapped, true},

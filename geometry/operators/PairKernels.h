@@ -23,6 +23,12 @@ HRESULT g_DisjointSegSegValue(SegmentRef a, SegmentRef b, bool* disjoint);
 // overlapping shares interior points while neither holds the other.
 bool g_TouchesEnvEnvValue(const WKSEnvelope& a, const WKSEnvelope& b);
 bool g_OverlapsEnvEnvValue(const WKSEnvelope& a, const WKSEnvelope& b);
+// Two points lie apart: farther than the XY tolerance in metric 0 (in 3D the larger of the XY
+// and Z tolerances, Z included); with no tolerance in force, not the same coordinates.
+bool g_DisjointPtPtValue(const WKSPointZ& p, const WKSPointZ& q, bool is3D);
+// How far apart in X (or any one coordinate) two points that g_DisjointPtPtValue finds meeting
+// can lie: the tolerance it compares with (infinite when that is not a number).
+double g_PointMeetingReach(bool is3D);
 
 namespace PairKernels {
 
@@ -56,6 +62,32 @@ HRESULT ContainsPlPt(IGeometry* polyline, IGeometry* point, bool is3D, PairAnswe
 HRESULT TouchesPoPt(IGeometry* polygon, IGeometry* point, bool is3D, PairAnswer& answer);    // own scope
 HRESULT ContainsPoEnv(IGeometry* polygon, IGeometry* envelope, bool is3D, PairAnswer& answer);  // own scope
 
+// ---- multipoints with points, multipoints, polylines, polygons and envelopes (planar) --------
+// Each reads the multipoint's points once and opens its scope on the pair.
+HRESULT DisjointPtMpt(IGeometry* point, IGeometry* multipoint, bool is3D, PairAnswer& answer);
+HRESULT DisjointMptMpt(IGeometry* a, IGeometry* b, bool is3D, PairAnswer& answer);
+HRESULT DisjointMptEnv(IGeometry* multipoint, IGeometry* envelope, bool is3D, PairAnswer& answer);
+HRESULT DisjointMptPl(IGeometry* multipoint, IGeometry* polyline, bool is3D, PairAnswer& answer);
+HRESULT DisjointMptPo(IGeometry* multipoint, IGeometry* polygon, bool is3D, PairAnswer& answer);
+// Every point of the multipoint within the tolerance of the point.
+HRESULT ContainsPtMpt(IGeometry* point, IGeometry* multipoint, bool is3D, PairAnswer& answer);
+HRESULT ContainsMptPt(IGeometry* multipoint, IGeometry* point, bool is3D, PairAnswer& answer);
+// Every point of b within the tolerance of a point of a.
+HRESULT ContainsMptMpt(IGeometry* a, IGeometry* b, bool is3D, PairAnswer& answer);
+// A point in the polycurve's interior and none off it (outside the polygon, away from the
+// polyline); a polyline's interior is all but its parts' ends.
+HRESULT ContainsPlMpt(IGeometry* polyline, IGeometry* multipoint, bool is3D, PairAnswer& answer);
+HRESULT ContainsPoMpt(IGeometry* polygon, IGeometry* multipoint, bool is3D, PairAnswer& answer);
+// Every point in the envelope grown by the tolerance, one in it shrunk by the tolerance.
+HRESULT ContainsEnvMpt(IGeometry* envelope, IGeometry* multipoint, bool is3D, PairAnswer& answer);
+// A point on the boundary (a polyline's part ends, a polygon's rings, the envelope's border,
+// each within the tolerance) and none in the interior; points elsewhere do not matter.
+HRESULT TouchesPlMpt(IGeometry* polyline, IGeometry* multipoint, bool is3D, PairAnswer& answer);
+HRESULT TouchesPoMpt(IGeometry* polygon, IGeometry* multipoint, bool is3D, PairAnswer& answer);
+HRESULT TouchesEnvMpt(IGeometry* envelope, IGeometry* multipoint, bool is3D, PairAnswer& answer);
+// They meet and neither contains the other.
+HRESULT OverlapsMptMpt(IGeometry* a, IGeometry* b, bool is3D, PairAnswer& answer);
+
 // ---- distances of points, envelopes and segments ----------------------------------------------------
 // The 3D forms answer VX_E_NOT_Z_AWARE (message 267) when an operand carries no Z.
 HRESULT DistancePtPt(IGeometry* a, IGeometry* b, bool is3D, PairAnswer& answer);  // own scope
@@ -67,6 +99,31 @@ HRESULT DistancePtSeg(IGeometry* point, IGeometry* segment, bool is3D, PairAnswe
 HRESULT DistanceEnvSeg(IGeometry* envelope, IGeometry* segment, bool is3D, PairAnswer& answer);
 // Two segments, planar; a pair with an elliptic arc opens the pair's scope.
 HRESULT DistanceSegSeg(IGeometry* a, IGeometry* b, bool is3D, PairAnswer& answer);
+
+// ---- distances involving polylines, polygons and multipoints (planar) ---------------------------
+// Each opens its scope on the pair and reads each operand once. A polycurve pair with an
+// elliptic arc on one side and another curve on the other is refused with VX_E_WRONG_TYPE
+// (message 285): no routine measures such a segment pair, and leaving it out could answer too
+// large a distance. An operand with nothing to measure is refused with VX_E_EMPTY, never
+// answered as an infinite distance.
+// A point and a polyline or polygon's boundary: 0 within the XY tolerance of it.
+HRESULT DistancePtPl(IGeometry* point, IGeometry* polycurve, bool is3D, PairAnswer& answer);
+// A point and a polygon: 0 inside or on it.
+HRESULT DistancePtPo(IGeometry* point, IGeometry* polygon, bool is3D, PairAnswer& answer);
+// A polyline or polygon and an envelope: 0 when they meet within the tolerance or the
+// envelope lies inside the polygon.
+HRESULT DistancePbEnv(IGeometry* polycurve, IGeometry* envelope, bool is3D, PairAnswer& answer);
+// Two polylines or polygons: the nearest pair of segments, searched in both box trees by the
+// boxes' distance and pruned by the best so far; 0 when they meet within the tolerance or one
+// lies inside a polygon.
+HRESULT DistancePbPb(IGeometry* a, IGeometry* b, bool is3D, PairAnswer& answer);
+HRESULT DistancePtMpt(IGeometry* point, IGeometry* multipoint, bool is3D, PairAnswer& answer);
+HRESULT DistanceMptMpt(IGeometry* a, IGeometry* b, bool is3D, PairAnswer& answer);
+HRESULT DistanceMptEnv(IGeometry* multipoint, IGeometry* envelope, bool is3D, PairAnswer& answer);
+// A multipoint and a polycurve's boundary (no snapping to the tolerance).
+HRESULT DistanceMptPl(IGeometry* multipoint, IGeometry* polycurve, bool is3D, PairAnswer& answer);
+// A multipoint and a polygon: 0 for a point in the interior, else the boundary's distance.
+HRESULT DistanceMptPo(IGeometry* multipoint, IGeometry* polygon, bool is3D, PairAnswer& answer);
 
 }  // namespace PairKernels
 }  // namespace KOVA

@@ -2,8 +2,8 @@
 // entry also answers the key of the swapped pair, handing the kernel the operands swapped.
 // Entries without a kernel are the pairs whose kernels later work builds: they are rows (the
 // pair is taken, not yet answered), unlike keys that have no entry at all. The 3D rows of the
-// triangle-set, polyline and envelope kernels are not entries here: they come from the rows
-// those kernels export (Disjoint3D.h, Distance3D.h), read through Operand3DReader.h.
+// triangle-set, polyline, multipoint, line and envelope kernels are not entries here: they come
+// from the rows those kernels export (Disjoint3D.h, Distance3D.h), read through Operand3DReader.h.
 #include "geometry/operators/PairTable.h"
 
 #include <array>
@@ -50,7 +50,7 @@ constexpr bool O = false;  // one key only
 constexpr Entry c_Entries[] = {
   // ---- Disjoint -----------------------------------------------------------------------------------
   {Op::Disjoint, c_InBoth, Pt,  Pt,  K::DisjointPtPt,   O},
-  {Op::Disjoint, c_InBoth, Pt,  Mpt, c_Later,           M},  // multipoint relations
+  {Op::Disjoint, c_In2D,   Pt,  Mpt, K::DisjointPtMpt,  M},  // multipoint relations
   {Op::Disjoint, c_InBoth, Pt,  Pl,  K::DisjointPtPl,   M},
   {Op::Disjoint, c_In2D,   Pt,  Po,  K::DisjointPtPo,   M},
   {Op::Disjoint, c_InBoth, Pt,  Env, K::DisjointPtEnv,  M},
@@ -59,10 +59,10 @@ constexpr Entry c_Entries[] = {
   {Op::Disjoint, c_InBoth, Pt,  Arc, K::DisjointPtSeg,  M},
   {Op::Disjoint, c_InBoth, Pt,  Bez, K::DisjointPtSeg,  M},
   {Op::Disjoint, c_InBoth, Pt,  Ela, K::DisjointPtSeg,  M},
-  {Op::Disjoint, c_InBoth, Mpt, Mpt, c_Later,           O},
-  {Op::Disjoint, c_InBoth, Mpt, Pl,  c_Later,           M},
-  {Op::Disjoint, c_InBoth, Mpt, Po,  c_Later,           M},
-  {Op::Disjoint, c_InBoth, Mpt, Env, c_Later,           M},
+  {Op::Disjoint, c_In2D,   Mpt, Mpt, K::DisjointMptMpt, O},
+  {Op::Disjoint, c_In2D,   Mpt, Pl,  K::DisjointMptPl,  M},
+  {Op::Disjoint, c_In2D,   Mpt, Po,  K::DisjointMptPo,  M},
+  {Op::Disjoint, c_In2D,   Mpt, Env, K::DisjointMptEnv, M},
   {Op::Disjoint, c_In2D,   Mpt, Mpa, c_Later,           M},
   {Op::Disjoint, c_In2D,   Pl,  Pl,  c_Later,           O},  // polycurve relations
   {Op::Disjoint, c_In2D,   Pl,  Po,  c_Later,           O},  // the caller's order
@@ -78,12 +78,10 @@ constexpr Entry c_Entries[] = {
   {Op::Disjoint, c_InBoth, Env, Env, K::DisjointEnvEnv, O},
   {Op::Disjoint, c_In2D,   Env, Mpa, c_Later,           M},
   {Op::Disjoint, c_In2D,   Env, Li,  K::DisjointEnvSeg, M},
-  {Op::Disjoint, c_In3D,   Env, Li,  c_Later,           M},  // the segment-box test in space
   {Op::Disjoint, c_InBoth, Env, Arc, K::DisjointEnvSeg, M},
   {Op::Disjoint, c_InBoth, Env, Bez, K::DisjointEnvSeg, M},
   {Op::Disjoint, c_InBoth, Env, Ela, K::DisjointEnvSeg, M},
   {Op::Disjoint, c_In2D,   Li,  Li,  K::DisjointSegSeg, O},
-  {Op::Disjoint, c_In3D,   Li,  Li,  c_Later,           O},  // the segment-segment test in space
   {Op::Disjoint, c_InBoth, Li,  Arc, K::DisjointSegSeg, M},
   {Op::Disjoint, c_InBoth, Li,  Bez, K::DisjointSegSeg, M},
   {Op::Disjoint, c_InBoth, Li,  Ela, K::DisjointSegSeg, M},
@@ -93,19 +91,19 @@ constexpr Entry c_Entries[] = {
 
   // ---- Contains (first contains second; Within swaps before the lookup) ----------------------
   {Op::Contains, c_In2D, Pt,  Pt,  K::ContainsPtPt,   O},
-  {Op::Contains, c_In2D, Pt,  Mpt, c_Later,           O},
-  {Op::Contains, c_In2D, Mpt, Pt,  c_Later,           O},
-  {Op::Contains, c_In2D, Mpt, Mpt, c_Later,           O},
+  {Op::Contains, c_In2D, Pt,  Mpt, K::ContainsPtMpt,  O},
+  {Op::Contains, c_In2D, Mpt, Pt,  K::ContainsMptPt,  O},
+  {Op::Contains, c_In2D, Mpt, Mpt, K::ContainsMptMpt, O},
   {Op::Contains, c_In2D, Pl,  Pt,  K::ContainsPlPt,   O},
-  {Op::Contains, c_In2D, Pl,  Mpt, c_Later,           O},
+  {Op::Contains, c_In2D, Pl,  Mpt, K::ContainsPlMpt,  O},
   {Op::Contains, c_In2D, Pl,  Pl,  c_Later,           O},  // the engine's relations
   {Op::Contains, c_In2D, Po,  Pl,  c_Later,           O},
   {Op::Contains, c_In2D, Po,  Po,  c_Later,           O},
   {Op::Contains, c_In2D, Po,  Pt,  K::ContainsPoPt,   O},
-  {Op::Contains, c_In2D, Po,  Mpt, c_Later,           O},
+  {Op::Contains, c_In2D, Po,  Mpt, K::ContainsPoMpt,  O},
   {Op::Contains, c_In2D, Po,  Env, K::ContainsPoEnv,  O},
   {Op::Contains, c_In2D, Env, Pt,  K::ContainsEnvPt,  O},
-  {Op::Contains, c_In2D, Env, Mpt, c_Later,           O},
+  {Op::Contains, c_In2D, Env, Mpt, K::ContainsEnvMpt, O},
   {Op::Contains, c_In2D, Env, Pl,  K::ContainsEnvPb,  O},
   {Op::Contains, c_In2D, Env, Po,  K::ContainsEnvPb,  O},
   {Op::Contains, c_In2D, Env, Env, K::ContainsEnvEnv, O},
@@ -115,9 +113,9 @@ constexpr Entry c_Entries[] = {
   {Op::Touches, c_In2D, Pl,  Pt,  K::TouchesPlPt,   M},
   {Op::Touches, c_In2D, Po,  Pt,  K::TouchesPoPt,   M},
   {Op::Touches, c_In2D, Env, Pt,  K::TouchesEnvPt,  M},
-  {Op::Touches, c_In2D, Pl,  Mpt, c_Later,          M},
-  {Op::Touches, c_In2D, Po,  Mpt, c_Later,          M},
-  {Op::Touches, c_In2D, Env, Mpt, c_Later,          M},
+  {Op::Touches, c_In2D, Pl,  Mpt, K::TouchesPlMpt,  M},
+  {Op::Touches, c_In2D, Po,  Mpt, K::TouchesPoMpt,  M},
+  {Op::Touches, c_In2D, Env, Mpt, K::TouchesEnvMpt, M},
   {Op::Touches, c_In2D, Env, Env, K::TouchesEnvEnv, O},
   {Op::Touches, c_In2D, Pl,  Pl,  c_Later,          O},  // the engine's relations, operands as given
   {Op::Touches, c_In2D, Pl,  Po,  c_Later,          O},
@@ -129,7 +127,7 @@ constexpr Entry c_Entries[] = {
   {Op::Touches, c_In2D, Env, Po,  c_Later,          O},
 
   // ---- Overlaps -------------------------------------------------------------------------------------
-  {Op::Overlaps, c_In2D, Mpt, Mpt, c_Later,           O},
+  {Op::Overlaps, c_In2D, Mpt, Mpt, K::OverlapsMptMpt, O},
   {Op::Overlaps, c_In2D, Env, Env, K::OverlapsEnvEnv, O},
   {Op::Overlaps, c_In2D, Pl,  Pl,  c_Later,           O},
   {Op::Overlaps, c_In2D, Po,  Po,  c_Later,           O},
@@ -145,32 +143,30 @@ constexpr Entry c_Entries[] = {
 
   // ---- Distance ---------------------------------------------------------------------------------------
   {Op::Distance, c_InBoth, Pt,  Pt,  K::DistancePtPt,   O},
-  {Op::Distance, c_InBoth, Pt,  Mpt, c_Later,           M},  // multipoint and polycurve distances
-  {Op::Distance, c_InBoth, Pt,  Pl,  c_Later,           M},
-  {Op::Distance, c_In2D,   Pt,  Po,  c_Later,           M},
+  {Op::Distance, c_In2D,   Pt,  Mpt, K::DistancePtMpt,  M},  // multipoint and polycurve distances
+  {Op::Distance, c_In2D,   Pt,  Pl,  K::DistancePtPl,   M},
+  {Op::Distance, c_In2D,   Pt,  Po,  K::DistancePtPo,   M},
   {Op::Distance, c_InBoth, Pt,  Env, K::DistancePtEnv,  M},
   {Op::Distance, c_InBoth, Pt,  Li,  K::DistancePtSeg,  M},
   {Op::Distance, c_InBoth, Pt,  Arc, K::DistancePtSeg,  M},
   {Op::Distance, c_InBoth, Pt,  Bez, K::DistancePtSeg,  M},
   {Op::Distance, c_InBoth, Pt,  Ela, K::DistancePtSeg,  M},
-  {Op::Distance, c_InBoth, Mpt, Mpt, c_Later,           O},
-  {Op::Distance, c_InBoth, Mpt, Pl,  c_Later,           M},
-  {Op::Distance, c_In2D,   Mpt, Po,  c_Later,           M},
-  {Op::Distance, c_InBoth, Mpt, Env, c_Later,           M},
-  {Op::Distance, c_InBoth, Pl,  Pl,  c_Later,           O},
-  {Op::Distance, c_In2D,   Pl,  Po,  c_Later,           O},  // the caller's order
-  {Op::Distance, c_In2D,   Po,  Pl,  c_Later,           O},
-  {Op::Distance, c_InBoth, Pl,  Env, c_Later,           M},
-  {Op::Distance, c_In2D,   Po,  Po,  c_Later,           O},
-  {Op::Distance, c_In2D,   Po,  Env, c_Later,           M},
+  {Op::Distance, c_In2D,   Mpt, Mpt, K::DistanceMptMpt, O},
+  {Op::Distance, c_In2D,   Mpt, Pl,  K::DistanceMptPl,  M},
+  {Op::Distance, c_In2D,   Mpt, Po,  K::DistanceMptPo,  M},
+  {Op::Distance, c_In2D,   Mpt, Env, K::DistanceMptEnv, M},
+  {Op::Distance, c_In2D,   Pl,  Pl,  K::DistancePbPb,   O},
+  {Op::Distance, c_In2D,   Pl,  Po,  K::DistancePbPb,   O},  // the caller's order
+  {Op::Distance, c_In2D,   Po,  Pl,  K::DistancePbPb,   O},
+  {Op::Distance, c_In2D,   Pl,  Env, K::DistancePbEnv,  M},
+  {Op::Distance, c_In2D,   Po,  Po,  K::DistancePbPb,   O},
+  {Op::Distance, c_In2D,   Po,  Env, K::DistancePbEnv,  M},
   {Op::Distance, c_InBoth, Env, Env, K::DistanceEnvEnv, O},
   {Op::Distance, c_In2D,   Env, Li,  K::DistanceEnvSeg, M},
-  {Op::Distance, c_In3D,   Env, Li,  c_Later,           M},  // the segment-box distance in space
   {Op::Distance, c_InBoth, Env, Arc, K::DistanceEnvSeg, M},
   {Op::Distance, c_InBoth, Env, Bez, K::DistanceEnvSeg, M},
   {Op::Distance, c_InBoth, Env, Ela, K::DistanceEnvSeg, M},
   {Op::Distance, c_In2D,   Li,  Li,  K::DistanceSegSeg, O},
-  {Op::Distance, c_In3D,   Li,  Li,  c_Later,           O},  // the segment-segment distance in space
   {Op::Distance, c_InBoth, Li,  Arc, K::DistanceSegSeg, M},
   {Op::Distance, c_InBoth, Li,  Bez, K::DistanceSegSeg, M},
   {Op::Distance, c_InBoth, Li,  Ela, K::DistanceSegSeg, M},

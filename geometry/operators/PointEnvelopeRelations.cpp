@@ -2,6 +2,7 @@
 #include <cmath>
 #include <optional>
 
+#include "framework/NumericConstants.h"
 #include "framework/ThreadGlobals.h"
 #include "framework/Unknown.h"
 #include "geometry/core/ToleranceScope.h"
@@ -26,6 +27,22 @@ double ZTolerance() {
 }
 
 }  // namespace
+
+double g_PointMeetingReach(bool is3D) {
+  const ThreadGlobals* g = GetGlobals();
+  if (!g->xyToleranceSet) return 0;
+  // The larger of the two; the Z tolerance when they are equal or cannot be compared.
+  const double t = is3D ? (g->xyTolerance > g->zTolerance ? g->xyTolerance : g->zTolerance) : g->xyTolerance;
+  return std::isnan(t) ? NumericConstants::TheInfinity : t;
+}
+
+bool g_DisjointPtPtValue(const WKSPointZ& p, const WKSPointZ& q, bool is3D) {
+  const ThreadGlobals* g = GetGlobals();
+  if (!g->xyToleranceSet) return !(p.X == q.X && p.Y == q.Y && (!is3D || p.Z == q.Z));
+  const double d = is3D ? WKS::Norm(WKS::Sub(p, q), 0) : WKS::Norm(WKS::Sub(XYOf(p), XYOf(q)), 0);
+  const double tol = is3D ? (g->xyTolerance > g->zTolerance ? g->xyTolerance : g->zTolerance) : g->xyTolerance;
+  return d > tol;  // a comparison with NaN meets
+}
 
 HRESULT g_DisjointSegSegValue(SegmentRef a, SegmentRef b, bool* disjoint) {
   short count = 0;
@@ -55,22 +72,7 @@ namespace PairKernels {
 
 HRESULT DisjointPtPt(IGeometry* a, IGeometry* b, bool is3D, PairAnswer& answer) {
   ToleranceScope scope(a, b, false, is3D ? kovaAttrZ : 0, false);
-  const WKSPointZ p = g_ReadPairPoint(a, is3D), q = g_ReadPairPoint(b, is3D);
-  const ThreadGlobals* g = GetGlobals();
-  if (g->xyToleranceSet) {
-    double d, tol;
-    if (is3D) {
-      d = WKS::Norm(WKS::Sub(p, q), 0);
-      // The larger of the two; the Z tolerance when they are equal or cannot be compared.
-      tol = g->xyTolerance > g->zTolerance ? g->xyTolerance : g->zTolerance;
-    } else {
-      d = WKS::Norm(WKS::Sub(XYOf(p), XYOf(q)), 0);
-      tol = g->xyTolerance;
-    }
-    answer.holds = d > tol;  // a comparison with NaN meets
-  } else {
-    answer.holds = !(p.X == q.X && p.Y == q.Y && (!is3D || p.Z == q.Z));
-  }
+  answer.holds = g_DisjointPtPtValue(g_ReadPairPoint(a, is3D), g_ReadPairPoint(b, is3D), is3D);
   return S_OK;
 }
 

@@ -288,20 +288,56 @@ bool g_DisjointPtEnv(IGeometry* point, IGeometry* envelope, bool threeD) {
   if (!envelope || FAILED(envelope->QueryInterface(IID_IEnvelope, box.VoidAddress())) || !box) return true;
   WKSEnvelope e = WKS::EmptyEnvelope();
   box->QueryWKSCoords(&e);
-  const double t = Vector2D::RawTolerance();
   const WKSPoint p = CoordsOf(point);
-  if (!threeD) {
-    if (!std::isnan(t)) WKS::Expand(e, t, t);
-    return !WKS::ContainsPoint(e, p);
-  }
   WKSEnvelopeZ z{e.XMin, e.YMin, c_WKSNaN, e.XMax, e.YMax, c_WKSNaN};
-  ComPtr<IEnvelope2> box2;
-  if (SUCCEEDED(box->QueryInterface(IID_IEnvelope2, box2.VoidAddress())) && box2) box2->QueryZCoords(&z.ZMin, &z.ZMax);
   WKSPointZ pz{p.X, p.Y, c_WKSNaN};
-  ComPtr<IPoint> face;
-  if (point && SUCCEEDED(point->QueryInterface(IID_IPoint, face.VoidAddress())) && face) face->get_Z(&pz.Z);
+  if (threeD) {
+    ComPtr<IEnvelope2> box2;
+    if (SUCCEEDED(box->QueryInterface(IID_IEnvelope2, box2.VoidAddress())) && box2)
+      box2->QueryZCoords(&z.ZMin, &z.ZMax);
+    ComPtr<IPoint> face;
+    if (point && SUCCEEDED(point->QueryInterface(IID_IPoint, face.VoidAddress())) && face) face->get_Z(&pz.Z);
+  }
+  return g_DisjointPtEnvValue(pz, z, threeD);
+}
+
+bool g_DisjointPtEnvValue(const WKSPointZ& point, const WKSEnvelopeZ& envelope, bool threeD) {
+  const double t = Vector2D::RawTolerance();
+  if (!threeD) {
+    WKSEnvelope e{envelope.XMin, envelope.YMin, envelope.XMax, envelope.YMax};
+    if (!std::isnan(t)) WKS::Expand(e, t, t);
+    return !WKS::ContainsPoint(e, WKSPoint{point.X, point.Y});
+  }
+  WKSEnvelopeZ z = envelope;
   WKS::Expand(z, std::isnan(t) ? 0.0 : t, std::isnan(t) ? 0.0 : t, GetGlobals()->zTolerance);
-  return !WKS::ContainsPoint(z, pz);
+  return !WKS::ContainsPoint(z, point);
+}
+
+PolygonPlace g_PolygonPlaceValue(IGeometry* polygon, const WKSPoint& point) { return PolygonPlaces(polygon).At(point); }
+
+PolygonPlaces::PolygonPlaces(IGeometry* polygon) : m_polygon(polygon), m_box(EnvelopeOf(polygon)) {
+  const double t = Vector2D::RawTolerance();
+  if (!std::isnan(t)) WKS::Expand(m_box, t, t);
+  if (PolyBase* poly = PolyBase::OwnOf(polygon)) m_index = poly->IndexForQuery(true);
+}
+
+PolygonPlace PolygonPlaces::At(const WKSPoint& point) const {
+  if (!WKS::ContainsPoint(m_box, point)) return PolygonPlace::Outside;
+  Walk w;
+  SpatialIndexMgr::Crossings c;
+  if (m_index && m_index->PointCrossings(point, -1, c)) {
+    w = Walk{c.count, c.onBoundary};
+  } else {
+    // Another maker's polygon, or a tolerance wider than the bands': every segment.
+    ComPtr<ISegmentCollection> segments;
+    ComPtr<IEnumSegment> all;
+    if (!m_polygon || FAILED(m_polygon->QueryInterface(IID_ISegmentCollection, segments.VoidAddress())) ||
+        !segments || FAILED(segments->get_EnumSegments(all.Address())) || !all)
+      return PolygonPlace::Outside;
+    w = WalkEnumerator(all.Get(), point, -1, nullptr, nullptr);
+  }
+  if (w.boundary) return PolygonPlace::Boundary;
+  return (w.count & 1) != 0 ? PolygonPlace::Inside : PolygonPlace::Outside;
 }
 
 }  // namespace KOVA

@@ -11,6 +11,8 @@
 // walk, and an allocation that fails throws.
 #pragma once
 
+#include <cstdint>
+
 #include "vexa/enumerators.h"
 #include "vexa/geometry.h"
 #include "vexa/wks.h"
@@ -54,5 +56,28 @@ bool g_ContainsEnvPt(IGeometry* envelope, IGeometry* point);
 // The point lies outside the envelope grown by the XY tolerance (and in 3D the Z range grown
 // by the Z tolerance). Own tolerance scope on the pair.
 bool g_DisjointPtEnv(IGeometry* point, IGeometry* envelope, bool threeD);
+
+// ---- the same tests on coordinates, for callers that hold many points ----
+// Where the coordinates lie against the polygon under the tolerance in force, by the crossing
+// rule of the tests above: outside (beyond the polygon's box grown by the tolerance, or an even
+// count), inside (an odd count) or on the boundary. One of the library's polygons answers
+// through the bands of its index (built on the first call); another maker's, or a tolerance
+// wider than the bands', through its segments.
+enum class PolygonPlace : uint8_t { Outside, Inside, Boundary };
+PolygonPlace g_PolygonPlaceValue(IGeometry* polygon, const WKSPoint& point);
+// The same for many points: the polygon's box, index and tolerance read once, under the
+// tolerance in force when it is made.
+class PolygonPlaces {
+ public:
+  explicit PolygonPlaces(IGeometry* polygon);
+  PolygonPlace At(const WKSPoint& point) const;
+
+ private:
+  IGeometry* m_polygon;  // the caller's reference
+  WKSEnvelope m_box;     // grown by the tolerance
+  SpatialIndexMgr* m_index = nullptr;  // the polygon's, when it is one of ours
+};
+// g_DisjointPtEnv on values, under the tolerances in force.
+bool g_DisjointPtEnvValue(const WKSPointZ& point, const WKSEnvelopeZ& envelope, bool threeD);
 
 }  // namespace KOVA

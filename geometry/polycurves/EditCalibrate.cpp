@@ -1,7 +1,8 @@
 // Calibration and M sequences: Ms assigned from outside information (calibration points, two
 // vertices with their wanted Ms, an origin) and spread linearly between them, by 2D length or
-// in proportion to the old M steps. Several parts along shortest routes need the planar
-// segment graph, which this layer does not have yet: those forms answer E_NOTIMPL.
+// in proportion to the old M steps. Several parts go along shortest routes through the parts
+// that touch, on the planar segment graph above this layer (its operations interface); without
+// the class table (a unit test of this layer) those forms fail and change nothing.
 #include <algorithm>
 #include <cmath>
 #include <vector>

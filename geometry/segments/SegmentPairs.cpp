@@ -100,6 +100,8 @@ EllipticArcImpl AsElliptic(const ArcImpl& source) {
 
 }  // namespace
 
+WKSEnvelope g_SegmentValueEnvelope(SegmentRef segment) { return EnvelopeOf(segment); }
+
 // ---- what the kernels read of any segment ---------------------------------------------------
 
 double g_SegmentYAtX(SegmentRef s, const WKSPoint& point) {

@@ -26,6 +26,8 @@ double g_SegmentNearestRatio(SegmentRef segment, const WKSPoint& point, WKSPoint
 void g_SegmentTangent(SegmentRef segment, double ratio, double length, WKSPoint& from, WKSPoint& to);
 // Signed curvature at a ratio, positive turning left (0 for a line; NaN where there is none).
 double g_SegmentCurvature(SegmentRef segment, double ratio);
+// The segment's box: a line's ends', a curve's own extent.
+WKSEnvelope g_SegmentValueEnvelope(SegmentRef segment);
 
 // ---- order across a sweep ------------------------------------------------------------------------
 // The order of the first y-monotone piece against the second just right of the first's from

@@ -1,7 +1,8 @@
 // M sequences through the class factory and COM only: a one-part measured polyline gets Ms
 // between two vertices (by distance and by its old Ms, extrapolated before and after) and Ms
 // from the end nearer an origin; the simplicity and index checks answer their codes with error
-// records and change nothing; several parts wait for the segment graph.
+// records and change nothing, for several parts too (whose Ms the segment graph computes;
+// GraphMeasuresClientTest.cpp has their closed forms).
 #include <cmath>
 #include <string>
 #include <utility>
@@ -179,11 +180,15 @@ TEST_F(EditCalibrateClient, ChecksAnswerTheirCodes) {
     EXPECT_NE(Description().find(c.text), std::wstring::npos);
   }
   ExpectMs(Ms(poly.Get(), kFourUnits), {0, 1, 2, 3, 4});
+  // Several parts go along the segment graph after the same checks.
   ComPtr<IMSegmentation3> twoParts = Make({{0, 1}, {2, 3}}, {{0, 1}, {2, 3}});
-  EXPECT_EQ(twoParts->UpdateMsByDistance(0, 0, 1, 1, 0, 10, 1, VARIANT_FALSE), E_NOTIMPL);
+  EXPECT_EQ(twoParts->UpdateMsByDistance(0, 0, 1, 1, 0, 10, 1, VARIANT_FALSE), S_OK);
+  EXPECT_EQ(twoParts->SetMsAsDistance2(PointAt(0, 0).Get(), 1, 0, VARIANT_FALSE), S_OK);
+  EXPECT_EQ(twoParts->UpdateAllMsByMs(PointAt(0, 0).Get(), 1, 0, VARIANT_FALSE), S_OK);
+  ComPtr<IMSegmentation3> twoNotSimple = Make({{0, 1}, {2, 3}}, {{0, 1}, {2, 3}}, false);
+  EXPECT_EQ(twoNotSimple->UpdateMsByDistance(0, 0, 1, 1, 0, 10, 1, VARIANT_FALSE), VX_E_NOT_KNOWN_SIMPLE);
   EXPECT_TRUE(Recorded());
-  EXPECT_EQ(twoParts->SetMsAsDistance2(PointAt(0, 0).Get(), 1, 0, VARIANT_FALSE), E_NOTIMPL);
-  EXPECT_EQ(twoParts->UpdateAllMsByMs(PointAt(0, 0).Get(), 1, 0, VARIANT_FALSE), E_NOTIMPL);
+  EXPECT_EQ(twoNotSimple->SetMsAsDistance2(PointAt(0, 0).Get(), 1, 0, VARIANT_FALSE), VX_E_NOT_KNOWN_SIMPLE);
 }
 
 }  // namespace

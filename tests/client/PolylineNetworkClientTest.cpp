@@ -213,9 +213,12 @@ TEST_F(PolylineNetwork, CutAndReshapeAnswerTheirChecks) {
   EXPECT_EQ(empty->Reshape(reshapePath.Get(), &reshaped), S_OK);
   EXPECT_EQ(reshaped, 7);
   ASSERT_EQ(polyline->putref_SpatialReference(nullptr), S_OK);
-  EXPECT_EQ(polyline->Reshape(reshapePath.Get(), &reshaped), E_NOTIMPL);
-  EXPECT_EQ(polyline->ReshapeEx(reshapePath.Get(), VARIANT_FALSE, &reshaped), E_NOTIMPL);
-  EXPECT_EQ(reshaped, 7);
+  // An empty path reaches nothing: not reshaped.
+  EXPECT_EQ(polyline->Reshape(reshapePath.Get(), &reshaped), S_OK);
+  EXPECT_EQ(reshaped, VARIANT_FALSE);
+  reshaped = 7;
+  EXPECT_EQ(polyline->ReshapeEx(reshapePath.Get(), VARIANT_FALSE, &reshaped), S_OK);
+  EXPECT_EQ(reshaped, VARIANT_FALSE);
 }
 
 // The boundary: every distinct part end once, sorted by X then Y, with its attributes; the

@@ -196,7 +196,13 @@ TEST_F(SegmentGraphClient, RefusesWhatItCannotLoad) {
 
   ComPtr<ISegmentGraphImpl> impl;
   ASSERT_EQ(graph->QueryInterface(IID_ISegmentGraphImpl, impl.VoidAddress()), S_OK);
-  EXPECT_EQ(impl->LoadNonPlanarCurve(nullptr), E_NOTIMPL);
+  EXPECT_EQ(impl->LoadNonPlanarCurve(nullptr), E_POINTER);
+  // Loading without planarizing refuses the same coordinate, and leaves the graph empty.
+  ComPtr<IPolyline> badCurve = Polyline({{0, 0}, {NAN, 1}, {2, 2}});
+  SetErrorInfo(0, nullptr);
+  EXPECT_EQ(impl->LoadNonPlanarCurve(badCurve.Get()), VX_E_PLANARIZE_FAILED);
+  EXPECT_EQ(TakeErrorText(), L"The geometries could not be planarized into the segment graph.");
+  EXPECT_EQ(graph->GetCursor(p.Get(), cursor.Address()), VX_E_GRAPH_NO_SEGMENTS);
 }
 
 TEST_F(SegmentGraphClient, NullArgumentsAreRefused) {

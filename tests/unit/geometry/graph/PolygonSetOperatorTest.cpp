@@ -218,6 +218,44 @@ TEST_F(PolygonSetTest, AGraphOfOneInputHasNoSecondLabel) {
   EXPECT_THROW(PolygonSetOperator op(graph), KOVA::SegmentGraphError);
 }
 
+TEST_F(PolygonSetTest, SharedSidesAndLoneTouchesAreTheIntersectionsLowerParts) {
+  struct Case {
+    const char* name;
+    Rings b;
+    double area, sharedLength;
+    std::vector<WKSPoint> points;
+  };
+  const Case cases[] = {
+      {"touching at a corner", {Box(10, 10, 20, 20)}, 0, 0, {{10, 10}}},
+      {"sharing a side", {Box(10, 0, 20, 10)}, 0, 10, {}},
+      // The shared stretch's ends carry a shared edge; the crossing of the sides does not.
+      {"sharing part of a side", {Box(5, 0, 15, 5)}, 25, 5, {{10, 5}}},
+      {"overlapping corners", {Box(5, 5, 15, 15)}, 25, 0, {{5, 10}, {10, 5}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Shape a = ShapeOf({{Box(0, 0, 10, 10)}}), b = ShapeOf({c.b});
+    Build({&a, &b}, true);
+    PolygonSetOperator op(graph);
+    GraphOutput rings, lines;
+    std::vector<KOVA::GraphPoint> points;
+    op.ExtractIntersection(&rings, &lines, &points);
+    EXPECT_DOUBLE_EQ(TotalArea(rings), c.area);
+    KOVA::PolyCore::Workspace ws;
+    double length = 0;
+    for (size_t i = 0; i < lines.PartCount(); ++i) length += KOVA::PolyCore::Length2D(lines.Part(i), ws);
+    EXPECT_DOUBLE_EQ(length, c.sharedLength);
+    std::vector<WKSPoint> got;
+    for (const auto& p : points) got.push_back(p.point);
+    std::sort(got.begin(), got.end(), [](const WKSPoint& l, const WKSPoint& r) { return l.X < r.X; });
+    ASSERT_EQ(got.size(), c.points.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].X, c.points[i].X);
+      EXPECT_EQ(got[i].Y, c.points[i].Y);
+    }
+  }
+}
+
 // ---- curves and attributes ----
 
 TEST_F(PolygonSetTest, ArcSidesComeOutAsArcs) {
@@ -274,6 +312,21 @@ TEST_F(PolygonSetTest, SegmentsOfInputZeroCarryItsZAndMInterpolatedAtTheCuts) {
       }
     }
   }
+}
+
+TEST_F(PolygonSetTest, ALoneCrossingTakesInputZerosZAndM) {
+  Shape a(c_ZM);
+  a.Part({{0, 0, 0, 0}, {0, 10, 0, 10}, {10, 10, 10, 10}, {10, 0, 10, 0}, {0, 0, 0, 0}}, true);
+  Shape b = ShapeOf({{Box(5, 0, 15, 5)}});
+  Build({&a, &b}, true);
+  PolygonSetOperator op(graph);
+  std::vector<KOVA::GraphPoint> points;
+  op.ExtractIntersection(nullptr, nullptr, &points);
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_NEAR(points[0].point.X, 10, 1e-12);
+  EXPECT_NEAR(points[0].point.Y, 5, 1e-12);
+  EXPECT_NEAR(points[0].attributes.z, 10, 1e-12);
+  EXPECT_NEAR(points[0].attributes.m, 5, 1e-12);
 }
 
 TEST_F(PolygonSetTest, WithoutInterpolationNoAttributesAreCarried) {

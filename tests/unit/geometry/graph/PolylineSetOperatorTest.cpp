@@ -9,6 +9,9 @@
 #include "SetOperatorsFixture.h"
 #include "geometry/graph/GraphErrors.h"
 #include "geometry/graph/PolylineSetOperator.h"
+#include "geometry/polycurves/Path.h"
+#include "vexa/multipoint.h"
+#include "vexa/path.h"
 
 namespace vxtest::graph::polyline_set_test {
 
@@ -210,6 +213,40 @@ TEST_F(OffsetPartTest, AGraphWithoutEdgesLeavesThePartEmpty) {
   out.BeginPart(false);
   EXPECT_NO_THROW(op.ExtractOffsetPart(true, out));
   EXPECT_EQ(out.Part(0).Count(), 0u);
+}
+
+TEST_F(OffsetPartTest, TheWalkIsAppendedToAPathInOneStep) {
+  const std::vector<Vertex> left = {{0, 1}, {10, 1}, {9, 0}, {9, 10}};
+  Shape s;
+  s.Part(left, false);
+  graph.PreflightMemory(left.size());
+  graph.SetTolerance(1e-9);
+  graph.SetEnvelope(s.Envelope());
+  graph.Set1D();
+  const size_t input = graph.AddInput(&s);
+  graph.LoadSegments(s.View().parts[0], false, true, graph.GetLabel(input), input, false);
+  graph.Planarize();
+  KOVA::ComPtr<IPath> path;
+  path.Attach(static_cast<IPath*>(new KOVA::Path(static_cast<IUnknown*>(nullptr))));
+  PolylineSetOperator op(graph);
+  op.SetInterpolate(0);
+  op.ExtractOffsetPart(true, path.Get());
+  KOVA::ComPtr<IPointCollection> points;
+  ASSERT_EQ(points.QueryFrom(path.Get()), S_OK);
+  LONG count = 0;
+  points->get_PointCount(&count);
+  ASSERT_EQ(count, 3);
+  WKSPoint got[3];
+  points->QueryWKSPoints(0, 3, got);
+  const WKSPoint want[3] = {{0, 1}, {9, 1}, {9, 10}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(got[i].X, want[i].X, 1e-12);
+    EXPECT_NEAR(got[i].Y, want[i].Y, 1e-12);
+  }
+  // A second walk on the same graph emits nothing new and leaves the path as it is.
+  op.ExtractOffsetPart(true, path.Get());
+  points->get_PointCount(&count);
+  EXPECT_EQ(count, 3);
 }
 
 }  // namespace vxtest::graph::polyline_set_test

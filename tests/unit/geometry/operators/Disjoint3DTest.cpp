@@ -270,7 +270,7 @@ TEST_F(Disjoint3DTest, PartStartsSkipPartsWithoutSegments) {
 std::map<int, Geometry3D> Operands(double z) {
   std::map<int, Geometry3D> m;
   m[kovaGeometryPoint] = Points({{2, 2, z}});
-  m[kovaGeometryMultipoint] = Points({{9, 9, 9}, {2, 2, z}});
+  m[kovaGeometryMultipoint] = Points({{9, 9, 9 + z}, {2, 2, z}});
   m[kovaGeometryPolygon] = Square(0, 0, 4, z);
   m[kovaGeometryPolyline] = PathsOf({{{1, 1, z}, {3, 3, z}}});
   m[kovaGeometryLine] = LineOf({1, 3, z}, {3, 1, z});
@@ -282,8 +282,8 @@ TEST_F(Disjoint3DTest, EveryRowWithItsOperandOrder) {
   SetTolerance(0.001);
   SetZTolerance(0.001);
   // The keys the 3D dispatch sends to these kernels, mirrors included.
-  const std::set<int> keys{36, 129, 41, 289, 73, 290, 99, 100, 131, 101, 163, 105, 291,
-                           109, 419, 132, 133, 164, 137, 292, 297, 169, 293};
+  const std::set<int> keys{36,  129, 41,  289, 73,  290, 99,  100, 131, 101, 163, 105, 291, 109, 419, 132, 133, 164,
+                           137, 292, 297, 169, 293, 34,  65,  66,  67,  98,  68,  130, 69,  162, 173, 421, 429};
   std::set<int> seen;
   for (const Disjoint3DRow& row : c_disjoint3DRows) {
     SCOPED_TRACE(row.key);

@@ -50,7 +50,7 @@ TEST(Dispatch3D, AnswersInBothOrders) {
        LevelSquare(0), S_FALSE, 0},
       {"a polyline passing above it", PolylineZ({{{-5, 5}, {15, 5}}}, Level(2)), LevelSquare(0), S_OK, 2},
       {"a multipoint above it", WithZs(Multipoint({{1, 1}, {9, 9}}), [](double x, double) { return x < 5 ? 5 : 2; }),
-       LevelSquare(0), E_NOTIMPL, 2},
+       LevelSquare(0), S_OK, 2},
       {"an envelope above it", EnvZ(2, 2, 3, 3, 1, 2), LevelSquare(0), S_OK, 1},
       {"an envelope through it", EnvZ(2, 2, 3, 3, -1, 2), LevelSquare(0), S_FALSE, 0},
       {"two level squares apart in Z", LevelSquare(0), LevelSquare(3), S_OK, 3},
@@ -90,8 +90,9 @@ TEST(Dispatch3D, ThePlanarRowsStay) {
   double d = -1;
   EXPECT_EQ(DistanceDispatch::s_BasicReturnDistance(point.Get(), square.Get(), &d, true), S_OK);
   EXPECT_EQ(d, 3);
-  // The planar distance of a point and a polygon is still later work.
-  EXPECT_EQ(DistanceDispatch::s_BasicReturnDistance(point.Get(), square.Get(), &d, false), E_NOTIMPL);
+  // In the plane the point lies inside: 0.
+  EXPECT_EQ(DistanceDispatch::s_BasicReturnDistance(point.Get(), square.Get(), &d, false), S_OK);
+  EXPECT_EQ(d, 0);
 }
 
 // An operand without Zs: VX_E_NOT_Z_AWARE with its record, in either order, from both

@@ -180,14 +180,15 @@ std::map<int, Geometry3D> Operands(double z) {
   m[kovaGeometryPolygon] = Square(0, 0, 4, z);
   m[kovaGeometryPolyline] = PathsOf({{{1, 1, z}, {3, 3, z}}});
   m[kovaGeometryEnvelope] = Box({1, 1, z - 1, 3, 3, z + 1});
+  m[kovaGeometryLine] = LineOf({1, 3, z}, {3, 1, z});
   return m;
 }
 
 TEST_F(Distance3DTest, EveryRowWithItsOperandOrder) {
   SetTolerance(0.001);
   SetZTolerance(0.001);
-  const std::set<int> keys{36, 129, 41, 289, 68, 130, 73, 290, 100, 131, 105, 291,
-                           132, 133, 164, 137, 292, 297, 169, 293};
+  const std::set<int> keys{36, 129, 41, 289, 68, 130, 73, 290, 100, 131, 105, 291, 132, 133, 164, 137, 292, 297,
+                           169, 293, 34, 65, 66, 35, 97, 67, 98, 69, 162, 99, 101, 163, 173, 421, 429};
   std::set<int> seen;
   for (const Distance3DRow& row : c_distance3DRows) {
     SCOPED_TRACE(row.key);

@@ -199,11 +199,12 @@ TEST(RelationalDispatch, Refusals) {
       {"a polygon and a line", Polygon(kHoledSquare), Li({0, 0}, {1, 1}), Rel::Disjoint, E_INVALIDARG},
       {"a polyline and an arc", Polyline({{{0, 0}, {1, 0}}}), Arc({0, 0}, {1, 0}, {0, 1}, true), Rel::Disjoint,
        E_INVALIDARG},
-      {"a point and a multipoint: later", Pt(0, 0), Multipoint({{0, 0}, {1, 1}}), Rel::Disjoint, E_NOTIMPL},
+      {"a polygon touching a polyline: later", Polygon({Square(0, 0, 10)}), Polyline({{{10, 0}, {20, 0}}}),
+       Rel::Touches, E_NOTIMPL},
       {"two polylines: later", Polyline({{{0, 0}, {1, 0}}}), Polyline({{{0, 1}, {1, 1}}}), Rel::Disjoint, E_NOTIMPL},
       {"a polygon within a polygon: later", Polygon({Square(0, 0, 10)}), Polygon({Square(1, 1, 2)}), Rel::Contains,
        E_NOTIMPL},
-      {"two lines in space: later", LiZ({0, 0}, 0, {1, 1}, 0), LiZ({0, 1}, 0, {1, 0}, 0), Rel::Disjoint3D,
+      {"overlapping polygons: later", Polygon({Square(0, 0, 10)}), Polygon({Square(5, 5, 10)}), Rel::Overlaps,
        E_NOTIMPL},
   };
   for (const Refusal& r : refusals) {

@@ -1,0 +1,44 @@
+// The points of a point or multipoint read once, and the searches the multipoint kernels make
+// over them: the points sorted by X, so that those within a reach of a query are one range found
+// by bisection, and the nearest is found by walking out from the query's place.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "obcore/wks.h"
+#include "vexa/geometry.h"
+
+namespace KOVA {
+
+// Every point of a point or multipoint, Z NaN where it has none. E_INVALIDARG for a geometry
+// that is neither.
+HRESULT g_ReadPointSet(IGeometry* g, std::vector<WKSPointZ>& out);
+
+class PointsByX {
+ public:
+  // Points with a coordinate that is not a number are left out: they meet nothing and measure
+  // nothing.
+  explicit PointsByX(const std::vector<WKSPointZ>& points);
+  PointsByX(const WKSPointZ* points, size_t count);
+
+  bool Empty() const { return m_points.empty(); }
+  // f(index among the points given, point) for each point whose X lies in [x0, x1], in X order,
+  // until f answers true; answers whether it did.
+  template <class F>
+  bool AnyInX(double x0, double x1, F&& f) const {
+    for (size_t k = LowerBound(x0); k < m_points.size() && m_points[k].X <= x1; ++k)
+      if (f(m_index[k], m_points[k])) return true;
+    return false;
+  }
+  // The smallest squared distance from p to the points (in space when z), if below bestSquared;
+  // else bestSquared.
+  double NearestSquared(const WKSPointZ& p, bool z, double bestSquared) const;
+
+ private:
+  size_t LowerBound(double x) const;
+  std::vector<WKSPointZ> m_points;  // by X
+  std::vector<uint32_t> m_index;    // each one's place among the points given
+};
+
+}  // namespace KOVA
