@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "EditSplitClient.h"
@@ -142,8 +143,12 @@ TEST_F(CutClient, CutsAnswerTheirCodesAndNeverChangeTheirInputs) {
     ASSERT_EQ(c.cut->QueryInterface(IID_ITopologicalOperator, topology.VoidAddress()), S_OK);
     ComPtr<IGeometry> left, right;
     EXPECT_EQ(topology->Cut(c.cutter, left.Address(), right.Address()), c.hr);
+    const std::wstring text = TakeErrorText();
     if (c.record) {
-      EXPECT_FALSE(TakeErrorText().empty());
+      EXPECT_FALSE(text.empty());
+    }
+    if (c.hr == VX_E_CUT_NOT_DIVIDED) {
+      EXPECT_NE(text.find(L"does not divide"), std::wstring::npos);
     }
     EXPECT_EQ(static_cast<bool>(left), c.sides);
     EXPECT_EQ(static_cast<bool>(right), c.sides);
@@ -157,6 +162,27 @@ TEST_F(CutClient, CutsAnswerTheirCodesAndNeverChangeTheirInputs) {
     EXPECT_EQ(Bytes(c.cut), before);
     EXPECT_EQ(Bytes(c.cutter), cutterBefore);
   }
+}
+
+// A graph failure would be retried after the topology engine's integration; until the engine
+// is there, the first failure is answered as the second: the polyline cut's generic code.
+TEST_F(CutClient, APolylineTheGraphRefusesAnswersTheKernelFailure) {
+  ComPtr<IPolycurve3> polyline = Make({{0, 0, NAN, 0, 10, 0}});
+  ComPtr<IPolycurve3> cutter = Make({{4, -5, 4, 5}});
+  KnownSimple(polyline.Get());
+  KnownSimple(cutter.Get());
+  const std::vector<BYTE> before = Bytes(polyline.Get());
+  ComPtr<ITopologicalOperator> topology;
+  ASSERT_EQ(polyline->QueryInterface(IID_ITopologicalOperator, topology.VoidAddress()), S_OK);
+  ComPtr<IGeometry> left, right;
+  const HRESULT hr = topology->Cut(cutter.Get(), left.Address(), right.Address());
+  ASSERT_EQ(hr, VX_E_KERNEL_FAILURE);
+  const ErrorRecordTaken record = TakeErrorRecord(hr);
+  EXPECT_TRUE(IsEqualGUID(record.iid, IID_ITopologicalOperator));
+  EXPECT_NE(record.description.find(L"unexpected failure"), std::wstring::npos);
+  EXPECT_FALSE(left);
+  EXPECT_FALSE(right);
+  EXPECT_EQ(Bytes(polyline.Get()), before);
 }
 
 TEST_F(CutClient, APolygonCutInDifferentSpatialReferencesAnswersTheEnvelopeUnion) {
