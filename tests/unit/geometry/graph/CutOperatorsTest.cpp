@@ -297,6 +297,24 @@ TEST_F(CutOperatorsTest, TheSideOfAPieceIsReadAtTheNodeItEndsAt) {
   }
 }
 
+// A half circle over its top is split into y-monotone pieces for the sweep; the cut joins them
+// again and hands out two arcs that meet where the cutter crosses.
+TEST_F(CutOperatorsTest, AnArcPolylineIsCutIntoTwoArcs) {
+  const Shape polyline({{{8, 0}, {2, 0}}}, false, 0, {{0, 0, KOVA::ArcImpl({5, 0}, {8, 0}, {2, 0}, true, false)}});
+  const Shape cutter({{{5, -1}, {5, 5}}}, false);
+  Build(polyline, false, cutter);
+  GraphOutput left, right;
+  KOVA::PolylineCutOperator op(graph);
+  ASSERT_TRUE(op.Extract(false, left, right));
+  ASSERT_EQ(left.PartCount(), 1u);
+  ASSERT_EQ(right.PartCount(), 1u);
+  // East of the northward cutter first, so right; then west, left.
+  EXPECT_TRUE(SamePieces(Vertices(right), {{{8, 0}, {5, 3}}})) << Text(Vertices(right));
+  EXPECT_TRUE(SamePieces(Vertices(left), {{{5, 3}, {2, 0}}})) << Text(Vertices(left));
+  EXPECT_EQ(left.Part(0).Specials().size(), 1u);
+  EXPECT_EQ(right.Part(0).Specials().size(), 1u);
+}
+
 TEST_F(CutOperatorsTest, PolylinePiecesTakeTheirOwnInterpolatedZAndMAtTheCutPoint) {
   // Z = x and M = 100 - 2 x along the polyline; the cutter has attributes of its own, which the
   // pieces never take.
