@@ -63,6 +63,7 @@ enum : unsigned short {
   c_msgNoLabelPoint = 483,
   c_msgExtensionFlags = 342,
   c_msgKernelFailure = 234,
+  c_msgCutNotDivided = 207,
   c_msgRingNotInPolygon = 272,
   c_msgRingIsExterior = 221,
   c_msgRingCountOutOfRange = 238,

@@ -261,10 +261,11 @@ SegmentValue SegmentEdge::EmitSegment(bool forward) const {
 
 SegmentValue SegmentEdge::EmitSegment(bool forward, PolyCore::EndAttributes attributes[2]) const {
   const auto [t0, t1] = EmittedRatios(*this, forward);
-  const bool startOnCutter = Has(forward ? EdgeFlags::c_FromOnCutter : EdgeFlags::c_ToOnCutter);
-  const bool endOnCutter = Has(forward ? EdgeFlags::c_ToOnCutter : EdgeFlags::c_FromOnCutter);
-  attributes[0] = startOnCutter ? attributes[1] : SegmentAttributesAt(*segment, t0);
-  attributes[1] = endOnCutter ? attributes[0] : SegmentAttributesAt(*segment, t1);
+  // Every end, on-cutter or not, takes its own record's values at its node: values carried
+  // over from the end emitted before would hand a cut node another input's Z and M, and give
+  // the first segment of a ring whatever the previous ring left.
+  attributes[0] = SegmentAttributesAt(*segment, t0);
+  attributes[1] = SegmentAttributesAt(*segment, t1);
   return SegmentPiece(*segment, t0, t1, forward ? fromPoint : toPoint, forward ? toPoint : fromPoint);
 }
 

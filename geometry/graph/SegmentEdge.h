@@ -200,9 +200,8 @@ struct SegmentEdge {
   SegmentValue EmitSegment(bool forward) const;
   // The same with the attributes of the stretch's start and end (attributes[0], [1]), the
   // record's interpolated at the edge's parameters (empty where the record has none). An end
-  // with its on-cutter mark takes none of its own: a start keeps what attributes[1] holds on
-  // entry (the end emitted before it, so a caller passes the same array along a walk), an end
-  // the values just given to the start.
+  // with its on-cutter mark takes its own record's values too: the marks only tell the ends
+  // that lie at a cut node.
   SegmentValue EmitSegment(bool forward, PolyCore::EndAttributes attributes[2]) const;
 
  private:

@@ -64,6 +64,9 @@ inline constexpr HRESULT VX_E_NO_FILLET = VX_HR(0x8004022F);
 // The axes of an ellipse are not valid: a negative semi-major axis or a minor/major ratio
 // outside [0, 1].
 inline constexpr HRESULT VX_E_BAD_AXES = VX_HR(0x80040230);
+// A cut whose cutter does not divide the geometry: it does not enter it, or it separates
+// nothing there.
+inline constexpr HRESULT VX_E_CUT_NOT_DIVIDED = VX_HR(0x80040231);
 // The geometry is not Z aware.
 inline constexpr HRESULT VX_E_NOT_Z_AWARE = VX_HR(0x80040234);
 // The geometry is not M aware.

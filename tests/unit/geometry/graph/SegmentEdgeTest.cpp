@@ -397,7 +397,7 @@ TEST_F(SegmentEdgeTest, EmittedValuesGoIntoTheOutputsPartsAsRecordsAndCurves) {
   EXPECT_EQ(out.Part(1).Records()[1].to.X, KOVA::EndsOf(std::get<KOVA::EllipticArcImpl>(Quarter(3))).to.X);
 }
 
-TEST_F(SegmentEdgeTest, AnEdgeEmitsItsEndsAttributesAndAnEndOnTheCutterTakesNoneOfItsOwn) {
+TEST_F(SegmentEdgeTest, AnEdgeEmitsItsEndsAttributesAndAnEndOnTheCutterTakesItsOwnToo) {
   KOVA::GraphSegment* s = graph.AddSegment(KOVA::Ends{{0, 0}, {4, 0}}, 0, 0, 0, false, nullptr);
   s->attributes = graph.KeepAttributes({{{0, 100, 1}, {8, 200, 2}}, KOVA::PolyCore::c_AwareAll});
   SegmentEdge* e = EdgeOn(s, 0.25, 0.75);
@@ -422,10 +422,11 @@ TEST_F(SegmentEdgeTest, AnEdgeEmitsItsEndsAttributesAndAnEndOnTheCutterTakesNone
     uint16_t marks;
     double start, end;  // Z
   };
+  // Never the values the end emitted before left (another input's, or a previous ring's).
   const Case cases[] = {
-      {KOVA::EdgeFlags::c_FromOnCutter, -1, 6},
-      {KOVA::EdgeFlags::c_ToOnCutter, 2, 2},
-      {KOVA::EdgeFlags::c_FromOnCutter | KOVA::EdgeFlags::c_ToOnCutter, -1, -1},
+      {KOVA::EdgeFlags::c_FromOnCutter, 2, 6},
+      {KOVA::EdgeFlags::c_ToOnCutter, 2, 6},
+      {KOVA::EdgeFlags::c_FromOnCutter | KOVA::EdgeFlags::c_ToOnCutter, 2, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.marks);

@@ -1,0 +1,207 @@
+// Polyline and polygon cuts through COM: the pieces of an M-aware polyline (which simplifies
+// without the topology engine) with their Ms at the cut points, the codes of the cuts whose
+// simplification waits for the engine, and the inputs' shape buffers unchanged by every cut.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "EditSplitClient.h"
+#include "vexa/clsid.h"
+#include "vexa/path.h"
+#include "vexa/polycurve.h"
+#include "vexa/results.h"
+
+namespace {
+
+class CutClient : public EditClient {
+ protected:
+  static std::vector<BYTE> Bytes(IUnknown* g) {
+    ComPtr<IKOVAShape> shape;
+    EXPECT_EQ(g->QueryInterface(IID_IKOVAShape, shape.VoidAddress()), S_OK);
+    LONG size = 0;
+    EXPECT_EQ(shape->get_KOVAShapeSize(&size), S_OK);
+    std::vector<BYTE> bytes(static_cast<size_t>(size));
+    EXPECT_EQ(shape->ExportToKOVAShape(&size, bytes.data()), S_OK);
+    bytes.resize(static_cast<size_t>(size));
+    return bytes;
+  }
+  static void KnownSimple(IUnknown* g) {
+    ComPtr<ITopologicalOperator2> topology;
+    ASSERT_EQ(g->QueryInterface(IID_ITopologicalOperator2, topology.VoidAddress()), S_OK);
+    ASSERT_EQ(topology->put_IsKnownSimple(VARIANT_TRUE), S_OK);
+  }
+  // The vertices' x, y and m of each part.
+  static std::vector<std::vector<WKSPointZ>> XYM(IUnknown* g) {
+    std::vector<std::vector<WKSPointZ>> out;
+    ComPtr<IGeometryCollection> parts;
+    EXPECT_EQ(g->QueryInterface(IID_IGeometryCollection, parts.VoidAddress()), S_OK);
+    LONG n = 0;
+    parts->get_GeometryCount(&n);
+    for (LONG i = 0; i < n; ++i) {
+      ComPtr<IGeometry> part;
+      EXPECT_EQ(parts->get_Geometry(i, part.Address()), S_OK);
+      ComPtr<IPointCollection> points;
+      EXPECT_EQ(part->QueryInterface(IID_IPointCollection, points.VoidAddress()), S_OK);
+      LONG count = 0;
+      points->get_PointCount(&count);
+      std::vector<WKSPointZ> v;
+      for (LONG k = 0; k < count; ++k) {
+        ComPtr<IPoint> p;
+        EXPECT_EQ(points->get_Point(k, p.Address()), S_OK);
+        WKSPointZ q{};
+        p->QueryCoords(&q.X, &q.Y);
+        p->get_M(&q.Z);
+        v.push_back(q);
+      }
+      out.push_back(v);
+    }
+    return out;
+  }
+};
+
+TEST_F(CutClient, AMeasuredPolylineIsCutIntoItsSidesWithItsOwnMsAtTheCutPoint) {
+  // Vertex k has M k: 0 at (0, 0), 1 at (10, 0), 2 at (10, 10).
+  ComPtr<IPolycurve3> polyline = Make({{0, 0, 10, 0, 10, 10}}, true);
+  ComPtr<IPolycurve3> cutter = Make({{4, -5, 4, 5}});
+  ComPtr<ITopologicalOperator> topology;
+  ASSERT_EQ(polyline->QueryInterface(IID_ITopologicalOperator, topology.VoidAddress()), S_OK);
+  ASSERT_EQ(topology->Simplify(), S_OK);
+  KnownSimple(cutter.Get());
+  const std::vector<BYTE> before = Bytes(polyline.Get()), cutterBefore = Bytes(cutter.Get());
+
+  struct Case {
+    const char* name;
+    bool touch;
+  };
+  for (const Case c : {Case{"cut", false}, Case{"touch cut", true}}) {
+    SCOPED_TRACE(c.name);
+    ComPtr<IGeometry> left, right;
+    if (c.touch) {
+      ComPtr<IPolyline2> line;
+      ASSERT_EQ(polyline->QueryInterface(IID_IPolyline2, line.VoidAddress()), S_OK);
+      ComPtr<IPolyline> by;
+      ASSERT_EQ(cutter->QueryInterface(IID_IPolyline, by.VoidAddress()), S_OK);
+      ASSERT_EQ(line->TouchCut(by.Get(), left.Address(), right.Address()), S_OK);
+    } else {
+      ASSERT_EQ(topology->Cut(cutter.Get(), left.Address(), right.Address()), S_OK);
+    }
+    // The cutter runs north at x = 4: the stretch west of it is on its left.
+    const auto l = XYM(left.Get()), r = XYM(right.Get());
+    ASSERT_EQ(l.size(), 1u);
+    ASSERT_EQ(r.size(), 1u);
+    ASSERT_EQ(l[0].size(), 2u);
+    ASSERT_EQ(r[0].size(), 3u);
+    EXPECT_EQ(l[0][0].X, 0);
+    EXPECT_EQ(l[0][1].X, 4);
+    EXPECT_NEAR(l[0][1].Z, 0.4, 1e-12);
+    EXPECT_EQ(r[0][0].X, 4);
+    EXPECT_NEAR(r[0][0].Z, 0.4, 1e-12);
+    EXPECT_NEAR(r[0][2].Z, 2, 1e-12);
+    EXPECT_EQ(Bytes(polyline.Get()), before);
+    EXPECT_EQ(Bytes(cutter.Get()), cutterBefore);
+  }
+}
+
+// Until the topology engine lands, a polygon or a polyline without Ms cannot simplify its sides:
+// those cuts say not implemented. A polygon cutter that misses has nothing to simplify: the
+// two empty sides come out with the code that nothing was divided.
+TEST_F(CutClient, CutsAnswerTheirCodesAndNeverChangeTheirInputs) {
+  ComPtr<IPolycurve3> polyline = Make({{0, 0, 10, 0}});
+  ComPtr<IPolycurve3> polygon = Make({{0, 0, 0, 10, 10, 10, 10, 0, 0, 0}, {4, 4, 6, 4, 6, 6, 4, 6, 4, 4}}, false, true);
+  ComPtr<IPolycurve3> line = Make({{5, -5, 5, 15}});
+  ComPtr<IPolycurve3> loop = Make({{1, 1, 1, 9, 9, 9, 9, 1, 1, 1}});
+  ComPtr<IPolycurve3> away = Make({{20, 0, 20, 10}});
+  // Two shells over each other, declared simple all the same: the graph finds the overlap.
+  ComPtr<IPolycurve3> overlapping =
+      Make({{0, 0, 0, 10, 10, 10, 10, 0, 0, 0}, {2, 2, 2, 8, 8, 8, 8, 2, 2, 2}}, false, true);
+  for (IUnknown* g : {static_cast<IUnknown*>(polyline.Get()), static_cast<IUnknown*>(polygon.Get()),
+                      static_cast<IUnknown*>(line.Get()), static_cast<IUnknown*>(loop.Get()),
+                      static_cast<IUnknown*>(away.Get()), static_cast<IUnknown*>(overlapping.Get())})
+    KnownSimple(g);
+  struct Case {
+    const char* name;
+    IPolycurve3* cut;
+    IPolycurve3* cutter;
+    HRESULT hr;
+    bool sides;  // empty sides handed out
+    bool record = true;
+  };
+  const Case cases[] = {
+      {"polyline by a line", polyline.Get(), line.Get(), E_NOTIMPL, false},
+      {"polygon by a line", polygon.Get(), line.Get(), E_NOTIMPL, false},
+      {"polygon by a closed cutter", polygon.Get(), loop.Get(), E_NOTIMPL, false},
+      {"polygon by a cutter that misses it", polygon.Get(), away.Get(), VX_E_CUT_NOT_DIVIDED, true},
+      // The graph's own code, as the retry after the engine's integration would answer it.
+      {"polygon not simple in fact", overlapping.Get(), line.Get(), VX_E_NOT_KNOWN_SIMPLE, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<BYTE> before = Bytes(c.cut), cutterBefore = Bytes(c.cutter);
+    ComPtr<ITopologicalOperator> topology;
+    ASSERT_EQ(c.cut->QueryInterface(IID_ITopologicalOperator, topology.VoidAddress()), S_OK);
+    ComPtr<IGeometry> left, right;
+    EXPECT_EQ(topology->Cut(c.cutter, left.Address(), right.Address()), c.hr);
+    const std::wstring text = TakeErrorText();
+    if (c.record) {
+      EXPECT_FALSE(text.empty());
+    }
+    if (c.hr == VX_E_CUT_NOT_DIVIDED) {
+      EXPECT_NE(text.find(L"does not divide"), std::wstring::npos);
+    }
+    EXPECT_EQ(static_cast<bool>(left), c.sides);
+    EXPECT_EQ(static_cast<bool>(right), c.sides);
+    for (IGeometry* side : {left.Get(), right.Get()}) {
+      VARIANT_BOOL empty = VARIANT_FALSE;
+      if (side) {
+        EXPECT_EQ(side->get_IsEmpty(&empty), S_OK);
+        EXPECT_TRUE(empty);
+      }
+    }
+    EXPECT_EQ(Bytes(c.cut), before);
+    EXPECT_EQ(Bytes(c.cutter), cutterBefore);
+  }
+}
+
+// A graph failure would be retried after the topology engine's integration; until the engine
+// is there, the first failure is answered as the second: the polyline cut's generic code.
+TEST_F(CutClient, APolylineTheGraphRefusesAnswersTheKernelFailure) {
+  ComPtr<IPolycurve3> polyline = Make({{0, 0, NAN, 0, 10, 0}});
+  ComPtr<IPolycurve3> cutter = Make({{4, -5, 4, 5}});
+  KnownSimple(polyline.Get());
+  KnownSimple(cutter.Get());
+  const std::vector<BYTE> before = Bytes(polyline.Get());
+  ComPtr<ITopologicalOperator> topology;
+  ASSERT_EQ(polyline->QueryInterface(IID_ITopologicalOperator, topology.VoidAddress()), S_OK);
+  ComPtr<IGeometry> left, right;
+  const HRESULT hr = topology->Cut(cutter.Get(), left.Address(), right.Address());
+  ASSERT_EQ(hr, VX_E_KERNEL_FAILURE);
+  const ErrorRecordTaken record = TakeErrorRecord(hr);
+  EXPECT_TRUE(IsEqualGUID(record.iid, IID_ITopologicalOperator));
+  EXPECT_NE(record.description.find(L"unexpected failure"), std::wstring::npos);
+  EXPECT_FALSE(left);
+  EXPECT_FALSE(right);
+  EXPECT_EQ(Bytes(polyline.Get()), before);
+}
+
+TEST_F(CutClient, APolygonCutInDifferentSpatialReferencesAnswersTheEnvelopeUnion) {
+  ComPtr<IPolycurve3> polygon = Make({{0, 0, 0, 10, 10, 10, 10, 0, 0, 0}}, false, true);
+  ComPtr<IPolycurve3> line = Make({{5, -5, 5, 15}});
+  KnownSimple(polygon.Get());
+  ComPtr<ISpatialReference> geographic;
+  if (FAILED(CoCreateInstance(CLSID_GeographicCoordinateSystem, nullptr, CLSCTX_INPROC_SERVER, IID_ISpatialReference,
+                              geographic.VoidAddress())))
+    GTEST_SKIP() << "no geographic system";
+  ComPtr<ISpatialReference> mine = New<ISpatialReference>(CLSID_UnknownCoordinateSystem);
+  ASSERT_EQ(polygon->putref_SpatialReference(mine.Get()), S_OK);
+  ASSERT_EQ(line->putref_SpatialReference(geographic.Get()), S_OK);
+  ComPtr<ITopologicalOperator> topology;
+  ASSERT_EQ(polygon->QueryInterface(IID_ITopologicalOperator, topology.VoidAddress()), S_OK);
+  ComPtr<IGeometry> left, right;
+  EXPECT_EQ(topology->Cut(line.Get(), left.Address(), right.Address()), VX_E_SPATIAL_REFERENCES_DIFFER);
+  EXPECT_FALSE(left);
+  EXPECT_FALSE(right);
+}
+
+}  // namespace
