@@ -144,6 +144,62 @@ void KeepSidesOfLinesThatDoNotCrossHere(std::vector<Element>& out, double tolera
   }
 }
 
+// Whether an end of line `line` lies within the tolerance of line `other`; `end` is that end.
+bool EndWithin(const Ends& line, const Ends& other, double tolerance, WKSPoint& end) {
+  for (const WKSPoint& p : {line.from, line.to}) {
+    double d = 0;
+    WKS::ProjectedPoint(p, other.from, other.to, 0, nullptr, nullptr, &d);
+    if (d <= tolerance) {
+      end = p;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether two lines passing through the node cross beyond it where no node is, on the far side
+// from a node they share. Where an end of one comes within the tolerance of the other, the pair
+// meets there only: the crossing farther on, where they change sides, is lost. The node at that
+// end rings them in the order they run on its side of the crossing, while a node beyond the
+// crossing rings them by where they run there, the other way round.
+bool CrossingLostBetween(const GraphSegment& a, const GraphSegment& b, double tolerance, const WKSPoint& node) {
+  if (a.kind != SegKind::Line || b.kind != SegKind::Line) return false;
+  const WKSPoint da = WKS::Sub(a.ends.to, a.ends.from), db = WKS::Sub(b.ends.to, b.ends.from);
+  const double det = WKS::Cross(da, db);
+  if (det == 0.0) return false;
+  const WKSPoint ab = WKS::Sub(b.ends.from, a.ends.from);
+  const double r = WKS::Cross(ab, db) / det, q = WKS::Cross(ab, da) / det;
+  if (!(r > 0.0 && r < 1.0 && q > 0.0 && q < 1.0)) return false;
+  const WKSPoint crossing = WKS::Add(a.ends.from, WKSPoint{da.X * r, da.Y * r});
+  if (WKS::Norm(WKS::Sub(crossing, node), 0) <= tolerance) return false;
+  double atNode = 0;
+  WKS::ProjectedPoint(node, a.ends.from, a.ends.to, 3, &atNode, nullptr, nullptr);
+  WKSPoint end{};
+  for (const bool ofA : {true, false}) {
+    if (!EndWithin(ofA ? a.ends : b.ends, ofA ? b.ends : a.ends, tolerance, end)) continue;
+    if (WKS::Norm(WKS::Sub(crossing, end), 0) <= tolerance) continue;  // they cross at that node
+    double atEnd = 0;
+    WKS::ProjectedPoint(end, a.ends.from, a.ends.to, 3, &atEnd, nullptr, nullptr);
+    if ((atEnd - r) * (atNode - r) < 0) return true;
+  }
+  return false;
+}
+
+// Two lines that pass through the node side by side and have lost their crossing before it
+// (above) cannot be ringed in agreement with the node where they met: the sweep gives up.
+void RequireCrossingsFound(const std::vector<Element>& out, double tolerance, const WKSPoint& node) {
+  const size_t n = out.size();
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = i + 1; j < n; ++j) {
+      const Element& a = out[i];
+      const Element& b = out[j];
+      if (a.edge->segment == b.edge->segment) continue;
+      WKSPoint da{}, db{};
+      if (!PassingLine(a, da) || !PassingLine(b, db) || WKS::Dot(da, db) <= 0.0) continue;
+      if (CrossingLostBetween(*a.edge->segment, *b.edge->segment, tolerance, node)) throw DynamicSnapError(node);
+    }
+}
+
 // Whether the ring gives end i before end j going clockwise, for two ends that point the same
 // way. The ring runs from south through west, north and east back to south, so of two ends
 // pointing south, one leaving the node and one arriving there, the leaving one (at the ring's
@@ -286,6 +342,7 @@ void ComplexIntersectionEvent::SortRadial(SegmentGraph& graph, std::vector<Radia
       if (ComesBefore(out[j], out[i], entries, tolerance, point)) std::swap(out[i], out[j]);
   KeepSidesOfLinesThatDoNotCrossHere(out, tolerance, point);
   RequireSidesKept(out, tolerance, point);
+  RequireCrossingsFound(out, tolerance, point);
 }
 
 }  // namespace KOVA
