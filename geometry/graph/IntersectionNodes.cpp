@@ -157,12 +157,13 @@ bool EndWithin(const Ends& line, const Ends& other, double tolerance, WKSPoint& 
   return false;
 }
 
-// Whether two lines passing through the node cross beyond it where no node is, on the far side
-// from a node they share. Where an end of one comes within the tolerance of the other, the pair
-// meets there only: the crossing farther on, where they change sides, is lost. The node at that
-// end rings them in the order they run on its side of the crossing, while a node beyond the
-// crossing rings them by where they run there, the other way round.
-bool CrossingLostBetween(const GraphSegment& a, const GraphSegment& b, double tolerance, const WKSPoint& node) {
+// Whether two lines that pass through the node have lost their crossing: they cross away from
+// it, farther than the tolerance, where an end of one comes within the tolerance of the other.
+// The pair kernel reports only that end then, so no node stands where they change sides. The node
+// at that end gives them the sides they have on one side of the crossing (the far one by their
+// directions, or where the later starts by the sweep's order); one that rings them by where they
+// run disagrees with it on the other side, and which side that is cannot be told here.
+bool CrossingLost(const GraphSegment& a, const GraphSegment& b, double tolerance, const WKSPoint& node) {
   if (a.kind != SegKind::Line || b.kind != SegKind::Line) return false;
   const WKSPoint da = WKS::Sub(a.ends.to, a.ends.from), db = WKS::Sub(b.ends.to, b.ends.from);
   const double det = WKS::Cross(da, db);
@@ -172,21 +173,16 @@ bool CrossingLostBetween(const GraphSegment& a, const GraphSegment& b, double to
   if (!(r > 0.0 && r < 1.0 && q > 0.0 && q < 1.0)) return false;
   const WKSPoint crossing = WKS::Add(a.ends.from, WKSPoint{da.X * r, da.Y * r});
   if (WKS::Norm(WKS::Sub(crossing, node), 0) <= tolerance) return false;
-  double atNode = 0;
-  WKS::ProjectedPoint(node, a.ends.from, a.ends.to, 3, &atNode, nullptr, nullptr);
   WKSPoint end{};
-  for (const bool ofA : {true, false}) {
-    if (!EndWithin(ofA ? a.ends : b.ends, ofA ? b.ends : a.ends, tolerance, end)) continue;
-    if (WKS::Norm(WKS::Sub(crossing, end), 0) <= tolerance) continue;  // they cross at that node
-    double atEnd = 0;
-    WKS::ProjectedPoint(end, a.ends.from, a.ends.to, 3, &atEnd, nullptr, nullptr);
-    if ((atEnd - r) * (atNode - r) < 0) return true;
-  }
+  for (const bool ofA : {true, false})
+    if (EndWithin(ofA ? a.ends : b.ends, ofA ? b.ends : a.ends, tolerance, end) &&
+        WKS::Norm(WKS::Sub(crossing, end), 0) > tolerance)  // else they cross at that node
+      return true;
   return false;
 }
 
-// Two lines that pass through the node side by side and have lost their crossing before it
-// (above) cannot be ringed in agreement with the node where they met: the sweep gives up.
+// Two lines that pass through the node side by side and have lost their crossing (above) cannot
+// be ringed here in agreement with the node where they met: the sweep gives up.
 void RequireCrossingsFound(const std::vector<Element>& out, double tolerance, const WKSPoint& node) {
   const size_t n = out.size();
   for (size_t i = 0; i < n; ++i)
@@ -196,7 +192,7 @@ void RequireCrossingsFound(const std::vector<Element>& out, double tolerance, co
       if (a.edge->segment == b.edge->segment) continue;
       WKSPoint da{}, db{};
       if (!PassingLine(a, da) || !PassingLine(b, db) || WKS::Dot(da, db) <= 0.0) continue;
-      if (CrossingLostBetween(*a.edge->segment, *b.edge->segment, tolerance, node)) throw DynamicSnapError(node);
+      if (CrossingLost(*a.edge->segment, *b.edge->segment, tolerance, node)) throw DynamicSnapError(node);
     }
 }
 

@@ -1180,6 +1180,15 @@ TEST_F(Planarize, CrowdedSteepSidesAreRingedConsistentlyOrGivenUp) {
                  {8.8666765600768311, 6.1681302949777574})},
        false,
        {}},
+      // As above with one flat triangle, whose sides cross the tall sides where they still run
+      // within the tolerance of each other, between their ends and their crossing at y 6.19.
+      {"sides meeting at their ends, crossed before they cross",
+       {triangle({2.0233163718776352, 0.67232808837481695}, {2.0190151871586703, 10}, {2.0354985185958054, 10}),
+        triangle({2.0248106285112546, 0.96394379967745303}, {2.0346851886770447, 10}, {2.0481439577332057, 10}),
+        triangle({0.34748562436458713, 6.3843138048956538}, {8.3856332665307196, 6.3875792382767616},
+                 {8.3856332665307196, 6.3107486843439098})},
+       false,
+       {}},
       // A flat triangle's tip lies within the tolerance of both sides of the other's tip, and
       // its own sides cross those farther east, before all four cross the tall triangles'.
       {"a tip within the tolerance of a side it crosses farther on",
