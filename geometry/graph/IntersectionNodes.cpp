@@ -144,6 +144,58 @@ void KeepSidesOfLinesThatDoNotCrossHere(std::vector<Element>& out, double tolera
   }
 }
 
+// Whether an end of line `line` lies within the tolerance of line `other`; `end` is that end.
+bool EndWithin(const Ends& line, const Ends& other, double tolerance, WKSPoint& end) {
+  for (const WKSPoint& p : {line.from, line.to}) {
+    double d = 0;
+    WKS::ProjectedPoint(p, other.from, other.to, 0, nullptr, nullptr, &d);
+    if (d <= tolerance) {
+      end = p;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether two lines that pass through the node have lost their crossing: they cross away from
+// it, farther than the tolerance, where an end of one comes within the tolerance of the other.
+// The pair kernel reports only that end then, so no node stands where they change sides. The node
+// at that end gives them the sides they have on one side of the crossing (the far one by their
+// directions, or where the later starts by the sweep's order); one that rings them by where they
+// run disagrees with it on the other side, and which side that is cannot be told here.
+bool CrossingLost(const GraphSegment& a, const GraphSegment& b, double tolerance, const WKSPoint& node) {
+  if (a.kind != SegKind::Line || b.kind != SegKind::Line) return false;
+  const WKSPoint da = WKS::Sub(a.ends.to, a.ends.from), db = WKS::Sub(b.ends.to, b.ends.from);
+  const double det = WKS::Cross(da, db);
+  if (det == 0.0) return false;
+  const WKSPoint ab = WKS::Sub(b.ends.from, a.ends.from);
+  const double r = WKS::Cross(ab, db) / det, q = WKS::Cross(ab, da) / det;
+  if (!(r > 0.0 && r < 1.0 && q > 0.0 && q < 1.0)) return false;
+  const WKSPoint crossing = WKS::Add(a.ends.from, WKSPoint{da.X * r, da.Y * r});
+  if (WKS::Norm(WKS::Sub(crossing, node), 0) <= tolerance) return false;
+  WKSPoint end{};
+  for (const bool ofA : {true, false})
+    if (EndWithin(ofA ? a.ends : b.ends, ofA ? b.ends : a.ends, tolerance, end) &&
+        WKS::Norm(WKS::Sub(crossing, end), 0) > tolerance)  // else they cross at that node
+      return true;
+  return false;
+}
+
+// Two lines that pass through the node side by side and have lost their crossing (above) cannot
+// be ringed here in agreement with the node where they met: the sweep gives up.
+void RequireCrossingsFound(const std::vector<Element>& out, double tolerance, const WKSPoint& node) {
+  const size_t n = out.size();
+  for (size_t i = 0; i < n; ++i)
+    for (size_t j = i + 1; j < n; ++j) {
+      const Element& a = out[i];
+      const Element& b = out[j];
+      if (a.edge->segment == b.edge->segment) continue;
+      WKSPoint da{}, db{};
+      if (!PassingLine(a, da) || !PassingLine(b, db) || WKS::Dot(da, db) <= 0.0) continue;
+      if (CrossingLost(*a.edge->segment, *b.edge->segment, tolerance, node)) throw DynamicSnapError(node);
+    }
+}
+
 // Whether the ring gives end i before end j going clockwise, for two ends that point the same
 // way. The ring runs from south through west, north and east back to south, so of two ends
 // pointing south, one leaving the node and one arriving there, the leaving one (at the ring's
@@ -286,6 +338,7 @@ void ComplexIntersectionEvent::SortRadial(SegmentGraph& graph, std::vector<Radia
       if (ComesBefore(out[j], out[i], entries, tolerance, point)) std::swap(out[i], out[j]);
   KeepSidesOfLinesThatDoNotCrossHere(out, tolerance, point);
   RequireSidesKept(out, tolerance, point);
+  RequireCrossingsFound(out, tolerance, point);
 }
 
 }  // namespace KOVA

@@ -1167,6 +1167,49 @@ TEST_F(Planarize, CrowdedSteepSidesAreRingedConsistentlyOrGivenUp) {
         triangle({2.0128190404753576, 0.29956178038964187}, {1.9958932663701445, 10}, {2.0051276220912975, 10})},
        false,
        {}},
+      // The two tall triangles' sides that meet at the top end within the tolerance of each
+      // other run on within it and cross at y 6.36, where the flat triangles' sides cross them
+      // both: the pair meets at the top only, and the nodes below the crossing find them the
+      // other way round.
+      {"sides meeting at their ends and crossing farther on",
+       {triangle({2.0461113677165628, 0.92476685187099561}, {2.0480783318439051, 10}, {2.0640368798027309, 10}),
+        triangle({2.0467320964105506, 0.70673915170066559}, {2.0633606930207025, 10}, {2.0735678114164182, 10}),
+        triangle({0.97941139069094474, 6.6361111590540078}, {9.0551749654401164, 6.5562191655117594},
+                 {9.0551749654401164, 6.4245814179864746}),
+        triangle({0.64584437789024307, 6.3412838408995924}, {8.8666765600768311, 6.2521096388391619},
+                 {8.8666765600768311, 6.1681302949777574})},
+       false,
+       {}},
+      // As above with one flat triangle, whose sides cross the tall sides where they still run
+      // within the tolerance of each other, between their ends and their crossing at y 6.19.
+      {"sides meeting at their ends, crossed before they cross",
+       {triangle({2.0233163718776352, 0.67232808837481695}, {2.0190151871586703, 10}, {2.0354985185958054, 10}),
+        triangle({2.0248106285112546, 0.96394379967745303}, {2.0346851886770447, 10}, {2.0481439577332057, 10}),
+        triangle({0.34748562436458713, 6.3843138048956538}, {8.3856332665307196, 6.3875792382767616},
+                 {8.3856332665307196, 6.3107486843439098})},
+       false,
+       {}},
+      // A flat triangle's tip lies within the tolerance of both sides of the other's tip, and
+      // its own sides cross those farther east, before all four cross the tall triangles'.
+      {"a tip within the tolerance of a side it crosses farther on",
+       {triangle({2.0301692099058521, 0.22533536466843343}, {1.9970591089259921, 10}, {2.0140364323821447, 10}),
+        triangle({2.0058851642923132, 0.60244224599437068}, {2.0108828754645507, 10}, {2.0227478598774296, 10}),
+        triangle({0.81125614634636789, 6.67616892970576}, {9.3868632860034769, 6.6826295348677833},
+                 {9.3868632860034769, 6.5535225852250232}),
+        triangle({0.84439855522775276, 6.6756378854544351}, {9.9121632029457789, 6.8056603540959957},
+                 {9.9121632029457789, 6.690687605351572})},
+       false,
+       {}},
+      // An apex within the tolerance of another triangle's side, which the apex's sides cross
+      // farther up, below the flat triangle that crosses them all.
+      {"an apex within the tolerance of a side its sides cross farther on",
+       {triangle({2.0005253814363342, 0.11667682302803201}, {2.0094296992056169, 10}, {2.0236156386221293, 10}),
+        triangle({2.0044506699839619, 0.36782585986040311}, {2.012785536775632, 10}, {2.0294401678006899, 10}),
+        triangle({2.0053389840189095, 0.49387959316214669}, {2.0110504978601234, 10}, {2.0238348134500317, 10}),
+        triangle({0.57897071649981402, 6.7261301462695702}, {8.9325493823795892, 6.7925002663252814},
+                 {8.9325493823795892, 6.6638750140678047})},
+       false,
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
