@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <new>
 #include <numeric>
@@ -88,6 +89,24 @@ short OverlapCrossings(SegmentRef s, SegmentRef c, double tolerance, WKSPoint* p
   take(ec.from, s, 0.0, false);
   take(ec.to, s, 1.0, false);
   return n;
+}
+
+// The distance of two segments that do not cross. An elliptic arc and another curve have no
+// distance routine: their distance is then the least from points spread along either to the
+// other, at most a tolerance apart (up to a cap), so that a miss within the tolerance is seen.
+double PairDistance(SegmentRef a, SegmentRef b, double tolerance) {
+  const double d = g_DistanceSegSegValue(a, b);
+  if (!std::isnan(d)) return d;
+  const auto least = [tolerance](SegmentRef from, SegmentRef to) {
+    const double length = g_SegmentLength(from);
+    const double wanted = tolerance > 0 ? std::ceil(length / tolerance) : 0.0;
+    const int samples = static_cast<int>(std::clamp(std::isnan(wanted) ? 0.0 : wanted, 16.0, 4096.0));
+    double best = std::numeric_limits<double>::infinity();
+    for (int k = 0; k <= samples; ++k)
+      best = std::fmin(best, g_DistancePtSegValue(PointAt(from, static_cast<double>(k) / samples), to));
+    return best;
+  };
+  return std::fmin(least(a, b), least(b, a));
 }
 
 class CurveBoxes final : public SpatialIndexItems {
@@ -248,7 +267,7 @@ std::vector<CurveCut> g_FindCurveCuts(std::span<const SplitSegment> segments, do
       }
       if (!overlap && !bothMarked) {
         bool close = touch;
-        if (!close && n == 0) close = g_DistanceSegSegValue(s.value, c.value) <= tolerance;
+        if (!close && n == 0) close = PairDistance(s.value, c.value, tolerance) <= tolerance;
         if (!close && n > 0)
           close = g_UnsafeGap(s.value, c.value, xyTolerance, 2 * tolerance, n, points, ratiosS, ratiosC);
         if (close) {

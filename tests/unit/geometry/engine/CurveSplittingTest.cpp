@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 #include "geometry/engine/CurveSplitting.h"
@@ -238,6 +239,21 @@ TEST(CurveCuts, NearMissesTouchesAndSliversMark) {
     if (r.cuts >= 0) {
       EXPECT_EQ(cuts.size(), static_cast<size_t>(r.cuts));
     }
+  }
+}
+
+// An elliptic arc and a circular arc have no distance routine of their own; a miss within the
+// tolerance still marks.
+TEST(CurveCuts, AnEllipticArcNearACircularArc) {
+  for (double gap : {kTolerance / 2, 3 * kTolerance}) {
+    SCOPED_TRACE(gap);
+    Inputs in;
+    in.Add(0, 0, 0, EllV({0, 0}, 2, 0.5, 0, kPi));             // top at (0, 1)
+    in.Add(1, 0, 0, ArcV({0, 2 + gap}, 1, kPi + 0.5, kPi - 1));  // bottom at (0, 1 + gap)
+    std::vector<uint8_t> marks;
+    EXPECT_TRUE(in.Find(marks).empty());
+    EXPECT_EQ(marks[0] != 0, gap < kTolerance);
+    EXPECT_EQ(marks[1] != 0, gap < kTolerance);
   }
 }
 
@@ -528,6 +544,30 @@ TEST(SplitAtCurves, NothingToCut) {
     EXPECT_EQ(ReadBack(a.Get()).values.size(), 1u);
     EXPECT_FALSE(Marked(a.Get()) || Marked(b.Get()) || Marked(far.Get()));
   }
+}
+
+// Every call keeps its own scratch: calls on several threads at once cut each their own
+// geometries alike.
+TEST(SplitAtCurvesThreads, SeveralThreadsAtOnce) {
+  const ComPtr<ISpatialReference> sr = Grid();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&sr, t] {
+      for (int i = 0; i < 20; ++i) {
+        const double x = -0.9 + 0.1 * ((t + i) % 18);
+        const ComPtr<IGeometry> line = NewPoly({{{x, -1}, {x, 2}}}, false);
+        const ComPtr<IGeometry> curve =
+            PolylineOf({Segment(new KOVA::Arc(std::get<ArcImpl>(ArcV({0, 0}, 1, 0, kPi)), nullptr))});
+        Array array{line.Get(), curve.Get()};
+        EXPECT_EQ(KOVA::g_SplitAtCurves(sr.Get(), kTolerance, true, array.Count(), array.Data()).code, 0);
+        const Read a = ReadBack(array.entries[0]), b = ReadBack(array.entries[1]);
+        ASSERT_EQ(a.values.size(), 2u);
+        ASSERT_EQ(b.values.size(), 2u);
+        EXPECT_TRUE(SameBits(KOVA::EndsOf(KOVA::RefOf(a.values[0])).to, KOVA::EndsOf(KOVA::RefOf(b.values[0])).to));
+      }
+    });
+  }
+  for (std::thread& th : threads) th.join();
 }
 
 }  // namespace
