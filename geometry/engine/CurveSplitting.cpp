@@ -469,8 +469,8 @@ class SplitTargets {
 
 const SplitSegment* FindSegment(const std::vector<SplitSegment>& segments, const CurveCut& cut) {
   const auto key = [](int32_t g, int32_t p, int32_t i) { return std::tuple(g, p, i); };
-  auto it = std::lower_bound(segments.begin(), segments.end(), key(cut.geometry, cut.part, cut.index),
-                             [&](const SplitSegment& s, const auto& k) { return key(s.geometry, s.part, s.index) < k; });
+  const auto before = [&](const SplitSegment& s, const auto& k) { return key(s.geometry, s.part, s.index) < k; };
+  auto it = std::lower_bound(segments.begin(), segments.end(), key(cut.geometry, cut.part, cut.index), before);
   if (it == segments.end() || it->geometry != cut.geometry || it->part != cut.part || it->index != cut.index)
     return nullptr;
   return &*it;

@@ -266,7 +266,8 @@ TEST(CurveCutOrder, GeometryPartAscendingIndexRatioDescendingNaNLast) {
       cut(0, 0, 3, 0.5), cut(0, 0, 0, 0.75), cut(0, 0, 0, kNaN), cut(0, 0, 3, 0.9),
   };
   const std::vector<CurveCut> expected = {
-      cut(0, 0, 3, 0.9), cut(0, 0, 3, 0.5), cut(0, 0, 0, 0.75), cut(0, 0, 0, 0.25), cut(0, 1, 0, 0.5), cut(1, 0, 0, 0.5),
+      cut(0, 0, 3, 0.9),  cut(0, 0, 3, 0.5), cut(0, 0, 0, 0.75),
+      cut(0, 0, 0, 0.25), cut(0, 1, 0, 0.5), cut(1, 0, 0, 0.5),
   };
   // The order is strict on every pair, NaN included.
   for (const CurveCut& a : cuts) {
@@ -369,7 +370,8 @@ TEST(SplitAtCurves, InPlaceEachSideInItsOwnPieces) {
   } rows[] = {
       {"arc", Segment(new KOVA::Arc(std::get<ArcImpl>(ArcV({0, 0}, 1, 0, kPi)), nullptr)), ArcV({0, 0}, 1, 0, kPi),
        {0.5, -1}, {0.5, 2}},
-      {"bezier", Segment(new KOVA::BezierCurve(std::get<BezierCurveImpl>(BezV({0, 0}, {1, 2}, {2, -2}, {3, 0})), nullptr)),
+      {"bezier",
+       Segment(new KOVA::BezierCurve(std::get<BezierCurveImpl>(BezV({0, 0}, {1, 2}, {2, -2}, {3, 0})), nullptr)),
        BezV({0, 0}, {1, 2}, {2, -2}, {3, 0}), {0.5, -2}, {0.5, 2}},
       {"elliptic", Segment(new KOVA::EllipticArc(WKSPoint{0, 0}, 2, 0.5, 0, kPi, 0, nullptr)),
        EllV({0, 0}, 2, 0.5, 0, kPi), {1, -1}, {1, 3}},
