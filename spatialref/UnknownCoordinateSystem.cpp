@@ -650,8 +650,7 @@ UnknownCoordinateSystem* SharedGrid(int i) {
 
 bool Holds(UnknownCoordinateSystem& grid, const WKSEnvelope& e) {
   double xMin, xMax, yMin, yMax;
-  return grid.GetDomain(&xMin, &xMax, &yMin, &yMax) == S_OK && xMin <= e.XMin && e.XMax <= xMax &&
-         yMin <= e.YMin && e.YMax <= yMax;
+  return grid.GetDomain(&xMin, &xMax, &yMin, &yMax) == S_OK && WKS::Contains(WKSEnvelope{xMin, yMin, xMax, yMax}, e);
 }
 
 bool Finite(const WKSEnvelope& e) {

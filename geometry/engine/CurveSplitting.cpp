@@ -26,6 +26,7 @@
 #include "kernel/BezierCurveImpl.h"
 #include "kernel/SegmentValueRelations.h"
 #include "kernel/Vector.h"
+#include "obcore/wks.h"
 #include "vexa/results.h"
 
 namespace KOVA {
@@ -123,13 +124,6 @@ struct IndexRelease {
   void operator()(SpatialIndexMgr* index) const noexcept { index->Release(); }
 };
 
-bool NotEmpty(const WKSEnvelope& e) { return e.XMin <= e.XMax && e.YMin <= e.YMax; }
-
-WKSEnvelope Union(const WKSEnvelope& a, const WKSEnvelope& b) {
-  if (!NotEmpty(a)) return b;
-  return {std::min(a.XMin, b.XMin), std::min(a.YMin, b.YMin), std::max(a.XMax, b.XMax), std::max(a.YMax, b.YMax)};
-}
-
 }  // namespace
 
 bool g_CurveCutBefore(const CurveCut& p, const CurveCut& q) {
@@ -188,16 +182,16 @@ std::vector<CurveCut> g_FindCurveCuts(std::span<const SplitSegment> segments, do
   std::vector<CurveCut> cuts;
   std::vector<size_t> curves;
   std::vector<WKSEnvelope> boxes;
-  WKSEnvelope extent{c_WKSNaN, c_WKSNaN, c_WKSNaN, c_WKSNaN};
+  WKSEnvelope extent = WKS::EmptyEnvelope();
   int32_t lastGeometry = -1;
   for (size_t k = 0; k < segments.size(); ++k) {
     lastGeometry = std::max(lastGeometry, segments[k].geometry);
     if (segments[k].value.kind == SegKind::Line) continue;
     const WKSEnvelope box = g_SegmentValueEnvelope(segments[k].value);
-    if (!NotEmpty(box)) continue;
+    if (WKS::IsEmpty(box)) continue;
     curves.push_back(k);
     boxes.push_back(box);
-    extent = Union(extent, box);
+    extent = WKS::Union(extent, box);
   }
   if (marks.size() < static_cast<size_t>(lastGeometry + 1)) marks.resize(static_cast<size_t>(lastGeometry + 1), 0);
   if (curves.empty()) return cuts;
@@ -215,8 +209,8 @@ std::vector<CurveCut> g_FindCurveCuts(std::span<const SplitSegment> segments, do
   for (size_t si = segments.size(); si-- > 0;) {
     const SplitSegment& s = segments[si];
     WKSEnvelope box = g_SegmentValueEnvelope(s.value);
-    if (!NotEmpty(box)) continue;
-    box = {box.XMin - grow, box.YMin - grow, box.XMax + grow, box.YMax + grow};
+    WKS::Expand(box, grow, grow);
+    if (WKS::IsEmpty(box)) continue;
     found.clear();
     index->Query(box, found);
     const Ends endsS = EndsOf(s.value);
