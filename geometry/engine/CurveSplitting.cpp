@@ -9,6 +9,7 @@
 #include <new>
 #include <numeric>
 #include <tuple>
+#include <utility>
 
 #include "framework/Unknown.h"
 #include "geometry/core/PointAttributes.h"
@@ -36,6 +37,8 @@ namespace {
 double Distance(const WKSPoint& a, const WKSPoint& b) { return std::hypot(a.X - b.X, a.Y - b.Y); }
 
 bool Inside(double ratio) { return ratio > 0 && ratio < 1; }
+
+bool SameBits(const WKSPoint& a, const WKSPoint& b) { return std::memcmp(&a, &b, sizeof(WKSPoint)) == 0; }
 
 bool SameSegment(const CurveCut& a, const CurveCut& b) {
   return a.geometry == b.geometry && a.part == b.part && a.index == b.index;
@@ -137,13 +140,26 @@ bool g_CurveCutBefore(const CurveCut& p, const CurveCut& q) {
 
 void g_SortCurveCuts(std::vector<CurveCut>& cuts, double xyTolerance) {
   std::sort(cuts.begin(), cuts.end(), g_CurveCutBefore);
+  // A cut dropped for the one kept beside it leaves its partner on the other segment with a
+  // point of its own: the partner takes the kept point, so that the two still share a vertex.
+  std::vector<std::pair<WKSPoint, WKSPoint>> moved;
   size_t kept = 0;
   for (const CurveCut& c : cuts) {
     if (std::isnan(c.ratio)) continue;
-    if (kept > 0 && SameSegment(c, cuts[kept - 1]) && Distance(c.point, cuts[kept - 1].point) <= xyTolerance) continue;
+    if (kept > 0 && SameSegment(c, cuts[kept - 1]) && Distance(c.point, cuts[kept - 1].point) <= xyTolerance) {
+      if (!SameBits(c.point, cuts[kept - 1].point)) moved.emplace_back(c.point, cuts[kept - 1].point);
+      continue;
+    }
     cuts[kept++] = c;
   }
   cuts.resize(kept);
+  if (moved.empty()) return;
+  for (CurveCut& c : cuts)
+    for (const auto& [from, to] : moved)
+      if (SameBits(c.point, from)) {
+        c.point = to;
+        break;
+      }
 }
 
 bool g_UnsafeGap(SegmentRef a, SegmentRef b, double xyTolerance, double gap, int crossings, const WKSPoint* points,

@@ -46,7 +46,9 @@ bool g_CurveCutBefore(const CurveCut& p, const CurveCut& q);
 
 // Sorts the cuts in that order and drops every cut of a segment that lies within xyTolerance of
 // the one kept before it on that segment (a crossing found twice, or two closer than the
-// tolerance), and every cut whose ratio is not a number.
+// tolerance), and every cut whose ratio is not a number. A kept cut on another segment at the
+// point of a dropped one takes the kept point in its place, so that crossing segments still
+// share one vertex.
 void g_SortCurveCuts(std::vector<CurveCut>& cuts, double xyTolerance);
 
 // Whether segment a and curve b, which cross at the given points (ratios along each), leave a

@@ -174,6 +174,30 @@ TEST(CurveCuts, CrossingsAtEndsAreTheEnds) {
   EXPECT_TRUE(SameBits(onLine[1].point, onCurve[0].point));
 }
 
+// A line through the point where two arcs cross: it is cut there once, and the three segments
+// share that one vertex, bit for bit.
+TEST(CurveCuts, ThreeSegmentsThroughOnePointShareIt) {
+  // Circles of radius 1.3 about (0.1, 0.2) and (1.7, -0.3): the upper of their two crossings.
+  const WKSPoint c1{0.1, 0.2}, c2{1.7, -0.3};
+  const double r = 1.3, dx = c2.X - c1.X, dy = c2.Y - c1.Y, dist = std::hypot(dx, dy);
+  const double h = std::sqrt(r * r - dist * dist / 4);
+  const WKSPoint p{c1.X + dx / 2 - h * dy / dist, c1.Y + dy / 2 + h * dx / dist};
+  const WKSPoint d{0.311111, 0.9};
+  Inputs in;
+  in.Add(0, 0, 0, LineV({p.X - 0.4 * d.X, p.Y - 0.4 * d.Y}, {p.X + 0.6 * d.X, p.Y + 0.6 * d.Y}));
+  in.Add(1, 0, 0, ArcV(c1, r, 0, kPi));
+  in.Add(2, 0, 0, ArcV(c2, r, kPi / 4, kPi));
+  std::vector<uint8_t> marks;
+  const std::vector<CurveCut> cuts = in.Find(marks);
+  ASSERT_EQ(CutsOf(cuts, 0).size(), 1u);
+  ASSERT_EQ(CutsOf(cuts, 1).size(), 1u);
+  ASSERT_EQ(CutsOf(cuts, 2).size(), 1u);
+  EXPECT_TRUE(SameBits(cuts[0].point, cuts[1].point));
+  EXPECT_TRUE(SameBits(cuts[1].point, cuts[2].point));
+  EXPECT_NEAR(cuts[0].point.X, p.X, 1e-9);
+  EXPECT_NEAR(cuts[0].point.Y, p.Y, 1e-9);
+}
+
 // Within one geometry: a curve is cut by a later segment of its own part that crosses it, never
 // tested against itself, and not at the vertex it shares with its neighbour.
 TEST(CurveCuts, ACurveCrossedByItsOwnPolyline) {
@@ -297,6 +321,21 @@ TEST(CurveCutOrder, RepeatsWithinTheToleranceGo) {
   EXPECT_EQ(cuts[0].index, 1);
   EXPECT_EQ(cuts[1].ratio, 0.5);
   EXPECT_EQ(cuts[2].ratio, 0.4);
+}
+
+// Two crossings of one segment closer than the tolerance are one cut: the segments that crossed
+// it there take the kept point, so all of them still share one vertex.
+TEST(CurveCutOrder, PartnersOfADroppedCutTakeTheKeptPoint) {
+  const WKSPoint p{2, 3}, q{2 + 1e-12, 3};
+  std::vector<CurveCut> cuts = {
+      {0, 0, 0, 0.5, p}, {0, 0, 0, 0.5 + 1e-13, q},  // the segment crossed twice
+      {1, 0, 0, 0.25, p}, {2, 0, 4, 0.75, q},         // the two that crossed it
+  };
+  KOVA::g_SortCurveCuts(cuts, 1e-9);
+  ASSERT_EQ(cuts.size(), 3u);
+  EXPECT_TRUE(SameBits(cuts[0].point, q));  // the larger ratio comes first and stays
+  EXPECT_TRUE(SameBits(cuts[1].point, q));
+  EXPECT_TRUE(SameBits(cuts[2].point, q));
 }
 
 // ---- polylines ---------------------------------------------------------------------------------
