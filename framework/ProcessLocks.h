@@ -5,8 +5,9 @@
 
 namespace KOVA {
 
-// Serialises every topology-engine run and the default-grid table; null before the library's
-// static initialisation and after its destruction.
+// Serialises every topology-engine run and the default-grid table: the engine's QNSection()
+// (qn/QNSection.h) once the library's static initialisation ran, null before and after it.
+// New code takes QNSection() itself.
 extern ObCriticalSection* s_QNSection;
 
 }  // namespace KOVA

@@ -10,6 +10,7 @@
 #include "spatialref/SpatialReferenceEnvironment.h"
 #include "framework/Messages.h"
 #include "framework/ThreadGlobals.h"
+#include "qn/QNSection.h"
 #include "qn/qn.h"
 #include "qv/qv.h"
 #include "xml/xml.h"
@@ -159,13 +160,14 @@ void vxStaticInitialize() {
   InitLanguageSwitches();
   ObInitializeClassTable();
   ObRegisterXmlTypes();
-  if (!s_QNSection) s_QNSection = new ObCriticalSection();
+  // The engine's own lock, which exists from its first use on: the default grids take it even
+  // before this runs (unit tests without the library's entry).
+  if (!s_QNSection) s_QNSection = &QNSection();
   ObSetLocalClassSource(&ObGetClassObject);
 }
 
 void vxStaticDestroy() {
   ObSetLocalClassSource(nullptr);
-  delete s_QNSection;
   s_QNSection = nullptr;
   ObUnregisterXmlTypes();
   ObTeardownClassTable();

@@ -1,18 +1,19 @@
 #include "spatialref/UnknownCoordinateSystem.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <new>
 #include <vector>
 
-#include "framework/ProcessLocks.h"
 #include "framework/Messages.h"
 #include "framework/NumericConstants.h"
 #include "framework/ResultCodes.h"
 #include "obcore/obstream.h"
 #include "obcore/obxml.h"
 #include "obcore/wks.h"
+#include "qn/QNSection.h"
 #include "xml/GeometryXmlTypes.h"
 #include "spatialref/Answers.h"
 #include "spatialref/ComponentImpl.h"
@@ -628,17 +629,54 @@ struct DefaultGrids {
 };
 
 DefaultGrids s_defaultGrids;
-ObCriticalSection s_defaultGridFallbackLock;
 
-UnknownCoordinateSystem* MakeDefaultGrid(int k) {
-  auto* grid = new (std::nothrow) UnknownCoordinateSystem(nullptr);
-  if (!grid) return nullptr;
-  vxCountObject(static_cast<Unknown*>(grid), -1);
-  double half = std::ldexp(1.0, k);
-  grid->SetDomain(-half, half, -half, half);
-  grid->SetZDomain(-half, half);
-  grid->SetMDomain(-half, half);
-  return grid;
+// The half-widths of the shared squares: 2^33, 2^37, ..., 2^49.
+constexpr int c_defaultGridExponents[c_defaultGridCount] = {33, 37, 41, 45, 49};
+
+UnknownCoordinateSystem* MakeGrid() { return new (std::nothrow) UnknownCoordinateSystem(nullptr); }
+
+UnknownCoordinateSystem* SharedGrid(int i) {
+  UnknownCoordinateSystem*& g = s_defaultGrids.grids[i];
+  if (g) return g;
+  g = MakeGrid();
+  if (!g) return nullptr;
+  vxCountObject(static_cast<Unknown*>(g), -1);
+  const double half = std::ldexp(1.0, c_defaultGridExponents[i]);
+  g->SetDomain(-half, half, -half, half);
+  g->SetZDomain(-half, half);
+  g->SetMDomain(-half, half);
+  return g;
+}
+
+bool Holds(UnknownCoordinateSystem& grid, const WKSEnvelope& e) {
+  double xMin, xMax, yMin, yMax;
+  return grid.GetDomain(&xMin, &xMax, &yMin, &yMax) == S_OK && WKS::Contains(WKSEnvelope{xMin, yMin, xMax, yMax}, e);
+}
+
+bool Finite(const WKSEnvelope& e) {
+  return std::isfinite(e.XMin) && std::isfinite(e.YMin) && std::isfinite(e.XMax) && std::isfinite(e.YMax);
+}
+
+// A grid of its own for an extent beyond every square: its XY domain set from the extent (one
+// wider than the 64-bit grid can span starts at the extent's lower left), its Z and M domains
+// the X range read back, or the largest square's where that range has no width in doubles;
+// its tolerances are what the domain setters give a new grid. Null when it cannot be made.
+ISpatialReference* GridOfItsOwn(const WKSEnvelope& extent) {
+  UnknownCoordinateSystem* own = MakeGrid();
+  if (!own) return nullptr;
+  ISpatialReference* answer = static_cast<ISpatialReference2*>(own);  // the reference construction gave
+  double x0, x1, y0, y1;
+  if (FAILED(own->SetDomain(extent.XMin, extent.XMax, extent.YMin, extent.YMax)) ||
+      own->GetDomain(&x0, &x1, &y0, &y1) != S_OK) {
+    answer->Release();
+    return nullptr;
+  }
+  if (FAILED(own->SetZDomain(x0, x1)) || FAILED(own->SetMDomain(x0, x1))) {
+    const double half = std::ldexp(1.0, c_defaultGridExponents[c_defaultGridCount - 1]);
+    own->SetZDomain(-half, half);
+    own->SetMDomain(-half, half);
+  }
+  return answer;
 }
 
 }  // namespace
@@ -646,30 +684,50 @@ UnknownCoordinateSystem* MakeDefaultGrid(int k) {
 void g_SelectDefaultGrid(const WKSEnvelope& extent, ISpatialReference** grid) {
   if (!grid) return;
   *grid = nullptr;
-  ObAutoLock lock(s_QNSection ? *s_QNSection : s_defaultGridFallbackLock);
-  static constexpr int c_exponents[c_defaultGridCount] = {33, 37, 41, 45, 49};
+  ObAutoLock lock(QNSection());
   for (int i = 0; i < c_defaultGridCount; ++i) {
-    UnknownCoordinateSystem*& g = s_defaultGrids.grids[i];
-    if (!g) g = MakeDefaultGrid(c_exponents[i]);
-    if (!g) continue;
-    double xMin, xMax, yMin, yMax;
-    if (g->GetDomain(&xMin, &xMax, &yMin, &yMax) == S_OK && xMin <= extent.XMin && extent.XMax <= xMax &&
-        yMin <= extent.YMin && extent.YMax <= yMax) {
+    UnknownCoordinateSystem* g = SharedGrid(i);
+    if (g && Holds(*g, extent)) {
       *grid = static_cast<ISpatialReference2*>(g);
       (*grid)->AddRef();
       return;
     }
   }
-  UnknownCoordinateSystem* last = s_defaultGrids.grids[c_defaultGridCount - 1];
-  if (!last) return;
-  if (SUCCEEDED(last->SetDomain(extent.XMin, extent.XMax, extent.YMin, extent.YMax))) {
-    double xMin, xMax, yMin, yMax;
-    last->GetDomain(&xMin, &xMax, &yMin, &yMax);
-    last->SetZDomain(xMin, xMax);
-    last->SetMDomain(xMin, xMax);
+  // The shared grids are held by geometries everywhere and never move: a finite extent beyond
+  // every square gets a grid of its own. Anything else (NaN, infinite bounds) has no grid to
+  // fit and gets the largest square as it is.
+  if (Finite(extent) && (*grid = GridOfItsOwn(extent))) return;
+  if (UnknownCoordinateSystem* largest = s_defaultGrids.grids[c_defaultGridCount - 1]) {
+    *grid = static_cast<ISpatialReference2*>(largest);
+    (*grid)->AddRef();
   }
-  *grid = static_cast<ISpatialReference2*>(last);
-  (*grid)->AddRef();
+}
+
+void g_DefineDensificationTolerances(ISpatialReference* sr, double& tolerance1, double& tolerance2) {
+  tolerance1 = tolerance2 = NumericConstants::TheNaN;
+  if (!sr) return;
+  ObAutoLock lock(QNSection());
+  ComPtr<ISpatialReferenceTolerance> given;
+  if (FAILED(given.QueryFrom(sr))) return;
+  double current = NumericConstants::TheNaN;
+  given->get_XYTolerance(&current);
+  // The default is read on a private copy: the caller's reference, which geometries share,
+  // never holds another tolerance, not even for a moment.
+  ComPtr<IClone> source, copy;
+  ComPtr<ISpatialReferenceTolerance> probe;
+  if (FAILED(source.QueryFrom(sr)) || FAILED(source->Clone(copy.Address())) || !copy ||
+      FAILED(probe.QueryFrom(copy.Get())))
+    return;
+  double fallback = NumericConstants::TheNaN;
+  probe->SetDefaultXYTolerance();
+  probe->get_XYTolerance(&fallback);
+  if (std::isnan(current)) {
+    tolerance1 = 0.5 * fallback;
+    tolerance2 = fallback;
+    return;
+  }
+  tolerance1 = 0.5 * std::min(current, fallback);
+  tolerance2 = std::max(current, fallback);
 }
 
 }  // namespace KOVA

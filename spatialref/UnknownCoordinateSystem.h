@@ -99,9 +99,18 @@ class UnknownCoordinateSystem : public Unknown,
   BString m_name;
 };
 
-// One of the five shared default grids (64-bit, XY, Z and M domains of +-2^k for k = 33,
-// 37, 41, 45, 49): the first whose XY domain holds the extent; when none does, the last one
-// re-set to the extent. Never null; the caller releases it.
+// A grid for geometries without a spatial reference, chosen under the engine's lock: the first
+// of five shared grids (64-bit, XY, Z and M domains of +-2^k for k = 33, 37, 41, 45, 49) whose
+// XY domain holds the extent. A finite extent beyond every square gets a new grid of its own
+// (XY domain set from the extent, Z and M domains its X range); the shared grids never change. An extent
+// with NaN or infinite bounds gets the largest square. Null only when memory runs out; the
+// caller releases it.
 void g_SelectDefaultGrid(const WKSEnvelope& extent, ISpatialReference** grid);
+
+// The two deviations curves are densified with before an engine run, from the XY tolerance of
+// sr and its default XY tolerance (read on a private copy: sr is never changed): the finer is
+// half the smaller of the two, the coarser the larger; a NaN tolerance gives half the default
+// and the default. Both NaN for a null sr or one without tolerances.
+void g_DefineDensificationTolerances(ISpatialReference* sr, double& tolerance1, double& tolerance2);
 
 }  // namespace KOVA

@@ -19,7 +19,10 @@ namespace KOVA {
 PolyBase::PolyBase(IUnknown* outer) : Unknown(outer) {}
 
 PolyBase::PolyBase(const PolyBase& source)
-    : Unknown(nullptr), m_mode(source.m_mode), m_allowIndexing(source.m_allowIndexing) {}
+    : Unknown(nullptr),
+      m_mode(source.m_mode),
+      m_allowIndexing(source.m_allowIndexing),
+      m_splitMark(source.m_splitMark) {}
 
 PolyBase::~PolyBase() {
   Invalidate();

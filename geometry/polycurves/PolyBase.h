@@ -402,6 +402,11 @@ class PolyBase : public Unknown,
   static PolyBase* OwnOf(IUnknown* face);
   // The representation as it is now, read in place: asking for it switches nothing.
   PolycurveRepresentation* Representation() const { return m_rep; }
+  // Set by curve splitting before an engine run on a geometry whose segments come close to a
+  // curve without a clean crossing: it is densified with the finer deviation. Copied by Clone;
+  // only the engine's preparation clears it.
+  bool SplitMark() const { return m_splitMark; }
+  void SetSplitMark(bool mark) { m_splitMark = mark; }
   // The shape representation in shape mode, else null.
   ShapePolyBase* Shape() const { return m_rep ? m_rep->AsShape() : nullptr; }
   bool InShapeMode() const { return m_mode == c_ShapeMode; }
@@ -491,6 +496,7 @@ class PolyBase : public Unknown,
   SpatialIndexMgr* m_spatialIndex = nullptr;
   uint8_t m_mode = c_ShapeMode;
   bool m_allowIndexing = false;
+  bool m_splitMark = false;
   BitSet* m_ringOrientation = nullptr;
 };
 

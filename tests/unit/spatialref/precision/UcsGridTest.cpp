@@ -345,7 +345,7 @@ TEST(UnknownCoordinateSystemDefaultGrid, FirstGridThatHoldsTheExtent) {
       {{-1, -1, 1, 1}, -std::ldexp(1.0, 33)},
       {{0, 0, std::ldexp(1.0, 40), 1}, -std::ldexp(1.0, 41)},
       {{-std::ldexp(1.0, 48), 0, 0, 1}, -std::ldexp(1.0, 49)},
-      {{-1e16, -1e16, 1e16, 1e16}, -1e16},  // beyond every grid: the last one is re-set
+      {{-1e16, -1e16, 1e16, 1e16}, -1e16},  // beyond every grid: a grid of its own
   };
   for (const Case& c : cases) {
     ISpatialReference* grid = nullptr;
