@@ -139,6 +139,7 @@ void RelationResult::Flip() {
 
 void RelationResult::set_RelationElement(LONG index, LONG left, LONG right) {
   const auto i = static_cast<size_t>(index);
+  if (index < 0 || i >= m_pairs.size()) return;  // callers renumber pairs they hold; never write outside
   m_pairs[i] = {left, right};
   if (m_order == Order::Unknown) return;
   const auto cmp = m_order == Order::Left ? s_SortLeftCmp : s_SortRightCmp;

@@ -57,7 +57,8 @@ class RelationResult : public Unknown, public IRelationResult {
 
   // Swaps the two sides of every pair and leaves the flag as it is.
   void Flip();
-  // Overwrites the pair at index, which the caller keeps in 0 .. count - 1.
+  // Overwrites the pair at index, which the caller keeps in 0 .. count - 1 (any other index
+  // changes nothing).
   void set_RelationElement(LONG index, LONG left, LONG right);
   // Appends the engine's relation tuples from the block of bytes at tuples: 32-bit
   // little-endian fields, one not read, the tuple count n, then n tuples (set of the first

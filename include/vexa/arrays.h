@@ -49,7 +49,8 @@ struct IRelationResult : public IUnknown {
   // Swaps the two sides of every pair; a list in (left, right) order comes out in (right, left).
   virtual HRESULT FlipRelations() = 0;                                         // 7
   // Removes the pairs that also occur in other, each pair of other matching one pair at most.
-  // other must be a result of this library (E_INVALIDARG otherwise) and may be sorted in place.
+  // other must be a result of this library (E_POINTER for null, E_INVALIDARG with a record for
+  // another maker's) and may be sorted in place.
   virtual HRESULT Subtract(IRelationResult* other) = 0;                        // 8
   // Keeps the pairs that also occur in other, on the same terms.
   virtual HRESULT Intersect(IRelationResult* other) = 0;                       // 9

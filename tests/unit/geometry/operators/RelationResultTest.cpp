@@ -113,6 +113,7 @@ TEST(RelationResultOrder, SortsAndFlipsAsTheFlagAndTheRealOrderSay) {
        {{0, 1}, {0, 2}, {1, 1}, {2, 0}, {2, 1}}, true},
       {"an overwrite out of order is sorted", {{0, 1}, {1, 1}, {2, 1}}, {Set(0, 5, 0), SortLeft},
        {{1, 1}, {2, 1}, {5, 0}}, true},
+      {"an overwrite outside the pairs changes nothing", {}, {Set(0, 9, 9), Set(-1, 9, 9)}, {}, true},
       {"flip relations: the sides swap, the flag says right", {{0, 3}, {1, 2}, {1, 5}}, {FlipRelations},
        {{3, 0}, {2, 1}, {5, 1}}, false},
       {"flip relations twice restores pairs and flag", {{0, 3}, {1, 2}, {1, 5}}, {FlipRelations, FlipRelations},
