@@ -34,6 +34,28 @@ struct kovaRelationPair {
 };
 static_assert(sizeof(kovaRelationPair) == 8, "two 32-bit indices");
 
+// The answer of a many-to-many relation: the pairs (left, right) saying that member left of the
+// first collection stands in the asked relation to member right of the second. Made only inside
+// the library; clients read it.
+struct IRelationResult : public IUnknown {
+  // The number of pairs.
+  virtual HRESULT get_RelationElementCount(LONG* count) = 0;                   // 3
+  // The pair at index; E_INVALIDARG with a record out of range.
+  virtual HRESULT get_RelationElement(LONG index, LONG* left, LONG* right) = 0;  // 4
+  // Puts the pairs in (right, left) order.
+  virtual HRESULT SortRight() = 0;                                             // 5
+  // Puts the pairs in (left, right) order.
+  virtual HRESULT SortLeft() = 0;                                              // 6
+  // Swaps the two sides of every pair; a list in (left, right) order comes out in (right, left).
+  virtual HRESULT FlipRelations() = 0;                                         // 7
+  // Removes the pairs that also occur in other, each pair of other matching one pair at most.
+  // other must be a result of this library (E_POINTER for null, E_INVALIDARG with a record for
+  // another maker's) and may be sorted in place.
+  virtual HRESULT Subtract(IRelationResult* other) = 0;                        // 8
+  // Keeps the pairs that also occur in other, on the same terms.
+  virtual HRESULT Intersect(IRelationResult* other) = 0;                       // 9
+};
+
 // Document versions are the values of the core framework's version enumeration (1, 2, 3).
 // Lets an object say whether an older document version can hold it.
 struct IDocumentVersionSupport : public IUnknown {
@@ -97,3 +119,4 @@ VX_INTERFACE_IID(ISurfacePatchArray, IID_ISurfacePatchArray);
 VX_INTERFACE_IID(IPolylineArray, IID_IPolylineArray);
 VX_INTERFACE_IID(IPolygonArray, IID_IPolygonArray);
 VX_INTERFACE_IID(IRelationResultArray, IID_IRelationResultArray);
+VX_INTERFACE_IID(IRelationResult, IID_IRelationResult);

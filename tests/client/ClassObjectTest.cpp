@@ -42,6 +42,12 @@ TEST_F(ClassObjects, UnknownClassIsNotAvailableAndLeavesTheOutPointer) {
             REGDB_E_CLASSNOTREG);
 }
 
+TEST_F(ClassObjects, RelationResultsHaveNoClassObject) {
+  void* out = reinterpret_cast<void*>(0xBEEF);
+  EXPECT_EQ(getClassObject(CLSID_RelationResult, IID_IClassFactory, &out), CLASS_E_CLASSNOTAVAILABLE);
+  EXPECT_EQ(out, reinterpret_cast<void*>(0xBEEF));
+}
+
 TEST_F(ClassObjects, FactoryRefusesUnknownInterfaceWithNullOut) {
   void* out = reinterpret_cast<void*>(0x1);
   EXPECT_EQ(getClassObject(CLSID_Point, IID_IStream, &out), E_NOINTERFACE);
