@@ -31,8 +31,6 @@
 
 namespace KOVA {
 
-inline constexpr HRESULT VX_E_SET_OPERATION_PAIR = VX_HR(0x80040229);
-
 struct TopologicalDispatch {
   static HRESULT s_Intersect(IGeometry* a, IGeometry* b, kovaGeometryDimension dimension, IGeometry** result);
   static HRESULT s_Union(IGeometry* a, IGeometry* b, IGeometry** result);

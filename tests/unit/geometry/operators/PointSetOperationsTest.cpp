@@ -162,7 +162,7 @@ TEST(PointSetOperations, EveryKeyAnswersWithItsCode) {
   const G pt = Pt(1, 1), mpt = Simple(Multipoint({{1, 1}, {3, 3}})), pl = Simple(Polyline({{{0, 0}, {2, 2}}}));
   const G po = Simple(Polygon({Square(0, 0, 2)})), env = Env(0, 0, 2, 2), bag = Bag();
   const int P = kovaGeometryPoint, MP = kovaGeometryMultipoint, PO = kovaGeometryPolygon;
-  const HRESULT pair = KOVA::VX_E_SET_OPERATION_PAIR;
+  const HRESULT pair = VX_E_SET_OPERATION_PAIR;
   const std::vector<KeyCase> cases = {
       {"intersect 33", Set::Intersect, pt, pt, S_OK, P},
       {"intersect 34", Set::Intersect, pt, mpt, S_OK, P},
@@ -565,6 +565,36 @@ TEST(PointSetOperations, MultipointsAgreeWithSortedSetsAndGeos) {
     EXPECT_EQ(XYOf(i2.Get()), FromGeos(h, gi));
     EXPECT_EQ(XYOf(d2.Get()), FromGeos(h, gd));
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A grid that cannot hold the points (they lie below its false origin) makes the snap retry on
+// a copy of the reference whose origin is the points' corner; the shared reference, which other
+// geometries hold, keeps its origin.
+TEST(MultipointSimplify, RetriesTheSnapOnAPrivateCopyOfTheReference) {
+  KOVA::ComPtr<ISpatialReference2> sr;
+  sr.Attach(static_cast<ISpatialReference2*>(new KOVA::UnknownCoordinateSystem(nullptr)));
+  ASSERT_EQ(sr->SetFalseOriginAndUnits(0, 0, 100), S_OK);
+  G multipoint = Multipoint({{-50.004, -20}, {-49.996, -20}, {-50.004, -20}});
+  multipoint->putref_SpatialReference(sr.Get());
+  G other = Pt(1, 1);
+  other->putref_SpatialReference(sr.Get());
+  KOVA::ComPtr<ITopologicalOperator2> topo;
+  ASSERT_EQ(topo.QueryFrom(multipoint.Get()), S_OK);
+  ASSERT_EQ(topo->Simplify(), S_OK);
+  double x = 0, y = 0, units = 0;
+  ASSERT_EQ(sr->GetFalseOriginAndUnits(&x, &y, &units), S_OK);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  EXPECT_EQ(units, 100);
+  const Shape s = ShapeOf(multipoint.Get());
+  ASSERT_EQ(s.points.size(), 2u) << Show(s.points);
+  EXPECT_NEAR(s.points[0].x, -50.004, 1e-9);
+  // 0.008 from the corner lands on the grid's 0.01.
+  EXPECT_NEAR(s.points[1].x, -49.994, 1e-9);
 }
 
 }  // namespace
