@@ -151,6 +151,13 @@ class Multipoint : public Unknown,
   // and geometry-environment classes.
   HRESULT get_IsKnownSimple(VARIANT_BOOL* knownSimple) override;
   HRESULT put_IsKnownSimple(VARIANT_BOOL knownSimple) override;
+  // ---- MultipointSimplify.cpp ----
+  // Snaps the points to the grid, sorts them (X, Y, attributes) and drops the duplicates:
+  // equal snapped X and Y and, where attributes take part, equal records.
+  HRESULT Simplify() override;
+  // The order of the sort: g_ComparePointRecords over the multipoint's awareness.
+  static int s_LexicographicSort(const _WKSPointVA& a, const _WKSPointVA& b, LONG awareness);
+  // ---- end MultipointSimplify.cpp ----
 
   VX_DECLARE_IPERSISTSTREAM
   VX_DECLARE_ICLONE

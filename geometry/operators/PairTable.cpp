@@ -12,6 +12,7 @@
 
 #include "geometry/operators/Operand3DReader.h"
 #include "geometry/operators/PairKernels.h"
+#include "geometry/operators/PointSetOperations.h"
 
 namespace KOVA {
 
@@ -176,6 +177,58 @@ constexpr Entry c_Entries[] = {
 };
 // clang-format on
 
+// The set operations' rows: the caller's first operand first unless mirrored (the swapped key
+// hands the kernel its operands swapped, with inCallerOrder false). Polyline and polygon
+// overlays and unions are the topology engine's.
+struct SetEntry {
+  Op operation;
+  int first, second;  // the kernel's order
+  PairSetKernel kernel;  // null: built later
+  bool mirrored;
+};
+namespace S = SetKernels;
+constexpr PairSetKernel c_Engine = nullptr;
+
+// clang-format off
+constexpr SetEntry c_SetEntries[] = {
+  // ---- Intersect --------------------------------------------------------------------------------
+  {Op::Intersect, Pt,  Pt,  S::IntersectPtPt,   O},
+  {Op::Intersect, Pt,  Mpt, S::IntersectPtMpt,  M},
+  {Op::Intersect, Mpt, Mpt, S::IntersectMptMpt, O},
+  {Op::Intersect, Pl,  Pt,  S::IntersectPlPt,   M},  // the polycurve first
+  {Op::Intersect, Po,  Pt,  S::IntersectPoPt,   M},
+  {Op::Intersect, Pl,  Mpt, S::IntersectPlMpt,  M},
+  {Op::Intersect, Po,  Mpt, S::IntersectPoMpt,  M},
+  {Op::Intersect, Pl,  Pl,  c_Engine,           O},
+  {Op::Intersect, Pl,  Po,  c_Engine,           M},
+  {Op::Intersect, Po,  Po,  c_Engine,           O},
+  // ---- Union: equal dimensions only --------------------------------------------------------
+  {Op::Union, Pt,  Pt,  S::UnionPtPt,   O},
+  {Op::Union, Pt,  Mpt, S::UnionPtMpt,  M},
+  {Op::Union, Mpt, Mpt, S::UnionMptMpt, O},
+  {Op::Union, Pl,  Pl,  c_Engine,       O},
+  {Op::Union, Po,  Po,  c_Engine,       O},
+  // ---- Difference: a minus b, never swapped ------------------------------------------------
+  {Op::Difference, Pt,  Pt,  S::DifferencePtPt,   O},
+  {Op::Difference, Pt,  Mpt, S::DifferencePtMpt,  O},
+  {Op::Difference, Pt,  Pl,  S::DifferencePtPl,   O},
+  {Op::Difference, Pt,  Po,  S::DifferencePtPo,   O},
+  {Op::Difference, Mpt, Pt,  S::DifferenceMptPt,  O},
+  {Op::Difference, Mpt, Mpt, S::DifferenceMptMpt, O},
+  {Op::Difference, Mpt, Pl,  S::DifferenceMptPl,  O},
+  {Op::Difference, Mpt, Po,  S::DifferenceMptPo,  O},
+  {Op::Difference, Pl,  Pl,  c_Engine,            O},
+  {Op::Difference, Pl,  Po,  c_Engine,            O},
+  {Op::Difference, Po,  Po,  c_Engine,            O},
+  // ---- SymmetricDifference -----------------------------------------------------------------
+  {Op::SymmetricDifference, Pt,  Pt,  S::SymmetricDifferencePtPt,   O},
+  {Op::SymmetricDifference, Pt,  Mpt, S::SymmetricDifferencePtMpt,  M},
+  {Op::SymmetricDifference, Mpt, Mpt, S::SymmetricDifferenceMptMpt, O},
+  {Op::SymmetricDifference, Pl,  Pl,  c_Engine,                     O},
+  {Op::SymmetricDifference, Po,  Po,  c_Engine,                     O},
+};
+// clang-format on
+
 constexpr size_t c_KeySlots = c_PairTableLastKey + 1;
 constexpr size_t c_Operations = static_cast<size_t>(Op::Count);
 
@@ -189,6 +242,10 @@ struct Table {
       Add(e.operation, e.dims, PairTableKey(e.first, e.second), e.kernel, false);
       if (e.mirrored && e.first != e.second) Add(e.operation, e.dims, PairTableKey(e.second, e.first), e.kernel, true);
     }
+    for (const SetEntry& e : c_SetEntries) {
+      AddSet(e.operation, PairTableKey(e.first, e.second), e.kernel, false);
+      if (e.mirrored && e.first != e.second) AddSet(e.operation, PairTableKey(e.second, e.first), e.kernel, true);
+    }
     // The 3D kernels' rows come as their own data, each key once, with its operand order.
     const std::span<const PairTableKernel> disjoint = g_Disjoint3DRowKernels();
     for (size_t i = 0; i < disjoint.size(); ++i) {
@@ -200,6 +257,11 @@ struct Table {
       const Distance3DRow& r = c_distance3DRows[i];
       Add(Op::Distance, r.alsoPlanar ? c_InBoth : c_In3D, r.key, distance[i], r.order == OperandOrder::Swapped);
     }
+  }
+  // A set operation's row holds in 2D (the operations have no 3D form).
+  void AddSet(Op operation, int key, PairSetKernel kernel, bool swapped) {
+    Add(operation, c_In2D, key, nullptr, swapped);
+    rows.back().setKernel = kernel;
   }
   void Add(Op operation, uint8_t dims, int key, PairTableKernel kernel, bool swapped) {
     rows.push_back({operation, dims, static_cast<int16_t>(key), kernel, swapped});

@@ -17,7 +17,20 @@
 
 namespace KOVA {
 
-enum class PairOperation : uint8_t { Disjoint, Contains, Touches, Overlaps, Crosses, Distance, Count };
+enum class PairOperation : uint8_t {
+  Disjoint,
+  Contains,
+  Touches,
+  Overlaps,
+  Crosses,
+  Distance,
+  // The set operations (TopologicalDispatch.h); their rows name a PairSetKernel.
+  Intersect,
+  Union,
+  Difference,
+  SymmetricDifference,
+  Count
+};
 
 // The pair key of two geometry type codes.
 inline constexpr int PairTableKey(int typeA, int typeB) { return PairKey(typeA, typeB); }
@@ -35,6 +48,10 @@ struct PairAnswer {
 // answer written; a failure is the operation's failure, the kernel having made its record.
 using PairTableKernel = HRESULT (*)(IGeometry* first, IGeometry* second, bool is3D, PairAnswer& answer);
 
+// A set operation's kernel: the operands in the kernel's order, whether that is the caller's
+// order (false when the row swapped them), and the new result, reference count 1.
+using PairSetKernel = HRESULT (*)(IGeometry* first, IGeometry* second, bool inCallerOrder, IGeometry** result);
+
 // In which requests a row holds: the 2D and the 3D form of an operation may differ.
 enum PairDims : uint8_t { c_In2D = 1, c_In3D = 2, c_InBoth = 3 };
 
@@ -44,6 +61,7 @@ struct PairRow {
   int16_t key;
   PairTableKernel kernel;  // null: answered by a later piece of work (E_NOTIMPL)
   bool swapped;       // the kernel takes (b, a)
+  PairSetKernel setKernel = nullptr;  // a set operation's row: null, answered by later work
 };
 
 // The row of a key for an operation in 2D or 3D; null when the operation does not take the pair.

@@ -92,6 +92,9 @@ inline constexpr HRESULT VX_E_RING_NOT_IN_POLYGON = VX_HR(0x80040217);
 inline constexpr HRESULT VX_E_NOT_KNOWN_SIMPLE = VX_HR(0x80040218);
 // A distance along a curve lies before its start or past its end.
 inline constexpr HRESULT VX_E_DISTANCE_OFF_CURVE = VX_HR(0x8004021C);
+// A set operation does not take the pair: a union of two dimensions, a difference or symmetric
+// difference of types it has no operation for.
+inline constexpr HRESULT VX_E_SET_OPERATION_PAIR = VX_HR(0x80040229);
 // A polygon, or a polyline, is to be copied from a geometry of another kind; also an open part
 // where a ring is to be made, and new parts asked of what is not a polyline.
 inline constexpr HRESULT VX_E_NOT_A_POLYGON = VX_HR(0x8004021F);

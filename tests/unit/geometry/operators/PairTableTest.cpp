@@ -11,6 +11,7 @@
 #include "geometry/operators/DistanceDispatch.h"
 #include "geometry/operators/PairTable.h"
 #include "geometry/operators/RelationalDispatch.h"
+#include "geometry/operators/TopologicalDispatch.h"
 
 using KOVA::PairOperation;
 using KOVA::PairRow;
@@ -54,8 +55,16 @@ TEST(PairTable, HoldsTheKeysOfEachOperation) {
                            164}));
   EXPECT_EQ(KeysOf(PairOperation::Overlaps, false), (std::set<int>{66, 165, 99, 132, 133, 164}));
   EXPECT_EQ(KeysOf(PairOperation::Crosses, false), (std::set<int>{99, 100, 101, 131, 163}));
+  // The set operations: points and multipoints with each other and with polycurves, and the
+  // polycurve overlays and unions of the topology engine.
+  EXPECT_EQ(KeysOf(PairOperation::Intersect, false),
+            (std::set<int>{33, 34, 65, 66, 35, 97, 36, 129, 67, 98, 68, 130, 99, 100, 131, 132}));
+  EXPECT_EQ(KeysOf(PairOperation::Union, false), (std::set<int>{33, 34, 65, 66, 99, 132}));
+  EXPECT_EQ(KeysOf(PairOperation::Difference, false), (std::set<int>{33, 34, 35, 36, 65, 66, 67, 68, 99, 100, 132}));
+  EXPECT_EQ(KeysOf(PairOperation::SymmetricDifference, false), (std::set<int>{33, 34, 65, 66, 99, 132}));
   for (PairOperation op : {PairOperation::Contains, PairOperation::Touches, PairOperation::Overlaps,
-                           PairOperation::Crosses})
+                           PairOperation::Crosses, PairOperation::Intersect, PairOperation::Union,
+                           PairOperation::Difference, PairOperation::SymmetricDifference})
     EXPECT_TRUE(KeysOf(op, true).empty());
   // Outside the range, and a path or bag: nothing.
   EXPECT_EQ(KOVA::g_FindPairRow(PairOperation::Disjoint, false, -1), nullptr);
@@ -120,6 +129,25 @@ HRESULT Through(PairOperation op, bool is3D, IGeometry* a, IGeometry* b) {
       }
       return hr;
     }
+    case PairOperation::Intersect:
+    case PairOperation::Union:
+    case PairOperation::Difference:
+    case PairOperation::SymmetricDifference: {
+      // Known simple, so that the union's and symmetric difference's test passes.
+      for (IGeometry* g : {a, b}) {
+        KOVA::ComPtr<ITopologicalOperator2> topo;
+        if (SUCCEEDED(topo.QueryFrom(g))) topo->put_IsKnownSimple(VARIANT_TRUE);
+      }
+      G made;
+      HRESULT hr = E_UNEXPECTED;
+      using KOVA::TopologicalDispatch;
+      if (op == PairOperation::Intersect) hr = TopologicalDispatch::s_Intersect(a, b, kovaGeometryNoDimension, made.Address());
+      if (op == PairOperation::Union) hr = TopologicalDispatch::s_Union(a, b, made.Address());
+      if (op == PairOperation::Difference) hr = TopologicalDispatch::s_Difference(a, b, made.Address());
+      if (op == PairOperation::SymmetricDifference) hr = TopologicalDispatch::s_SymmetricDifference(a, b, made.Address());
+      EXPECT_EQ(made.Get() != nullptr, hr == S_OK);
+      return hr;
+    }
     case PairOperation::Count: break;
   }
   return E_UNEXPECTED;
@@ -141,7 +169,7 @@ TEST(PairTable, EveryRowAnswersThroughItsDispatcher) {
       G a = Of(ta, is3D), b = Of(tb, is3D);
       ASSERT_TRUE(a && b);
       const HRESULT hr = Through(row.operation, is3D, a.Get(), b.Get());
-      if (row.kernel) {
+      if (row.kernel || row.setKernel) {
         EXPECT_TRUE(hr == S_OK || hr == S_FALSE) << std::hex << hr;
         ++answered;
       } else {
