@@ -4,6 +4,7 @@
 #include "geometry/engine/EngineBridge.h"
 #include "vexa/clsid.h"
 #include "vexa/multipoint.h"
+#include "vexa/spatialref.h"
 
 namespace KOVA {
 
@@ -47,7 +48,9 @@ HRESULT Read(UnknownErrorBase* self, IGeometry* geometry, REFIID iid, EngineInpu
 
 }  // namespace
 
-HRESULT TopologyEngineCom::Simplify(IGeometry* geometry, REFIID iid) {
+HRESULT TopologyEngineCom::Simplify(IGeometry* geometry, REFIID iid, IGeometry** result) {
+  if (!result) return E_POINTER;
+  *result = nullptr;
   if (!geometry) return E_POINTER;
   return vxGuard(this, iid, [&]() -> HRESULT {
     EngineInput input;
@@ -56,14 +59,20 @@ HRESULT TopologyEngineCom::Simplify(IGeometry* geometry, REFIID iid) {
     std::vector<BYTE> buffer;
     const QN_Status status = g_QNSimplify(input, buffer);
     if (status.code != 0) return Failed(status, iid);
-    // One import, which changes nothing when it fails.
+    // One import into a new geometry of the input's class and spatial reference.
+    ComPtr<IGeometry> made;
+    if (FAILED(hr = made.CreateInstance(input.polygon ? CLSID_Polygon : CLSID_Polyline))) return hr;
+    ComPtr<ISpatialReference> sr;
+    geometry->get_SpatialReference(sr.Address());
+    if (sr) made->putref_SpatialReference(sr.Get());
     ComPtr<IKOVAShape2> shape;
-    if (FAILED(hr = shape.QueryFrom(geometry))) return hr;
+    if (FAILED(hr = shape.QueryFrom(made.Get()))) return hr;
     LONG size = static_cast<LONG>(buffer.size());
     if (FAILED(hr = shape->ImportFromKOVAShapeEx(kovaShapeImportDefaults, &size, buffer.data())))
       return Error(hr, static_cast<unsigned short>(0), 0, iid);
     ComPtr<ITopologicalOperator2> topology;
-    if (SUCCEEDED(topology.QueryFrom(geometry))) topology->put_IsKnownSimple(VARIANT_TRUE);
+    if (SUCCEEDED(topology.QueryFrom(made.Get()))) topology->put_IsKnownSimple(VARIANT_TRUE);
+    *result = made.Detach();
     return S_OK;
   });
 }

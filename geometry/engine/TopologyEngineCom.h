@@ -23,7 +23,7 @@ class TopologyEngineCom : public Unknown, public ITopologyEngineOperations {
   const wchar_t* GetHelpFile() override { return c_vexaHelpFile; }
   HRESULT GetCLSID(CLSID* out) override;
 
-  HRESULT Simplify(IGeometry* geometry, REFIID iid) override;
+  HRESULT Simplify(IGeometry* geometry, REFIID iid, IGeometry** result) override;
   HRESULT IsSimple(IGeometry* geometry, REFIID iid, kovaNonSimpleReasonEnum* reason, VARIANT_BOOL* simple) override;
   void KeepForThread() override;
 

@@ -105,13 +105,15 @@ bool EditPolyline::SimplifyShortcut() {
 }
 
 // Planarizing is the topology engine's (EngineRoads.h); without planarize the network
-// simplification. The road may replace this representation: nothing of it is touched after.
+// simplification.
 HRESULT EditPolyline::SimplifyEx(VARIANT_BOOL planar) {
   if (SimplifyShortcut()) return S_OK;
   if (!planar) return SimplifyNetwork();
   ITopologyEngineOperations* roads = g_EngineOperations();
   if (!roads) return PendingAnswer(this, IID_IPolyline3);
-  return roads->Simplify(AsGeometry(this), IID_IPolyline3);
+  ComPtr<IGeometry> simple;
+  const HRESULT hr = roads->Simplify(AsGeometry(this), IID_IPolyline3, simple.Address());
+  return FAILED(hr) ? hr : TakeSimpleForm(simple.Get());
 }
 
 // Measured polylines keep their crossings: the Ms tell the route apart at them.

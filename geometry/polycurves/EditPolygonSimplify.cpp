@@ -48,14 +48,16 @@ HRESULT EditPolygon::get_IsSimpleEx(kovaNonSimpleReasonEnum* reason, VARIANT_BOO
   return roads->IsSimple(self.Get(), IID_ITopologicalOperator, reason, isSimple);
 }
 
-// The engine's road; the call may replace this representation, so nothing of it is touched
-// after the road returns.
+// The engine's road: its simple form is taken in, in place, in one step; a failure leaves the
+// polygon as it was.
 HRESULT EditPolygon::EngineSimplify() {
   ITopologyEngineOperations* roads = g_EngineOperations();
   if (!roads) return PendingAnswer(this, IID_ITopologicalOperator);
-  ComPtr<IGeometry> self;
+  ComPtr<IGeometry> self, simple;
   HRESULT hr = QueryInterface(IID_IGeometry, self.VoidAddress());
-  return SUCCEEDED(hr) ? roads->Simplify(self.Get(), IID_ITopologicalOperator) : hr;
+  if (SUCCEEDED(hr)) hr = roads->Simplify(self.Get(), IID_ITopologicalOperator, simple.Address());
+  if (FAILED(hr)) return hr;
+  return TakeSimpleForm(simple.Get());
 }
 
 HRESULT EditPolygon::get_IsSimple(VARIANT_BOOL* isSimple) { return get_IsSimpleEx(nullptr, isSimple); }

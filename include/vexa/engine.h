@@ -10,9 +10,10 @@ struct ITopologyEngineOperations : public IUnknown {
   // Makes a linear polyline or polygon simple through the engine: a polygon's interior is what
   // an odd number of its rings encloses, its rings come back grouped, exteriors clockwise with
   // their holes after them; a polyline is planarized (cut where its paths cross or touch,
-  // overlaps kept once). The result replaces the geometry's content only on success; a failure
-  // leaves it as it was and records an error against `iid`. E_NOTIMPL for curved segments.
-  virtual HRESULT Simplify(IGeometry* geometry, REFIID iid) = 0;  // 3
+  // overlaps kept once). The simple form comes as a new geometry of the same class and spatial
+  // reference, for the caller to take in; the geometry is only read. A failure records an error
+  // against `iid`. E_NOTIMPL for curved segments.
+  virtual HRESULT Simplify(IGeometry* geometry, REFIID iid, IGeometry** result) = 0;  // 3
   // Whether a linear polyline or polygon is simple and, if not, why (reason 1 ring orientation,
   // 4 self-intersection, 3 short segments). S_OK simple, S_FALSE not. E_NOTIMPL for curves.
   virtual HRESULT IsSimple(IGeometry* geometry, REFIID iid, kovaNonSimpleReasonEnum* reason,
