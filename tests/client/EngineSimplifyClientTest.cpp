@@ -6,6 +6,7 @@
 #include <geos_c.h>
 
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "ComPtr.h"
@@ -169,6 +170,33 @@ TEST_F(EngineSimplifyClient, CurvesAreRefusedAndTheGeometryKept) {
   double area = 0;
   As<IArea>(polygon.Get())->get_Area(&area);
   EXPECT_NEAR(area, M_PI, 1e-9);
+}
+
+// Each thread its own engine context and roads, all under the one engine lock (ThreadSanitizer
+// watches).
+TEST_F(EngineSimplifyClient, PolygonsSimplifiedOnEightThreadsAtOnce) {
+  constexpr int c_threads = 8;
+  std::vector<double> areas(c_threads, -1);
+  std::vector<kovaNonSimpleReasonEnum> reasons(c_threads, -1);
+  auto work = [&](int t) {
+    const double side = 2.0 + t;
+    for (int round = 0; round < 10; ++round) {
+      ComPtr<ITopologicalOperator3> polygon =
+          NotKnownSimple<ITopologicalOperator3>(true, Rings({{0, 0, 0, side, side, 0, side, side, 0, 0}}));
+      VARIANT_BOOL simple = VARIANT_TRUE;
+      if (polygon->get_IsSimpleEx(&reasons[static_cast<size_t>(t)], &simple) != S_FALSE) return;
+      if (polygon->Simplify() != S_OK) return;
+      As<IArea>(polygon.Get())->get_Area(&areas[static_cast<size_t>(t)]);
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < c_threads; ++t) threads.emplace_back(work, t);
+  for (std::thread& th : threads) th.join();
+  for (int t = 0; t < c_threads; ++t) {
+    const double side = 2.0 + t;
+    EXPECT_EQ(reasons[static_cast<size_t>(t)], 4) << t;
+    EXPECT_NEAR(areas[static_cast<size_t>(t)], side * side / 2, 1e-9) << t;
+  }
 }
 
 }  // namespace

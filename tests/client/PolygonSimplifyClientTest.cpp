@@ -1,6 +1,5 @@
-// Polygon simplification and simplicity through COM, as far as they go without the topology
-// engine: the fast path for polygons known simple, the structural test, the cut's checks,
-// and the answers that wait for the engine with their error records and the polygon kept.
+// Polygon simplification and simplicity through COM: the fast path for polygons known simple,
+// the structural test, the cut's checks, and past them the topology engine's verdict.
 #include <gtest/gtest.h>
 
 #include <string>
