@@ -116,16 +116,18 @@ HRESULT ReadEngineInput(IGeometry* geometry, EngineInput& input) {
   r.ReadUInt32(word);
   EngineInput in;
   uint32_t mods = 0;
+  if (Shape::BasicType(word) == 0) {  // an empty geometry writes the null shape
+    kovaGeometryType type = kovaGeometryNull;
+    geometry->get_GeometryType(&type);
+    if (type != kovaGeometryPolygon && type != kovaGeometryPolyline) return E_INVALIDARG;
+    in.polygon = type == kovaGeometryPolygon;
+    input = std::move(in);
+    return S_OK;
+  }
   if (!Modifiers(Shape::BasicType(word), word, in.polygon, mods)) return E_INVALIDARG;
   in.grid = EngineGrid(geometry);
   int32_t parts = 0, points = 0;
-  if (!r.Skip(32) || !r.ReadInt32(parts) || !r.ReadInt32(points)) {
-    if (size == 4 + 0) {  // an empty geometry may write the word alone
-      input = std::move(in);
-      return S_OK;
-    }
-    return E_INVALIDARG;
-  }
+  if (!r.Skip(32) || !r.ReadInt32(parts) || !r.ReadInt32(points)) return E_INVALIDARG;
   if (parts < 0 || points < 0 || !r.Has(4 * static_cast<size_t>(parts) + 16 * static_cast<size_t>(points)))
     return E_INVALIDARG;
   in.starts.resize(static_cast<size_t>(parts));
@@ -147,6 +149,12 @@ HRESULT ReadEngineInput(IGeometry* geometry, EngineInput& input) {
     for (auto& v : in.id) r.ReadInt32(v);
     in.hasID = true;
   }
+  // A grid that cannot hold the coordinates (a domain that misses the geometry) is not used.
+  const double cells = 4503599627370496.0;
+  for (size_t i = 0; i < n && in.grid.units > 0; ++i)
+    if (!(std::fabs(in.xy[2 * i] - in.grid.xOrigin) * in.grid.units <= cells) ||
+        !(std::fabs(in.xy[2 * i + 1] - in.grid.yOrigin) * in.grid.units <= cells))
+      in.grid.units = 0;
   input = std::move(in);
   return S_OK;
 }

@@ -14,6 +14,7 @@
 #include "support/GeosBuild.h"
 #include "vexa/clsid.h"
 #include "vexa/polycurve.h"
+#include "vexa/spatialref.h"
 
 namespace vxtest::engine {
 namespace {
@@ -170,6 +171,32 @@ TEST_F(EngineSimplifyClient, CurvesAreRefusedAndTheGeometryKept) {
   double area = 0;
   As<IArea>(polygon.Get())->get_Area(&area);
   EXPECT_NEAR(area, M_PI, 1e-9);
+}
+
+// An empty geometry not known simple is simple and stays empty; a grid that cannot hold the
+// coordinates is not used (no refusal for a domain that misses the geometry).
+TEST_F(EngineSimplifyClient, EmptyAndOffDomainInputs) {
+  for (const CLSID* cls : {&CLSID_Polygon, &CLSID_Polyline}) {
+    ComPtr<ITopologicalOperator3> empty = New<ITopologicalOperator3>(*cls);
+    empty->put_IsKnownSimple(VARIANT_FALSE);
+    kovaNonSimpleReasonEnum reason = -1;
+    VARIANT_BOOL simple = VARIANT_FALSE;
+    EXPECT_EQ(empty->get_IsSimpleEx(&reason, &simple), S_OK);
+    EXPECT_EQ(reason, 0);
+    EXPECT_EQ(empty->Simplify(), S_OK);
+    VARIANT_BOOL isEmpty = VARIANT_FALSE;
+    EXPECT_EQ(As<IGeometry>(empty.Get())->get_IsEmpty(&isEmpty), S_OK);
+  }
+  ComPtr<ISpatialReference> sr = New<ISpatialReference>(CLSID_UnknownCoordinateSystem);
+  ASSERT_EQ(sr->SetFalseOriginAndUnits(0, 0, 1e15), S_OK);
+  ComPtr<ITopologicalOperator3> far =
+      NotKnownSimple<ITopologicalOperator3>(true, Rings({{1e6, 0, 1e6, 2, 1e6 + 2, 0, 1e6 + 2, 2, 1e6, 0}}));
+  As<IGeometry>(far.Get())->putref_SpatialReference(sr.Get());
+  far->put_IsKnownSimple(VARIANT_FALSE);
+  ASSERT_EQ(far->Simplify(), S_OK);
+  double area = 0;
+  As<IArea>(far.Get())->get_Area(&area);
+  EXPECT_NEAR(area, 2.0, 1e-9);
 }
 
 // Each thread its own engine context and roads, all under the one engine lock (ThreadSanitizer
