@@ -72,6 +72,10 @@ void DeleteGlobals() {
   if (!record) return;
   for (int i = 3; i >= 0; --i)
     if (record->scratchPoints[i]) record->scratchPoints[i]->Release();
+  if (IUnknown* roads = record->engineOperations) {
+    record->engineOperations = nullptr;
+    roads->Release();
+  }
   delete record;
   TlsSetValue(slot, nullptr);
   t_globals = nullptr;  // again: releasing the scratch points may have looked the record up

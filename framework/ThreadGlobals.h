@@ -56,6 +56,9 @@ struct ThreadGlobals {
   // so a thread's record never keeps the library from unloading; the record only releases them.
   IUnknown* scratchPoints[4] = {};
   void* topologyEngineContext = nullptr;
+  // The topology engine bridge's roads (ITopologyEngineOperations), made by class identifier on
+  // the thread's first call and kept uncounted, like the scratch points; the record releases it.
+  IUnknown* engineOperations = nullptr;
   bool generateNoBottoms = false;
 };
 

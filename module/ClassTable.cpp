@@ -5,6 +5,7 @@
 #include "framework/ClassFactory.h"
 #include "geometry/collections/GeometryArrays.h"
 #include "geometry/collections/GeometryBag.h"
+#include "geometry/engine/TopologyEngineCom.h"
 #include "geometry/graph/SegmentGraphCom.h"
 #include "geometry/core/Envelope.h"
 #include "geometry/core/Multipoint.h"
@@ -62,6 +63,7 @@ constexpr wchar_t c_name_ProjectiveTransformation2D[] = L"ProjectiveTransformati
 constexpr wchar_t c_name_GeometryBag[] = L"GeometryBag";
 constexpr wchar_t c_name_LinePolygonHelper[] = L"LinePolygonHelper";
 constexpr wchar_t c_name_SegmentGraph[] = L"SegmentGraph";
+constexpr wchar_t c_name_TopologyEngine[] = L"TopologyEngine";
 constexpr wchar_t c_name_GeometryEnvironment[] = L"GeometryEnvironment";
 constexpr wchar_t c_name_AngularUnit[] = L"AngularUnit";
 constexpr wchar_t c_name_LinearUnit[] = L"LinearUnit";
@@ -197,6 +199,7 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(RelationResultArray, ClassFactory, KOVA::RelationResultArray, FALSE),
     VX_ENTRY(XMLRelationResult, ClassFactory, KOVA::XMLRelationResult, FALSE),
     VX_ENTRY(BufferConstruction, ClassFactory, PendingClass<c_name_BufferConstruction>, FALSE),
+    VX_ENTRY(TopologyEngine, ClassFactory, KOVA::TopologyEngineCom, FALSE),
     {},
 };
 

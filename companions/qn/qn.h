@@ -1,7 +1,22 @@
 // Topology engine: our engine API over the GEOS C API. No GEOS type appears here.
 #pragma once
 
-enum QN_Status { QN_OK = 0, QN_ERROR = 1, QN_NOT_STARTED = 2, QN_BAD_ARGUMENT = 3 };
+#include <cstdint>
+
+// Answers of the start, stop and context calls.
+enum QN_Code { QN_OK = 0, QN_ERROR = 1, QN_NOT_STARTED = 2, QN_BAD_ARGUMENT = 3 };
+
+// The status of every shape operation: code 0 is success whatever the category.
+struct QN_Status {
+  int32_t category;
+  int32_t code;
+};
+inline constexpr QN_Status QN_Success{0, 0};
+// GEOS answered nothing or threw (a topology exception): the operation may be retried on copies.
+inline constexpr QN_Status QN_TopologyFailure{3, 109};
+// Non-finite or malformed input, refused before GEOS sees it.
+inline constexpr QN_Status QN_BadInput{2, 13};
+inline constexpr QN_Status QN_OutOfMemory{0, 2};
 
 // Process-wide started flag; both are idempotent and answer QN_OK.
 int QN_Engine_Start(void);

@@ -1,4 +1,5 @@
 #include "qn/qn.h"
+#include "qn/qn_private.h"
 
 #include <geos_c.h>
 
@@ -79,4 +80,8 @@ const char* QN_Context_LastError(void* context) {
 
 const char* QN_Context_LastNotice(void* context) {
   return context ? static_cast<QnContext*>(context)->lastNotice : nullptr;
+}
+
+GEOSContextHandle_t QnGeosHandle(void* context) {
+  return context ? static_cast<QnContext*>(context)->handle : nullptr;
 }

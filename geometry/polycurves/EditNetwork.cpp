@@ -19,6 +19,7 @@
 #include "geometry/core/PointAttributes.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/EditPolyline.h"
+#include "geometry/polycurves/EngineRoads.h"
 #include "geometry/polycurves/GraphRoads.h"
 #include "geometry/polycurves/Path.h"
 #include "geometry/polycurves/ShapePolyBase.h"
@@ -103,11 +104,16 @@ bool EditPolyline::SimplifyShortcut() {
   return true;
 }
 
-// Planarizing belongs to the topology engine; without planarize the network simplification.
+// Planarizing is the topology engine's (EngineRoads.h); without planarize the network
+// simplification.
 HRESULT EditPolyline::SimplifyEx(VARIANT_BOOL planar) {
   if (SimplifyShortcut()) return S_OK;
   if (!planar) return SimplifyNetwork();
-  return PendingAnswer(this, IID_IPolyline3);
+  ITopologyEngineOperations* roads = g_EngineOperations();
+  if (!roads) return PendingAnswer(this, IID_IPolyline3);
+  ComPtr<IGeometry> simple;
+  const HRESULT hr = roads->Simplify(AsGeometry(this), IID_IPolyline3, simple.Address());
+  return FAILED(hr) ? hr : TakeSimpleForm(simple.Get());
 }
 
 // Measured polylines keep their crossings: the Ms tell the route apart at them.
@@ -309,8 +315,8 @@ void EditPolyline::MergeValenceTwoParts() {
 
 HRESULT EditPolyline::get_IsSimple(VARIANT_BOOL* simple) { return get_IsSimpleEx(nullptr, simple); }
 
-// What the parts' structure tells is answered here; whether the lines cross waits for the
-// topology engine.
+// What the parts' structure tells is answered here; whether the lines cross, the topology
+// engine.
 HRESULT EditPolyline::get_IsSimpleEx(kovaNonSimpleReasonEnum* reason, VARIANT_BOOL* simple) {
   if (!simple) return E_POINTER;
   kovaNonSimpleReasonEnum local = static_cast<kovaNonSimpleReasonEnum>(0);
@@ -327,7 +333,9 @@ HRESULT EditPolyline::get_IsSimpleEx(kovaNonSimpleReasonEnum* reason, VARIANT_BO
       *reason = static_cast<kovaNonSimpleReasonEnum>(structural);
       return S_FALSE;
     }
-    return PendingAnswer(this, IID_ITopologicalOperator3);
+    ITopologyEngineOperations* roads = g_EngineOperations();
+    if (!roads) return PendingAnswer(this, IID_ITopologicalOperator3);
+    return roads->IsSimple(AsGeometry(this), IID_ITopologicalOperator3, reason, simple);
   });
 }
 

@@ -106,6 +106,14 @@ HRESULT EditPolyBase::ReplaceByCollection(LONG index, LONG goingAway, IGeometryC
   });
 }
 
+HRESULT EditPolyBase::TakeSimpleForm(IGeometry* simple) {
+  ComPtr<IGeometryCollection> parts;
+  HRESULT hr = parts.QueryFrom(simple);
+  if (SUCCEEDED(hr)) hr = ReplaceByCollection(0, PartCount(), parts.Get());
+  if (SUCCEEDED(hr)) put_IsKnownSimple(VARIANT_TRUE);
+  return hr;
+}
+
 HRESULT EditPolyBase::AddGeometryCollection(IGeometryCollection* geometries) {
   return ReplaceByCollection(-1, 0, geometries);
 }

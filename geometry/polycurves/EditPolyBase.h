@@ -218,6 +218,9 @@ class EditPolyBase : public PolycurveRepresentation,
                     const BYTE* recordsEnd, LONG* curveBytesUsed, IPath** part);
   // ReplaceParts with the parts of another collection, fetched first.
   HRESULT ReplaceByCollection(LONG index, LONG goingAway, IGeometryCollection* geometries);
+  // The engine's simple form of this geometry taken in place of all parts, in one step, and the
+  // geometry marked known simple; on failure nothing changes.
+  HRESULT TakeSimpleForm(IGeometry* simple);
   // ---- end EditParts.cpp ----
 
   // ---- EditShape.cpp: the shape buffer written from the parts ----

@@ -63,6 +63,7 @@ class EditPolygon : public EditPolyBase, public IArea, public IPolygon4 {
   HRESULT Cut(IPolycurve* cutter, IGeometry** left, IGeometry** right) override;
   // Whether the rings are in canonical order (the fast path's condition).
   bool RingOrderReady();
+  HRESULT EngineSimplify();
   // ---- end EditPolygonSimplify.cpp ----
 
   // ---- EditRings.cpp: ring structure and ring bags ----

@@ -1,11 +1,11 @@
-// Simplification, simplicity and the cut of polygons: what is settled here without the
-// topology engine or the planar segment graph. A polygon already known simple with its rings
-// in order is simple as it stands; the structural test finds open and broken rings. Past
-// those the work waits for the engine, which will run on a copy and swap it in on success,
-// so a refused simplification never loses the polygon.
+// Simplification, simplicity and the cut of polygons. A polygon already known simple with its
+// rings in order is simple as it stands; the structural test finds open and broken rings. Past
+// those the topology engine's bridge does the work (EngineRoads.h), and replaces the polygon's
+// content only on success, so a refused simplification never loses the polygon.
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/EditPolygon.h"
+#include "geometry/polycurves/EngineRoads.h"
 #include "geometry/polycurves/GraphRoads.h"
 
 namespace KOVA {
@@ -20,7 +20,7 @@ HRESULT EditPolygon::SimplifyEx(VARIANT_BOOL, VARIANT_BOOL, VARIANT_BOOL) {
     if (IsEmptyGeometry()) SetEmpty();
     if (RingOrderReady()) return S_OK;
   }
-  return PendingAnswer(this, IID_ITopologicalOperator);
+  return EngineSimplify();
 }
 
 HRESULT EditPolygon::Simplify() { return SimplifyEx(VARIANT_FALSE, VARIANT_TRUE, VARIANT_FALSE); }
@@ -43,7 +43,21 @@ HRESULT EditPolygon::get_IsSimpleEx(kovaNonSimpleReasonEnum* reason, VARIANT_BOO
     if (reason) *reason = static_cast<kovaNonSimpleReasonEnum>(fault);
     return S_FALSE;
   }
-  return PendingAnswer(this, IID_ITopologicalOperator);
+  ITopologyEngineOperations* roads = g_EngineOperations();
+  if (!roads) return PendingAnswer(this, IID_ITopologicalOperator);
+  return roads->IsSimple(self.Get(), IID_ITopologicalOperator, reason, isSimple);
+}
+
+// The engine's road: its simple form is taken in, in place, in one step; a failure leaves the
+// polygon as it was.
+HRESULT EditPolygon::EngineSimplify() {
+  ITopologyEngineOperations* roads = g_EngineOperations();
+  if (!roads) return PendingAnswer(this, IID_ITopologicalOperator);
+  ComPtr<IGeometry> self, simple;
+  HRESULT hr = QueryInterface(IID_IGeometry, self.VoidAddress());
+  if (SUCCEEDED(hr)) hr = roads->Simplify(self.Get(), IID_ITopologicalOperator, simple.Address());
+  if (FAILED(hr)) return hr;
+  return TakeSimpleForm(simple.Get());
 }
 
 HRESULT EditPolygon::get_IsSimple(VARIANT_BOOL* isSimple) { return get_IsSimpleEx(nullptr, isSimple); }

@@ -50,6 +50,14 @@ inline constexpr HRESULT VX_E_NOT_PROJECTED = VX_HR(0x8004022E);
 // The spatial reference refused to snap the geometry.
 inline constexpr HRESULT VX_E_SNAP_REFUSED = VX_HR(0x80040238);
 
+// ---- Failures of the topology engine that the bridge passes on.
+// The engine found the geometry's topology inconsistent.
+inline constexpr HRESULT VX_E_ENGINE_TOPOLOGY = VX_HR(0x80040268);
+// The engine's run outgrew what it can hold.
+inline constexpr HRESULT VX_E_ENGINE_CAPACITY = VX_HR(0x80040259);
+// The engine could not resolve the geometry on its grid.
+inline constexpr HRESULT VX_E_ENGINE_PRECISION = VX_HR(0x8004025A);
+
 // ---- Geometries, segments and their constructions.
 // The geometry cannot be rotated (an envelope stays parallel to the axes).
 inline constexpr HRESULT VX_E_ROTATE_UNSUPPORTED = VX_HR(0x80040208);

@@ -119,9 +119,9 @@ inline const ClientClass c_clientClasses[] = {
     VX_CLIENT_CLASS(GMLPoint), VX_CLIENT_CLASS(GMLMultiPoint), VX_CLIENT_CLASS(GMLEnvelope),
     VX_CLIENT_CLASS(GMLPolygon), VX_CLIENT_CLASS(GMLPolyline), VX_CLIENT_CLASS(GeometryServerImpl),
     VX_CLIENT_CLASS(GeometryArray), VX_CLIENT_CLASS(GeoTransformation), VX_CLIENT_CLASS(RelationResultArray),
-    VX_CLIENT_CLASS(XMLRelationResult), VX_CLIENT_CLASS(BufferConstruction),
+    VX_CLIENT_CLASS(XMLRelationResult), VX_CLIENT_CLASS(BufferConstruction), VX_CLIENT_CLASS(TopologyEngine),
 };
-static_assert(sizeof(c_clientClasses) / sizeof(c_clientClasses[0]) == 73);
+static_assert(sizeof(c_clientClasses) / sizeof(c_clientClasses[0]) == 74);
 
 inline std::wstring GuidText(REFGUID g) {
   wchar_t text[40];

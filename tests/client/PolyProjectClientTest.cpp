@@ -297,14 +297,29 @@ TEST_F(PolyProjectClient, AFailedProjectionChangesNothing) {
       // A line round the pole of a polar system needs the pole cut, which is not built.
       {"pole cut", false, polarNorth.Get(), wgs.Get(), {{-1e6, -1e6}, {-1e6, 1e6}, {1e6, 1e6}}, E_NOTIMPL,
        L"not available"},
-      // Beyond the whole of a flat world, into a zone: the horizon clips of such a polygon need
-      // the topology engine, which is not built.
-      {"horizon clip", true, plate.Get(), utm.Get(), Box(0, 0, 2.5e7, 1.5e7), E_NOTIMPL, L"not available", 7},
-      // A polygon round the pole into another polar system is simplified after the forward
-      // projection; polygon simplification is not built.
-      {"pole inside a polygon", true, polarNorth.Get(), arctic.Get(), Box(0, 0, 1e6, 1e6), E_NOTIMPL,
-       L"not available"},
   };
+  // Beyond the whole of a flat world, into a zone, and round the pole into another polar
+  // system: the polygon is simplified through the topology engine after the forward projection;
+  // what comes back is finite and simple.
+  struct Through {
+    ISpatialReference* from;
+    ISpatialReference* to;
+    std::vector<WKSPoint> box;
+    LONG hint;
+  };
+  for (const Through& t : {Through{plate.Get(), utm.Get(), Box(0, 0, 2.5e7, 1.5e7), 7},
+                           Through{polarNorth.Get(), arctic.Get(), Box(0, 0, 1e6, 1e6), 0}}) {
+    ComPtr<IGeometry5> g = Make(true, t.box, t.from);
+    ASSERT_EQ(g->Project5(t.to, t.hint), S_OK);
+    for (const WKSPoint& p : Points(g.Get())) {
+      EXPECT_TRUE(std::isfinite(p.X));
+      EXPECT_TRUE(std::isfinite(p.Y));
+    }
+    ComPtr<ITopologicalOperator> topology;
+    ASSERT_EQ(g->QueryInterface(IID_ITopologicalOperator, topology.VoidAddress()), S_OK);
+    VARIANT_BOOL simple = VARIANT_FALSE;
+    EXPECT_EQ(topology->get_IsSimple(&simple), S_OK);
+  }
   for (const FailCase& c : cases) {
     SCOPED_TRACE(c.name);
     ComPtr<IGeometry5> g = Make(c.polygon, c.points, c.from);

@@ -244,7 +244,7 @@ WKSPoint GeosLabel(const vxtest::PeerPolygons& polygons) {
 // after a vertex moved and the caches were dropped.
 TEST_F(PolygonAreaClient, LabelPointOfLinesIsGeosPointOnSurface) {
   const std::vector<double> jagged = {0, 0, 1, 7, 3, 3.5, 6, 9, 8, 1, 5, 2, 0, 0};
-  const std::vector<double> notch = {2, 2.5, 4, 2.5, 3, 4, 2, 2.5};
+  const std::vector<double> notch = {2, 2.5, 4, 2.5, 3, 3.4, 2, 2.5};  // inside the shell's V
   struct Case {
     const char* what;
     vxtest::PeerPolygons polygons;

@@ -1,6 +1,5 @@
-// Polygon simplification and simplicity through COM, as far as they go without the topology
-// engine: the fast path for polygons known simple, the structural test, the cut's checks,
-// and the answers that wait for the engine with their error records and the polygon kept.
+// Polygon simplification and simplicity through COM: the fast path for polygons known simple,
+// the structural test, the cut's checks, and past them the topology engine's verdict.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -94,23 +93,34 @@ TEST_F(PolygonSimplifyClient, StructuralFaultsAreFoundWithoutTheEngine) {
   }
 }
 
-// Past the structural test the verdict is the engine's: refused with a record, nothing changed.
-TEST_F(PolygonSimplifyClient, WhatNeedsTheEngineWaitsAndKeepsThePolygon) {
+// Past the structural test the verdict is the engine's.
+TEST_F(PolygonSimplifyClient, PastTheStructuralTestTheEngineDecides) {
   ComPtr<ITopologicalOperator3> polygon = Built({{0, 0, 0, 2}, {0, 2, 2, 0}, {2, 0, 0, 0}});
   kovaNonSimpleReasonEnum reason = -1;
-  VARIANT_BOOL simple = VARIANT_TRUE;
-  EXPECT_EQ(polygon->get_IsSimpleEx(&reason, &simple), E_NOTIMPL);
-  EXPECT_TRUE(IsEqualGUID(RecordInterface(), IID_ITopologicalOperator));
+  VARIANT_BOOL simple = VARIANT_FALSE;
+  EXPECT_EQ(polygon->get_IsSimpleEx(&reason, &simple), S_OK);
   EXPECT_EQ(reason, 0);
-  EXPECT_EQ(polygon->Simplify(), E_NOTIMPL);
-  EXPECT_TRUE(IsEqualGUID(RecordInterface(), IID_ITopologicalOperator));
+  EXPECT_TRUE(simple);
   ComPtr<IPolygon3> p3 = As<IPolygon3>(polygon.Get());
-  EXPECT_EQ(p3->SimplifyEx(VARIANT_TRUE, VARIANT_FALSE, VARIANT_FALSE), E_NOTIMPL);
-  EXPECT_EQ(p3->SimplifySpaghetti(), E_NOTIMPL);
-  EXPECT_EQ(p3->SimplifyPreserveFromTo(), E_NOTIMPL);
+  for (HRESULT hr : {polygon->Simplify(), p3->SimplifyEx(VARIANT_TRUE, VARIANT_FALSE, VARIANT_FALSE),
+                     p3->SimplifySpaghetti(), p3->SimplifyPreserveFromTo()})
+    EXPECT_EQ(hr, S_OK);
   EXPECT_EQ(PointCount(polygon.Get()), 4);
 
-  // The label point does not wait: it labels the polygon as it stands.
+  // A bow-tie: not simple (a self-intersection), then two triangles of the same area.
+  ComPtr<ITopologicalOperator3> bowTie = Built({{0, 0, 0, 2}, {0, 2, 2, 0}, {2, 0, 2, 2}, {2, 2, 0, 0}});
+  EXPECT_EQ(bowTie->get_IsSimpleEx(&reason, &simple), S_FALSE);
+  EXPECT_EQ(reason, 4);
+  EXPECT_FALSE(simple);
+  ASSERT_EQ(bowTie->Simplify(), S_OK);
+  double area = 0;
+  EXPECT_EQ(As<IArea>(bowTie.Get())->get_Area(&area), S_OK);
+  EXPECT_NEAR(area, 2.0, 1e-12);
+  LONG n = 0;
+  EXPECT_EQ(As<IGeometryCollection>(bowTie.Get())->get_GeometryCount(&n), S_OK);
+  EXPECT_EQ(n, 2);
+
+  // The label point labels the polygon as it stands.
   ComPtr<IPoint> label;
   EXPECT_EQ(As<IArea>(polygon.Get())->get_LabelPoint(label.Address()), S_OK);
   ASSERT_TRUE(label);

@@ -342,8 +342,6 @@ TEST_F(PolylineExtendClient, RefusalsLeaveThePolylineAsItWas) {
       {"flags 2 and 4", source.Get(), target.Get(), 6, E_INVALIDARG, true},
       {"a target without segments to read", source.Get(), lineCurve.Get(), 0, E_NOINTERFACE, true},
       {"a source that is no polyline", polygon.Get(), target.Get(), 0, VX_E_NOT_A_POLYLINE, true},
-      // Its copy would need the topology engine's simplification.
-      {"a source not known simple", unknownSimple.Get(), target.Get(), 0, E_NOTIMPL, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -353,6 +351,24 @@ TEST_F(PolylineExtendClient, RefusalsLeaveThePolylineAsItWas) {
     EXPECT_EQ(result->ConstructExtended(c.from, c.to, c.flags, &performed), c.hr);
     EXPECT_EQ(!vxtest::ErrorDescription().empty(), c.recorded);
     ExpectPoints(Points(result.Get()), {{100, 100}, {101, 101}});
+  }
+  // A source not known simple is extended from a simplified copy, as the simple one is, and
+  // stays as it was.
+  {
+    ComPtr<IConstructCurve3> fromSimple = Target(), fromUnknown = Target();
+    VARIANT_BOOL done = VARIANT_FALSE;
+    ASSERT_EQ(fromSimple->ConstructExtended(source.Get(), target.Get(), 0, &done), S_OK);
+    ASSERT_EQ(fromUnknown->ConstructExtended(unknownSimple.Get(), target.Get(), 0, &done), S_OK);
+    const auto expected = Points(fromSimple.Get());
+    const auto got = Points(fromUnknown.Get());
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].X, expected[i].X) << i;
+      EXPECT_EQ(got[i].Y, expected[i].Y) << i;
+    }
+    VARIANT_BOOL known = VARIANT_TRUE;
+    topo->get_IsKnownSimple(&known);
+    EXPECT_FALSE(known);
   }
   ComPtr<IConstructCurve3> result = Target();
   VARIANT_BOOL performed = VARIANT_FALSE;

@@ -111,16 +111,23 @@ TEST_F(PolylineNetwork, SimplificationLeavesKnownSimpleAndEmptyPolylinesAlone) {
   EXPECT_EQ(Parts(known.Get()), (std::vector<Vertices>{{0, 0, 0, 0, 1, 0}}));
 }
 
-// Planarizing is the topology engine's: the plain polyline's Simplify and SimplifyEx(TRUE)
-// answer E_NOTIMPL with a record and change nothing.
-TEST_F(PolylineNetwork, PlanarSimplificationWaitsForTheEngine) {
-  ComPtr<IPolyline5> polyline = Network({{{0, 0, 1, 0}, {2, 0, 1, 0}}});
-  EXPECT_EQ(polyline->SimplifyEx(VARIANT_TRUE), E_NOTIMPL);
-  EXPECT_FALSE(TakeErrorText().empty());
+// Planarizing is the topology engine's: the plain polyline's Simplify and SimplifyEx(TRUE) cut
+// the paths where they cross and keep an overlap once.
+TEST_F(PolylineNetwork, PlanarSimplificationRunsThroughTheEngine) {
+  ComPtr<IPolyline5> crossing = Network({{{0, 0, 2, 2}}, {{0, 2, 2, 0}}});
+  ASSERT_EQ(crossing->SimplifyEx(VARIANT_TRUE), S_OK);
+  EXPECT_EQ(Parts(crossing.Get()).size(), 4u);
+  double length = 0;
+  crossing->get_Length(&length);
+  EXPECT_NEAR(length, 4 * std::sqrt(2.0), 1e-9);
+  EXPECT_TRUE(KnownSimple(crossing.Get()));
+
+  ComPtr<IPolyline5> overlapping = Network({{{0, 0, 3, 0}}, {{1, 0, 2, 0}}});
   ComPtr<ITopologicalOperator> topology;
-  ASSERT_EQ(polyline->QueryInterface(IID_ITopologicalOperator, topology.VoidAddress()), S_OK);
-  EXPECT_EQ(topology->Simplify(), E_NOTIMPL);
-  EXPECT_EQ(Parts(polyline.Get()), (std::vector<Vertices>{{0, 0, 1, 0, 1, 0}}));
+  ASSERT_EQ(overlapping->QueryInterface(IID_ITopologicalOperator, topology.VoidAddress()), S_OK);
+  ASSERT_EQ(topology->Simplify(), S_OK);
+  overlapping->get_Length(&length);
+  EXPECT_NEAR(length, 3.0, 1e-9);
 }
 
 TEST_F(PolylineNetwork, StructuralSimplicityTest) {
@@ -139,8 +146,14 @@ TEST_F(PolylineNetwork, StructuralSimplicityTest) {
   // Connected parts pass the structural test; crossings are the engine's question.
   ComPtr<IPolyline5> connected = Network({{{0, 0, 1, 0}, {1, 0, 2, 0}}});
   ASSERT_EQ(connected->QueryInterface(IID_ITopologicalOperator3, topology.VoidAddress()), S_OK);
-  EXPECT_EQ(topology->get_IsSimpleEx(&reason, &simple), E_NOTIMPL);
+  EXPECT_EQ(topology->get_IsSimpleEx(&reason, &simple), S_OK);
   EXPECT_EQ(reason, 0);
+  EXPECT_TRUE(simple);
+  ComPtr<IPolyline5> crossing = Network({{{0, 0, 2, 2}}, {{0, 2, 2, 0}}});
+  ASSERT_EQ(crossing->QueryInterface(IID_ITopologicalOperator3, topology.VoidAddress()), S_OK);
+  EXPECT_EQ(topology->get_IsSimpleEx(&reason, &simple), S_FALSE);
+  EXPECT_EQ(reason, 4);
+  EXPECT_FALSE(simple);
 }
 
 // A shared spatial reference whose grid does not hold the polyline is never moved; the snap

@@ -1,0 +1,62 @@
+// The engine's shape operations: validation and simplification of one linear polygon or set of
+// paths, given and answered as coordinate arrays. No GEOS type appears here.
+//
+// Coordinates are taken on the run's grid: the false origin subtracted and, with units > 0,
+// rounded to the nearest multiple of 1 / units (snap-rounding). A result vertex that is an
+// input vertex's image on the grid takes back that vertex's exact coordinates, Z, M and ID; a
+// new vertex (a crossing) has NaN Z and M and ID 0. Rings of an area result come grouped by
+// containment, each exterior clockwise followed by its holes, counter-clockwise.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "qn/qn.h"
+
+struct QN_Grid {
+  double xOrigin = 0;
+  double yOrigin = 0;
+  double units = 0;  // grid cells per coordinate unit; 0: coordinates are not rounded
+};
+
+enum QN_ShapeKind : int32_t { QN_SHAPE_AREA = 0, QN_SHAPE_PATHS = 2 };
+
+// Validation reasons.
+enum QN_Reason : int32_t {
+  QN_REASON_SIMPLE = 0,
+  QN_REASON_SELF_INTERSECTION = 3,  // rings or paths cross, touch along a stretch or overlap
+  QN_REASON_RING_ORIENTATION = 7,   // a clockwise ring inside no exterior, or a hole outside all
+  QN_REASON_DEGENERATE = 9          // a part collapses on the grid (too few distinct points)
+};
+
+// One polygon's rings or a polyline's paths: part p is points [partStarts[p], partStarts[p+1])
+// (the last up to pointCount); xy holds pointCount pairs. z, m and id are per vertex or null.
+struct QN_Paths {
+  int32_t partCount = 0;
+  const int32_t* partStarts = nullptr;
+  int32_t pointCount = 0;
+  const double* xy = nullptr;
+  const double* z = nullptr;
+  const double* m = nullptr;
+  const int32_t* id = nullptr;
+};
+
+// A result in the same form; z, m and id are filled when the input had them.
+struct QN_PathsResult {
+  std::vector<int32_t> partStarts;
+  std::vector<double> xy;
+  std::vector<double> z;
+  std::vector<double> m;
+  std::vector<int32_t> id;
+};
+
+// Statuses (never an exception): {2,13} for non-finite coordinates, coordinates beyond the
+// grid's range or malformed part starts, refused before GEOS; {3,109} when GEOS fails; {0,2}
+// out of memory; {3,1} for a null or unusable context.
+QN_Status QN_Shape_Validate(void* context, const QN_Grid& grid, const QN_Paths& shape, int32_t kind,
+                            int32_t* reason);
+// Areas: the interior is what an odd number of rings encloses (a ring's orientation does not
+// matter; a ring given twice is kept once); self-crossings become vertices. Paths: planarized,
+// the paths cut where they cross or touch and overlaps kept once.
+QN_Status QN_Shape_Simplify(void* context, const QN_Grid& grid, const QN_Paths& shape, int32_t kind,
+                            QN_PathsResult* result);

@@ -1,0 +1,55 @@
+// The bridge to the topology engine: engine statuses as HRESULTs, linear polylines and polygons
+// read once from their shape buffers into the engine's coordinate arrays, results written as
+// one shape buffer per geometry and imported once, and the engine's validation and
+// simplification of one geometry. COM stays here; the engine sees only values.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "qn/qn.h"
+#include "qn/qn_shape.h"
+#include "vexa/geometry.h"
+#include "vexa/polycurve.h"
+
+namespace KOVA {
+
+// An engine status as an HRESULT and the number of the message to record with a failure (0:
+// the generic text). Code 0 is success whatever the category; {0,2} is E_OUTOFMEMORY; a
+// failing status of a category the table does not know is E_FAIL, never its code taken as an
+// HRESULT (a positive code would read as success).
+HRESULT g_QNStatus2HRESULT(const QN_Status& status, long& messageId);
+
+// A linear polyline or polygon as the engine takes it.
+struct EngineInput {
+  bool polygon = false;
+  bool hasZ = false, hasM = false, hasID = false;
+  std::vector<int32_t> starts;
+  std::vector<double> xy, z, m;
+  std::vector<int32_t> id;
+  QN_Grid grid;
+  QN_Paths View() const;
+};
+
+// Reads the geometry's shape buffer (one export). E_NOTIMPL for curved segments, which the
+// engine does not take yet; E_INVALIDARG for a geometry that is no polyline or polygon or a
+// buffer whose counts do not fit it.
+HRESULT ReadEngineInput(IGeometry* geometry, EngineInput& input);
+// The grid of the geometry's spatial reference (false origin and units); none (units 0) when
+// it has no spatial reference or no usable grid.
+QN_Grid EngineGrid(IGeometry* geometry);
+// The shape buffer of a result, with the blocks the input had.
+std::vector<BYTE> WriteEngineResult(const EngineInput& input, const QN_PathsResult& result);
+
+// The calling thread's engine context, opened on first use; null when it cannot be opened.
+void* EngineContext();
+
+// Engine validation: the status, and the reason in the library's terms (0 simple, 1 ring
+// orientation, 3 short segments, 4 self-intersection). A reason the table does not know is 4.
+QN_Status g_QNIsSimple(const EngineInput& input, kovaNonSimpleReasonEnum* reason);
+// Engine simplification into a shape buffer; the caller imports it.
+QN_Status g_QNSimplify(const EngineInput& input, std::vector<BYTE>& buffer);
+// The library's reason for an engine validation reason.
+kovaNonSimpleReasonEnum g_QNReason(int32_t engineReason);
+
+}  // namespace KOVA

@@ -1,0 +1,35 @@
+// The bridge's COM face (class TopologyEngine): the internal roads of simplification and
+// validation for the polylines and polygons below it. Holds no state of its own; one object
+// per thread serves every call.
+#pragma once
+
+#include "framework/Unknown.h"
+#include "qn/qn.h"
+#include "vexa/engine.h"
+
+namespace KOVA {
+
+class TopologyEngineCom : public Unknown, public ITopologyEngineOperations {
+ public:
+  explicit TopologyEngineCom(IUnknown* outer) : Unknown(outer) {}
+  ~TopologyEngineCom() override;
+  TopologyEngineCom(const TopologyEngineCom&) = delete;
+  TopologyEngineCom& operator=(const TopologyEngineCom&) = delete;
+
+  VX_DELEGATE_IUNKNOWN
+  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
+  const wchar_t* GetClassNameW() override { return L"TopologyEngine"; }
+  const wchar_t* GetProgID() override { return L"\"kova.TopologyEngine\""; }
+  const wchar_t* GetHelpFile() override { return c_vexaHelpFile; }
+  HRESULT GetCLSID(CLSID* out) override;
+
+  HRESULT Simplify(IGeometry* geometry, REFIID iid, IGeometry** result) override;
+  HRESULT IsSimple(IGeometry* geometry, REFIID iid, kovaNonSimpleReasonEnum* reason, VARIANT_BOOL* simple) override;
+  void KeepForThread() override;
+
+ private:
+  HRESULT Failed(QN_Status status, REFIID iid);
+  bool m_uncounted = false;
+};
+
+}  // namespace KOVA
