@@ -299,8 +299,8 @@ TEST(QnShapeThreads, PerThreadContextsUnderTheSection) {
         Shape s;
         s.Add({0, 0, 0, 2.0 + t, 2.0 + t, 0, 2.0 + t, 2.0 + t, 0, 0});  // a bow-tie
         QN_PathsResult r;
-        KOVA::ObAutoLock outer(KOVA::QNSection());
-        KOVA::ObAutoLock inner(KOVA::QNSection());  // re-entrant
+        ObAutoLock outer(KOVA::QNSection());
+        ObAutoLock inner(KOVA::QNSection());  // re-entrant
         if (QN_Shape_Simplify(context, {}, s.View(), QN_SHAPE_AREA, &r).code != 0) return;
         total = 0;
         for (size_t p = 0; p < r.partStarts.size(); ++p) {
