@@ -126,6 +126,9 @@ TEST_F(PolygonSetTest, IntersectionAndDifferenceOfNamedLayoutsMatchGeos) {
   const Rings fan1 = {Box(-5, -15, 25, 15), Reversed({{0, 0}, {10, 10}, {10, 2}, {0, 0}})};
   // An island of A inside A's hole, which B does not reach.
   const std::vector<Rings> islanded = {{Box(0, 0, 20, 20), Box(5, 5, 15, 15, false)}, {Box(8, 8, 12, 12)}};
+  // A's hole that B covers in part, wholly, or only touches.
+  const Rings holed = {Box(0, 0, 10, 10), Box(4, 4, 6, 6, false)};
+  const Rings twoHoles = {Box(0, 0, 10, 10), Box(2, 4, 4, 6, false), Box(6, 4, 8, 6, false)};
   struct Case {
     const char* name;
     std::vector<Rings> a, b;
@@ -146,6 +149,19 @@ TEST_F(PolygonSetTest, IntersectionAndDifferenceOfNamedLayoutsMatchGeos) {
       {"holes from one vertex, swapped", {fan1}, {fan0}},
       {"island in a hole", islanded, {{Box(16, -5, 30, 25)}}},
       {"two parts of B", {a}, {{Box(-2, -2, 3, 3)}, {Box(7, 7, 12, 12)}}},
+      {"B over half of A's hole", {holed}, {{Box(5, 1, 9, 9)}}},
+      {"B over half of A's hole, swapped", {{Box(5, 1, 9, 9)}}, {holed}},
+      {"B over a corner of A's hole", {holed}, {{Box(5, 5, 9, 9)}}},
+      {"B over A's hole wholly", {holed}, {{Box(3, 3, 7, 7)}}},
+      {"B over A's hole sharing its side", {holed}, {{Box(4, 1, 9, 9)}}},
+      {"B touching A's hole along its side", {holed}, {{Box(6, 1, 9, 9)}}},
+      {"B touching A's hole at a corner", {holed}, {{Box(6, 6, 9, 9)}}},
+      {"B crossing A's hole twice", {holed}, {{Box(4.5, 1, 5.5, 9)}}},
+      {"B crossing A's hole and A", {holed}, {{Box(4.5, -5, 5.5, 15)}}},
+      {"B over parts of A's two holes", {twoHoles}, {{Box(3, 1, 7, 9)}}},
+      {"B over one of A's two holes", {twoHoles}, {{Box(5, 1, 9, 9)}}},
+      {"B's hole inside A's hole", {holed}, {{Box(1, 1, 9, 9), Box(4.5, 4.5, 5.5, 5.5, false)}}},
+      {"B's hole over half of A's hole", {holed}, {{Box(1, 1, 9, 9), Box(5, 3, 7, 7, false)}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
