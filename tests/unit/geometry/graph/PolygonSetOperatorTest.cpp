@@ -195,6 +195,51 @@ TEST_F(PolygonSetTest, SeededStarPolygonsWithHolesMatchGeos) {
   }
 }
 
+// B near A's holes, so that it covers them in part, wholly, or from inside, each way round.
+TEST_F(PolygonSetTest, SeededStarsOverTheOthersHolesMatchGeos) {
+  for (uint32_t seed = 1; seed <= 30; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> shift(-5, 5);
+    // A with one hole at its centre, or two side by side.
+    Rings a = {Star(rng, {0, 0}, 40, 7, 10, true)};
+    if (seed % 2) {
+      a.push_back(Star(rng, {0, 0}, 17, 1.5, 4, false));
+    } else {
+      a.push_back(Star(rng, {-3.5, 0}, 11, 1, 2.5, false));
+      a.push_back(Star(rng, {3.5, 0}, 11, 1, 2.5, false));
+    }
+    const WKSPoint c{shift(rng), shift(rng)};
+    Rings b = {Star(rng, c, 23, 1.5, 5, true)};
+    if (seed % 3 == 0) b.push_back(Star(rng, c, 9, 0.3, 1.2, false));
+    ExpectAsGeos({a}, {b});
+    ExpectAsGeos({b}, {a});
+  }
+}
+
+// Boxes on a coarse grid, so that the sides and corners of A's holes and of B meet and overlap.
+// Only the areas are held: a hole that meets the outer ring at one point comes out as part of
+// that ring, which GEOS keeps as a ring of its own.
+TEST_F(PolygonSetTest, SeededGridBoxesOverAndBesideTheHolesMatchGeos) {
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    // A: the square 0..10 with a hole in each half, the two never meeting.
+    const int y0 = pick(1, 8), y1 = pick(y0 + 1, 9), x1 = pick(6, 8), y2 = pick(3, 9);
+    const Rings a = {Box(0, 0, 10, 10), Box(1, y0, pick(2, 4), y1, false), Box(x1, 2, 9, y2, false)};
+    // B: a box from just outside A to just inside it, with a hole of its own every third seed.
+    const int bx0 = pick(-1, 9), by0 = pick(-1, 9), bx1 = pick(bx0 + 1, 11), by1 = pick(by0 + 1, 11);
+    Rings b = {Box(bx0, by0, bx1, by1)};
+    if (seed % 3 == 0 && bx1 - bx0 >= 3 && by1 - by0 >= 3) {
+      const int hx = pick(bx0 + 2, bx1 - 1), hy = pick(by0 + 2, by1 - 1);
+      b.push_back(Box(bx0 + 1, by0 + 1, hx, hy, false));
+    }
+    ExpectAsGeos({a}, {b}, false);
+    ExpectAsGeos({b}, {a}, false);
+  }
+}
+
 // ---- structure ----
 
 TEST_F(PolygonSetTest, APolygonInsideTheOtherBecomesAHoleOfTheDifferenceWithTheFacesKept) {
