@@ -132,7 +132,13 @@ TEST_F(PolygonSetTest, IntersectionAndDifferenceOfNamedLayoutsMatchGeos) {
   struct Case {
     const char* name;
     std::vector<Rings> a, b;
+    // Rings that meet at one point come out as one ring through that point, where GEOS keeps
+    // two: there only the areas are held.
+    bool structure = true;
   };
+  // An island of A touching its hole's corner from inside.
+  const std::vector<Rings> touchingIsland = {{Box(0, 0, 20, 20), Box(5, 5, 15, 15, false)},
+                                             {{{5, 5}, {7, 9}, {9, 7}, {5, 5}}}};
   const Case cases[] = {
       {"overlapping", {a}, {{Box(5, 5, 15, 15)}}},
       {"disjoint", {a}, {{Box(20, 20, 30, 30)}}},
@@ -155,17 +161,27 @@ TEST_F(PolygonSetTest, IntersectionAndDifferenceOfNamedLayoutsMatchGeos) {
       {"B over A's hole wholly", {holed}, {{Box(3, 3, 7, 7)}}},
       {"B over A's hole sharing its side", {holed}, {{Box(4, 1, 9, 9)}}},
       {"B touching A's hole along its side", {holed}, {{Box(6, 1, 9, 9)}}},
-      {"B touching A's hole at a corner", {holed}, {{Box(6, 6, 9, 9)}}},
+      {"B touching A's hole at a corner", {holed}, {{Box(6, 6, 9, 9)}}, false},
       {"B crossing A's hole twice", {holed}, {{Box(4.5, 1, 5.5, 9)}}},
       {"B crossing A's hole and A", {holed}, {{Box(4.5, -5, 5.5, 15)}}},
       {"B over parts of A's two holes", {twoHoles}, {{Box(3, 1, 7, 9)}}},
       {"B over one of A's two holes", {twoHoles}, {{Box(5, 1, 9, 9)}}},
       {"B's hole inside A's hole", {holed}, {{Box(1, 1, 9, 9), Box(4.5, 4.5, 5.5, 5.5, false)}}},
       {"B's hole over half of A's hole", {holed}, {{Box(1, 1, 9, 9), Box(5, 3, 7, 7, false)}}},
+      {"B in A's hole touching its corner", {holed}, {{Box(4, 4, 5, 5)}}},
+      {"B in A's hole touching its side", {holed}, {{Box(4.5, 4, 5.5, 5)}}},
+      {"B around A's hole, its hole on it", {holed}, {{Box(2, 2, 8, 8), Box(4, 4, 6, 6, false)}}},
+      {"B's hole touching A's hole at a corner", {holed}, {{Box(1, 1, 9, 9), Box(6, 6, 7, 7, false)}}, false},
+      {"B's corner at A's hole's corner", {holed}, {{Reversed({{6, 6}, {9, 7}, {7, 9}, {6, 6}})}}, false},
+      {"B at two corners of A's hole", {holed}, {{Box(6, 6, 8, 8)}, {Box(2, 2, 4, 4)}}, false},
+      {"island touching its hole, B over both", touchingIsland, {{Box(6, 6, 12, 12)}}},
+      {"island touching its hole, B over the corner", touchingIsland, {{Box(2, 2, 6, 6)}}},
+      {"island touching its hole, B beside it", touchingIsland, {{Box(10, 10, 12, 12)}}},
+      {"island in a hole, B over island and hole", islanded, {{Box(10, 2, 18, 18)}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ExpectAsGeos(c.a, c.b);
+    ExpectAsGeos(c.a, c.b, c.structure);
   }
 }
 
@@ -218,8 +234,8 @@ TEST_F(PolygonSetTest, SeededStarsOverTheOthersHolesMatchGeos) {
 }
 
 // Boxes on a coarse grid, so that the sides and corners of A's holes and of B meet and overlap.
-// Only the areas are held: a hole that meets the outer ring at one point comes out as part of
-// that ring, which GEOS keeps as a ring of its own.
+// Only the areas are held: rings that meet at one point come out as one ring through that
+// point, where GEOS keeps two.
 TEST_F(PolygonSetTest, SeededGridBoxesOverAndBesideTheHolesMatchGeos) {
   for (uint32_t seed = 1; seed <= 60; ++seed) {
     SCOPED_TRACE(::testing::Message() << "seed " << seed);
