@@ -156,6 +156,10 @@ void SegmentGraph::BuildFace(SegmentEdge* e) {
   // Traced on a face of its own; it enters the graph only when its area is positive.
   SegmentFace face;
   SegmentFace* neighbour = e->leftFace;
+  // A neighbour found on an edge the walk does not take may be the face around the region the
+  // new face belongs to, given to that side when a face of the region claimed the other side:
+  // then it is the new face's parent rather than a sibling.
+  bool enclosing = false;
   SegmentEdgeIterator walk(e, true, false, false, m_edgeCount, false);
   size_t steps = 0;
   bool forward = false;
@@ -170,8 +174,14 @@ void SegmentGraph::BuildFace(SegmentEdge* e) {
       const bool enterAtFrom = forward;
       if (!neighbour && g->IsBranching(enterAtFrom)) {
         SegmentEdge* n = g->NextEdgeCCW(enterAtFrom);
-        SegmentFace* f = n->fromCW == g ? n->rightFace : n->leftFace;
-        if (f && !n->Has(EdgeFlags::c_Dangling)) neighbour = f;
+        const bool rightOfN = n->fromCW == g;
+        SegmentFace* f = rightOfN ? n->rightFace : n->leftFace;
+        if (f && !n->Has(EdgeFlags::c_Dangling)) {
+          neighbour = f;
+          // A face's own boundary never has one of its children across it.
+          const SegmentFace* other = rightOfN ? n->leftFace : n->rightFace;
+          enclosing = other && other->parent == f;
+        }
       }
     }
     if (forward) {
@@ -209,7 +219,7 @@ void SegmentGraph::BuildFace(SegmentEdge* e) {
   kept->outsideLabels = face.outsideLabels;
   kept->startEdge = e;
   kept->flags = SegmentFace::c_OnRightOfStart;
-  SegmentFace* parent = neighbour ? neighbour->parent : FindContainingFace(e->fromPoint);
+  SegmentFace* parent = !neighbour ? FindContainingFace(e->fromPoint) : enclosing ? neighbour : neighbour->parent;
   kept->MakeChildOf(parent, false);
 }
 

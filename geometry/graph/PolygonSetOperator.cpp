@@ -192,11 +192,16 @@ void PolygonSetOperator::BasicExtractDifference(bool exactKeep, uint8_t clear, u
     m_graph.BuildFaces();
   }
   m_graph.MergeYMonotonicEdges();
+  // Each kept face as the intersection emits its faces: its own ring, then the outline of each
+  // hole around its children once. Faces of one region need not alternate in label with depth
+  // (an island of input 0 that touches its hole's ring is a sibling of the hole's face), so the
+  // orientation cannot come from the depth; and a face's own walk takes in the faces that touch
+  // it at a point, so the holes are the outlines around the children rather than their faces.
+  for (size_t i = 0; i < m_graph.FaceCount(); ++i) m_graph.Face(i)->flags &= static_cast<uint8_t>(~SegmentFace::c_ColoredRight);
   for (size_t i = 0; i < m_graph.FaceCount(); ++i) {
     SegmentFace* f = m_graph.Face(i);
-    if (f->parent || (f->labels & keep) == 0 || f->Visited()) continue;
-    if (m_attributeFlag) f->EmitPartsWithAttributes(true, false, false, rings, true);
-    else f->EmitParts(true, false, false, rings, true);
+    if ((f->labels & keep) == 0 || f->Visited()) continue;
+    EmitIntersectionComponent(f, rings);
   }
 }
 

@@ -60,8 +60,9 @@ class PolygonSetOperator : public GraphOperator {
   // Relabels, prunes, rebuilds and emits. exactKeep: every face whose label is not exactly
   // `keep` gets label 0; otherwise every face whose label is exactly `clear` does. Edges with
   // label 0 (or no face) on both sides are unlinked; when any was, the faces are built again.
-  // Then each top face sharing a bit with `keep` that is not visited is emitted with every face
-  // below it, orientation by depth (even: clockwise), marking the faces across as visited.
+  // Then each face sharing a bit with `keep` that is not visited is emitted as the intersection
+  // emits its faces (EmitIntersectionComponent): its ring clockwise, then the outline of each of
+  // its holes counter-clockwise, once however many faces lie along it.
   void BasicExtractDifference(bool exactKeep, uint8_t clear, uint8_t keep, GraphOutput& rings);
 
   // The face's outer ring, then the hole rings of its children whose coloured-right mark is not

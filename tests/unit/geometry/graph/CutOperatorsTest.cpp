@@ -594,6 +594,7 @@ TEST_F(CutOperatorsTest, AClosedCutterPutsThePartInsideItRightAndTheRestLeft) {
       {"inside the shell, around the hole", {{2, 2}, {2, 8}, {8, 8}, {8, 2}, {2, 2}}},
       {"across the shell's side", {{-2, 3}, {-2, 7}, {3, 7}, {3, 3}, {-2, 3}}},
       {"inside the hole", {{4.5, 4.5}, {4.5, 5.5}, {5.5, 5.5}, {5.5, 4.5}, {4.5, 4.5}}},
+      {"over half of the hole", {{5, 1}, {5, 9}, {9, 9}, {9, 1}, {5, 1}}},
       {"around everything", {{-1, -1}, {-1, 11}, {11, 11}, {11, -1}, {-1, -1}}},
       {"apart", {{20, 0}, {20, 10}, {30, 10}, {30, 0}, {20, 0}}},
   };

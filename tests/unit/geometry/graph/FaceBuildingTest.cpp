@@ -222,6 +222,46 @@ TEST_F(FaceBuildingTest, SquaresSharingAnEdgeAreSiblings) {
   EXPECT_EQ(sh->GetRightLabels(), 5);
 }
 
+TEST_F(FaceBuildingTest, SquaresTouchingAtACornerAreSiblingsUnderTheFaceAroundThem) {
+  // Inside input 1's square 0..10: input 2's square 2..5 and input 4's 5..8, meeting only at
+  // (5, 5). The second square's walk leaves that node beside the first square's top, whose far
+  // side holds the face around both: the second square's parent, not a sibling.
+  SegmentEdge* b0 = Side({0, 0}, {10, 0}, 1, 1, 0);
+  SegmentEdge* l0 = Side({0, 0}, {0, 10}, 1, 0, 1);
+  SegmentEdge* t0 = Side({0, 10}, {10, 10}, 1, 0, 1);
+  SegmentEdge* ab = Side({2, 2}, {5, 2}, 2, 2, 0);
+  SegmentEdge* al = Side({2, 2}, {2, 5}, 2, 0, 2);
+  SegmentEdge* at = Side({2, 5}, {5, 5}, 2, 0, 2);
+  SegmentEdge* ar = Side({5, 2}, {5, 5}, 2, 2, 0);
+  SegmentEdge* bb = Side({5, 5}, {8, 5}, 4, 4, 0);
+  SegmentEdge* bl = Side({5, 5}, {5, 8}, 4, 0, 4);
+  SegmentEdge* bt = Side({5, 8}, {8, 8}, 4, 0, 4);
+  SegmentEdge* br = Side({8, 5}, {8, 8}, 4, 4, 0);
+  SegmentEdge* r0 = Side({10, 0}, {10, 10}, 1, 1, 0);
+  Link({b0, l0, t0, r0});
+  Link({ab, al, at, ar});
+  Link({bb, bl, bt, br});
+  // The two squares' corners at (5, 5) make one node.
+  LinkNode({{bl, true}, {bb, true}, {ar, false}, {at, false}});
+  ExpectRingsConsistent();
+  graph.Set2D(false);
+
+  graph.BuildFaces();
+
+  ASSERT_EQ(graph.FaceCount(), 3u);
+  SegmentFace* outer = graph.Face(0);
+  SegmentFace* a = graph.Face(1);
+  SegmentFace* b = graph.Face(2);
+  EXPECT_EQ(a->parent, outer);
+  EXPECT_EQ(b->parent, outer);
+  EXPECT_EQ(b->depth, 1);
+  EXPECT_EQ(a->nextSibling, b);
+  EXPECT_EQ(a->labels, 3);
+  EXPECT_EQ(b->labels, 5);
+  EXPECT_EQ(bl->leftFace, outer);
+  EXPECT_EQ(bl->GetLeftLabels(), 1);
+}
+
 TEST_F(FaceBuildingTest, ADanglingChainTakesTheFaceAroundIt) {
   Square s = MakeSquare(0, 10, 1, 1, 0);
   graph.Set2D(false);

@@ -126,10 +126,19 @@ TEST_F(PolygonSetTest, IntersectionAndDifferenceOfNamedLayoutsMatchGeos) {
   const Rings fan1 = {Box(-5, -15, 25, 15), Reversed({{0, 0}, {10, 10}, {10, 2}, {0, 0}})};
   // An island of A inside A's hole, which B does not reach.
   const std::vector<Rings> islanded = {{Box(0, 0, 20, 20), Box(5, 5, 15, 15, false)}, {Box(8, 8, 12, 12)}};
+  // A's hole that B covers in part, wholly, or only touches.
+  const Rings holed = {Box(0, 0, 10, 10), Box(4, 4, 6, 6, false)};
+  const Rings twoHoles = {Box(0, 0, 10, 10), Box(2, 4, 4, 6, false), Box(6, 4, 8, 6, false)};
   struct Case {
     const char* name;
     std::vector<Rings> a, b;
+    // Rings that meet at one point come out as one ring through that point, where GEOS keeps
+    // two: there only the areas are held.
+    bool structure = true;
   };
+  // An island of A touching its hole's corner from inside.
+  const std::vector<Rings> touchingIsland = {{Box(0, 0, 20, 20), Box(5, 5, 15, 15, false)},
+                                             {{{5, 5}, {7, 9}, {9, 7}, {5, 5}}}};
   const Case cases[] = {
       {"overlapping", {a}, {{Box(5, 5, 15, 15)}}},
       {"disjoint", {a}, {{Box(20, 20, 30, 30)}}},
@@ -146,10 +155,33 @@ TEST_F(PolygonSetTest, IntersectionAndDifferenceOfNamedLayoutsMatchGeos) {
       {"holes from one vertex, swapped", {fan1}, {fan0}},
       {"island in a hole", islanded, {{Box(16, -5, 30, 25)}}},
       {"two parts of B", {a}, {{Box(-2, -2, 3, 3)}, {Box(7, 7, 12, 12)}}},
+      {"B over half of A's hole", {holed}, {{Box(5, 1, 9, 9)}}},
+      {"B over half of A's hole, swapped", {{Box(5, 1, 9, 9)}}, {holed}},
+      {"B over a corner of A's hole", {holed}, {{Box(5, 5, 9, 9)}}},
+      {"B over A's hole wholly", {holed}, {{Box(3, 3, 7, 7)}}},
+      {"B over A's hole sharing its side", {holed}, {{Box(4, 1, 9, 9)}}},
+      {"B touching A's hole along its side", {holed}, {{Box(6, 1, 9, 9)}}},
+      {"B touching A's hole at a corner", {holed}, {{Box(6, 6, 9, 9)}}, false},
+      {"B crossing A's hole twice", {holed}, {{Box(4.5, 1, 5.5, 9)}}},
+      {"B crossing A's hole and A", {holed}, {{Box(4.5, -5, 5.5, 15)}}},
+      {"B over parts of A's two holes", {twoHoles}, {{Box(3, 1, 7, 9)}}},
+      {"B over one of A's two holes", {twoHoles}, {{Box(5, 1, 9, 9)}}},
+      {"B's hole inside A's hole", {holed}, {{Box(1, 1, 9, 9), Box(4.5, 4.5, 5.5, 5.5, false)}}},
+      {"B's hole over half of A's hole", {holed}, {{Box(1, 1, 9, 9), Box(5, 3, 7, 7, false)}}},
+      {"B in A's hole touching its corner", {holed}, {{Box(4, 4, 5, 5)}}},
+      {"B in A's hole touching its side", {holed}, {{Box(4.5, 4, 5.5, 5)}}},
+      {"B around A's hole, its hole on it", {holed}, {{Box(2, 2, 8, 8), Box(4, 4, 6, 6, false)}}},
+      {"B's hole touching A's hole at a corner", {holed}, {{Box(1, 1, 9, 9), Box(6, 6, 7, 7, false)}}, false},
+      {"B's corner at A's hole's corner", {holed}, {{Reversed({{6, 6}, {9, 7}, {7, 9}, {6, 6}})}}, false},
+      {"B at two corners of A's hole", {holed}, {{Box(6, 6, 8, 8)}, {Box(2, 2, 4, 4)}}, false},
+      {"island touching its hole, B over both", touchingIsland, {{Box(6, 6, 12, 12)}}},
+      {"island touching its hole, B over the corner", touchingIsland, {{Box(2, 2, 6, 6)}}},
+      {"island touching its hole, B beside it", touchingIsland, {{Box(10, 10, 12, 12)}}},
+      {"island in a hole, B over island and hole", islanded, {{Box(10, 2, 18, 18)}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ExpectAsGeos(c.a, c.b);
+    ExpectAsGeos(c.a, c.b, c.structure);
   }
 }
 
@@ -176,6 +208,51 @@ TEST_F(PolygonSetTest, SeededStarPolygonsWithHolesMatchGeos) {
     const WKSPoint c{shift(rng), shift(rng)};
     const Rings b = {Star(rng, c, 33, 5, 9, true), Star(rng, c, 13, 1, 3.5, false)};
     ExpectAsGeos({a}, {b});
+  }
+}
+
+// B near A's holes, so that it covers them in part, wholly, or from inside, each way round.
+TEST_F(PolygonSetTest, SeededStarsOverTheOthersHolesMatchGeos) {
+  for (uint32_t seed = 1; seed <= 30; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> shift(-5, 5);
+    // A with one hole at its centre, or two side by side.
+    Rings a = {Star(rng, {0, 0}, 40, 7, 10, true)};
+    if (seed % 2) {
+      a.push_back(Star(rng, {0, 0}, 17, 1.5, 4, false));
+    } else {
+      a.push_back(Star(rng, {-3.5, 0}, 11, 1, 2.5, false));
+      a.push_back(Star(rng, {3.5, 0}, 11, 1, 2.5, false));
+    }
+    const WKSPoint c{shift(rng), shift(rng)};
+    Rings b = {Star(rng, c, 23, 1.5, 5, true)};
+    if (seed % 3 == 0) b.push_back(Star(rng, c, 9, 0.3, 1.2, false));
+    ExpectAsGeos({a}, {b});
+    ExpectAsGeos({b}, {a});
+  }
+}
+
+// Boxes on a coarse grid, so that the sides and corners of A's holes and of B meet and overlap.
+// Only the areas are held: rings that meet at one point come out as one ring through that
+// point, where GEOS keeps two.
+TEST_F(PolygonSetTest, SeededGridBoxesOverAndBesideTheHolesMatchGeos) {
+  for (uint32_t seed = 1; seed <= 60; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    // A: the square 0..10 with a hole in each half, the two never meeting.
+    const int y0 = pick(1, 8), y1 = pick(y0 + 1, 9), x1 = pick(6, 8), y2 = pick(3, 9);
+    const Rings a = {Box(0, 0, 10, 10), Box(1, y0, pick(2, 4), y1, false), Box(x1, 2, 9, y2, false)};
+    // B: a box from just outside A to just inside it, with a hole of its own every third seed.
+    const int bx0 = pick(-1, 9), by0 = pick(-1, 9), bx1 = pick(bx0 + 1, 11), by1 = pick(by0 + 1, 11);
+    Rings b = {Box(bx0, by0, bx1, by1)};
+    if (seed % 3 == 0 && bx1 - bx0 >= 3 && by1 - by0 >= 3) {
+      const int hx = pick(bx0 + 2, bx1 - 1), hy = pick(by0 + 2, by1 - 1);
+      b.push_back(Box(bx0 + 1, by0 + 1, hx, hy, false));
+    }
+    ExpectAsGeos({a}, {b}, false);
+    ExpectAsGeos({b}, {a}, false);
   }
 }
 
