@@ -244,4 +244,36 @@ TEST(PolycurveDistance, LongPolylinesOfSeveralPartsAgreeWithGeos) {
   EXPECT_GT(positive, 6);
 }
 
+// Large polylines keep their records and box trees with their indexes: a second call, of
+// another kind on the same polyline, reads the kept ones; a moved vertex drops them with the
+// index, and the next calls measure the changed polyline.
+TEST(PolycurveDistance, KeptTreesFollowChanges) {
+  XYTolerance tolerance(0.001);
+  auto row = [](double y) {
+    std::vector<WKSPoint> r;
+    for (int i = 0; i <= 200; ++i) r.push_back({static_cast<double>(i), y});
+    return r;
+  };
+  const G a = Polyline({row(0)}), b = Polyline({row(3)});
+  const G below = Multipoint({{100, -1}});
+  auto distance = [](const G& x, const G& y) {
+    double d = -1;
+    EXPECT_EQ(DistanceDispatch::s_BasicReturnDistance(x.Get(), y.Get(), &d, false), S_OK);
+    return d;
+  };
+  EXPECT_DOUBLE_EQ(distance(a, b), 3);
+  EXPECT_DOUBLE_EQ(distance(below, b), 4);
+  EXPECT_DOUBLE_EQ(distance(b, a), 3);
+  // Pull b's middle vertex down to y = 1.
+  ComPtr<IPointCollection> points;
+  ASSERT_EQ(points.QueryFrom(b.Get()), S_OK);
+  ComPtr<IPoint> p;
+  ASSERT_EQ(points->get_Point(100, p.Address()), S_OK);
+  p->PutCoords(100, 1);
+  ASSERT_EQ(points->UpdatePoint(100, p.Get()), S_OK);
+  EXPECT_DOUBLE_EQ(distance(below, b), 2);
+  EXPECT_DOUBLE_EQ(distance(a, b), 1);
+  EXPECT_DOUBLE_EQ(distance(b, a), 1);
+}
+
 }  // namespace
