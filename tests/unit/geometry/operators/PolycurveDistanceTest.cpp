@@ -19,22 +19,6 @@ using namespace vxtest::operators;
 
 namespace {
 
-struct DistanceCase {
-  std::string name;
-  G a, b;
-  bool is3D;
-  double expected;
-};
-
-void Measure(const std::vector<DistanceCase>& cases) {
-  for (const DistanceCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    double d = -1;
-    ASSERT_EQ(DistanceDispatch::s_BasicReturnDistance(c.a.Get(), c.b.Get(), &d, c.is3D), S_OK);
-    EXPECT_NEAR(d, c.expected, 1e-9);
-  }
-}
-
 // A polyline of the given segments, each added as its object.
 G PolylineOf(std::vector<G> pieces) {
   ComPtr<ISegmentCollection> segments = vxtest::polycurves::Make<KOVA::Polyline, ISegmentCollection>();
@@ -53,7 +37,7 @@ const Rings kHoled = {Square(0, 0, 10), Square(4, 4, 2, true)};
 TEST(PolycurveDistance, ClosedFormsInThePlane) {
   XYTolerance tolerance(0.01);
   const G bar = Polyline({{{0, 0}, {10, 0}}});
-  Measure({
+  MeasureCases({
       {"a point above a polyline", Pt(5, 3), bar, false, 3},
       {"the polyline first", bar, Pt(13, 4), false, 5},
       {"a point within the tolerance of a polyline", Pt(5, 0.005), bar, false, 0},
@@ -99,7 +83,7 @@ TEST(PolycurveDistance, ClosedFormsInSpace) {
   const G level = PolylineZ({{{0, 0}, {10, 0}}}, Level(0));
   // Heights rising with X: z = x.
   const G rising = PolylineZ({{{0, 0}, {10, 0}}}, [](double x, double) { return x; });
-  Measure({
+  MeasureCases({
       {"projections cross, Zs 3 apart", level, PolylineZ({{{5, -5}, {5, 5}}}, Level(3)), true, 3},
       {"the same pair in the plane", Polyline({{{0, 0}, {10, 0}}}), Polyline({{{5, -5}, {5, 5}}}), false, 0},
       {"a point above a rising polyline", PtZ(5, 0, 10), rising, true, std::sqrt(12.5)},
