@@ -244,6 +244,36 @@ void ContainsEnvelope_GeosPrepared(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(GEOSPreparedContains_r(Geos(), p.prepared, p.gb));
 }
 
+// The dispatch's fixed cost: two envelopes far apart, which their boxes alone decide.
+struct FarEnvelopes {
+  ComPtr<IGeometry> a = VexaEnvelope({0, 0, 10, 10}), b = VexaEnvelope({1000, 1000, 1010, 1010});
+  GEOSGeometry* ga = GEOSGeom_createRectangle_r(Geos(), 0, 0, 10, 10);
+  GEOSGeometry* gb = GEOSGeom_createRectangle_r(Geos(), 1000, 1000, 1010, 1010);
+  const GEOSPreparedGeometry* prepared = GEOSPrepare_r(Geos(), ga);
+};
+const FarEnvelopes& TheFarEnvelopes() {
+  static const FarEnvelopes f;
+  return f;
+}
+
+void FarEnvelopesDisjoint_Vexa(benchmark::State& state) {
+  const FarEnvelopes& f = TheFarEnvelopes();
+  VARIANT_BOOL result = VARIANT_FALSE;
+  if (KOVA::RelationalDispatch::s_BasicDisjoint(f.a.Get(), f.b.Get(), &result, false) != S_OK ||
+      result == VARIANT_FALSE || GEOSIntersects_r(Geos(), f.ga, f.gb) != 0)
+    return state.SkipWithError("not disjoint");
+  for (auto _ : state) {
+    KOVA::RelationalDispatch::s_BasicDisjoint(f.a.Get(), f.b.Get(), &result, false);
+    benchmark::DoNotOptimize(result);
+  }
+}
+
+void FarEnvelopesDisjoint_GeosPrepared(benchmark::State& state) {
+  const FarEnvelopes& f = TheFarEnvelopes();
+  if (GEOSPreparedIntersects_r(Geos(), f.prepared, f.gb) != 0) return state.SkipWithError("prepared intersects");
+  for (auto _ : state) benchmark::DoNotOptimize(GEOSPreparedIntersects_r(Geos(), f.prepared, f.gb));
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
   b->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 }
@@ -266,3 +296,5 @@ BENCHMARK_CAPTURE(Disjoint_Vexa, PolylineCrossing, LineCrossing)->Apply(Sizes);
 BENCHMARK_CAPTURE(PolylineDisjoint_GeosPrepared, PolylineCrossing, LineCrossing)->Apply(Sizes);
 BENCHMARK(ContainsEnvelope_Vexa)->Apply(Sizes);
 BENCHMARK(ContainsEnvelope_GeosPrepared)->Apply(Sizes);
+BENCHMARK(FarEnvelopesDisjoint_Vexa);
+BENCHMARK(FarEnvelopesDisjoint_GeosPrepared);

@@ -185,14 +185,17 @@ LONG AttributeToleranceScope::s_GetAware(IGeometry* a, IGeometry* b) {
 // ---- ToleranceScope ----------------------------------------------------------------------
 
 void ToleranceScope::Begin(ISpatialReference* sr, bool force, LONG attributeMask) {
-  ComPtr<ISpatialReferenceTolerance> tolerance = ToleranceOf(sr);
+  // The reference is asked for its tolerances only when one is taken from it.
+  ComPtr<ISpatialReferenceTolerance> tolerance;
   if (attributeMask) {
+    tolerance = ToleranceOf(sr);
     m_attributeScope = new AttributeToleranceScope(attributeMask, force, AttributeToleranceScope::TakeBits{});
     m_attributeScope->SetBySpatialReference(m_attributeScope->m_mask, tolerance.Get(), false);
   }
   ThreadGlobals* g = GetGlobals();
   m_savedXYTolerance = g->xyTolerance;
   if (!force && g->xyToleranceSet) return;
+  if (!attributeMask) tolerance = ToleranceOf(sr);
   SetXYFromTolerance(tolerance.Get());
 }
 

@@ -61,9 +61,14 @@ bool EveryMeets(const std::vector<WKSPointZ>& b, const PointsByX& a) {
   return true;
 }
 
-HRESULT ReadBoth(IGeometry* a, IGeometry* b, std::vector<WKSPointZ>& pa, std::vector<WKSPointZ>& pb) {
-  HRESULT hr = g_ReadPointSet(a, pa);
-  return SUCCEEDED(hr) ? g_ReadPointSet(b, pb) : hr;
+// The points of both multipoints, for body(pointsOfA, pointsOfB), in the pair's scope.
+template <class Body>
+HRESULT WithBothPointSets(IGeometry* a, IGeometry* b, Body&& body) {
+  return g_WithPointSet(a, b, a, [&](const std::vector<WKSPointZ>& pa) -> HRESULT {
+    std::vector<WKSPointZ> pb;
+    const HRESULT hr = g_ReadPointSet(b, pb);
+    return FAILED(hr) ? hr : body(pa, static_cast<const std::vector<WKSPointZ>&>(pb));
+  });
 }
 
 // Where each point lies against a polyline: whether some segment meets it (the point's
@@ -107,6 +112,17 @@ HRESULT PlacesOnPolyline(IGeometry* polyline, const std::vector<WKSPointZ>& poin
   });
 }
 
+// The multipoint's points and their places on the polyline, for body(points, places), in the
+// pair's scope.
+template <class Body>
+HRESULT WithPlacesOnPolyline(IGeometry* polyline, IGeometry* multipoint, Body&& body) {
+  return g_WithPointSet(polyline, multipoint, multipoint, [&](const std::vector<WKSPointZ>& points) -> HRESULT {
+    PolylinePlaces places;
+    const HRESULT hr = PlacesOnPolyline(polyline, points, false, places);
+    return FAILED(hr) ? hr : body(points, static_cast<const PolylinePlaces&>(places));
+  });
+}
+
 // The places of the points against a polygon, until stop(place) answers true; answers whether
 // it did. Points outside the polygon's box grown by the tolerance are outside at once.
 template <class Stop>
@@ -126,73 +142,63 @@ HRESULT DisjointPtMpt(IGeometry* point, IGeometry* multipoint, bool, PairAnswer&
 }
 
 HRESULT DisjointMptMpt(IGeometry* a, IGeometry* b, bool, PairAnswer& answer) {
-  ToleranceScope scope(a, b, false, 0, false);
-  std::vector<WKSPointZ> pa, pb;
-  HRESULT hr = ReadBoth(a, b, pa, pb);
-  if (FAILED(hr)) return hr;
-  const double t = Vector2D::ToleranceOrZero();
-  if (WKS::Disjoint(Grown(BoxOfPoints(pa), t), Grown(BoxOfPoints(pb), t))) {
-    answer.holds = true;
+  return WithBothPointSets(a, b, [&](const std::vector<WKSPointZ>& pa, const std::vector<WKSPointZ>& pb) -> HRESULT {
+    const double t = Vector2D::ToleranceOrZero();
+    if (WKS::Disjoint(Grown(BoxOfPoints(pa), t), Grown(BoxOfPoints(pb), t))) {
+      answer.holds = true;
+      return S_OK;
+    }
+    // The smaller side searches the larger one's order.
+    const bool aSmaller = pa.size() <= pb.size();
+    answer.holds = !AnyMeets(aSmaller ? pa : pb, PointsByX(aSmaller ? pb : pa));
     return S_OK;
-  }
-  // The smaller side searches the larger one's order.
-  const bool aSmaller = pa.size() <= pb.size();
-  answer.holds = !AnyMeets(aSmaller ? pa : pb, PointsByX(aSmaller ? pb : pa));
-  return S_OK;
+  });
 }
 
 HRESULT DisjointMptEnv(IGeometry* multipoint, IGeometry* envelope, bool, PairAnswer& answer) {
-  ToleranceScope scope(multipoint, envelope, false, 0, false);
-  std::vector<WKSPointZ> points;
-  HRESULT hr = g_ReadPointSet(multipoint, points);
-  if (FAILED(hr)) return hr;
-  const WKSEnvelopeZ e = g_ReadPairEnvelope(envelope, false);
-  answer.holds = true;
-  for (const WKSPointZ& p : points)
-    if (!g_DisjointPtEnvValue(p, e, false)) {
-      answer.holds = false;
-      break;
-    }
-  return S_OK;
+  return g_WithPointSet(multipoint, envelope, multipoint, [&](const std::vector<WKSPointZ>& points) -> HRESULT {
+    const WKSEnvelopeZ e = g_ReadPairEnvelope(envelope, false);
+    answer.holds = true;
+    for (const WKSPointZ& p : points)
+      if (!g_DisjointPtEnvValue(p, e, false)) {
+        answer.holds = false;
+        break;
+      }
+    return S_OK;
+  });
 }
 
 HRESULT DisjointMptPl(IGeometry* multipoint, IGeometry* polyline, bool, PairAnswer& answer) {
-  ToleranceScope scope(multipoint, polyline, false, 0, false);
-  std::vector<WKSPointZ> points;
-  HRESULT hr = g_ReadPointSet(multipoint, points);
-  if (FAILED(hr)) return hr;
-  answer.holds = true;
-  const double t = Vector2D::ToleranceOrZero();
-  if (WKS::Disjoint(Grown(BoxOfPoints(points), t), Grown(BoxOf(polyline), t))) return S_OK;
-  PolylinePlaces places;
-  if (FAILED(hr = PlacesOnPolyline(polyline, points, true, places))) return hr;
-  for (bool meets : places.meets)
-    if (meets) answer.holds = false;
-  return S_OK;
+  return g_WithPointSet(multipoint, polyline, multipoint, [&](const std::vector<WKSPointZ>& points) -> HRESULT {
+    answer.holds = true;
+    const double t = Vector2D::ToleranceOrZero();
+    if (WKS::Disjoint(Grown(BoxOfPoints(points), t), Grown(BoxOf(polyline), t))) return S_OK;
+    PolylinePlaces places;
+    if (const HRESULT hr = PlacesOnPolyline(polyline, points, true, places); FAILED(hr)) return hr;
+    for (bool meets : places.meets)
+      if (meets) answer.holds = false;
+    return S_OK;
+  });
 }
 
 HRESULT DisjointMptPo(IGeometry* multipoint, IGeometry* polygon, bool, PairAnswer& answer) {
-  ToleranceScope scope(multipoint, polygon, false, 0, false);
-  std::vector<WKSPointZ> points;
-  HRESULT hr = g_ReadPointSet(multipoint, points);
-  if (FAILED(hr)) return hr;
-  answer.holds = !AnyPlace(polygon, points, [](PolygonPlace p) { return p != PolygonPlace::Outside; });
-  return S_OK;
+  return g_WithPointSet(multipoint, polygon, multipoint, [&](const std::vector<WKSPointZ>& points) -> HRESULT {
+    answer.holds = !AnyPlace(polygon, points, [](PolygonPlace p) { return p != PolygonPlace::Outside; });
+    return S_OK;
+  });
 }
 
 HRESULT ContainsPtMpt(IGeometry* point, IGeometry* multipoint, bool, PairAnswer& answer) {
-  ToleranceScope scope(point, multipoint, false, 0, false);
-  std::vector<WKSPointZ> points;
-  HRESULT hr = g_ReadPointSet(multipoint, points);
-  if (FAILED(hr)) return hr;
-  const WKSPointZ p = g_ReadPairPoint(point, false);
-  answer.holds = true;
-  for (const WKSPointZ& q : points)
-    if (g_DisjointPtPtValue(p, q, false)) {
-      answer.holds = false;
-      break;
-    }
-  return S_OK;
+  return g_WithPointSet(point, multipoint, multipoint, [&](const std::vector<WKSPointZ>& points) -> HRESULT {
+    const WKSPointZ p = g_ReadPairPoint(point, false);
+    answer.holds = true;
+    for (const WKSPointZ& q : points)
+      if (g_DisjointPtPtValue(p, q, false)) {
+        answer.holds = false;
+        break;
+      }
+    return S_OK;
+  });
 }
 
 HRESULT ContainsMptPt(IGeometry* multipoint, IGeometry* point, bool, PairAnswer& answer) {
@@ -203,116 +209,100 @@ HRESULT ContainsMptPt(IGeometry* multipoint, IGeometry* point, bool, PairAnswer&
 }
 
 HRESULT ContainsMptMpt(IGeometry* a, IGeometry* b, bool, PairAnswer& answer) {
-  ToleranceScope scope(a, b, false, 0, false);
-  std::vector<WKSPointZ> pa, pb;
-  HRESULT hr = ReadBoth(a, b, pa, pb);
-  if (FAILED(hr)) return hr;
-  const double t = Vector2D::ToleranceOrZero();
-  answer.holds = WKS::Contains(Grown(BoxOfPoints(pa), t), BoxOfPoints(pb)) && EveryMeets(pb, PointsByX(pa));
-  return S_OK;
+  return WithBothPointSets(a, b, [&](const std::vector<WKSPointZ>& pa, const std::vector<WKSPointZ>& pb) -> HRESULT {
+    const double t = Vector2D::ToleranceOrZero();
+    answer.holds = WKS::Contains(Grown(BoxOfPoints(pa), t), BoxOfPoints(pb)) && EveryMeets(pb, PointsByX(pa));
+    return S_OK;
+  });
 }
 
 HRESULT ContainsPlMpt(IGeometry* polyline, IGeometry* multipoint, bool, PairAnswer& answer) {
-  ToleranceScope scope(polyline, multipoint, false, 0, false);
-  std::vector<WKSPointZ> points;
-  HRESULT hr = g_ReadPointSet(multipoint, points);
-  if (FAILED(hr)) return hr;
-  PolylinePlaces places;
-  if (FAILED(hr = PlacesOnPolyline(polyline, points, false, places))) return hr;
-  // A point in the interior, and none off the polyline.
-  bool interior = false, off = false;
-  for (size_t i = 0; i < points.size(); ++i) {
-    const bool in = places.first[i] == OnPolyline::Interior;
-    interior = interior || in;
-    off = off || (!in && !places.meets[i]);
-  }
-  answer.holds = interior && !off;
-  return S_OK;
+  return WithPlacesOnPolyline(polyline, multipoint, [&](const std::vector<WKSPointZ>& points,
+                                                        const PolylinePlaces& places) -> HRESULT {
+    // A point in the interior, and none off the polyline.
+    bool interior = false, off = false;
+    for (size_t i = 0; i < points.size(); ++i) {
+      const bool in = places.first[i] == OnPolyline::Interior;
+      interior = interior || in;
+      off = off || (!in && !places.meets[i]);
+    }
+    answer.holds = interior && !off;
+    return S_OK;
+  });
 }
 
 HRESULT ContainsPoMpt(IGeometry* polygon, IGeometry* multipoint, bool, PairAnswer& answer) {
-  ToleranceScope scope(polygon, multipoint, false, 0, false);
-  std::vector<WKSPointZ> points;
-  HRESULT hr = g_ReadPointSet(multipoint, points);
-  if (FAILED(hr)) return hr;
-  // A point in the interior, and none outside; boundary points count for neither.
-  bool interior = false;
-  const bool outside = AnyPlace(polygon, points, [&](PolygonPlace p) {
-    interior = interior || p == PolygonPlace::Inside;
-    return p == PolygonPlace::Outside;
+  return g_WithPointSet(polygon, multipoint, multipoint, [&](const std::vector<WKSPointZ>& points) -> HRESULT {
+    // A point in the interior, and none outside; boundary points count for neither.
+    bool interior = false;
+    const bool outside = AnyPlace(polygon, points, [&](PolygonPlace p) {
+      interior = interior || p == PolygonPlace::Inside;
+      return p == PolygonPlace::Outside;
+    });
+    answer.holds = interior && !outside;
+    return S_OK;
   });
-  answer.holds = interior && !outside;
-  return S_OK;
 }
 
 HRESULT ContainsEnvMpt(IGeometry* envelope, IGeometry* multipoint, bool, PairAnswer& answer) {
-  ToleranceScope scope(envelope, multipoint, false, 0, false);
-  std::vector<WKSPointZ> points;
-  HRESULT hr = g_ReadPointSet(multipoint, points);
-  if (FAILED(hr)) return hr;
-  const double t = Vector2D::ToleranceOrZero();
-  const WKSEnvelope e = XYOf(g_ReadPairEnvelope(envelope, false));
-  answer.holds = false;
-  if (!WKS::Contains(Grown(e, t), BoxOfPoints(points))) return S_OK;
-  // Some point meets the envelope shrunk by the tolerance: lies in its interior, not only on
-  // its border.
-  const WKSEnvelope inner = Grown(e, -t);
-  const WKSEnvelopeZ innerZ{inner.XMin, inner.YMin, c_WKSNaN, inner.XMax, inner.YMax, c_WKSNaN};
-  for (const WKSPointZ& p : points)
-    if (!g_DisjointPtEnvValue(p, innerZ, false)) {
-      answer.holds = true;
-      break;
-    }
-  return S_OK;
+  return g_WithPointSet(envelope, multipoint, multipoint, [&](const std::vector<WKSPointZ>& points) -> HRESULT {
+    const double t = Vector2D::ToleranceOrZero();
+    const WKSEnvelope e = XYOf(g_ReadPairEnvelope(envelope, false));
+    answer.holds = false;
+    if (!WKS::Contains(Grown(e, t), BoxOfPoints(points))) return S_OK;
+    // Some point meets the envelope shrunk by the tolerance: lies in its interior, not only on
+    // its border.
+    const WKSEnvelope inner = Grown(e, -t);
+    const WKSEnvelopeZ innerZ{inner.XMin, inner.YMin, c_WKSNaN, inner.XMax, inner.YMax, c_WKSNaN};
+    for (const WKSPointZ& p : points)
+      if (!g_DisjointPtEnvValue(p, innerZ, false)) {
+        answer.holds = true;
+        break;
+      }
+    return S_OK;
+  });
 }
 
 HRESULT TouchesPlMpt(IGeometry* polyline, IGeometry* multipoint, bool, PairAnswer& answer) {
-  ToleranceScope scope(polyline, multipoint, false, 0, false);
-  std::vector<WKSPointZ> points;
-  HRESULT hr = g_ReadPointSet(multipoint, points);
-  if (FAILED(hr)) return hr;
-  PolylinePlaces places;
-  if (FAILED(hr = PlacesOnPolyline(polyline, points, false, places))) return hr;
-  // A point at an end and none on the interior; points away do not matter.
-  bool touch = false, interior = false;
-  for (OnPolyline p : places.first) {
-    touch = touch || p == OnPolyline::AtEnd;
-    interior = interior || p == OnPolyline::Interior;
-  }
-  answer.holds = touch && !interior;
-  return S_OK;
+  return WithPlacesOnPolyline(polyline, multipoint, [&](const std::vector<WKSPointZ>&,
+                                                        const PolylinePlaces& places) -> HRESULT {
+    // A point at an end and none on the interior; points away do not matter.
+    bool touch = false, interior = false;
+    for (OnPolyline p : places.first) {
+      touch = touch || p == OnPolyline::AtEnd;
+      interior = interior || p == OnPolyline::Interior;
+    }
+    answer.holds = touch && !interior;
+    return S_OK;
+  });
 }
 
 HRESULT TouchesPoMpt(IGeometry* polygon, IGeometry* multipoint, bool, PairAnswer& answer) {
-  ToleranceScope scope(polygon, multipoint, false, 0, false);
-  std::vector<WKSPointZ> points;
-  HRESULT hr = g_ReadPointSet(multipoint, points);
-  if (FAILED(hr)) return hr;
-  bool touch = false;
-  const bool inside = AnyPlace(polygon, points, [&](PolygonPlace p) {
-    touch = touch || p == PolygonPlace::Boundary;
-    return p == PolygonPlace::Inside;
+  return g_WithPointSet(polygon, multipoint, multipoint, [&](const std::vector<WKSPointZ>& points) -> HRESULT {
+    bool touch = false;
+    const bool inside = AnyPlace(polygon, points, [&](PolygonPlace p) {
+      touch = touch || p == PolygonPlace::Boundary;
+      return p == PolygonPlace::Inside;
+    });
+    answer.holds = touch && !inside;
+    return S_OK;
   });
-  answer.holds = touch && !inside;
-  return S_OK;
 }
 
 HRESULT TouchesEnvMpt(IGeometry* envelope, IGeometry* multipoint, bool, PairAnswer& answer) {
-  ToleranceScope scope(envelope, multipoint, false, 0, false);
-  std::vector<WKSPointZ> points;
-  HRESULT hr = g_ReadPointSet(multipoint, points);
-  if (FAILED(hr)) return hr;
-  const double t = Vector2D::ToleranceOrZero();
-  const WKSEnvelope e = XYOf(g_ReadPairEnvelope(envelope, false));
-  const WKSEnvelope outer = Grown(e, t), inner = Grown(e, -t);  // inner: empty when narrower than 2t
-  bool touch = false, inside = false;
-  for (size_t i = 0; i < points.size() && !inside; ++i) {
-    const WKSPoint p = XYOf(points[i]);
-    inside = WKS::ContainsPoint(inner, p);
-    touch = touch || (!inside && WKS::ContainsPoint(outer, p));
-  }
-  answer.holds = touch && !inside;
-  return S_OK;
+  return g_WithPointSet(envelope, multipoint, multipoint, [&](const std::vector<WKSPointZ>& points) -> HRESULT {
+    const double t = Vector2D::ToleranceOrZero();
+    const WKSEnvelope e = XYOf(g_ReadPairEnvelope(envelope, false));
+    const WKSEnvelope outer = Grown(e, t), inner = Grown(e, -t);  // inner: empty when narrower than 2t
+    bool touch = false, inside = false;
+    for (size_t i = 0; i < points.size() && !inside; ++i) {
+      const WKSPoint p = XYOf(points[i]);
+      inside = WKS::ContainsPoint(inner, p);
+      touch = touch || (!inside && WKS::ContainsPoint(outer, p));
+    }
+    answer.holds = touch && !inside;
+    return S_OK;
+  });
 }
 
 HRESULT OverlapsMptMpt(IGeometry* a, IGeometry* b, bool, PairAnswer& answer) {

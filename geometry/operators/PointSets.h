@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/core/ToleranceScope.h"
 #include "obcore/wks.h"
 #include "vexa/geometry.h"
 
@@ -14,6 +15,16 @@ namespace KOVA {
 // Every point of a point or multipoint, Z NaN where it has none. E_INVALIDARG for a geometry
 // that is neither.
 HRESULT g_ReadPointSet(IGeometry* g, std::vector<WKSPointZ>& out);
+
+// What a kernel on a multipoint does first: opens the pair's tolerance scope (the thread's back
+// on every exit), reads the multipoint's points, and answers body(points), or the read's failure.
+template <class Body>
+HRESULT g_WithPointSet(IGeometry* first, IGeometry* second, IGeometry* multipoint, Body&& body) {
+  ToleranceScope scope(first, second, false, 0, false);
+  std::vector<WKSPointZ> points;
+  const HRESULT hr = g_ReadPointSet(multipoint, points);
+  return FAILED(hr) ? hr : body(static_cast<const std::vector<WKSPointZ>&>(points));
+}
 
 class PointsByX {
  public:

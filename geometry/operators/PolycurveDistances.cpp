@@ -1,12 +1,14 @@
 // Planar distances in which an operand is a polyline, a polygon or a multipoint. Each operand
-// is read once: a polycurve's segments as values with their boxes (PolycurveSegments), a
-// multipoint's points as an array. Segments go into a box tree, searched nearest first and
-// pruned by the best distance so far; two polycurves search both trees together. Their 3D forms
+// is read once: a polycurve as its boundary records (PolycurveBoundary, the relations' own), a
+// multipoint's points as an array. The records go into a box tree, searched nearest first and
+// pruned by the best distance so far; two polycurves search both trees together. Records and
+// tree are kept with a polycurve's index, built again only when the geometry changes. Their 3D forms
 // are the rows of Distance3D.h.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <new>
+#include <memory>
+#include <optional>
 #include <vector>
 
 #include "framework/NumericConstants.h"
@@ -20,7 +22,7 @@
 #include "geometry/operators/PairOperands.h"
 #include "geometry/operators/PointSets.h"
 #include "geometry/polycurves/Containment.h"
-#include "geometry/polycurves/PolyBase.h"
+#include "geometry/polycurves/PolycurveBoundary.h"
 #include "geometry/polycurves/PolycurveSegments.h"
 #include "geometry/segments/SegmentPairs.h"
 #include "kernel/SegmentValueRelations.h"
@@ -47,131 +49,90 @@ HRESULT Deliver(double best, PairAnswer& answer) {
 WKSEnvelopeZ Flat(const WKSEnvelope& e) { return {e.XMin, e.YMin, 0, e.XMax, e.YMax, 0}; }
 WKSEnvelopeZ Flat(const WKSPoint& p) { return {p.X, p.Y, 0, p.X, p.Y, 0}; }
 
-// A buffer kept on the thread between calls, so that measuring large polycurves again does not
-// fault in fresh memory each time: each holder takes one, cleared, and gives it back.
-template <class T>
-class Scratch {
+// The box tree of a polycurve's boundary records, with the boxes it reads and whether curves
+// are among them; kept beside the records in the polycurve's index, so that measuring an
+// unchanged polycurve again builds nothing.
+class DistanceTree final : public SpatialIndexAttachment {
  public:
-  Scratch() {
-    std::vector<std::vector<T>>& pool = Pool();
-    if (!pool.empty()) {
-      m_items = std::move(pool.back());
-      pool.pop_back();
+  explicit DistanceTree(const PolycurveBoundary& boundary) {
+    const std::vector<BoundaryRecord>& records = boundary.Records();
+    m_boxes.reserve(records.size());
+    for (const BoundaryRecord& r : records) {
+      if (r.curve < 0) {
+        // A line's box from its ends, NaN kept so that the item is visited and its measure decides.
+        const WKSPoint& u = r.ends.from;
+        const WKSPoint& v = r.ends.to;
+        m_boxes.push_back({std::min(u.X, v.X), std::min(u.Y, v.Y), 0, std::max(u.X, v.X), std::max(u.Y, v.Y), 0});
+        continue;
+      }
+      const SegmentRef value = boundary.Ref(r);
+      (value.kind == SegKind::Elliptic ? m_hasElliptic : m_hasArcOrBezier) = true;
+      m_boxes.push_back(Flat(g_SegmentValueEnvelope(value)));
     }
+    m_tree.emplace(m_boxes);
   }
-  ~Scratch() {
-    m_items.clear();
-    std::vector<std::vector<T>>& pool = Pool();
-    if (m_items.capacity() == 0 || m_items.capacity() > c_MostKept || pool.size() >= c_Buffers) return;
-    try {
-      pool.push_back(std::move(m_items));
-    } catch (const std::bad_alloc&) {
-      // not kept
-    }
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  std::vector<T>& Items() { return m_items; }
+  DistanceTree(const DistanceTree&) = delete;
+  DistanceTree& operator=(const DistanceTree&) = delete;
+
+  const BoxTree& Tree() const { return *m_tree; }
+  bool HasElliptic() const { return m_hasElliptic; }
+  bool HasCurve() const { return m_hasArcOrBezier || m_hasElliptic; }
 
  private:
-  static constexpr size_t c_MostKept = size_t{1} << 22;
-  static constexpr size_t c_Buffers = 4;
-  static std::vector<std::vector<T>>& Pool() {
-    thread_local std::vector<std::vector<T>> pool;
-    return pool;
-  }
-  std::vector<T> m_items;
+  std::vector<WKSEnvelopeZ> m_boxes;  // the tree reads them in place
+  std::optional<BoxTree> m_tree;
+  bool m_hasArcOrBezier = false, m_hasElliptic = false;
 };
 
-// A polycurve's segments as owned values: each one's ends, a curve's value beside them, the box
-// of each, and the first vertex of each part.
-struct HeldSegments {
-  // A straight shape-mode polycurve is read in place: segment i runs from raw[at[i]] to the
-  // point after it.
-  const WKSPoint* raw = nullptr;
-  Scratch<uint32_t> atStore;
-  std::vector<uint32_t>& at = atStore.Items();
-  std::vector<Ends> ends;
-  std::vector<int32_t> curveOf;  // -1: a line
-  std::vector<SegmentValue> curves;
-  Scratch<WKSEnvelopeZ> boxStore;
-  std::vector<WKSEnvelopeZ>& boxes = boxStore.Items();
-  std::vector<WKSPoint> partStarts;
-  bool hasArcOrBezier = false, hasElliptic = false;
+// The tag the tree is kept under in an index.
+constexpr char c_DistanceTreeKey = 0;
 
+// A polycurve's boundary records and their box tree: those kept with its index, else read and
+// built for the call.
+class MeasuredPolycurve {
+ public:
   HRESULT Read(IGeometry* polycurve) {
-    if (PolyBase* poly = PolyBase::OwnOf(polycurve); poly && poly->StraightShape()) {
-      ReadRaw(*poly);
+    HRESULT hr = S_OK;
+    SpatialIndexMgr* index = nullptr;
+    if (!(m_boundary = g_PolycurveBoundary(polycurve, m_localBoundary, &hr, &index))) return hr;
+    if (index) {
+      if (auto* kept = static_cast<const DistanceTree*>(index->Attachment(&c_DistanceTreeKey))) {
+        m_tree = kept;
+        return S_OK;
+      }
+      auto made = std::make_unique<DistanceTree>(*m_boundary);
+      m_tree = made.get();
+      index->Attach(&c_DistanceTreeKey, std::move(made));
       return S_OK;
     }
-    bool stopped = false;
-    return PolycurveSegments::Walk(polycurve, false, &stopped, [this](const PolycurveSegment& s) {
-      const Ends e = EndsOf(s.value);
-      if (s.index == 0) partStarts.push_back(e.from);
-      ends.push_back(e);
-      if (s.value.kind == SegKind::Line) {
-        curveOf.push_back(-1);
-      } else {
-        curveOf.push_back(static_cast<int32_t>(curves.size()));
-        switch (s.value.kind) {
-          case SegKind::Arc: curves.emplace_back(s.value.AsArc()); break;
-          case SegKind::Bezier: curves.emplace_back(s.value.AsBezier()); break;
-          default: curves.emplace_back(s.value.AsElliptic()); break;
-        }
-        (s.value.kind == SegKind::Elliptic ? hasElliptic : hasArcOrBezier) = true;
-      }
-      boxes.push_back(Flat(g_SegmentValueEnvelope(s.value)));
-      return false;
-    });
+    m_tree = &m_localTree.emplace(*m_boundary);
+    return S_OK;
   }
-  void ReadRaw(PolyBase& poly) {
-    raw = poly.PointsReference();
-    const int32_t* starts = poly.PartsReference();
-    const LONG parts = poly.PartCount(), points = poly.PointCount();
-    at.reserve(static_cast<size_t>(points));
-    boxes.reserve(static_cast<size_t>(points));
-    for (LONG p = 0; p < parts; ++p) {
-      const LONG first = std::clamp<LONG>(starts[p], 0, points);
-      const LONG end = std::clamp<LONG>(p + 1 < parts ? starts[p + 1] : points, first, points);
-      if (end - first < 2) continue;
-      partStarts.push_back(raw[first]);
-      for (LONG k = first; k + 1 < end; ++k) {
-        const WKSPoint& u = raw[k];
-        const WKSPoint& v = raw[k + 1];
-        at.push_back(static_cast<uint32_t>(k));
-        boxes.push_back({std::min(u.X, v.X), std::min(u.Y, v.Y), 0, std::max(u.X, v.X), std::max(u.Y, v.Y), 0});
-      }
-    }
-  }
-  // f(the segment's value) for segment i.
-  template <class F>
-  double Measure(uint32_t i, F&& f) const {
-    if (raw) {
-      const Ends e{raw[at[i]], raw[at[i] + 1]};
-      return f(SegmentRef{SegKind::Line, &e});
-    }
-    return f(Ref(i));
-  }
-  SegmentRef Ref(uint32_t i) const {
-    const int32_t c = curveOf[i];
-    return c < 0 ? SegmentRef{SegKind::Line, &ends[i]} : RefOf(curves[static_cast<size_t>(c)]);
-  }
-  bool HasCurve() const { return hasArcOrBezier || hasElliptic; }
+  const BoxTree& Tree() const { return m_tree->Tree(); }
+  const DistanceTree& Held() const { return *m_tree; }
+  SegmentRef Ref(uint32_t i) const { return m_boundary->Ref(m_boundary->Records()[i]); }
+  const std::vector<WKSPoint>& PartPoints() const { return m_boundary->PartPoints(); }
+
+ private:
+  std::optional<PolycurveBoundary> m_localBoundary;
+  const PolycurveBoundary* m_boundary = nullptr;
+  std::optional<DistanceTree> m_localTree;
+  const DistanceTree* m_tree = nullptr;
 };
 
 // The two polycurves hold a pair of segments that no distance routine measures: an elliptic
 // arc with another curve.
-bool HasUnmeasurablePair(const HeldSegments& a, const HeldSegments& b) {
-  return (a.hasElliptic && b.HasCurve()) || (b.hasElliptic && a.HasCurve());
+bool HasUnmeasurablePair(const MeasuredPolycurve& a, const MeasuredPolycurve& b) {
+  return (a.Held().HasElliptic() && b.Held().HasCurve()) || (b.Held().HasElliptic() && a.Held().HasCurve());
 }
 
 bool IsPolygon(IGeometry* g) { return PairDispatch::TypeOf(g) == kovaGeometryPolygon; }
 
-// A part start of `parts` lies inside the polygon or on it. Once the two boundaries are known
-// apart, each part lies wholly inside or wholly outside, which its start tells.
-bool AnyPartStartIn(IGeometry* polygon, const HeldSegments& parts) {
+// A vertex of a part of `parts` lies inside the polygon or on it. Once the two boundaries are
+// known apart, each part lies wholly inside or wholly outside, which any of its vertices tells.
+bool AnyPartIn(IGeometry* polygon, const MeasuredPolycurve& parts) {
   const PolygonPlaces places(polygon);
-  for (const WKSPoint& p : parts.partStarts)
+  for (const WKSPoint& p : parts.PartPoints())
     if (places.At(p) != PolygonPlace::Outside) return true;
   return false;
 }
@@ -231,37 +192,33 @@ HRESULT DistancePbEnv(IGeometry* polycurve, IGeometry* envelope, bool, PairAnswe
 
 HRESULT DistancePbPb(IGeometry* a, IGeometry* b, bool, PairAnswer& answer) {
   ToleranceScope scope(a, b, false, 0, false);
-  HeldSegments sa, sb;
+  MeasuredPolycurve sa, sb;
   HRESULT hr = sa.Read(a);
   if (SUCCEEDED(hr)) hr = sb.Read(b);
   if (FAILED(hr)) return hr;
   // Skipping such a pair would answer a distance too large, or none at all.
   if (HasUnmeasurablePair(sa, sb)) return Refuse(VX_E_WRONG_TYPE, c_msgWrongType);
-  const BoxTree ta(sa.boxes), tb(sb.boxes);
   double best = c_Infinity;
-  BoxTree::NearestPair(ta, tb, best, [&](uint32_t i, uint32_t j) {
-    return sa.Measure(i, [&](SegmentRef x) { return sb.Measure(j, [&](SegmentRef y) { return g_DistanceSegSegValue(x, y); }); });
-  });
+  BoxTree::NearestPair(sa.Tree(), sb.Tree(), best,
+                       [&](uint32_t i, uint32_t j) { return g_DistanceSegSegValue(sa.Ref(i), sb.Ref(j)); });
   // They meet within the tolerance; or, their boundaries apart, one lies inside a polygon.
   if (Vector2D::ToleranceOrZero() >= best ||
-      (best < c_Infinity && ((IsPolygon(a) && AnyPartStartIn(a, sb)) || (IsPolygon(b) && AnyPartStartIn(b, sa)))))
+      (best < c_Infinity && ((IsPolygon(a) && AnyPartIn(a, sb)) || (IsPolygon(b) && AnyPartIn(b, sa)))))
     best = 0;
   return Deliver(best, answer);
 }
 
 HRESULT DistancePtMpt(IGeometry* point, IGeometry* multipoint, bool, PairAnswer& answer) {
-  ToleranceScope scope(point, multipoint, false, 0, false);
-  std::vector<WKSPointZ> points;
-  HRESULT hr = g_ReadPointSet(multipoint, points);
-  if (FAILED(hr)) return hr;
-  const WKSPointZ p = g_ReadPairPoint(point, false);
-  double best = c_Infinity;
-  for (const WKSPointZ& q : points) {
-    const double dx = q.X - p.X, dy = q.Y - p.Y, d = dx * dx + dy * dy;
-    if (d < best) best = d;
-    if (best == 0) break;
-  }
-  return Deliver(std::sqrt(best), answer);
+  return g_WithPointSet(point, multipoint, multipoint, [&](const std::vector<WKSPointZ>& points) {
+    const WKSPointZ p = g_ReadPairPoint(point, false);
+    double best = c_Infinity;
+    for (const WKSPointZ& q : points) {
+      const double dx = q.X - p.X, dy = q.Y - p.Y, d = dx * dx + dy * dy;
+      if (d < best) best = d;
+      if (best == 0) break;
+    }
+    return Deliver(std::sqrt(best), answer);
+  });
 }
 
 HRESULT DistanceMptMpt(IGeometry* a, IGeometry* b, bool, PairAnswer& answer) {
@@ -277,51 +234,46 @@ HRESULT DistanceMptMpt(IGeometry* a, IGeometry* b, bool, PairAnswer& answer) {
 }
 
 HRESULT DistanceMptEnv(IGeometry* multipoint, IGeometry* envelope, bool, PairAnswer& answer) {
-  ToleranceScope scope(multipoint, envelope, false, 0, false);
-  std::vector<WKSPointZ> points;
-  HRESULT hr = g_ReadPointSet(multipoint, points);
-  if (FAILED(hr)) return hr;
-  const WKSEnvelope e = XYOf(g_ReadPairEnvelope(envelope, false));
-  double best = c_Infinity;
-  for (size_t i = 0; i < points.size() && best > 0; ++i) {
-    const double d = WKS::Distance(e, XYOf(points[i]));
-    if (d < best) best = d;
-  }
-  return Deliver(best, answer);
+  return g_WithPointSet(multipoint, envelope, multipoint, [&](const std::vector<WKSPointZ>& points) {
+    const WKSEnvelope e = XYOf(g_ReadPairEnvelope(envelope, false));
+    double best = c_Infinity;
+    for (size_t i = 0; i < points.size() && best > 0; ++i) {
+      const double d = WKS::Distance(e, XYOf(points[i]));
+      if (d < best) best = d;
+    }
+    return Deliver(best, answer);
+  });
 }
 
 HRESULT DistanceMptPl(IGeometry* multipoint, IGeometry* polycurve, bool, PairAnswer& answer) {
-  ToleranceScope scope(multipoint, polycurve, false, 0, false);
-  std::vector<WKSPointZ> points;
-  HeldSegments s;
-  HRESULT hr = g_ReadPointSet(multipoint, points);
-  if (SUCCEEDED(hr)) hr = s.Read(polycurve);
-  if (FAILED(hr)) return hr;
-  const BoxTree tree(s.boxes);
-  double best = c_Infinity;
-  for (size_t i = 0; i < points.size() && best > 0; ++i) {
-    const WKSPoint p = XYOf(points[i]);
-    tree.Nearest(Flat(p), best,
-                 [&](uint32_t k) { return s.Measure(k, [&](SegmentRef r) { return g_DistancePtSegValue(p, r); }); });
-  }
-  return Deliver(best, answer);
+  return g_WithPointSet(multipoint, polycurve, multipoint, [&](const std::vector<WKSPointZ>& points) {
+    MeasuredPolycurve s;
+    if (const HRESULT hr = s.Read(polycurve); FAILED(hr)) return hr;
+    double best = c_Infinity;
+    for (size_t i = 0; i < points.size() && best > 0; ++i) {
+      const WKSPoint p = XYOf(points[i]);
+      s.Tree().Nearest(Flat(p), best, [&](uint32_t k) { return g_DistancePtSegValue(p, s.Ref(k)); });
+    }
+    return Deliver(best, answer);
+  });
 }
 
 HRESULT DistanceMptPo(IGeometry* multipoint, IGeometry* polygon, bool is3D, PairAnswer& answer) {
-  {
-    ToleranceScope scope(multipoint, polygon, false, 0, false);
-    std::vector<WKSPointZ> points;
-    HRESULT hr = g_ReadPointSet(multipoint, points);
-    if (FAILED(hr)) return hr;
+  bool inside = false;
+  const HRESULT hr = g_WithPointSet(multipoint, polygon, multipoint, [&](const std::vector<WKSPointZ>& points) {
     // A point in the interior answers at once; a point on the boundary measures 0 to it below.
     const PolygonPlaces places(polygon);
     for (const WKSPointZ& p : points)
       if (places.At(XYOf(p)) == PolygonPlace::Inside) {
-        answer.distance = 0;
-        return S_OK;
+        inside = true;
+        break;
       }
-  }
-  return DistanceMptPl(multipoint, polygon, is3D, answer);
+    return S_OK;
+  });
+  if (FAILED(hr)) return hr;
+  if (!inside) return DistanceMptPl(multipoint, polygon, is3D, answer);
+  answer.distance = 0;
+  return S_OK;
 }
 
 }  // namespace PairKernels

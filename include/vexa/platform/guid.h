@@ -1,6 +1,7 @@
 // GUID, IID and CLSID with their comparison.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 
 #include "vexa/platform/wintypes.h"
@@ -24,8 +25,16 @@ typedef CLSID* LPCLSID;
 #define REFCLSID const CLSID&
 #define REFCATID const CATID&
 
-// True when the two identifiers are the same 16 bytes.
-inline bool IsEqualGUID(REFGUID a, REFGUID b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
+// True when the two identifiers are the same 16 bytes: two 64-bit loads a side, inline, since
+// every QueryInterface compares the asked identifier with each one an object answers.
+inline bool IsEqualGUID(REFGUID a, REFGUID b) {
+  uint64_t a0, a1, b0, b1;
+  std::memcpy(&a0, &a, 8);
+  std::memcpy(&a1, reinterpret_cast<const unsigned char*>(&a) + 8, 8);
+  std::memcpy(&b0, &b, 8);
+  std::memcpy(&b1, reinterpret_cast<const unsigned char*>(&b) + 8, 8);
+  return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
 #define IsEqualIID(a, b) IsEqualGUID(a, b)
 #define IsEqualCLSID(a, b) IsEqualGUID(a, b)
 inline bool operator==(REFGUID a, REFGUID b) { return IsEqualGUID(a, b); }

@@ -20,16 +20,9 @@ using namespace vxtest::operators;
 
 namespace {
 
-struct DistanceCase {
-  std::string name;
-  G a, b;
-  bool is3D;
-  double expected;
-};
-
 TEST(DistanceDispatch, ClosedForms) {
   const double r = std::sqrt(0.5);
-  const std::vector<DistanceCase> cases = {
+  MeasureCases({
       {"same X and Y: 2D", PtZ(1, 2, 3), PtZ(1, 2, 7), false, 0},
       {"same X and Y, Zs 3 and 7: 3D", PtZ(1, 2, 3), PtZ(1, 2, 7), true, 4},
       {"a 3-4-5 pair", Pt(0, 0), Pt(3, 4), false, 5},
@@ -64,13 +57,7 @@ TEST(DistanceDispatch, ClosedForms) {
        2},
       {"two Bezier curves", Bez({0, 0}, {1, 0}, {2, 0}, {3, 0}), Bez({0, 2}, {1, 2}, {2, 2}, {3, 2}), false, 2},
       {"a curve in a 3D request measures in the plane", PtZ(3, 0, 5), Arc({0, 0}, {1, 0}, {0, 1}, true), true, 2},
-  };
-  for (const DistanceCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    double d = -1;
-    ASSERT_EQ(DistanceDispatch::s_BasicReturnDistance(c.a.Get(), c.b.Get(), &d, c.is3D), S_OK);
-    EXPECT_NEAR(d, c.expected, 1e-9);
-  }
+  });
 }
 
 TEST(DistanceDispatch, Refusals) {

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "framework/ThreadGlobals.h"
 #include "geometry/collections/GeometryBag.h"
 #include "geometry/core/Multipoint.h"
+#include "geometry/operators/DistanceDispatch.h"
 #include "geometry/segments/Arc.h"
 #include "geometry/segments/BezierCurve.h"
 #include "geometry/segments/EllipticArc.h"
@@ -184,6 +186,24 @@ class Pre81 {
  private:
   VARIANT_BOOL m_saved;
 };
+
+// A distance through the dispatcher, in the plane or in space, and its answer.
+struct DistanceCase {
+  std::string name;
+  G a, b;
+  bool is3D;
+  double expected;
+};
+
+// Each case answered with S_OK, within 1e-9 of its answer.
+inline void MeasureCases(const std::vector<DistanceCase>& cases) {
+  for (const DistanceCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    double d = -1;
+    ASSERT_EQ(KOVA::DistanceDispatch::s_BasicReturnDistance(c.a.Get(), c.b.Get(), &d, c.is3D), S_OK);
+    EXPECT_NEAR(d, c.expected, 1e-9);
+  }
+}
 
 }  // namespace pair_fixture_h
 }  // namespace vxtest::operators

@@ -19,22 +19,6 @@ using namespace vxtest::operators;
 
 namespace {
 
-struct DistanceCase {
-  std::string name;
-  G a, b;
-  bool is3D;
-  double expected;
-};
-
-void Measure(const std::vector<DistanceCase>& cases) {
-  for (const DistanceCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    double d = -1;
-    ASSERT_EQ(DistanceDispatch::s_BasicReturnDistance(c.a.Get(), c.b.Get(), &d, c.is3D), S_OK);
-    EXPECT_NEAR(d, c.expected, 1e-9);
-  }
-}
-
 // A polyline of the given segments, each added as its object.
 G PolylineOf(std::vector<G> pieces) {
   ComPtr<ISegmentCollection> segments = vxtest::polycurves::Make<KOVA::Polyline, ISegmentCollection>();
@@ -53,7 +37,7 @@ const Rings kHoled = {Square(0, 0, 10), Square(4, 4, 2, true)};
 TEST(PolycurveDistance, ClosedFormsInThePlane) {
   XYTolerance tolerance(0.01);
   const G bar = Polyline({{{0, 0}, {10, 0}}});
-  Measure({
+  MeasureCases({
       {"a point above a polyline", Pt(5, 3), bar, false, 3},
       {"the polyline first", bar, Pt(13, 4), false, 5},
       {"a point within the tolerance of a polyline", Pt(5, 0.005), bar, false, 0},
@@ -99,7 +83,7 @@ TEST(PolycurveDistance, ClosedFormsInSpace) {
   const G level = PolylineZ({{{0, 0}, {10, 0}}}, Level(0));
   // Heights rising with X: z = x.
   const G rising = PolylineZ({{{0, 0}, {10, 0}}}, [](double x, double) { return x; });
-  Measure({
+  MeasureCases({
       {"projections cross, Zs 3 apart", level, PolylineZ({{{5, -5}, {5, 5}}}, Level(3)), true, 3},
       {"the same pair in the plane", Polyline({{{0, 0}, {10, 0}}}), Polyline({{{5, -5}, {5, 5}}}), false, 0},
       {"a point above a rising polyline", PtZ(5, 0, 10), rising, true, std::sqrt(12.5)},
@@ -242,6 +226,38 @@ TEST(PolycurveDistance, LongPolylinesOfSeveralPartsAgreeWithGeos) {
     }
   }
   EXPECT_GT(positive, 6);
+}
+
+// Large polylines keep their records and box trees with their indexes: a second call, of
+// another kind on the same polyline, reads the kept ones; a moved vertex drops them with the
+// index, and the next calls measure the changed polyline.
+TEST(PolycurveDistance, KeptTreesFollowChanges) {
+  XYTolerance tolerance(0.001);
+  auto row = [](double y) {
+    std::vector<WKSPoint> r;
+    for (int i = 0; i <= 200; ++i) r.push_back({static_cast<double>(i), y});
+    return r;
+  };
+  const G a = Polyline({row(0)}), b = Polyline({row(3)});
+  const G below = Multipoint({{100, -1}});
+  auto distance = [](const G& x, const G& y) {
+    double d = -1;
+    EXPECT_EQ(DistanceDispatch::s_BasicReturnDistance(x.Get(), y.Get(), &d, false), S_OK);
+    return d;
+  };
+  EXPECT_DOUBLE_EQ(distance(a, b), 3);
+  EXPECT_DOUBLE_EQ(distance(below, b), 4);
+  EXPECT_DOUBLE_EQ(distance(b, a), 3);
+  // Pull b's middle vertex down to y = 1.
+  ComPtr<IPointCollection> points;
+  ASSERT_EQ(points.QueryFrom(b.Get()), S_OK);
+  ComPtr<IPoint> p;
+  ASSERT_EQ(points->get_Point(100, p.Address()), S_OK);
+  p->PutCoords(100, 1);
+  ASSERT_EQ(points->UpdatePoint(100, p.Get()), S_OK);
+  EXPECT_DOUBLE_EQ(distance(below, b), 2);
+  EXPECT_DOUBLE_EQ(distance(a, b), 1);
+  EXPECT_DOUBLE_EQ(distance(b, a), 1);
 }
 
 }  // namespace
