@@ -628,6 +628,45 @@ void PrintErrorRecord() {
 
 }  // namespace
 
+// A square cut by a line running north through it: the halves left and right of the line.
+void ShowPolygonCut() {
+  IPointCollection* square = Create<IPointCollection>(CLSID_Polygon, IID_IPointCollection);
+  IPointCollection* line = Create<IPointCollection>(CLSID_Polyline, IID_IPointCollection);
+  if (!square || !line) return;
+  const WKSPoint ring[5] = {{0, 0}, {0, 4}, {4, 4}, {4, 0}, {0, 0}};
+  const WKSPoint cut[2] = {{1, -1}, {1, 5}};
+  HRESULT hr = square->AddWKSPoints(5, const_cast<WKSPoint*>(ring));
+  if (SUCCEEDED(hr)) hr = line->AddWKSPoints(2, const_cast<WKSPoint*>(cut));
+  ITopologicalOperator* topology = nullptr;
+  ITopologicalOperator* cutterTopology = nullptr;
+  IPolycurve* cutter = nullptr;
+  if (SUCCEEDED(hr)) hr = square->QueryInterface(IID_ITopologicalOperator, reinterpret_cast<void**>(&topology));
+  if (SUCCEEDED(hr)) hr = line->QueryInterface(IID_ITopologicalOperator, reinterpret_cast<void**>(&cutterTopology));
+  if (SUCCEEDED(hr)) hr = line->QueryInterface(IID_IPolycurve, reinterpret_cast<void**>(&cutter));
+  // A cut takes simple inputs.
+  if (SUCCEEDED(hr)) hr = topology->Simplify();
+  if (SUCCEEDED(hr)) hr = cutterTopology->Simplify();
+  IGeometry* left = nullptr;
+  IGeometry* right = nullptr;
+  if (SUCCEEDED(hr)) hr = topology->Cut(cutter, &left, &right);
+  std::printf("square 4 x 4 cut by the line x = 1: %s\n", Describe(hr));
+  for (IGeometry* side : {left, right}) {
+    IArea* area = nullptr;
+    double value = 0;
+    if (side && SUCCEEDED(side->QueryInterface(IID_IArea, reinterpret_cast<void**>(&area)))) {
+      area->get_Area(&value);
+      std::printf("  %s side: area %g\n", side == left ? "left" : "right", value);
+      area->Release();
+    }
+    if (side) side->Release();
+  }
+  if (cutter) cutter->Release();
+  if (cutterTopology) cutterTopology->Release();
+  if (topology) topology->Release();
+  line->Release();
+  square->Release();
+}
+
 int main(int argc, char** argv) {
   const char* libraryPath = argc > 1 ? argv[1] : VEXA_LIBRARY_PATH;
   void* library = dlopen(libraryPath, RTLD_NOW | RTLD_LOCAL);
@@ -691,6 +730,7 @@ int main(int argc, char** argv) {
   ShowRing();
   ShowPolygon();
   ShowPolyline();
+  ShowPolygonCut();
   ShowPolylineProjection();
   ShowSegmentGraphCursor();
 

@@ -104,9 +104,26 @@ TEST_F(CutClient, AMeasuredPolylineIsCutIntoItsSidesWithItsOwnMsAtTheCutPoint) {
   }
 }
 
-// Until the topology engine lands, a polygon or a polyline without Ms cannot simplify its sides:
-// those cuts say not implemented. A polygon cutter that misses has nothing to simplify: the
-// two empty sides come out with the code that nothing was divided.
+// Linear cuts run whole through the topology engine's simplification of their sides: the sides
+// measure what the cut leaves of the input on each side (the cutter runs north, so left is
+// west; a closed cutter's inside is right). A polygon cutter that misses has nothing to divide:
+// the two empty sides come out with the code that nothing was divided.
+// A polygon side's area, a polyline side's length; 0 for an empty side.
+double Measure(IGeometry* side) {
+  if (!side) return 0;
+  VARIANT_BOOL empty = VARIANT_FALSE;
+  side->get_IsEmpty(&empty);
+  if (empty) return 0;
+  double value = -1;
+  ComPtr<IArea> area;
+  ComPtr<ICurve> curve;
+  if (SUCCEEDED(side->QueryInterface(IID_IArea, area.VoidAddress())))
+    area->get_Area(&value);
+  else if (SUCCEEDED(side->QueryInterface(IID_ICurve, curve.VoidAddress())))
+    curve->get_Length(&value);
+  return value;
+}
+
 TEST_F(CutClient, CutsAnswerTheirCodesAndNeverChangeTheirInputs) {
   ComPtr<IPolycurve3> polyline = Make({{0, 0, 10, 0}});
   ComPtr<IPolycurve3> polygon = Make({{0, 0, 0, 10, 10, 10, 10, 0, 0, 0}, {4, 4, 6, 4, 6, 6, 4, 6, 4, 4}}, false, true);
@@ -125,13 +142,15 @@ TEST_F(CutClient, CutsAnswerTheirCodesAndNeverChangeTheirInputs) {
     IPolycurve3* cut;
     IPolycurve3* cutter;
     HRESULT hr;
-    bool sides;  // empty sides handed out
+    bool sides;  // sides handed out
     bool record = true;
+    double left = 0, right = 0;  // the sides' lengths or areas
   };
   const Case cases[] = {
-      {"polyline by a line", polyline.Get(), line.Get(), E_NOTIMPL, false},
-      {"polygon by a line", polygon.Get(), line.Get(), E_NOTIMPL, false},
-      {"polygon by a closed cutter", polygon.Get(), loop.Get(), E_NOTIMPL, false},
+      {"polyline by a line", polyline.Get(), line.Get(), S_OK, true, false, 5, 5},
+      {"polygon by a line", polygon.Get(), line.Get(), S_OK, true, false, 48, 48},
+      // The loop holds the hole: inside it 64 less the hole's 4.
+      {"polygon by a closed cutter", polygon.Get(), loop.Get(), S_OK, true, false, 36, 60},
       {"polygon by a cutter that misses it", polygon.Get(), away.Get(), VX_E_CUT_NOT_DIVIDED, true},
       // The graph's own code, as the retry after the engine's integration would answer it.
       {"polygon not simple in fact", overlapping.Get(), line.Get(), VX_E_NOT_KNOWN_SIMPLE, false, false},
@@ -152,12 +171,9 @@ TEST_F(CutClient, CutsAnswerTheirCodesAndNeverChangeTheirInputs) {
     }
     EXPECT_EQ(static_cast<bool>(left), c.sides);
     EXPECT_EQ(static_cast<bool>(right), c.sides);
-    for (IGeometry* side : {left.Get(), right.Get()}) {
-      VARIANT_BOOL empty = VARIANT_FALSE;
-      if (side) {
-        EXPECT_EQ(side->get_IsEmpty(&empty), S_OK);
-        EXPECT_TRUE(empty);
-      }
+    if (c.sides) {
+      EXPECT_NEAR(Measure(left.Get()), c.left, 1e-9);
+      EXPECT_NEAR(Measure(right.Get()), c.right, 1e-9);
     }
     EXPECT_EQ(Bytes(c.cut), before);
     EXPECT_EQ(Bytes(c.cutter), cutterBefore);

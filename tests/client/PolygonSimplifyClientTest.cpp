@@ -2,6 +2,7 @@
 // the structural test, the cut's checks, and past them the topology engine's verdict.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -182,7 +183,7 @@ TEST_F(PolygonSimplifyClient, CutChecksComeBeforeTheCut) {
       {"no outputs", known.Get(), cutter.Get(), false, E_POINTER, nullptr},
       {"not known simple", unknown.Get(), cutter.Get(), true, VX_E_NOT_KNOWN_SIMPLE, &IID_IPolygon},
       {"cutter without segments", known.Get(), none.Get(), true, VX_E_EMPTY, &IID_IPolygon},
-      {"the cut itself", known.Get(), cutter.Get(), true, E_NOTIMPL, &IID_ITopologicalOperator},
+      {"the cut itself", known.Get(), cutter.Get(), true, S_OK, nullptr},
   };
   // Stale values in the outputs must be cleared, not kept.
   ComPtr<IGeometry> stale = New<IGeometry>(CLSID_Point);
@@ -192,7 +193,17 @@ TEST_F(PolygonSimplifyClient, CutChecksComeBeforeTheCut) {
     IPolycurve* curve = c.cutter ? As<IPolycurve>(c.cutter).Get() : nullptr;
     const HRESULT hr = c.outputs ? c.polygon->Cut(curve, &left, &right) : c.polygon->Cut(curve, nullptr, nullptr);
     EXPECT_EQ(hr, c.hr) << c.what;
-    if (c.outputs) {
+    if (c.outputs && hr == S_OK) {
+      // The line at x 1 halves the square.
+      for (IGeometry* side : {left, right}) {
+        ASSERT_NE(side, nullptr) << c.what;
+        ASSERT_NE(side, stale.Get()) << c.what;
+        double area = 0;
+        EXPECT_EQ(As<IArea>(side)->get_Area(&area), S_OK);
+        EXPECT_NEAR(std::fabs(area), 2, 1e-12) << c.what;
+        side->Release();
+      }
+    } else if (c.outputs) {
       EXPECT_EQ(left, nullptr) << c.what;
       EXPECT_EQ(right, nullptr) << c.what;
     }

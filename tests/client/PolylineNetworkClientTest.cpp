@@ -200,10 +200,25 @@ TEST_F(PolylineNetwork, CutAndReshapeAnswerTheirChecks) {
   // The cutter not known simple either.
   EXPECT_EQ(topology->Cut(cutterCurve.Get(), left.Address(), right.Address()), VX_E_NOT_KNOWN_SIMPLE);
   ASSERT_EQ(cutter->SimplifyNetwork(), S_OK);
-  EXPECT_EQ(topology->Cut(cutterCurve.Get(), left.Address(), right.Address()), E_NOTIMPL);
-  EXPECT_FALSE(left);
-  EXPECT_FALSE(right);
-  EXPECT_EQ(polyline->TouchCut(cutter.Get(), left.Address(), right.Address()), E_NOTIMPL);
+  // Both known simple: the line at x 1 cuts the polyline into its two halves.
+  for (bool touch : {false, true}) {
+    SCOPED_TRACE(touch ? "TouchCut" : "Cut");
+    left = nullptr;
+    right = nullptr;
+    const HRESULT hr = touch ? polyline->TouchCut(cutter.Get(), left.Address(), right.Address())
+                             : topology->Cut(cutterCurve.Get(), left.Address(), right.Address());
+    ASSERT_EQ(hr, S_OK);
+    for (IGeometry* side : {left.Get(), right.Get()}) {
+      ASSERT_TRUE(side);
+      double length = 0;
+      ComPtr<ICurve> curve;
+      ASSERT_EQ(side->QueryInterface(IID_ICurve, curve.VoidAddress()), S_OK);
+      EXPECT_EQ(curve->get_Length(&length), S_OK);
+      EXPECT_NEAR(length, 1, 1e-12);
+    }
+  }
+  left = nullptr;
+  right = nullptr;
 
   // Different spatial references: the envelopes' union refuses, with its own error.
   ComPtr<ISpatialReference> geographic;
