@@ -37,6 +37,13 @@ void LoadedMs(SegmentEdge* e) {
 
 bool IsVertex(const SegmentEdge* e, bool atFrom) { return atFrom ? e->fromParam == 0 : e->toParam == 1; }
 
+// A path walked along the whole edge: its ends that are vertices take the Ms at the edge's
+// near end and far end.
+void SetWalkedMs(SegmentEdge* e, bool nearAtFrom, double nearM, double farM) {
+  if (e->fromParam == 0) e->fromM = nearAtFrom ? nearM : farM;
+  if (e->toParam == 1) e->toM = nearAtFrom ? farM : nearM;
+}
+
 void SetMeasureMark(SegmentEdge* e, bool on) {
   if (on)
     e->Set(EdgeFlags::c_MeasureMark);
@@ -521,9 +528,7 @@ void PolylineMeasures::InterpolatePath(SegmentEdge* start, bool traversed, int32
     const bool nearAtFrom = NearAtFrom(g);
     const double nearM = M(g->pathDistance);
     if (gTraversed) {
-      const double farEndM = M(g->pathDistance + weight(*g));
-      if (g->fromParam == 0) g->fromM = nearAtFrom ? nearM : farEndM;
-      if (g->toParam == 1) g->toM = nearAtFrom ? farEndM : nearM;
+      SetWalkedMs(g, nearAtFrom, nearM, M(g->pathDistance + weight(*g)));
       collected.push_back(g);
     } else if (IsVertex(g, nearAtFrom)) {
       // Left across a gap by its near end: only that end, a vertex, lies on the path. The edge
@@ -589,9 +594,7 @@ void PolylineMeasures::ExtrapolatePath(SegmentEdge* far, double originM, double 
     const bool nearAtFrom = NearAtFrom(g);
     const double nearM = M(g->pathDistance);
     if (traversed) {
-      const double farEndM = M(g->pathDistance + weight(*g));
-      if (g->fromParam == 0) g->fromM = nearAtFrom ? nearM : farEndM;
-      if (g->toParam == 1) g->toM = nearAtFrom ? farEndM : nearM;
+      SetWalkedMs(g, nearAtFrom, nearM, M(g->pathDistance + weight(*g)));
     } else if (IsVertex(g, nearAtFrom)) {
       (nearAtFrom ? g->fromM : g->toM) = nearM;
     }
