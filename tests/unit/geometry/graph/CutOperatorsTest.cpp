@@ -18,6 +18,7 @@
 #include "geometry/graph/SegmentGraph.h"
 #include "geometry/polycurves/core/Measures.h"
 #include "geometry/polycurves/core/PolyView.h"
+#include "GraphTolerances.h"
 #include "kernel/ArcImpl.h"
 #include "support/GeosBuild.h"
 
@@ -134,24 +135,6 @@ double Area(const GraphOutput& out) {
 
 class CutOperatorsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    KOVA::ThreadGlobals* g = KOVA::GetGlobals();
-    m_saved = {g->xyTolerance, g->mTolerance, g->zTolerance, g->attributeToleranceMask, g->xyToleranceSet};
-    g->xyTolerance = 1e-9;
-    g->xyToleranceSet = true;
-    g->zTolerance = 1e-6;
-    g->mTolerance = 1e-6;
-    g->attributeToleranceMask = c_ZM;
-  }
-  void TearDown() override {
-    KOVA::ThreadGlobals* g = KOVA::GetGlobals();
-    g->xyTolerance = m_saved.xy;
-    g->mTolerance = m_saved.m;
-    g->zTolerance = m_saved.z;
-    g->attributeToleranceMask = m_saved.mask;
-    g->xyToleranceSet = m_saved.set;
-  }
-
   // The geometry to cut as input 0 (an area when `area`), the cutter as input 1, planarized.
   void Build(const Shape& cut, bool area, const Shape& cutter, bool cutterArea = false) {
     size_t n = 0;
@@ -176,11 +159,7 @@ class CutOperatorsTest : public ::testing::Test {
 
  private:
   int m_owners[2] = {};
-  struct {
-    double xy, m, z;
-    ULONG mask;
-    bool set;
-  } m_saved{};
+  ScopedGraphTolerances m_tolerances{1e-6};
 };
 
 // ---- polyline cut ----

@@ -17,6 +17,7 @@
 #include "geometry/polycurves/PolyBase.h"
 #include "geometry/polycurves/Polyline.h"
 #include "geometry/polycurves/core/PolyView.h"
+#include "GraphTolerances.h"
 #include "support/PolyShapeBytes.h"
 #include "vexa/polycurve.h"
 
@@ -118,24 +119,6 @@ bool At(const OutVertex& v, double x, double y) { return v.at.X == x && v.at.Y =
 
 class SimplePolylineTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    KOVA::ThreadGlobals* g = KOVA::GetGlobals();
-    m_saved = {g->xyTolerance, g->mTolerance, g->zTolerance, g->attributeToleranceMask, g->xyToleranceSet};
-    g->xyTolerance = 1e-9;
-    g->xyToleranceSet = true;
-    g->zTolerance = 1e-3;
-    g->mTolerance = 1e-3;
-    g->attributeToleranceMask = c_ZM;
-  }
-  void TearDown() override {
-    KOVA::ThreadGlobals* g = KOVA::GetGlobals();
-    g->xyTolerance = m_saved.xy;
-    g->mTolerance = m_saved.m;
-    g->zTolerance = m_saved.z;
-    g->attributeToleranceMask = m_saved.mask;
-    g->xyToleranceSet = m_saved.set;
-  }
-
   // Each input loaded as a polyline in order, then planarized.
   void Build(const std::vector<const Linework*>& inputs) {
     size_t n = 0;
@@ -167,11 +150,7 @@ class SimplePolylineTest : public ::testing::Test {
   std::vector<int> owners;
 
  private:
-  struct {
-    double xy, m, z;
-    ULONG mask;
-    bool set;
-  } m_saved{};
+  ScopedGraphTolerances m_tolerances{1e-3};
 };
 
 // ---- chains ----
