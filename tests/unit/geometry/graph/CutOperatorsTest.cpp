@@ -19,6 +19,7 @@
 #include "geometry/polycurves/core/Measures.h"
 #include "geometry/polycurves/core/PolyView.h"
 #include "GraphTolerances.h"
+#include "PartArrays.h"
 #include "kernel/ArcImpl.h"
 #include "support/GeosBuild.h"
 
@@ -72,16 +73,10 @@ class Shape {
     }
     for (size_t k = 0; k < m_arrays.size(); ++k) {
       const Arrays& a = m_arrays[k];
-      PartView v;
+      PartView v = a.View();
       v.specials = m_specials[k].data();
       v.specialCount = static_cast<int32_t>(m_specials[k].size());
-      v.segments = static_cast<int32_t>(a.xy.size()) - 1;
-      v.ends = a.xy.data();
-      v.stride = 1;
       v.ring = rings;
-      v.z = a.z.data();
-      v.m = a.m.data();
-      v.id = a.id.data();
       m_views.push_back(v);
     }
     m_view.parts = m_views.data();
@@ -94,11 +89,7 @@ class Shape {
   const std::vector<Points>& Parts() const { return m_parts; }
 
  private:
-  struct Arrays {
-    std::vector<WKSPoint> xy;
-    std::vector<double> z, m;
-    std::vector<int32_t> id;
-  };
+  using Arrays = PartArrays;
   std::vector<Points> m_parts;
   std::vector<Arc> m_arcs;
   std::vector<Arrays> m_arrays;

@@ -18,6 +18,7 @@
 #include "geometry/polycurves/Polyline.h"
 #include "geometry/polycurves/core/PolyView.h"
 #include "GraphTolerances.h"
+#include "PartArrays.h"
 #include "support/PolyShapeBytes.h"
 #include "vexa/polycurve.h"
 
@@ -54,13 +55,7 @@ class Linework {
       m_arrays.push_back(std::move(a));
     }
     for (const Arrays& a : m_arrays) {
-      PartView v;
-      v.segments = static_cast<int32_t>(a.xy.size()) - 1;
-      v.ends = a.xy.data();
-      v.stride = 1;
-      v.z = a.z.data();
-      v.m = a.m.data();
-      v.id = a.id.data();
+      PartView v = a.View();
       m_views.push_back(v);
     }
     m_view.parts = m_views.data();
@@ -71,11 +66,7 @@ class Linework {
   const std::vector<std::vector<Vertex>>& Parts() const { return m_parts; }
 
  private:
-  struct Arrays {
-    std::vector<WKSPoint> xy;
-    std::vector<double> z, m;
-    std::vector<int32_t> id;
-  };
+  using Arrays = PartArrays;
   std::vector<std::vector<Vertex>> m_parts;
   std::vector<Arrays> m_arrays;
   std::vector<PartView> m_views;
