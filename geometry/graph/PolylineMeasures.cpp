@@ -28,6 +28,14 @@ int32_t PartOf(const SegmentEdge* e) { return static_cast<int32_t>(e->labels); }
 // The end a path enters an edge by: its from end with the measure mark.
 bool NearAtFrom(const SegmentEdge* e) { return e->Has(EdgeFlags::c_MeasureMark); }
 
+// The edge taken off every path, before a search for shortest paths.
+void Unreached(SegmentEdge* e) {
+  e->predecessor = nullptr;
+  e->pathOrigin = c_NoOrigin;
+  e->pathFromNearEnd = false;
+  e->Clear(EdgeFlags::c_Visited);
+}
+
 // Whether the end is a vertex of the curve (the segment's own end, not a cut inside it).
 // The edge's vertex Ms as its segment was loaded with them.
 void LoadedMs(SegmentEdge* e) {
@@ -208,10 +216,7 @@ void PolylineMeasures::FindShortestPaths(const std::vector<Origin>& origins) {
   // Every edge starts unreached, above the bound, each at a distance of its own.
   for (size_t i = 0; i < n; ++i) {
     SegmentEdge* e = m_graph.Edge(i);
-    e->predecessor = nullptr;
-    e->pathOrigin = c_NoOrigin;
-    e->pathFromNearEnd = false;
-    e->Clear(EdgeFlags::c_Visited);
+    Unreached(e);
     SetMeasureMark(e, false);
     e->pathDistance = static_cast<double>(i) + m_bound + 1.0;
     queue.Insert(e);
@@ -308,10 +313,7 @@ void PolylineMeasures::FindPartFirstPaths(const WKSPoint& origin, bool ignoreGap
   const size_t n = m_graph.EdgeCount();
   for (size_t i = 0; i < n; ++i) {
     SegmentEdge* e = m_graph.Edge(i);
-    e->predecessor = nullptr;
-    e->pathOrigin = c_NoOrigin;
-    e->pathFromNearEnd = false;
-    e->Clear(EdgeFlags::c_Visited);
+    Unreached(e);
   }
   std::vector<GraphRoot>& roots = m_graph.Roots();
   for (GraphRoot& r : roots) r.flags = static_cast<uint8_t>(r.flags & ~SegmentGraph::c_RootUsed);
