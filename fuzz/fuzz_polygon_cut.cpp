@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "FuzzLibrary.h"
+#include "FuzzSegments.h"
 #include "vexa/vexa.h"
 
 namespace {
 
+using vxfuzz::AddSegment;
 using vxfuzz::Check;
 using vxfuzz::Create;
 using vxfuzz::Query;
@@ -23,31 +25,6 @@ constexpr size_t c_Record = 3;
 constexpr size_t c_MostRecords = 64;
 
 WKSPoint PointAt(const uint8_t* r) { return {static_cast<int8_t>(r[1]) / 4.0, static_cast<int8_t>(r[2]) / 4.0}; }
-
-Ref<IPoint> NewPoint(const WKSPoint& p) {
-  Ref<IPoint> point = Create<IPoint>(CLSID_Point, IID_IPoint);
-  Check(point->PutCoords(p.X, p.Y) == S_OK);
-  return point;
-}
-
-// A line, or an arc about `center` (one the points fix none of is left out).
-void AddSegment(ISegmentCollection* part, const WKSPoint& from, const WKSPoint& to, bool arc, const WKSPoint& center,
-                bool ccw) {
-  Ref<ISegment> segment;
-  if (arc) {
-    Ref<ICircularArc> a = Create<ICircularArc>(CLSID_CircularArc, IID_ICircularArc);
-    Ref<IPoint> c = NewPoint(center), f = NewPoint(from), t = NewPoint(to);
-    if (FAILED(a->PutCoords(c.get(), f.get(), t.get(), ccw ? kovaArcCounterClockwise : kovaArcClockwise))) return;
-    segment = Query<ISegment>(a.get(), IID_ISegment);
-  } else {
-    Ref<ILine> line = Create<ILine>(CLSID_Line, IID_ILine);
-    Ref<IPoint> f = NewPoint(from), t = NewPoint(to);
-    Check(line->PutCoords(f.get(), t.get()) == S_OK);
-    segment = Query<ISegment>(line.get(), IID_ISegment);
-  }
-  const HRESULT hr = part->AddSegment(segment.get(), nullptr, nullptr);
-  Check(SUCCEEDED(hr) || hr == E_OUTOFMEMORY);
-}
 
 // The square 0..16 clockwise with the hole 6..10 counter-clockwise, known simple.
 Ref<ITopologicalOperator> HoledSquare() {

@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "FuzzLibrary.h"
+#include "FuzzSegments.h"
 #include "vexa/vexa.h"
 
 namespace {
 
+using vxfuzz::AddSegment;
 using vxfuzz::Check;
 using vxfuzz::Create;
+using vxfuzz::NewPoint;
 using vxfuzz::Query;
 using vxfuzz::Ref;
 
@@ -22,32 +25,6 @@ constexpr size_t c_MostRecords = 96;
 WKSPoint PointAt(const uint8_t* r) {
   const auto word = [](const uint8_t* b) { return static_cast<int16_t>(b[0] | (b[1] << 8)); };
   return {word(r + 1) / 16.0, word(r + 3) / 16.0};
-}
-
-Ref<IPoint> NewPoint(const WKSPoint& p) {
-  Ref<IPoint> point = Create<IPoint>(CLSID_Point, IID_IPoint);
-  Check(point->PutCoords(p.X, p.Y) == S_OK);
-  return point;
-}
-
-// A segment from `from` to `to`: a line, or an arc about `center` when `arc` is set (an arc the
-// points fix none of is left out).
-void AddSegment(ISegmentCollection* part, const WKSPoint& from, const WKSPoint& to, bool arc, const WKSPoint& center,
-                bool ccw) {
-  Ref<ISegment> segment;
-  if (arc) {
-    Ref<ICircularArc> a = Create<ICircularArc>(CLSID_CircularArc, IID_ICircularArc);
-    Ref<IPoint> c = NewPoint(center), f = NewPoint(from), t = NewPoint(to);
-    if (FAILED(a->PutCoords(c.get(), f.get(), t.get(), ccw ? kovaArcCounterClockwise : kovaArcClockwise))) return;
-    segment = Query<ISegment>(a.get(), IID_ISegment);
-  } else {
-    Ref<ILine> line = Create<ILine>(CLSID_Line, IID_ILine);
-    Ref<IPoint> f = NewPoint(from), t = NewPoint(to);
-    Check(line->PutCoords(f.get(), t.get()) == S_OK);
-    segment = Query<ISegment>(line.get(), IID_ISegment);
-  }
-  const HRESULT hr = part->AddSegment(segment.get(), nullptr, nullptr);
-  Check(SUCCEEDED(hr) || hr == E_OUTOFMEMORY);
 }
 
 bool Known(HRESULT hr, std::initializer_list<HRESULT> codes) {

@@ -1,5 +1,6 @@
-// What the two cut roads share: reading their inputs' counts, awareness and joint extent, the
-// outputs made from the operators' values, and the retry after a graph failure.
+// What the two cut roads share: reading their inputs' counts, awareness and joint extent (which
+// the reshape roads read the same way), the outputs made from the operators' values, and the
+// retry after a graph failure.
 #pragma once
 
 #include "framework/Unknown.h"

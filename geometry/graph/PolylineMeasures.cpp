@@ -28,6 +28,14 @@ int32_t PartOf(const SegmentEdge* e) { return static_cast<int32_t>(e->labels); }
 // The end a path enters an edge by: its from end with the measure mark.
 bool NearAtFrom(const SegmentEdge* e) { return e->Has(EdgeFlags::c_MeasureMark); }
 
+// The edge taken off every path, before a search for shortest paths.
+void Unreached(SegmentEdge* e) {
+  e->predecessor = nullptr;
+  e->pathOrigin = c_NoOrigin;
+  e->pathFromNearEnd = false;
+  e->Clear(EdgeFlags::c_Visited);
+}
+
 // Whether the end is a vertex of the curve (the segment's own end, not a cut inside it).
 // The edge's vertex Ms as its segment was loaded with them.
 void LoadedMs(SegmentEdge* e) {
@@ -36,6 +44,13 @@ void LoadedMs(SegmentEdge* e) {
 }
 
 bool IsVertex(const SegmentEdge* e, bool atFrom) { return atFrom ? e->fromParam == 0 : e->toParam == 1; }
+
+// A path walked along the whole edge: its ends that are vertices take the Ms at the edge's
+// near end and far end.
+void SetWalkedMs(SegmentEdge* e, bool nearAtFrom, double nearM, double farM) {
+  if (e->fromParam == 0) e->fromM = nearAtFrom ? nearM : farM;
+  if (e->toParam == 1) e->toM = nearAtFrom ? farM : nearM;
+}
 
 void SetMeasureMark(SegmentEdge* e, bool on) {
   if (on)
@@ -201,10 +216,7 @@ void PolylineMeasures::FindShortestPaths(const std::vector<Origin>& origins) {
   // Every edge starts unreached, above the bound, each at a distance of its own.
   for (size_t i = 0; i < n; ++i) {
     SegmentEdge* e = m_graph.Edge(i);
-    e->predecessor = nullptr;
-    e->pathOrigin = c_NoOrigin;
-    e->pathFromNearEnd = false;
-    e->Clear(EdgeFlags::c_Visited);
+    Unreached(e);
     SetMeasureMark(e, false);
     e->pathDistance = static_cast<double>(i) + m_bound + 1.0;
     queue.Insert(e);
@@ -301,10 +313,7 @@ void PolylineMeasures::FindPartFirstPaths(const WKSPoint& origin, bool ignoreGap
   const size_t n = m_graph.EdgeCount();
   for (size_t i = 0; i < n; ++i) {
     SegmentEdge* e = m_graph.Edge(i);
-    e->predecessor = nullptr;
-    e->pathOrigin = c_NoOrigin;
-    e->pathFromNearEnd = false;
-    e->Clear(EdgeFlags::c_Visited);
+    Unreached(e);
   }
   std::vector<GraphRoot>& roots = m_graph.Roots();
   for (GraphRoot& r : roots) r.flags = static_cast<uint8_t>(r.flags & ~SegmentGraph::c_RootUsed);
@@ -521,9 +530,7 @@ void PolylineMeasures::InterpolatePath(SegmentEdge* start, bool traversed, int32
     const bool nearAtFrom = NearAtFrom(g);
     const double nearM = M(g->pathDistance);
     if (gTraversed) {
-      const double farEndM = M(g->pathDistance + weight(*g));
-      if (g->fromParam == 0) g->fromM = nearAtFrom ? nearM : farEndM;
-      if (g->toParam == 1) g->toM = nearAtFrom ? farEndM : nearM;
+      SetWalkedMs(g, nearAtFrom, nearM, M(g->pathDistance + weight(*g)));
       collected.push_back(g);
     } else if (IsVertex(g, nearAtFrom)) {
       // Left across a gap by its near end: only that end, a vertex, lies on the path. The edge
@@ -589,9 +596,7 @@ void PolylineMeasures::ExtrapolatePath(SegmentEdge* far, double originM, double 
     const bool nearAtFrom = NearAtFrom(g);
     const double nearM = M(g->pathDistance);
     if (traversed) {
-      const double farEndM = M(g->pathDistance + weight(*g));
-      if (g->fromParam == 0) g->fromM = nearAtFrom ? nearM : farEndM;
-      if (g->toParam == 1) g->toM = nearAtFrom ? farEndM : nearM;
+      SetWalkedMs(g, nearAtFrom, nearM, M(g->pathDistance + weight(*g)));
     } else if (IsVertex(g, nearAtFrom)) {
       (nearAtFrom ? g->fromM : g->toM) = nearM;
     }

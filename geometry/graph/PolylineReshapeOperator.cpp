@@ -28,15 +28,6 @@ void Emit(std::vector<Piece>& part, const SegmentEdge* e, bool forward, bool att
   p.value = attributes ? e->EmitSegment(forward, p.ends) : e->EmitSegment(forward);
 }
 
-PointAttributes Record(const PolyCore::EndAttributes& a, int32_t awareness) {
-  PointAttributes r = PointAttributes::Empty();
-  r.z = a.z;
-  r.m = a.m;
-  r.id = a.id;
-  r.awareness = static_cast<uint8_t>(awareness);
-  return r;
-}
-
 PolyCore::EndAttributes AttributesAtEnd(const SegmentEdge* e, bool atFrom) {
   return SegmentAttributesAt(*e->segment, atFrom ? e->fromParam : e->toParam);
 }
@@ -52,8 +43,7 @@ bool Same(const WKSPoint& a, const WKSPoint& b) { return a.X == b.X && a.Y == b.
 
 bool PolylineReshapeOperator::Extract(GraphOutput& out, bool pathAttributes) {
   auto scope = m_graph.SetActive();
-  m_first = m_last = 0;
-  m_junction[0] = m_junction[1] = PointAttributes::Empty();
+  ResetReshape();
   const uint8_t polyline = PolylineLabel();
   const uint8_t path = PathLabel();
   const bool attributes = m_attributeFlag;
@@ -158,8 +148,8 @@ bool PolylineReshapeOperator::Extract(GraphOutput& out, bool pathAttributes) {
     }
   }
   if (attributes && pathAttributes && m_last > m_first) {
-    m_junction[0] = Record(reshaped[static_cast<size_t>(m_first)].ends[0], m_attributeMask);
-    m_junction[1] = Record(reshaped[static_cast<size_t>(m_last) - 1].ends[1], m_attributeMask);
+    m_junction[0] = JunctionRecord(reshaped[static_cast<size_t>(m_first)].ends[0], m_attributeMask);
+    m_junction[1] = JunctionRecord(reshaped[static_cast<size_t>(m_last) - 1].ends[1], m_attributeMask);
   }
 
   // The part's continuation beyond the path's far end.

@@ -10,15 +10,14 @@
 
 #include <cstdint>
 
-#include "geometry/core/PointAttributes.h"
-#include "geometry/graph/GraphOperator.h"
 #include "geometry/graph/GraphOutput.h"
+#include "geometry/graph/ReshapeOperator.h"
 
 namespace KOVA {
 
-class PolylineReshapeOperator : public GraphOperator {
+class PolylineReshapeOperator : public ReshapeOperator {
  public:
-  explicit PolylineReshapeOperator(SegmentGraph& graph) : GraphOperator(graph, 0, 1) {}
+  explicit PolylineReshapeOperator(SegmentGraph& graph) : ReshapeOperator(graph, 0, 1) {}
 
   // The new parts into `out` (which gets nothing when the path does not reach the polyline);
   // true when the polyline is reshaped. pathAttributes: the path's own Z, M and ID go with its
@@ -26,26 +25,14 @@ class PolylineReshapeOperator : public GraphOperator {
   // records stay empty). Failures throw SegmentGraphError (broken walks) or std::bad_alloc.
   bool Extract(GraphOutput& out, bool pathAttributes);
 
-  // The vertices of the reshaped part (part 0) where the path's stretch begins and where its
-  // last segment not shared with the polyline ends.
-  void GetReshapeLimits(int32_t& first, int32_t& last) const noexcept {
-    first = m_first;
-    last = m_last;
-  }
-  // The attributes at the two junctions, as the path carried them there (empty unless the
-  // polyline is aware of attributes and the path's attributes were asked for).
-  void GetReshapeAtts(PointAttributes* first, PointAttributes* last) const noexcept {
-    if (first) *first = m_junction[0];
-    if (last) *last = m_junction[1];
-  }
+  // GetReshapeLimits: the vertices of the reshaped part (part 0) where the path's stretch begins
+  // and where its last segment not shared with the polyline ends. GetReshapeAtts: the
+  // attributes at the two junctions, as the path carried them there (empty unless the polyline
+  // is aware of attributes and the path's attributes were asked for).
 
   uint8_t PolylineLabel() const noexcept { return m_firstLabel; }
   uint8_t PathLabel() const noexcept { return m_secondLabel; }
 
- private:
-  int32_t m_first = 0;
-  int32_t m_last = 0;
-  PointAttributes m_junction[2] = {PointAttributes::Empty(), PointAttributes::Empty()};
 };
 
 }  // namespace KOVA

@@ -3,15 +3,14 @@
 // the graph as values, and only then touches the target: the new parts are built apart (and
 // their attributes settled) before they replace the target's in one step, so a failure leaves
 // the target exactly as it was.
-#include <cfenv>
 #include <cstddef>
 #include <new>
 #include <utility>
 
-#include "geometry/core/Envelope.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/GeometryInterfaces.h"
 #include "geometry/core/ToleranceScope.h"
+#include "geometry/graph/CutRoadSteps.h"
 #include "geometry/graph/GraphErrors.h"
 #include "geometry/graph/GraphOutput.h"
 #include "geometry/graph/GraphRoads.h"
@@ -34,11 +33,6 @@ namespace {
 
 constexpr unsigned short c_msgPlanarizeFailed = 226;
 
-void ResetFloatingPoint() noexcept {
-  std::feclearexcept(FE_ALL_EXCEPT);
-  std::fesetenv(FE_DFL_ENV);
-}
-
 // The second attempt of a reshape that failed on the graph: copies of the polyline and the path
 // integrated (snapped together) by the topology engine take their places as the graph's
 // inputs, and the graph is built once more; the result still goes into the polyline itself.
@@ -55,37 +49,6 @@ bool IntegrateForRetry(ComPtr<IGeometry>& /*polyline*/, ComPtr<IGeometry>& /*pat
 ComPtr<IPath> PreparedDivider(IRing* /*ring*/, IPath* path, LONG /*awareness*/) {
   ComPtr<IPath> same(path);
   return same;
-}
-
-LONG AwarenessOf(IUnknown* g) {
-  ComPtr<IAttributeAwareness> aware;
-  LONG awareness = 0;
-  if (SUCCEEDED(aware.QueryFrom(g)) && FAILED(aware->get_AttributeAwareness(&awareness))) awareness = 0;
-  return awareness & PolyCore::c_AwareAll;
-}
-
-size_t SegmentCountOf(IUnknown* g) {
-  ComPtr<ISegmentCollection> segments;
-  LONG n = 0;
-  if (SUCCEEDED(segments.QueryFrom(g)) && SUCCEEDED(segments->get_SegmentCount(&n)) && n > 0)
-    return static_cast<size_t>(n);
-  return 0;
-}
-
-// The two envelopes united, as the extent of the graph; the union's failure (spatial references
-// that differ) is the operation's.
-HRESULT UnitedExtent(IGeometry* a, IGeometry* b, WKSEnvelope& box) {
-  ComPtr<IEnvelope> mine, theirs;
-  mine.Attach(static_cast<IEnvelope*>(new Envelope(static_cast<IUnknown*>(nullptr))));
-  theirs.Attach(static_cast<IEnvelope*>(new Envelope(static_cast<IUnknown*>(nullptr))));
-  HRESULT hr = a->QueryEnvelope(mine.Get());
-  if (SUCCEEDED(hr)) hr = b->QueryEnvelope(theirs.Get());
-  if (SUCCEEDED(hr)) hr = mine->Union(theirs.Get());
-  if (FAILED(hr)) return hr;
-  box = WKS::EmptyEnvelope();
-  VARIANT_BOOL empty = VARIANT_TRUE;
-  if (SUCCEEDED(mine->get_IsEmpty(&empty)) && !empty) mine->QueryCoords(&box.XMin, &box.YMin, &box.XMax, &box.YMax);
-  return S_OK;
 }
 
 // The target loaded first (the ring as an area), then the path, and both planarized, on a graph
@@ -211,10 +174,10 @@ HRESULT g_RoadReshapePolyline(UnknownErrorBase& self, IPolyline* polyline, IPath
   if (SUCCEEDED(hr)) hr = other.QueryFrom(path);
   if (FAILED(hr)) return hr;
   WKSEnvelope box{};
-  if (FAILED(hr = UnitedExtent(target.Get(), other.Get(), box))) return hr;
-  const LONG awareness = AwarenessOf(polyline);
+  if (FAILED(hr = g_CutExtent(target.Get(), other.Get(), box))) return hr;
+  const LONG awareness = g_CutAwareness(target.Get());
   ToleranceScope tolerances(target.Get(), other.Get(), true, awareness, false);
-  const size_t segments = SegmentCountOf(polyline) + SegmentCountOf(path);
+  const size_t segments = g_CutSegmentCount(target.Get()) + g_CutSegmentCount(other.Get());
   ComPtr<IGeometry> loaded = target;
   for (int attempt = 0;; ++attempt) {
     try {
@@ -223,7 +186,7 @@ HRESULT g_RoadReshapePolyline(UnknownErrorBase& self, IPolyline* polyline, IPath
     } catch (const std::bad_alloc&) {
       return self.Error(E_OUTOFMEMORY, c_outOfMemoryText, 0, IID_IPolyline);
     } catch (...) {
-      ResetFloatingPoint();
+      g_CutResetFloatingPoint();
       if (attempt == 0 && IntegrateForRetry(loaded, other, box)) continue;
       return self.Error(VX_E_KERNEL_FAILURE, c_msgKernelFailure, 0, IID_IPolyline);
     }
@@ -242,13 +205,14 @@ HRESULT g_RoadReshapeRing(UnknownErrorBase& self, IRing* ring, IPath* path, VARI
   ComPtr<IArea> area;
   if (SUCCEEDED(area.QueryFrom(ring))) area->get_Area(&before);
   WKSEnvelope box{};
-  if (FAILED(hr = UnitedExtent(target.Get(), other.Get(), box))) return hr;
-  const LONG awareness = AwarenessOf(ring);
+  if (FAILED(hr = g_CutExtent(target.Get(), other.Get(), box))) return hr;
+  const LONG awareness = g_CutAwareness(target.Get());
   ToleranceScope tolerances(target.Get(), other.Get(), true, awareness, false);
   try {
     SegmentGraph graph;
     // Where the path runs along an aware ring, the ring's segment and its values stay.
-    Planarize(graph, box, SegmentCountOf(ring) + SegmentCountOf(path), target.Get(), true, other.Get(), awareness != 0);
+    const size_t segments = g_CutSegmentCount(target.Get()) + g_CutSegmentCount(other.Get());
+    Planarize(graph, box, segments, target.Get(), true, other.Get(), awareness != 0);
     RingReshapeOperator reshape(graph);
     GraphOutput out(static_cast<uint8_t>(awareness));
     if (!reshape.Extract(out)) return S_OK;
@@ -272,10 +236,10 @@ HRESULT g_RoadReshapeRing(UnknownErrorBase& self, IRing* ring, IPath* path, VARI
   } catch (const std::bad_alloc&) {
     return self.Error(E_OUTOFMEMORY, c_outOfMemoryText, 0, IID_IRing);
   } catch (const GraphResultError& e) {
-    ResetFloatingPoint();
+    g_CutResetFloatingPoint();
     return GraphFailure(self, IID_IRing, e);
   } catch (...) {
-    ResetFloatingPoint();
+    g_CutResetFloatingPoint();
     return self.Error(VX_E_KERNEL_FAILURE, c_msgKernelFailure, 0, IID_IRing);
   }
 }
@@ -288,8 +252,8 @@ HRESULT g_RoadDivideRing(UnknownErrorBase& self, IRing* ring, IPath* path, IGeom
   if (SUCCEEDED(hr)) hr = other.QueryFrom(path);
   if (FAILED(hr)) return hr;
   WKSEnvelope box{};
-  if (FAILED(hr = UnitedExtent(target.Get(), other.Get(), box))) return hr;
-  const LONG awareness = AwarenessOf(ring);
+  if (FAILED(hr = g_CutExtent(target.Get(), other.Get(), box))) return hr;
+  const LONG awareness = g_CutAwareness(target.Get());
   ToleranceScope tolerances(target.Get(), other.Get(), true, awareness, false);
   try {
     ComPtr<IPath> divider = awareness & (PolyCore::c_AwareZ | PolyCore::c_AwareM)
@@ -298,8 +262,8 @@ HRESULT g_RoadDivideRing(UnknownErrorBase& self, IRing* ring, IPath* path, IGeom
     ComPtr<IGeometry> dividerGeometry;
     if (FAILED(hr = dividerGeometry.QueryFrom(divider.Get()))) return hr;
     SegmentGraph graph;
-    Planarize(graph, box, SegmentCountOf(ring) + SegmentCountOf(divider.Get()), target.Get(), true,
-              dividerGeometry.Get(), false);
+    const size_t segments = g_CutSegmentCount(target.Get()) + g_CutSegmentCount(dividerGeometry.Get());
+    Planarize(graph, box, segments, target.Get(), true, dividerGeometry.Get(), false);
     RingReshapeExOperator divide(graph);
     GraphOutput left(static_cast<uint8_t>(awareness)), right(static_cast<uint8_t>(awareness));
     hr = divide.Extract(left, right);
@@ -326,10 +290,10 @@ HRESULT g_RoadDivideRing(UnknownErrorBase& self, IRing* ring, IPath* path, IGeom
   } catch (const std::bad_alloc&) {
     return self.Error(E_OUTOFMEMORY, c_outOfMemoryText, 0, IID_IRing2);
   } catch (const GraphResultError& e) {
-    ResetFloatingPoint();
+    g_CutResetFloatingPoint();
     return GraphFailure(self, IID_IRing2, e);
   } catch (...) {
-    ResetFloatingPoint();
+    g_CutResetFloatingPoint();
     return self.Error(VX_E_KERNEL_FAILURE, c_msgKernelFailure, 0, IID_IRing2);
   }
 }

@@ -18,21 +18,11 @@ using ReshapeWalks::StepBound;
 
 constexpr PolyCore::EndAttributes c_NoAttributes{NAN, NAN, 0};
 
-PointAttributes Record(const PolyCore::EndAttributes& a, int32_t awareness) {
-  PointAttributes r = PointAttributes::Empty();
-  r.z = a.z;
-  r.m = a.m;
-  r.id = a.id;
-  r.awareness = static_cast<uint8_t>(awareness);
-  return r;
-}
-
 }  // namespace
 
 bool RingReshapeOperator::Extract(GraphOutput& out) {
   auto scope = m_graph.SetActive();
-  m_first = m_last = 0;
-  m_junction[0] = m_junction[1] = PointAttributes::Empty();
+  ResetReshape();
   const uint8_t path = PathLabel();
   const uint8_t ring = RingLabel();
 
@@ -111,13 +101,13 @@ bool RingReshapeOperator::Extract(GraphOutput& out) {
       // The path's stretch begins: the junction takes the ring's values there.
       if (!pathSeen) {
         m_first = index;
-        m_junction[0] = Record(previousEnd, m_attributeMask);
+        m_junction[0] = JunctionRecord(previousEnd, m_attributeMask);
       }
       onPath = pathSeen = true;
     } else if (onRing && onPath) {
       onPath = false;
       m_last = index;
-      m_junction[1] = Record(ends[0], m_attributeMask);
+      m_junction[1] = JunctionRecord(ends[0], m_attributeMask);
     }
     previousEnd = ends[1];
     out.Append(value, ends);
@@ -126,7 +116,7 @@ bool RingReshapeOperator::Extract(GraphOutput& out) {
   // A path stretch that runs up to the walk's start ends at the ring's first vertex.
   if (onPath) {
     m_last = index;
-    m_junction[1] = Record(ringStart, m_attributeMask);
+    m_junction[1] = JunctionRecord(ringStart, m_attributeMask);
   }
   if (!m_attributeFlag) m_junction[0] = m_junction[1] = PointAttributes::Empty();
   return true;

@@ -9,41 +9,27 @@
 
 #include <cstdint>
 
-#include "geometry/core/PointAttributes.h"
-#include "geometry/graph/GraphOperator.h"
 #include "geometry/graph/GraphOutput.h"
+#include "geometry/graph/ReshapeOperator.h"
 
 namespace KOVA {
 
-class RingReshapeOperator : public GraphOperator {
+class RingReshapeOperator : public ReshapeOperator {
  public:
-  explicit RingReshapeOperator(SegmentGraph& graph) : GraphOperator(graph, 1, 0) {}
+  explicit RingReshapeOperator(SegmentGraph& graph) : ReshapeOperator(graph, 1, 0) {}
 
   // The reshaped ring as a new part of `out` (nothing when the path has no junction with the
   // ring); true when the ring is reshaped. Failures throw SegmentGraphError (broken walks) or
   // std::bad_alloc.
   bool Extract(GraphOutput& out);
 
-  // The vertices of the new ring where the path's stretch begins and ends (the ring's first
-  // vertex may be either, as its last).
-  void GetReshapeLimits(int32_t& first, int32_t& last) const noexcept {
-    first = m_first;
-    last = m_last;
-  }
-  // The ring's own attributes at those two junctions (empty unless the ring is aware of
-  // attributes).
-  void GetReshapeAtts(PointAttributes* first, PointAttributes* last) const noexcept {
-    if (first) *first = m_junction[0];
-    if (last) *last = m_junction[1];
-  }
+  // GetReshapeLimits: the vertices of the new ring where the path's stretch begins and ends (the
+  // ring's first vertex may be either, as its last). GetReshapeAtts: the ring's own attributes
+  // at those two junctions (empty unless the ring is aware of attributes).
 
   uint8_t PathLabel() const noexcept { return m_firstLabel; }
   uint8_t RingLabel() const noexcept { return m_secondLabel; }
 
- private:
-  int32_t m_first = 0;
-  int32_t m_last = 0;
-  PointAttributes m_junction[2] = {PointAttributes::Empty(), PointAttributes::Empty()};
 };
 
 }  // namespace KOVA

@@ -91,10 +91,7 @@ HRESULT PlacesOnPolyline(IGeometry* polyline, const std::vector<WKSPointZ>& poin
   const double t = Vector2D::ToleranceOrZero();
   bool stopped = false;
   return PolycurveSegments::Walk(polyline, false, &stopped, [&](const PolycurveSegment& s) {
-    WKSEnvelope box = g_SegmentValueEnvelope(s.value);
-    const double margin =
-        2 * t + 1e-12 * (std::fabs(box.XMin) + std::fabs(box.XMax) + std::fabs(box.YMin) + std::fabs(box.YMax));
-    WKS::Expand(box, margin, margin);
+    const WKSEnvelope box = g_SegmentReachBox(s.value, t);
     return byX.AnyInX(box.XMin, box.XMax, [&](uint32_t i, const WKSPointZ& q) {
       if (q.Y < box.YMin || q.Y > box.YMax) return false;
       const WKSPoint p = XYOf(q);

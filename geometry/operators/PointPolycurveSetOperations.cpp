@@ -48,10 +48,7 @@ HRESULT MeetPolyline(IGeometry* polyline, const std::vector<_WKSPointVA>& points
   const double t = Vector2D::ToleranceOrZero();
   bool stopped = false;
   return PolycurveSegments::Walk(polyline, false, &stopped, [&](const PolycurveSegment& s) {
-    WKSEnvelope box = g_SegmentValueEnvelope(s.value);
-    const double margin =
-        2 * t + 1e-12 * (std::fabs(box.XMin) + std::fabs(box.XMax) + std::fabs(box.YMin) + std::fabs(box.YMax));
-    WKS::Expand(box, margin, margin);
+    const WKSEnvelope box = g_SegmentReachBox(s.value, t);
     byX.AnyInX(box.XMin, box.XMax, [&](uint32_t i, const WKSPointZ& q) {
       if (out[i].meets || q.Y < box.YMin || q.Y > box.YMax) return false;
       if (!g_DisjointPtSegValue(WKSPoint{q.X, q.Y}, s.value)) out[i] = {true, s.part, s.index};

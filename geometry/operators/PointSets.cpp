@@ -6,9 +6,18 @@
 
 #include "framework/Unknown.h"
 #include "geometry/operators/PairOperands.h"
+#include "geometry/segments/SegmentPairs.h"
 #include "vexa/multipoint.h"
 
 namespace KOVA {
+
+WKSEnvelope g_SegmentReachBox(SegmentRef segment, double t) {
+  WKSEnvelope box = g_SegmentValueEnvelope(segment);
+  const double margin =
+      2 * t + 1e-12 * (std::fabs(box.XMin) + std::fabs(box.XMax) + std::fabs(box.YMin) + std::fabs(box.YMax));
+  WKS::Expand(box, margin, margin);
+  return box;
+}
 
 HRESULT g_ReadPointSet(IGeometry* g, std::vector<WKSPointZ>& out) {
   out.clear();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geometry/core/ToleranceScope.h"
+#include "kernel/SegmentValue.h"
 #include "obcore/wks.h"
 #include "vexa/geometry.h"
 
@@ -25,6 +26,10 @@ HRESULT g_WithPointSet(IGeometry* first, IGeometry* second, IGeometry* multipoin
   const HRESULT hr = g_ReadPointSet(multipoint, points);
   return FAILED(hr) ? hr : body(static_cast<const std::vector<WKSPointZ>&>(points));
 }
+
+// The segment's box grown by the reach of the point tests under tolerance t (twice t, and a
+// margin for rounding at the coordinates' size): the points the segment may meet lie inside.
+WKSEnvelope g_SegmentReachBox(SegmentRef segment, double t);
 
 class PointsByX {
  public:

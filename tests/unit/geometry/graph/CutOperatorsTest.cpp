@@ -18,6 +18,8 @@
 #include "geometry/graph/SegmentGraph.h"
 #include "geometry/polycurves/core/Measures.h"
 #include "geometry/polycurves/core/PolyView.h"
+#include "GraphTolerances.h"
+#include "PartArrays.h"
 #include "kernel/ArcImpl.h"
 #include "support/GeosBuild.h"
 
@@ -71,16 +73,10 @@ class Shape {
     }
     for (size_t k = 0; k < m_arrays.size(); ++k) {
       const Arrays& a = m_arrays[k];
-      PartView v;
+      PartView v = a.View();
       v.specials = m_specials[k].data();
       v.specialCount = static_cast<int32_t>(m_specials[k].size());
-      v.segments = static_cast<int32_t>(a.xy.size()) - 1;
-      v.ends = a.xy.data();
-      v.stride = 1;
       v.ring = rings;
-      v.z = a.z.data();
-      v.m = a.m.data();
-      v.id = a.id.data();
       m_views.push_back(v);
     }
     m_view.parts = m_views.data();
@@ -93,11 +89,7 @@ class Shape {
   const std::vector<Points>& Parts() const { return m_parts; }
 
  private:
-  struct Arrays {
-    std::vector<WKSPoint> xy;
-    std::vector<double> z, m;
-    std::vector<int32_t> id;
-  };
+  using Arrays = PartArrays;
   std::vector<Points> m_parts;
   std::vector<Arc> m_arcs;
   std::vector<Arrays> m_arrays;
@@ -134,24 +126,6 @@ double Area(const GraphOutput& out) {
 
 class CutOperatorsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    KOVA::ThreadGlobals* g = KOVA::GetGlobals();
-    m_saved = {g->xyTolerance, g->mTolerance, g->zTolerance, g->attributeToleranceMask, g->xyToleranceSet};
-    g->xyTolerance = 1e-9;
-    g->xyToleranceSet = true;
-    g->zTolerance = 1e-6;
-    g->mTolerance = 1e-6;
-    g->attributeToleranceMask = c_ZM;
-  }
-  void TearDown() override {
-    KOVA::ThreadGlobals* g = KOVA::GetGlobals();
-    g->xyTolerance = m_saved.xy;
-    g->mTolerance = m_saved.m;
-    g->zTolerance = m_saved.z;
-    g->attributeToleranceMask = m_saved.mask;
-    g->xyToleranceSet = m_saved.set;
-  }
-
   // The geometry to cut as input 0 (an area when `area`), the cutter as input 1, planarized.
   void Build(const Shape& cut, bool area, const Shape& cutter, bool cutterArea = false) {
     size_t n = 0;
@@ -176,11 +150,7 @@ class CutOperatorsTest : public ::testing::Test {
 
  private:
   int m_owners[2] = {};
-  struct {
-    double xy, m, z;
-    ULONG mask;
-    bool set;
-  } m_saved{};
+  ScopedGraphTolerances m_tolerances{1e-6};
 };
 
 // ---- polyline cut ----

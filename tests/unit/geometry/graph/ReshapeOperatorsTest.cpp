@@ -15,6 +15,7 @@
 #include "geometry/graph/SegmentGraph.h"
 #include "geometry/polycurves/core/Measures.h"
 #include "geometry/polycurves/core/PolyView.h"
+#include "PartArrays.h"
 #include "vexa/results.h"
 
 namespace vxtest::graph::reshape_operators_test {
@@ -46,13 +47,7 @@ class Input {
       }
     }
     for (const Arrays& a : m_arrays) {
-      PartView v;
-      v.segments = static_cast<int32_t>(a.xy.size()) - 1;
-      v.ends = a.xy.data();
-      v.stride = 1;
-      v.z = a.z.data();
-      v.m = a.m.data();
-      v.id = a.id.data();
+      PartView v = a.View();
       m_views.push_back(v);
     }
     m_view.parts = m_views.data();
@@ -62,11 +57,7 @@ class Input {
   const PolyView& View() const { return m_view; }
 
  private:
-  struct Arrays {
-    std::vector<WKSPoint> xy;
-    std::vector<double> z, m;
-    std::vector<int32_t> id;
-  };
+  using Arrays = PartArrays;
   std::vector<Arrays> m_arrays;
   std::vector<PartView> m_views;
   PolyView m_view;

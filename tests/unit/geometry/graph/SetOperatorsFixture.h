@@ -16,6 +16,7 @@
 #include "geometry/polycurves/core/Measures.h"
 #include "geometry/polycurves/core/PartStore.h"
 #include "geometry/polycurves/core/PolyView.h"
+#include "GraphTolerances.h"
 
 namespace vxtest::graph {
 inline namespace set_operators_fixture_h {
@@ -122,24 +123,6 @@ inline std::vector<Vertex> Vertices(const PartStore& part) {
 // A graph with the thread's XY (and Z, M) tolerances in force for the test's life.
 class SetOperatorTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    KOVA::ThreadGlobals* g = KOVA::GetGlobals();
-    m_saved = {g->xyTolerance, g->mTolerance, g->zTolerance, g->attributeToleranceMask, g->xyToleranceSet};
-    g->xyTolerance = 1e-9;
-    g->xyToleranceSet = true;
-    g->zTolerance = 1e-6;
-    g->mTolerance = 1e-6;
-    g->attributeToleranceMask = c_ZM;
-  }
-  void TearDown() override {
-    KOVA::ThreadGlobals* g = KOVA::GetGlobals();
-    g->xyTolerance = m_saved.xy;
-    g->mTolerance = m_saved.m;
-    g->zTolerance = m_saved.z;
-    g->attributeToleranceMask = m_saved.mask;
-    g->xyToleranceSet = m_saved.set;
-  }
-
   // The inputs loaded in order (as areas or as lines) and planarized.
   void Build(const std::vector<Shape*>& inputs, bool areas) {
     size_t n = 0;
@@ -165,11 +148,7 @@ class SetOperatorTest : public ::testing::Test {
   std::vector<int> owners;
 
  private:
-  struct {
-    double xy, m, z;
-    ULONG mask;
-    bool set;
-  } m_saved{};
+  ScopedGraphTolerances m_tolerances{1e-6};
 };
 
 }  // namespace set_operators_fixture_h

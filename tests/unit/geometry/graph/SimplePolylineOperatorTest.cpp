@@ -17,6 +17,8 @@
 #include "geometry/polycurves/PolyBase.h"
 #include "geometry/polycurves/Polyline.h"
 #include "geometry/polycurves/core/PolyView.h"
+#include "GraphTolerances.h"
+#include "PartArrays.h"
 #include "support/PolyShapeBytes.h"
 #include "vexa/polycurve.h"
 
@@ -53,13 +55,7 @@ class Linework {
       m_arrays.push_back(std::move(a));
     }
     for (const Arrays& a : m_arrays) {
-      PartView v;
-      v.segments = static_cast<int32_t>(a.xy.size()) - 1;
-      v.ends = a.xy.data();
-      v.stride = 1;
-      v.z = a.z.data();
-      v.m = a.m.data();
-      v.id = a.id.data();
+      PartView v = a.View();
       m_views.push_back(v);
     }
     m_view.parts = m_views.data();
@@ -70,11 +66,7 @@ class Linework {
   const std::vector<std::vector<Vertex>>& Parts() const { return m_parts; }
 
  private:
-  struct Arrays {
-    std::vector<WKSPoint> xy;
-    std::vector<double> z, m;
-    std::vector<int32_t> id;
-  };
+  using Arrays = PartArrays;
   std::vector<std::vector<Vertex>> m_parts;
   std::vector<Arrays> m_arrays;
   std::vector<PartView> m_views;
@@ -118,24 +110,6 @@ bool At(const OutVertex& v, double x, double y) { return v.at.X == x && v.at.Y =
 
 class SimplePolylineTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    KOVA::ThreadGlobals* g = KOVA::GetGlobals();
-    m_saved = {g->xyTolerance, g->mTolerance, g->zTolerance, g->attributeToleranceMask, g->xyToleranceSet};
-    g->xyTolerance = 1e-9;
-    g->xyToleranceSet = true;
-    g->zTolerance = 1e-3;
-    g->mTolerance = 1e-3;
-    g->attributeToleranceMask = c_ZM;
-  }
-  void TearDown() override {
-    KOVA::ThreadGlobals* g = KOVA::GetGlobals();
-    g->xyTolerance = m_saved.xy;
-    g->mTolerance = m_saved.m;
-    g->zTolerance = m_saved.z;
-    g->attributeToleranceMask = m_saved.mask;
-    g->xyToleranceSet = m_saved.set;
-  }
-
   // Each input loaded as a polyline in order, then planarized.
   void Build(const std::vector<const Linework*>& inputs) {
     size_t n = 0;
@@ -167,11 +141,7 @@ class SimplePolylineTest : public ::testing::Test {
   std::vector<int> owners;
 
  private:
-  struct {
-    double xy, m, z;
-    ULONG mask;
-    bool set;
-  } m_saved{};
+  ScopedGraphTolerances m_tolerances{1e-3};
 };
 
 // ---- chains ----
