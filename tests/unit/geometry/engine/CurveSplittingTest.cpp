@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/ThreadGlobals.h"
 #include "geometry/engine/CurveSplitting.h"
 #include "geometry/polycurves/PolyBase.h"
 #include "geometry/polycurves/PolycurveSegments.h"
@@ -606,6 +607,7 @@ TEST(SplitAtCurvesThreads, SeveralThreadsAtOnce) {
         ASSERT_EQ(b.values.size(), 2u);
         EXPECT_TRUE(SameBits(KOVA::EndsOf(KOVA::RefOf(a.values[0])).to, KOVA::EndsOf(KOVA::RefOf(b.values[0])).to));
       }
+      KOVA::DeleteGlobals();  // no library entry here to do it at thread exit
     });
   }
   for (std::thread& th : threads) th.join();
