@@ -113,12 +113,28 @@ HRESULT ReplaceRing(IRing* ring, PolyCore::PartStore&& store, ISpatialReference*
   return SUCCEEDED(hr) ? theirs->SetSegmentCollection(ours.Get()) : hr;
 }
 
-// A failure the graph threw, as the operation reports it.
-HRESULT GraphFailure(UnknownErrorBase& self, REFIID iid, const GraphResultError& e) {
-  const HRESULT code = e.Code();
+// A failure code of the graph or an operator, recorded with its own message.
+HRESULT RecordFailure(UnknownErrorBase& self, REFIID iid, HRESULT code) {
   if (code == VX_E_NOT_KNOWN_SIMPLE) return self.Error(code, c_msgNotKnownSimple, 0, iid);
   if (code == VX_E_PLANARIZE_FAILED) return self.Error(code, c_msgPlanarizeFailed, 0, iid);
   return self.Error(code, c_internalFailureText, 0, iid);
+}
+
+// A ring road's planar work: what it throws becomes the failure the road reports, the
+// floating-point state reset.
+template <class Body>
+HRESULT GuardRingRoad(UnknownErrorBase& self, REFIID iid, Body&& body) {
+  try {
+    return body();
+  } catch (const std::bad_alloc&) {
+    return self.Error(E_OUTOFMEMORY, c_outOfMemoryText, 0, iid);
+  } catch (const GraphResultError& e) {
+    g_CutResetFloatingPoint();
+    return RecordFailure(self, iid, e.Code());
+  } catch (...) {
+    g_CutResetFloatingPoint();
+    return self.Error(VX_E_KERNEL_FAILURE, c_msgKernelFailure, 0, iid);
+  }
 }
 
 // One attempt of the polyline's reshape on the inputs given (the polyline and the path, or their
@@ -208,7 +224,7 @@ HRESULT g_RoadReshapeRing(UnknownErrorBase& self, IRing* ring, IPath* path, VARI
   if (FAILED(hr = g_CutExtent(target.Get(), other.Get(), box))) return hr;
   const LONG awareness = g_CutAwareness(target.Get());
   ToleranceScope tolerances(target.Get(), other.Get(), true, awareness, false);
-  try {
+  return GuardRingRoad(self, IID_IRing, [&]() -> HRESULT {
     SegmentGraph graph;
     // Where the path runs along an aware ring, the ring's segment and its values stay.
     const size_t segments = g_CutSegmentCount(target.Get()) + g_CutSegmentCount(other.Get());
@@ -233,15 +249,7 @@ HRESULT g_RoadReshapeRing(UnknownErrorBase& self, IRing* ring, IPath* path, VARI
     if (FAILED(hr = ReplaceRing(ring, std::move(made), sr.Get(), awareness))) return hr;
     *reshaped = VARIANT_TRUE;
     return S_OK;
-  } catch (const std::bad_alloc&) {
-    return self.Error(E_OUTOFMEMORY, c_outOfMemoryText, 0, IID_IRing);
-  } catch (const GraphResultError& e) {
-    g_CutResetFloatingPoint();
-    return GraphFailure(self, IID_IRing, e);
-  } catch (...) {
-    g_CutResetFloatingPoint();
-    return self.Error(VX_E_KERNEL_FAILURE, c_msgKernelFailure, 0, IID_IRing);
-  }
+  });
 }
 
 HRESULT g_RoadDivideRing(UnknownErrorBase& self, IRing* ring, IPath* path, IGeometry** first, IGeometry** second) {
@@ -255,7 +263,7 @@ HRESULT g_RoadDivideRing(UnknownErrorBase& self, IRing* ring, IPath* path, IGeom
   if (FAILED(hr = g_CutExtent(target.Get(), other.Get(), box))) return hr;
   const LONG awareness = g_CutAwareness(target.Get());
   ToleranceScope tolerances(target.Get(), other.Get(), true, awareness, false);
-  try {
+  return GuardRingRoad(self, IID_IRing2, [&]() -> HRESULT {
     ComPtr<IPath> divider = awareness & (PolyCore::c_AwareZ | PolyCore::c_AwareM)
                                 ? PreparedDivider(ring, path, awareness)
                                 : ComPtr<IPath>(path);
@@ -267,11 +275,7 @@ HRESULT g_RoadDivideRing(UnknownErrorBase& self, IRing* ring, IPath* path, IGeom
     RingReshapeExOperator divide(graph);
     GraphOutput left(static_cast<uint8_t>(awareness)), right(static_cast<uint8_t>(awareness));
     hr = divide.Extract(left, right);
-    if (FAILED(hr)) {
-      // The operator's own answer, with its own message.
-      return hr == VX_E_NOT_KNOWN_SIMPLE ? self.Error(hr, c_msgNotKnownSimple, 0, IID_IRing2)
-                                         : self.Error(hr, c_internalFailureText, 0, IID_IRing2);
-    }
+    if (FAILED(hr)) return RecordFailure(self, IID_IRing2, hr);  // the operator's own answer
     ComPtr<ISpatialReference> sr;
     HRESULT read = target->get_SpatialReference(sr.Address());
     if (FAILED(read)) return read;
@@ -287,15 +291,7 @@ HRESULT g_RoadDivideRing(UnknownErrorBase& self, IRing* ring, IPath* path, IGeom
     *first = polygons[0].Detach();
     *second = polygons[1].Detach();
     return hr;
-  } catch (const std::bad_alloc&) {
-    return self.Error(E_OUTOFMEMORY, c_outOfMemoryText, 0, IID_IRing2);
-  } catch (const GraphResultError& e) {
-    g_CutResetFloatingPoint();
-    return GraphFailure(self, IID_IRing2, e);
-  } catch (...) {
-    g_CutResetFloatingPoint();
-    return self.Error(VX_E_KERNEL_FAILURE, c_msgKernelFailure, 0, IID_IRing2);
-  }
+  });
 }
 
 }  // namespace KOVA
