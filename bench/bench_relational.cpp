@@ -22,6 +22,7 @@
 #include "geometry/polycurves/Polygon.h"
 #include "geometry/polycurves/Polyline.h"
 #include "spatialref/UnknownCoordinateSystem.h"
+#include "support/PolyShapeBytes.h"
 
 using KOVA::ClassFactory;
 using KOVA::ComPtr;
@@ -77,28 +78,7 @@ ISpatialReference* TheReference() {
 
 // The polygon (shape type 5) or polyline (3) of the parts, imported from its shape buffer.
 ComPtr<IGeometry> VexaPoly(const Rings& parts, bool polygon) {
-  std::vector<BYTE> bytes;
-  auto put = [&bytes](const void* p, size_t n) {
-    bytes.insert(bytes.end(), static_cast<const BYTE*>(p), static_cast<const BYTE*>(p) + n);
-  };
-  int32_t type = polygon ? 5 : 3, count = 0, partCount = static_cast<int32_t>(parts.size());
-  double box[4] = {1e300, 1e300, -1e300, -1e300};
-  for (const Ring& r : parts) {
-    count += static_cast<int32_t>(r.size());
-    for (const WKSPoint& p : r)
-      box[0] = std::min(box[0], p.X), box[1] = std::min(box[1], p.Y), box[2] = std::max(box[2], p.X),
-      box[3] = std::max(box[3], p.Y);
-  }
-  put(&type, 4);
-  put(box, sizeof box);
-  put(&partCount, 4);
-  put(&count, 4);
-  int32_t start = 0;
-  for (const Ring& r : parts) {
-    put(&start, 4);
-    start += static_cast<int32_t>(r.size());
-  }
-  for (const Ring& r : parts) put(r.data(), r.size() * sizeof(WKSPoint));
+  std::vector<BYTE> bytes = vxtest::BuildParts(polygon ? 5 : 3, parts);
   ComPtr<IKOVAShape2> shape =
       polygon ? Make<KOVA::Polygon, IKOVAShape2>() : Make<KOVA::Polyline, IKOVAShape2>();
   LONG size = static_cast<LONG>(bytes.size());

@@ -8,7 +8,6 @@
 #include <geos_c.h>
 
 #include <cmath>
-#include <cstring>
 #include <random>
 #include <vector>
 
@@ -18,6 +17,7 @@
 #include "geometry/operators/RelationalDispatch.h"
 #include "geometry/polycurves/Polygon.h"
 #include "geometry/polycurves/Polyline.h"
+#include "support/PolyShapeBytes.h"
 
 using KOVA::ClassFactory;
 using KOVA::ComPtr;
@@ -35,39 +35,11 @@ ComPtr<I> Make() {
   return object;
 }
 
-// A shape buffer of one or more parts (type 3 polyline, 5 polygon).
-std::vector<BYTE> ShapeOf(int32_t type, const std::vector<Ring>& parts) {
-  std::vector<BYTE> shape;
-  auto put = [&shape](const void* p, size_t n) {
-    const size_t at = shape.size();
-    shape.resize(at + n);
-    std::memcpy(shape.data() + at, p, n);
-  };
-  int32_t count = 0, partCount = static_cast<int32_t>(parts.size());
-  double box[4] = {1e300, 1e300, -1e300, -1e300};
-  for (const Ring& r : parts) {
-    count += static_cast<int32_t>(r.size());
-    for (const WKSPoint& p : r)
-      box[0] = std::min(box[0], p.X), box[1] = std::min(box[1], p.Y), box[2] = std::max(box[2], p.X),
-      box[3] = std::max(box[3], p.Y);
-  }
-  put(&type, 4);
-  put(box, sizeof box);
-  put(&partCount, 4);
-  put(&count, 4);
-  int32_t start = 0;
-  for (const Ring& r : parts) {
-    put(&start, 4);
-    start += static_cast<int32_t>(r.size());
-  }
-  for (const Ring& r : parts) put(r.data(), r.size() * sizeof(WKSPoint));
-  return shape;
-}
 
 template <class T>
 ComPtr<IGeometry> Poly(int32_t type, const std::vector<Ring>& parts) {
   ComPtr<IKOVAShape2> shape = Make<T, IKOVAShape2>();
-  std::vector<BYTE> bytes = ShapeOf(type, parts);
+  std::vector<BYTE> bytes = vxtest::BuildParts(static_cast<uint32_t>(type), parts);
   LONG size = static_cast<LONG>(bytes.size());
   shape->ImportFromKOVAShapeEx(0, &size, bytes.data());
   ComPtr<IGeometry> g;

@@ -109,5 +109,27 @@ inline double GetD(const std::vector<unsigned char>& bytes, size_t at) {
   return v;
 }
 
+// The shape buffer (type 3 polyline, 5 polygon) of plain parts, each a sequence of points with
+// X and Y, its box taken from them.
+template <class Parts>
+inline std::vector<unsigned char> BuildParts(uint32_t type, const Parts& parts) {
+  Form f;
+  f.type = type;
+  f.box[0] = f.box[1] = 1e300;
+  f.box[2] = f.box[3] = -1e300;
+  for (const auto& part : parts) {
+    f.parts.push_back(static_cast<int32_t>(f.xy.size() / 2));
+    for (const auto& p : part) {
+      f.xy.push_back(p.X);
+      f.xy.push_back(p.Y);
+      f.box[0] = p.X < f.box[0] ? p.X : f.box[0];
+      f.box[1] = p.Y < f.box[1] ? p.Y : f.box[1];
+      f.box[2] = p.X > f.box[2] ? p.X : f.box[2];
+      f.box[3] = p.Y > f.box[3] ? p.Y : f.box[3];
+    }
+  }
+  return Build(f);
+}
+
 }  // namespace poly_shape_bytes_h
 }  // namespace vxtest
