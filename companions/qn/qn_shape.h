@@ -19,7 +19,17 @@ struct QN_Grid {
   double units = 0;  // grid cells per coordinate unit; 0: coordinates are not rounded
 };
 
-enum QN_ShapeKind : int32_t { QN_SHAPE_AREA = 0, QN_SHAPE_PATHS = 2 };
+// Areas (one polygon's rings), paths (a polyline's), points (an overlay's point results: each
+// point a part of one vertex).
+enum QN_ShapeKind : int32_t { QN_SHAPE_AREA = 0, QN_SHAPE_PATHS = 2, QN_SHAPE_POINTS = 6 };
+
+// Overlay options.
+enum QN_Option : int32_t {
+  QN_OPTION_INTERSECTION = 17,
+  QN_OPTION_CLIP = 47,
+  QN_OPTION_DIFFERENCE = 49,  // the second taken away from the first
+  QN_OPTION_SYMMETRIC_DIFFERENCE = 51
+};
 
 // Validation reasons.
 enum QN_Reason : int32_t {
@@ -41,13 +51,27 @@ struct QN_Paths {
   const int32_t* id = nullptr;
 };
 
-// A result in the same form; z, m and id are filled when the input had them.
+// Where a result vertex lies on the inputs: the input (0 the first of an overlay, else its
+// index among a union's inputs), the index into that input's arrays of the vertex starting the
+// input edge it lies on, and its fraction along that edge toward the part's next vertex (0: the
+// input vertex's image itself; a ring's last edge runs back to its first vertex). A vertex on
+// several inputs names the lowest input. input -1: on no input edge (should not happen).
+struct QN_Source {
+  int32_t input = -1;
+  int32_t vertex = -1;
+  double t = 0;
+};
+
+// A result in the same form; z, m and id are filled when the (first) input had them: an input
+// vertex's image takes its values back, a new vertex interpolates Z and M along its source
+// edge. source holds one entry per result vertex.
 struct QN_PathsResult {
   std::vector<int32_t> partStarts;
   std::vector<double> xy;
   std::vector<double> z;
   std::vector<double> m;
   std::vector<int32_t> id;
+  std::vector<QN_Source> source;
 };
 
 // Statuses (never an exception): {2,13} for non-finite coordinates, coordinates beyond the
@@ -60,3 +84,17 @@ QN_Status QN_Shape_Validate(void* context, const QN_Grid& grid, const QN_Paths& 
 // the paths cut where they cross or touch and overlaps kept once.
 QN_Status QN_Shape_Simplify(void* context, const QN_Grid& grid, const QN_Paths& shape, int32_t kind,
                             QN_PathsResult* result);
+
+// Overlay of a and b (each QN_SHAPE_AREA or QN_SHAPE_PATHS) by one option into resultKind:
+// QN_SHAPE_AREA (both inputs areas), QN_SHAPE_PATHS (the lines of the result), QN_SHAPE_POINTS
+// (the isolated crossings and touches of two path shapes). Both inputs on the one grid. Area
+// results as QN_Shape_Simplify gives them; path results planarized and merged at vertices where
+// only two of them meet.
+QN_Status QN_Shape_Overlay(void* context, const QN_Grid& grid, const QN_Paths& a, int32_t kindA, const QN_Paths& b,
+                           int32_t kindB, int32_t option, int32_t resultKind, QN_PathsResult* result);
+
+// The union of count area shapes (with symmetricDifference: what an odd number of them covers).
+// Inputs clustered by overlapping envelopes, each cluster unioned pairwise bottom-up, a lone
+// input taken without overlay. Sources name the input's index.
+QN_Status QN_Shape_UnionAreas(void* context, const QN_Grid& grid, const QN_Paths* inputs, int32_t count,
+                              bool symmetricDifference, QN_PathsResult* result);

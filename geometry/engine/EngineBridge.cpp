@@ -159,7 +159,8 @@ HRESULT ReadEngineInput(IGeometry* geometry, EngineInput& input) {
   return S_OK;
 }
 
-std::vector<BYTE> WriteEngineResult(const EngineInput& input, const QN_PathsResult& result) {
+std::vector<BYTE> WriteEngineResult(const EngineOutputForm& input, const EngineInput* const*, size_t,
+                                    const QN_PathsResult& result) {
   using namespace PolyCore;
   const size_t parts = result.partStarts.size(), n = result.xy.size() / 2;
   uint32_t mods = (input.hasZ ? c_ShapeZBit : 0) | (input.hasM ? c_ShapeMBit : 0) | (input.hasID ? c_ShapeIDBit : 0);
@@ -221,7 +222,8 @@ QN_Status g_QNSimplify(const EngineInput& input, std::vector<BYTE>& buffer) {
       QN_Shape_Simplify(context, input.grid, input.View(), input.polygon ? QN_SHAPE_AREA : QN_SHAPE_PATHS, &result);
   if (status.code != 0) return status;
   try {
-    buffer = WriteEngineResult(input, result);
+    const EngineInput* inputs[] = {&input};
+    buffer = WriteEngineResult(EngineOutputForm::Of(input), inputs, 1, result);
   } catch (const std::bad_alloc&) {
     return QN_OutOfMemory;
   }

@@ -38,8 +38,18 @@ HRESULT ReadEngineInput(IGeometry* geometry, EngineInput& input);
 // The grid of the geometry's spatial reference (false origin and units); none (units 0) when
 // it has no spatial reference or no usable grid.
 QN_Grid EngineGrid(IGeometry* geometry);
-// The shape buffer of a result, with the blocks the input had.
-std::vector<BYTE> WriteEngineResult(const EngineInput& input, const QN_PathsResult& result);
+// The form of a result geometry: its class and the value blocks it carries.
+struct EngineOutputForm {
+  bool polygon = false;  // else a polyline
+  bool hasZ = false, hasM = false, hasID = false;
+  static EngineOutputForm Of(const EngineInput& input) {
+    return {input.polygon, input.hasZ, input.hasM, input.hasID};
+  }
+};
+// The shape buffer of a polyline or polygon result; `inputs` are the engine's inputs in the
+// order the result's sources name them.
+std::vector<BYTE> WriteEngineResult(const EngineOutputForm& form, const EngineInput* const* inputs, size_t inputCount,
+                                    const QN_PathsResult& result);
 
 // The calling thread's engine context, opened on first use; null when it cannot be opened.
 void* EngineContext();
