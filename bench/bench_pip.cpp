@@ -1,8 +1,8 @@
 // Point-in-polygon queries against a large polygon with holes: the containment kernel over
-// the polygon's spatial index beside GEOSPreparedContains_r, on the same points. The kernel
-// has no COM operation of its own yet, so it is called from the static archives on a polygon
-// made by the archives' class factory; the index and the prepared geometry are built before
-// the timed loops, and their building is a pair of its own.
+// the polygon's spatial index beside GEOSPreparedContains_r, on the same points: the kernel
+// itself and through the pair table's entry (which the geometries' Contains will forward to),
+// from the static archives on a polygon made by the archives' class factory; the index and the
+// prepared geometry are built before the timed loops, and their building is a pair of its own.
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
@@ -12,6 +12,7 @@
 
 #include "framework/ClassFactory.h"
 #include "geometry/core/Point.h"
+#include "geometry/operators/RelationalDispatch.h"
 #include "geometry/polycurves/Containment.h"
 #include "geometry/polycurves/Polygon.h"
 
@@ -174,6 +175,28 @@ void BM_PointInPolygon_Vexa(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * c_Queries);
 }
 
+// The same queries through the pair table's entry, as the geometries' Contains will forward them.
+bool DispatchContains(IGeometry* polygon, IGeometry* point) {
+  VARIANT_BOOL result = VARIANT_FALSE;
+  return KOVA::RelationalDispatch::s_Contains(polygon, point, &result) == S_OK && result != VARIANT_FALSE;
+}
+
+void BM_PointInPolygonDispatch_Vexa(benchmark::State& state) {
+  ComPtr<IGeometry> polygon = VexaPolygon();
+  std::vector<ComPtr<IGeometry>> points = VexaPoints();
+  const std::vector<char>& expected = Expected();
+  size_t wrong = 0;
+  for (size_t i = 0; i < points.size(); ++i)
+    wrong += DispatchContains(polygon.Get(), points[i].Get()) != (expected[i] != 0);
+  if (wrong) state.SkipWithError("containment differs from GEOS's");
+  for (auto _ : state) {
+    int inside = 0;
+    for (int q = 0; q < c_Queries; ++q) inside += DispatchContains(polygon.Get(), points[q % c_Points].Get());
+    benchmark::DoNotOptimize(inside);
+  }
+  state.SetItemsProcessed(state.iterations() * c_Queries);
+}
+
 void BM_PointInPolygon_Geos(benchmark::State& state) {
   Geos& g = TheGeos();
   const GEOSPreparedGeometry* prepared = GEOSPrepare_r(g.h, g.polygon);
@@ -220,6 +243,7 @@ void BM_PointInPolygonBuild_Geos(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PointInPolygon_Vexa)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PointInPolygonDispatch_Vexa)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PointInPolygon_Geos)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PointInPolygonBuild_Vexa)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PointInPolygonBuild_Geos)->Unit(benchmark::kMillisecond);
