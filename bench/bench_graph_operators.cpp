@@ -20,7 +20,9 @@
 // The ring reshape has no GEOS peer of the same job and is left out.
 #include <geos_c.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <random>
 #include <vector>
@@ -39,10 +41,13 @@ using Rings = std::vector<Ring>;
 
 constexpr double c_Pi = 3.14159265358979323846;
 
-// A closed ring of n vertices around c: radius r modulated by four seeded harmonics and a small
-// jitter, so that it stays within 0.78 r and 1.22 r; clockwise, or counter-clockwise for a hole.
+// A closed ring of n vertices around c: radius r modulated by four seeded harmonics and a jitter
+// of half the vertex spacing, so that it stays within 0.78 r and 1.22 r and its edges run along
+// it at every n (a jitter of fixed size would turn a dense ring into spikes across the sweep);
+// clockwise, or counter-clockwise for a hole.
 Ring Blob(std::mt19937& random, WKSPoint c, double r, int n, bool hole) {
-  std::uniform_real_distribution<double> phase(0, 2 * c_Pi), jitter(-0.02, 0.02);
+  const double spacing = 2 * c_Pi / n;
+  std::uniform_real_distribution<double> phase(0, 2 * c_Pi), jitter(-spacing / 2, spacing / 2);
   double amplitude[4], shift[4];
   for (int k = 0; k < 4; ++k) amplitude[k] = 0.05, shift[k] = phase(random);
   Ring ring;
@@ -58,31 +63,44 @@ Ring Blob(std::mt19937& random, WKSPoint c, double r, int n, bool hole) {
 }
 
 // A polygon of about n vertices around the origin, radius 1000: the outer ring of n vertices
-// and two holes of n / 8 on the y axis, which a line along x = c_CutX crosses.
+// and two holes of n / 8 on the y axis, which a line near it crosses.
 Rings HoledBlob(int n) {
   std::mt19937 random(41u + static_cast<unsigned>(n));
   return {Blob(random, {0, 0}, 1000, n, false), Blob(random, {0, 400}, 150, std::max(n / 8, 8), true),
           Blob(random, {0, -400}, 150, std::max(n / 8, 8), true)};
 }
 
-// Off the axis, so that the line passes between vertices rather than through one.
+// Where the polygons and the meander are centred in x.
 constexpr double c_CutX = 3.0517578125;
 
-// n vertices from (c_CutX, -1500) to (c_CutX, 1500) swinging 800 to either side of the line, so
-// that it crosses the line about n / 50 times.
+// The x of the line cutter: the middle of the widest gap between the operand's vertices within
+// 50 of c_CutX, so that the line passes between vertices, none within a few tolerances of it.
+double LineX(const Rings& parts) {
+  std::vector<double> xs = {c_CutX - 50, c_CutX + 50};
+  for (const Ring& r : parts)
+    for (const WKSPoint& p : r)
+      if (std::fabs(p.X - c_CutX) < 50) xs.push_back(p.X);
+  std::sort(xs.begin(), xs.end());
+  double at = c_CutX, widest = 0;
+  for (size_t i = 1; i < xs.size(); ++i)
+    if (xs[i] - xs[i - 1] > widest) widest = xs[i] - xs[i - 1], at = (xs[i] + xs[i - 1]) / 2;
+  return at;
+}
+
+// n vertices from south to north over 3000, swinging 800 to either side of the line twenty
+// times, so that it crosses the line 40 times.
 Ring Meander(int n) {
   Ring path;
   for (int i = 0; i < n; ++i) {
     const double t = static_cast<double>(i) / (n - 1);
-    path.push_back({c_CutX + 800 * std::sin(2 * c_Pi * t * n / 100.0 + 0.1), -1500 + 3000 * t});
+    path.push_back({c_CutX + 800 * std::sin(2 * c_Pi * 20 * t + 0.1), -1500 + 3000 * t});
   }
   return path;
 }
 
-// The rectangle west (left of the line as it runs north) or east of x = c_CutX, over the whole
-// extent.
-Ring HalfPlane(bool west) {
-  const double x0 = west ? -5000 : c_CutX, x1 = west ? c_CutX : 5000;
+// The rectangle west (left of the line as it runs north) or east of x, over the whole extent.
+Ring HalfPlane(bool west, double x) {
+  const double x0 = west ? -5000 : x, x1 = west ? x : 5000;
   return {{x0, -5000}, {x0, 5000}, {x1, 5000}, {x1, -5000}, {x0, -5000}};
 }
 
@@ -162,12 +180,10 @@ const Operands& TheOperands(Layout layout, int n) {
   static std::map<std::pair<int, int>, Operands> made;
   Operands& o = made[{layout, n}];
   if (o.cut) return o;
-  const Ring line = {{c_CutX, -5000}, {c_CutX, 5000}};
   Rings cut, cutter;
   switch (layout) {
     case LineThroughHoles:
       cut = HoledBlob(n);
-      cutter = {line};
       break;
     case ClosedCutter: {
       std::mt19937 random(43u + static_cast<unsigned>(n));
@@ -178,18 +194,19 @@ const Operands& TheOperands(Layout layout, int n) {
     }
     case PolylineByLine:
       cut = {Meander(n)};
-      cutter = {line};
       o.polygon = false;
       break;
   }
+  const double x = LineX(cut);
+  if (!o.difference) cutter = {{{x, -5000}, {x, 5000}}};
   o.cut = VexaPoly(cut, o.polygon);
   o.cutter = VexaPoly(cutter, false);
   o.operand = GeosPoly(cut, o.polygon);
   if (o.difference) {
     o.peers[0] = o.peers[1] = GeosPoly(cutter, true);
   } else {
-    o.peers[0] = GeosPoly({HalfPlane(true)}, true);
-    o.peers[1] = GeosPoly({HalfPlane(false)}, true);
+    o.peers[0] = GeosPoly({HalfPlane(true, x)}, true);
+    o.peers[1] = GeosPoly({HalfPlane(false, x)}, true);
   }
   return o;
 }
@@ -216,7 +233,13 @@ void CutLoop(benchmark::State& state, Layout layout) {
   {
     // Once: each side as GEOS has it, and together the whole input.
     ComPtr<IGeometry> left, right;
-    if (!bench::Check(state, VexaCut(o, left.Address(), right.Address()) == S_OK, "the cut failed")) return;
+    const HRESULT hr = VexaCut(o, left.Address(), right.Address());
+    if (hr != S_OK) {
+      char what[64];
+      std::snprintf(what, sizeof what, "the cut answered 0x%08X", static_cast<unsigned>(hr));
+      state.SkipWithError(what);
+      return;
+    }
     GEOSGeometry* sides[2];
     GeosSides(o, sides);
     const double got[2] = {Measure(left.Get()), Measure(right.Get())};

@@ -69,6 +69,25 @@ SegmentFace* FaceAroundFromNodes(SegmentEdge* start, size_t edgeCount, bool& fou
   return nullptr;
 }
 
+// Whether more edges meet at e's from node than the two a boundary walk takes through it.
+bool SharedFromNode(SegmentEdge* e, size_t edgeCount) {
+  SegmentNodeIterator around(e, true, true, false, edgeCount);
+  bool atFrom = false;
+  size_t ends = 0;
+  while (around.Next(atFrom))
+    if (++ends > 2) return true;
+  return false;
+}
+
+// The face around the walk from e's right: the faces met at its nodes tell when its first node
+// is shared, else (or when they tell nothing) the ray from that node, which then starts next to
+// the walk.
+SegmentFace* FaceAroundWalk(SegmentGraph& graph, SegmentEdge* e, size_t edgeCount) {
+  bool found = false;
+  SegmentFace* f = SharedFromNode(e, edgeCount) ? FaceAroundFromNodes(e, edgeCount, found) : nullptr;
+  return found ? f : graph.FindContainingFace(e->fromPoint);
+}
+
 struct Unwind {
   std::function<void()> run;
   ~Unwind() { run(); }
@@ -246,9 +265,7 @@ void SegmentGraph::BuildFace(SegmentEdge* e) {
       if (g->labels & EdgeLabels::c_LineEdge) m_faceScratch.push_back({nullptr, g, forward});
     }
     if (m_faceScratch.size() > first) {
-      bool found = false;
-      SegmentFace* f = FaceAroundFromNodes(e, m_edgeCount, found);
-      if (!found) f = FindContainingFace(e->fromPoint);
+      SegmentFace* f = FaceAroundWalk(*this, e, m_edgeCount);
       for (size_t i = first; i < m_faceScratch.size(); ++i) m_faceScratch[i].face = f;
     }
     return;
@@ -262,11 +279,8 @@ void SegmentGraph::BuildFace(SegmentEdge* e) {
   if (neighbour) {
     parent = enclosing ? neighbour : neighbour->parent;
   } else {
-    // No face across the walk yet: one met at its nodes tells, else the ray from its first
-    // node, which then touches nothing built of the region.
-    bool found = false;
-    parent = FaceAroundFromNodes(e, m_edgeCount, found);
-    if (!found) parent = FindContainingFace(e->fromPoint);
+    // No face across the walk yet.
+    parent = FaceAroundWalk(*this, e, m_edgeCount);
   }
   // A sibling's areas came across from the faces built beside it, whose labels the walk read off
   // its sides; its parent's reach it only through them. Held as found outside while it nests,
