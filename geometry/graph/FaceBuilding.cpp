@@ -38,6 +38,56 @@ double StretchYAtX(const SegmentEdge& e, const WKSPoint& p) {
   return std::isfinite(y) ? y : std::numeric_limits<double>::infinity();
 }
 
+// The face around the region a boundary walk belongs to, read off the faces already on the
+// sides of the edges that meet the walk at its nodes. Every such edge is of the same region, so
+// a face on one side of it is either a face of the region, whose parent is the answer, or the
+// face around the region, which a face of the region across that edge names as its parent. The
+// walk's own nodes decide where a ray from one of them could not: a node may touch another face
+// of the region, and the ray then starts in that face rather than next to the walk. Null with
+// found false when no side there has a face yet.
+SegmentFace* FaceAroundFromNodes(SegmentEdge* start, size_t edgeCount, bool& found) {
+  found = false;
+  SegmentEdgeIterator walk(start, true, false, false, edgeCount, false);
+  size_t steps = 0;
+  bool forward = false;
+  while (SegmentEdge* g = walk.Next(forward)) {
+    if (++steps > 2 * edgeCount) throw SegmentGraphError("bad topology");
+    // The node the walk enters g by.
+    SegmentNodeIterator around(g, forward, true, false, edgeCount);
+    bool atFrom = false;
+    while (SegmentEdge* x = around.Next(atFrom)) {
+      if (x->Has(EdgeFlags::c_Dangling)) continue;
+      for (const bool left : {true, false}) {
+        SegmentFace* f = left ? x->leftFace : x->rightFace;
+        if (!f) continue;
+        const SegmentFace* other = left ? x->rightFace : x->leftFace;
+        found = true;
+        return other && other->parent == f ? f : f->parent;
+      }
+    }
+  }
+  return nullptr;
+}
+
+// Whether more edges meet at e's from node than the two a boundary walk takes through it.
+bool SharedFromNode(SegmentEdge* e, size_t edgeCount) {
+  SegmentNodeIterator around(e, true, true, false, edgeCount);
+  bool atFrom = false;
+  size_t ends = 0;
+  while (around.Next(atFrom))
+    if (++ends > 2) return true;
+  return false;
+}
+
+// The face around the walk from e's right: the faces met at its nodes tell when its first node
+// is shared, else (or when they tell nothing) the ray from that node, which then starts next to
+// the walk.
+SegmentFace* FaceAroundWalk(SegmentGraph& graph, SegmentEdge* e, size_t edgeCount) {
+  bool found = false;
+  SegmentFace* f = SharedFromNode(e, edgeCount) ? FaceAroundFromNodes(e, edgeCount, found) : nullptr;
+  return found ? f : graph.FindContainingFace(e->fromPoint);
+}
+
 struct Unwind {
   std::function<void()> run;
   ~Unwind() { run(); }
@@ -97,6 +147,12 @@ void SegmentGraph::BuildFaces() {
   constexpr uint16_t marks = EdgeFlags::c_VisitedFrom | EdgeFlags::c_VisitedTo | EdgeFlags::c_Passed | EdgeFlags::c_Visited;
   for (size_t i = 0; i < m_edgeCount; ++i) m_edges[i]->Clear(marks);
   for (SegmentFace* f : m_faces) f->flags &= static_cast<uint8_t>(~SegmentFace::c_Visited);
+}
+
+void SegmentGraph::BuildFacesFromSideLabels() {
+  m_labelsFromSides = true;
+  Unwind restore{[this]() { m_labelsFromSides = false; }};
+  BuildFaces();
 }
 
 void SegmentGraph::DeleteOldFaceSweepEntries(const WKSPoint& p) {
@@ -209,7 +265,7 @@ void SegmentGraph::BuildFace(SegmentEdge* e) {
       if (g->labels & EdgeLabels::c_LineEdge) m_faceScratch.push_back({nullptr, g, forward});
     }
     if (m_faceScratch.size() > first) {
-      SegmentFace* f = FindContainingFace(e->fromPoint);
+      SegmentFace* f = FaceAroundWalk(*this, e, m_edgeCount);
       for (size_t i = first; i < m_faceScratch.size(); ++i) m_faceScratch[i].face = f;
     }
     return;
@@ -219,8 +275,22 @@ void SegmentGraph::BuildFace(SegmentEdge* e) {
   kept->outsideLabels = face.outsideLabels;
   kept->startEdge = e;
   kept->flags = SegmentFace::c_OnRightOfStart;
-  SegmentFace* parent = !neighbour ? FindContainingFace(e->fromPoint) : enclosing ? neighbour : neighbour->parent;
-  kept->MakeChildOf(parent, false);
+  SegmentFace* parent = nullptr;
+  if (neighbour) {
+    parent = enclosing ? neighbour : neighbour->parent;
+  } else {
+    // No face across the walk yet.
+    parent = FaceAroundWalk(*this, e, m_edgeCount);
+  }
+  // A sibling's areas came across from the faces built beside it, whose labels the walk read off
+  // its sides; its parent's reach it only through them. Held as found outside while it nests,
+  // they are not inherited past a face beside it that lies outside them (an island of one input
+  // touching a hole of another).
+  const uint16_t outside = kept->outsideLabels;
+  if (neighbour && !enclosing && parent)
+    kept->outsideLabels = static_cast<uint16_t>(outside | (parent->labels & ~kept->labels));
+  kept->MakeChildOf(parent, m_labelsFromSides);
+  kept->outsideLabels = outside;
 }
 
 SegmentFace* SegmentGraph::FindContainingFace(const WKSPoint& p) {

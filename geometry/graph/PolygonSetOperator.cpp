@@ -188,8 +188,17 @@ void PolygonSetOperator::BasicExtractDifference(bool exactKeep, uint8_t clear, u
   if (unlinked) {
     GraphToleranceScope tolerance(m_graph.GetTolerance());
     m_graph.CompressEdgeArray(true);
+    // Each side takes the label of the face that lies there now, so that the faces built again
+    // read it whole: a side facing a face around its component kept the labels the first build
+    // carried over to it, and the relabelling walked only the faces' own rings.
+    const auto label = [](const SegmentFace* f) { return static_cast<uint16_t>(f ? f->labels : 0); };
+    for (size_t i = 0; i < m_graph.EdgeCount(); ++i) {
+      SegmentEdge* e = m_graph.Edge(i);
+      e->SetLeftLabels(label(e->leftFace));
+      e->SetRightLabels(label(e->rightFace));
+    }
     m_graph.DeleteFaces();
-    m_graph.BuildFaces();
+    m_graph.BuildFacesFromSideLabels();
   }
   m_graph.MergeYMonotonicEdges();
   // Each kept face as the intersection emits its faces: its own ring, then the outline of each

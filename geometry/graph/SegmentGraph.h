@@ -494,6 +494,17 @@ class SegmentGraph {
   const FixedBlockHeap* SweepEntryPool() const noexcept { return m_sweepEntryPool.get(); }
   const BlockArena& Arena() const noexcept { return m_arena; }
 
+  // ---- face rebuild from side labels (the polygon difference) ----
+  // BuildFaces on a graph whose edge sides already carry the labels of the faces that will lie
+  // there (faces relabelled, then the edges between two unlabelled ones unlinked): each face takes
+  // the labels on its side of its boundary, inheriting nothing from its parent and carrying
+  // nothing across its edges, which relabelled areas no longer follow.
+  void BuildFacesFromSideLabels();
+
+ private:
+  bool m_labelsFromSides = false;  // BuildFacesFromSideLabels is running
+  // ---- end face rebuild from side labels ----
+
  private:
   friend class GraphScope;
   GraphScope::Slots OwnSlots() noexcept;

@@ -35,6 +35,14 @@ std::vector<WKSPoint> Reversed(std::vector<WKSPoint> r) {
   return r;
 }
 
+// The ring turned clockwise when it is not (by its signed area, y up).
+std::vector<WKSPoint> Clockwise(std::vector<WKSPoint> r) {
+  double twice = 0;
+  for (size_t i = 0; i + 1 < r.size(); ++i) twice += r[i].X * r[i + 1].Y - r[i + 1].X * r[i].Y;
+  if (twice > 0) std::reverse(r.begin(), r.end());
+  return r;
+}
+
 // A polygon's rings, each outer ring followed by its holes: the GEOS polygons, one per outer ring.
 GEOSGeometry* GeosOf(GEOSContextHandle_t h, const std::vector<Rings>& polygons) {
   std::vector<GEOSGeometry*> parts;
@@ -139,6 +147,14 @@ TEST_F(PolygonSetTest, IntersectionAndDifferenceOfNamedLayoutsMatchGeos) {
   // An island of A touching its hole's corner from inside.
   const std::vector<Rings> touchingIsland = {{Box(0, 0, 20, 20), Box(5, 5, 15, 15, false)},
                                              {{{5, 5}, {7, 9}, {9, 7}, {5, 5}}}};
+  // Islands standing on their hole's ring at one vertex: a diamond on the hole's left side, a
+  // triangle from its lower left corner, a diamond on its bottom side.
+  const std::vector<Rings> openedSide = {{Box(0, 0, 8, 8), Box(2, 2, 6, 7, false)},
+                                         {{{2, 4}, {3, 5}, {4, 4}, {3, 3}, {2, 4}}}};
+  const std::vector<Rings> openedCorner = {{Box(0, 0, 8, 8), Box(1, 2, 7, 7, false)},
+                                           {Clockwise({{1, 2}, {2, 5}, {4, 3}, {1, 2}})}};
+  const std::vector<Rings> touchedIsland = {{Box(0, 0, 8, 8), Box(1, 2, 6, 7, false)},
+                                            {Clockwise({{3, 2}, {2, 3}, {3, 4}, {4, 3}, {3, 2}})}};
   const Case cases[] = {
       {"overlapping", {a}, {{Box(5, 5, 15, 15)}}},
       {"disjoint", {a}, {{Box(20, 20, 30, 30)}}},
@@ -178,6 +194,28 @@ TEST_F(PolygonSetTest, IntersectionAndDifferenceOfNamedLayoutsMatchGeos) {
       {"island touching its hole, B over the corner", touchingIsland, {{Box(2, 2, 6, 6)}}},
       {"island touching its hole, B beside it", touchingIsland, {{Box(10, 10, 12, 12)}}},
       {"island in a hole, B over island and hole", islanded, {{Box(10, 2, 18, 18)}}},
+      // B opens A's hole to the outside in the difference: the island, whose first node lies on
+      // what is left of the hole's ring, nests under nothing rather than under A's face there.
+      {"island on its hole's side, B opening the hole", openedSide, {{Box(1, 0.5, 8.5, 3.5)}}},
+      {"island at its hole's corner, B opening the hole", openedCorner, {{Box(-3.5, 7, 3, 8.5)}}},
+      // The difference builds the faces again: the hole's face beside the island, kept, carries
+      // nothing across into the island, which A covers and so leaves.
+      {"a box less A with its island on its hole's side", {{Box(-2.5, -3.5, 9.5, 6.5)}}, {openedSide}, false},
+      // B in A's hole, touching A's island there at a vertex: a sibling of the hole's face, it
+      // takes none of A's area from their parent.
+      {"B in A's hole touching A's island", touchedIsland, {{Box(2.5, 4, 5, 5.5)}}, false},
+      // B's islands in A's hole standing on its ring at one vertex: outside A however they
+      // nest.
+      {"B in A's hole from its lower left corner", {holed},
+       {{Clockwise({{4, 4}, {4.5, 5.5}, {5.5, 4.5}, {4, 4}})}}, false},
+      {"B in A's hole from its upper left corner", {holed},
+       {{Clockwise({{4, 6}, {4.5, 4.5}, {5.5, 5.5}, {4, 6}})}}, false},
+      {"B in A's hole from its lower right corner", {holed},
+       {{Clockwise({{6, 4}, {5.5, 5.5}, {4.5, 4.5}, {6, 4}})}}, false},
+      {"B in A's hole on its left side", {holed},
+       {{Clockwise({{4, 5}, {5, 5.5}, {5.5, 5}, {5, 4.5}, {4, 5}})}}, false},
+      {"B in A's hole on its bottom side", {holed},
+       {{Clockwise({{5, 4}, {4.5, 5}, {5, 5.5}, {5.5, 5}, {5, 4}})}}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -253,6 +291,76 @@ TEST_F(PolygonSetTest, SeededGridBoxesOverAndBesideTheHolesMatchGeos) {
     }
     ExpectAsGeos({a}, {b}, false);
     ExpectAsGeos({b}, {a}, false);
+  }
+}
+
+// An n x n grid of squares 8 wide, 10 apart, each with a hole and in most holes an island: apart
+// from the hole's ring, or a triangle from one of its corners, or a diamond standing on one of its
+// sides, the last two touching the ring at one vertex.
+std::vector<Rings> IslandGrid(std::mt19937& rng, int n) {
+  const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  std::vector<Rings> polygons;
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      const double x = 10.0 * i, y = 10.0 * j;
+      const double hx0 = x + pick(1, 2), hy0 = y + pick(1, 2), hx1 = x + pick(6, 7), hy1 = y + pick(6, 7);
+      polygons.push_back({Box(x, y, x + 8, y + 8), Box(hx0, hy0, hx1, hy1, false)});
+      switch (pick(0, 3)) {
+        case 1:
+          polygons.push_back({Box(hx0 + 1, hy0 + 1, hx1 - 1, hy1 - 1)});
+          break;
+        case 2: {
+          const int corner = pick(0, 3);
+          const double sx = corner & 1 ? -1 : 1, sy = corner & 2 ? -1 : 1;
+          const WKSPoint c{sx > 0 ? hx0 : hx1, sy > 0 ? hy0 : hy1};
+          polygons.push_back({Clockwise({c, {c.X + sx, c.Y + 3 * sy}, {c.X + 3 * sx, c.Y + sy}, c})});
+          break;
+        }
+        case 3: {
+          // On the bottom or the left side, two from the hole's corner.
+          const bool bottom = pick(0, 1) == 0;
+          const WKSPoint c = bottom ? WKSPoint{hx0 + 2, hy0} : WKSPoint{hx0, hy0 + 2};
+          const WKSPoint u = bottom ? WKSPoint{0, 1} : WKSPoint{1, 0}, v = bottom ? WKSPoint{1, 0} : WKSPoint{0, 1};
+          polygons.push_back({Clockwise({c, {c.X + u.X - v.X, c.Y + u.Y - v.Y}, {c.X + 2 * u.X, c.Y + 2 * u.Y},
+                                         {c.X + u.X + v.X, c.Y + u.Y + v.Y}, c})});
+          break;
+        }
+        default:
+          break;
+      }
+    }
+  }
+  return polygons;
+}
+
+// B: one or two boxes on the half-unit grid over part of the island grid, which cut through its
+// holes and islands or only touch them, and so open some holes to the outside in the difference.
+std::vector<Rings> BoxesOver(std::mt19937& rng, int n) {
+  const auto at = [&](int lo, int hi) { return 0.5 * std::uniform_int_distribution<int>(2 * lo, 2 * hi)(rng); };
+  std::vector<Rings> boxes;
+  const int count = std::uniform_int_distribution<int>(1, 2)(rng);
+  for (int k = 0; k < count; ++k) {
+    const double x0 = at(-1, 10 * n - 3), y0 = at(-1, 10 * n - 3);
+    const double x1 = std::min(x0 + at(1, 12), 10.0 * n + 1), y1 = std::min(y0 + at(1, 12), 10.0 * n + 1);
+    boxes.push_back({Box(x0, y0, x1, y1)});
+  }
+  if (count == 2) {
+    // Overlapping boxes would make B overlap itself: keep the first only then.
+    const auto& a = boxes[0][0];
+    const auto& b = boxes[1][0];
+    if (!(a[2].X < b[0].X || b[2].X < a[0].X || a[2].Y < b[0].Y || b[2].Y < a[0].Y)) boxes.pop_back();
+  }
+  return boxes;
+}
+
+TEST_F(PolygonSetTest, SeededIslandGridsMatchGeos) {
+  for (uint32_t seed = 1; seed <= 300; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    std::mt19937 rng(seed);
+    const int n = std::uniform_int_distribution<int>(1, 3)(rng);
+    const std::vector<Rings> a = IslandGrid(rng, n), b = BoxesOver(rng, n);
+    ExpectAsGeos(a, b, false);
+    ExpectAsGeos(b, a, false);
   }
 }
 
