@@ -4,8 +4,10 @@
 // graph and the faces of an area graph.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "geometry/graph/GraphErrors.h"
+#include "geometry/graph/NodeEdges.h"
 #include "geometry/graph/SegmentGraph.h"
 #include "kernel/WKSOps.h"
 
@@ -49,6 +51,85 @@ int16_t SlabOf(double y, double base, double height, int16_t count) {
   if (!(slab > 0)) return 0;
   if (slab >= count) return count;
   return static_cast<int16_t>(slab);
+}
+
+bool Same(const WKSPoint& a, const WKSPoint& b) { return a.X == b.X && a.Y == b.Y; }
+
+// The end of edge e at the node at point p.
+NodeEdges::End EndAt(SegmentEdge* e, const WKSPoint& p) { return {e, e->AtFrom(p)}; }
+
+// Moves q's end at the node, directly clockwise of p's, to directly counter-clockwise of it.
+void ExchangeNeighbours(SegmentEdge* p, SegmentEdge* q, const WKSPoint& node) {
+  const NodeEdges::End P = EndAt(p, node), Q = EndAt(q, node);
+  SegmentEdge* before = p->NextEdgeCCW(P.atFrom);
+  if (before == q) return;  // the two alone there
+  const NodeEdges::End B = EndAt(before, node), A = EndAt(q->NextEdgeCW(Q.atFrom), node);
+  NodeEdges::Link(B, Q);
+  NodeEdges::Link(Q, P);
+  NodeEdges::Link(P, A);
+}
+
+bool StraightEdge(const SegmentEdge* e) {
+  return e->segment->kind == SegKind::Line && !e->Has(EdgeFlags::c_Deleted) && !e->Has(EdgeFlags::c_Loop) &&
+         e->Has(EdgeFlags::c_ToEndSet) && !Same(e->fromPoint, e->toPoint);
+}
+
+// The straight edge next to p's end at node x, clockwise (cw) or not, that runs to p's other end
+// node y too; null when there is none.
+SegmentEdge* AlongsideAt(SegmentEdge* p, bool atFrom, bool cw, const WKSPoint& y) {
+  SegmentEdge* q = cw ? p->NextEdgeCW(atFrom) : p->NextEdgeCCW(atFrom);
+  if (q == p || !StraightEdge(q)) return nullptr;
+  const WKSPoint& x = p->EndPoint(atFrom);
+  if (!(q->AtFrom(x) ? Same(q->toPoint, y) : Same(q->toPoint, x) && Same(q->fromPoint, y))) return nullptr;
+  return q;
+}
+
+// Whether a piece ends (or starts) at the node where its edge has its end.
+bool PieceEndsAt(const SegmentEdge* e, const WKSPoint& node) {
+  const double t = e->AtFrom(node) ? e->fromParam : e->toParam;
+  return t <= 0.0 || t >= 1.0;
+}
+
+// Line edges between the same two nodes coincide: each runs straight between the node points.
+// Two lines that cross at a small angle and run on within the tolerance of each other give such
+// a pair where a merge of nodes takes in both their ends, though these lie farther apart than
+// the tolerance. The node where they cross rings them by their directions, as crossing lines;
+// the node of their ends by the directions of their own segments there, which still run as they
+// did before the crossing. The rings then disagree on the pair's sides (a face between them
+// would cross itself), and the faces come out with inconsistent labels. The node of their ends
+// takes the sides of the node where they cross, as the lines have changed them there. Pairs that
+// other edges separate in a ring, and nodes a piece passes through (its edge beyond gives it its
+// side there), are left as they are.
+void KeepSidesOfCoincidentLineEdges(const std::vector<SegmentEdge*>& edges) {
+  for (SegmentEdge* p : edges) {
+    if (!StraightEdge(p)) continue;
+    for (const bool atFrom : {true, false}) {
+      const WKSPoint x = p->EndPoint(atFrom), y = p->EndPoint(!atFrom);
+      SegmentEdge* q = AlongsideAt(p, atFrom, true, y);
+      if (!q) continue;
+      // A third edge along the same two nodes would need an order of its own.
+      SegmentEdge* other = AlongsideAt(p, atFrom, false, y);
+      if (other && other != q) continue;
+      // Around a face between them, q follows p clockwise at one node and counter-clockwise at
+      // the other.
+      const bool atFromY = !atFrom;
+      const bool cwY = p->NextEdgeCW(atFromY) == q, ccwY = p->NextEdgeCCW(atFromY) == q;
+      if (ccwY || !cwY) continue;
+      // The node nearer their own lines' crossing keeps its ring.
+      const Ends &a = p->segment->ends, &b = q->segment->ends;
+      const WKSPoint da = WKS::Sub(a.to, a.from), db = WKS::Sub(b.to, b.from);
+      const double det = WKS::Cross(da, db);
+      if (det == 0.0) continue;
+      const double r = WKS::Cross(WKS::Sub(b.from, a.from), db) / det;
+      const WKSPoint crossing = WKS::Add(a.from, WKSPoint{da.X * r, da.Y * r});
+      const bool fixY = WKS::Norm(WKS::Sub(crossing, y), 0) > WKS::Norm(WKS::Sub(crossing, x), 0);
+      const WKSPoint& node = fixY ? y : x;
+      if (!PieceEndsAt(p, node) || !PieceEndsAt(q, node)) continue;
+      // q follows p clockwise at both nodes.
+      ExchangeNeighbours(p, q, node);
+      break;
+    }
+  }
 }
 
 }  // namespace
@@ -131,6 +212,7 @@ void SegmentGraph::Planarize() {
     e->toParam = 1.0;
     e->Set(EdgeFlags::c_ToEndSet);
   }
+  KeepSidesOfCoincidentLineEdges(m_edges);
   if (m_is2D) BuildFaces();
 }
 
