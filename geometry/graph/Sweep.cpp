@@ -84,9 +84,18 @@ SegmentEdge* AlongsideAt(SegmentEdge* p, bool atFrom, bool cw, const WKSPoint& y
   return q;
 }
 
-// Whether a piece ends (or starts) at the node where its edge has its end.
-bool PieceEndsAt(const SegmentEdge* e, const WKSPoint& node) {
-  const double t = e->AtFrom(node) ? e->fromParam : e->toParam;
+// Whether the piece of edge e ends (or starts) at e's end there (atFrom), and the node's merge
+// moved that end off the piece's own end point.
+bool PieceEndMoved(const SegmentEdge* e, bool atFrom) {
+  const double t = atFrom ? e->fromParam : e->toParam;
+  if (t <= 0.0) return !Same(e->EndPoint(atFrom), e->segment->ends.from);
+  if (t >= 1.0) return !Same(e->EndPoint(atFrom), e->segment->ends.to);
+  return false;
+}
+
+// Whether the piece of edge e ends (or starts) at the node at point p.
+bool PieceEndsAt(const SegmentEdge* e, const WKSPoint& p) {
+  const double t = e->AtFrom(p) ? e->fromParam : e->toParam;
   return t <= 0.0 || t >= 1.0;
 }
 
@@ -99,22 +108,25 @@ bool PieceEndsAt(const SegmentEdge* e, const WKSPoint& node) {
 // would cross itself), and the faces come out with inconsistent labels. The node of their ends
 // takes the sides of the node where they cross, as the lines have changed them there. Pairs that
 // other edges separate in a ring, and nodes a piece passes through (its edge beyond gives it its
-// side there), are left as they are.
+// side there), are left as they are. Two distinct lines that both end exactly at a node meet
+// nowhere else, so one of the two ends was moved there: only such ends are looked at.
 void KeepSidesOfCoincidentLineEdges(const std::vector<SegmentEdge*>& edges) {
   for (SegmentEdge* p : edges) {
     if (!StraightEdge(p)) continue;
-    for (const bool atFrom : {true, false}) {
-      const WKSPoint x = p->EndPoint(atFrom), y = p->EndPoint(!atFrom);
-      SegmentEdge* q = AlongsideAt(p, atFrom, true, y);
-      if (!q) continue;
+    for (const bool atY : {true, false}) {
+      if (!PieceEndMoved(p, atY)) continue;
+      const WKSPoint y = p->EndPoint(atY), x = p->EndPoint(!atY);
+      SegmentEdge* cw = AlongsideAt(p, atY, true, x);
+      SegmentEdge* ccw = AlongsideAt(p, atY, false, x);
       // A third edge along the same two nodes would need an order of its own.
-      SegmentEdge* other = AlongsideAt(p, atFrom, false, y);
-      if (other && other != q) continue;
+      if (cw && ccw && cw != ccw) continue;
+      SegmentEdge* q = cw ? cw : ccw;
+      if (!q || cw == ccw || !PieceEndsAt(q, y)) continue;
       // Around a face between them, q follows p clockwise at one node and counter-clockwise at
-      // the other.
-      const bool atFromY = !atFrom;
-      const bool cwY = p->NextEdgeCW(atFromY) == q, ccwY = p->NextEdgeCCW(atFromY) == q;
-      if (ccwY || !cwY) continue;
+      // the other: here they follow each other the same way at both.
+      const bool atFromX = !atY;
+      const bool cwX = p->NextEdgeCW(atFromX) == q, ccwX = p->NextEdgeCCW(atFromX) == q;
+      if (cwX == ccwX || cwX != (cw != nullptr)) continue;
       // The node nearer their own lines' crossing keeps its ring.
       const Ends &a = p->segment->ends, &b = q->segment->ends;
       const WKSPoint da = WKS::Sub(a.to, a.from), db = WKS::Sub(b.to, b.from);
@@ -122,11 +134,9 @@ void KeepSidesOfCoincidentLineEdges(const std::vector<SegmentEdge*>& edges) {
       if (det == 0.0) continue;
       const double r = WKS::Cross(WKS::Sub(b.from, a.from), db) / det;
       const WKSPoint crossing = WKS::Add(a.from, WKSPoint{da.X * r, da.Y * r});
-      const bool fixY = WKS::Norm(WKS::Sub(crossing, y), 0) > WKS::Norm(WKS::Sub(crossing, x), 0);
-      const WKSPoint& node = fixY ? y : x;
-      if (!PieceEndsAt(p, node) || !PieceEndsAt(q, node)) continue;
-      // q follows p clockwise at both nodes.
-      ExchangeNeighbours(p, q, node);
+      if (!(WKS::Norm(WKS::Sub(crossing, y), 0) > WKS::Norm(WKS::Sub(crossing, x), 0))) continue;
+      if (cw) ExchangeNeighbours(p, q, y);
+      else ExchangeNeighbours(q, p, y);
       break;
     }
   }
