@@ -58,15 +58,23 @@ bool Same(const WKSPoint& a, const WKSPoint& b) { return a.X == b.X && a.Y == b.
 // The end of edge e at the node at point p.
 NodeEdges::End EndAt(SegmentEdge* e, const WKSPoint& p) { return {e, e->AtFrom(p)}; }
 
-// Moves q's end at the node, directly clockwise of p's, to directly counter-clockwise of it.
-void ExchangeNeighbours(SegmentEdge* p, SegmentEdge* q, const WKSPoint& node) {
-  const NodeEdges::End P = EndAt(p, node), Q = EndAt(q, node);
-  SegmentEdge* before = p->NextEdgeCCW(P.atFrom);
-  if (before == q) return;  // the two alone there
-  const NodeEdges::End B = EndAt(before, node), A = EndAt(q->NextEdgeCW(Q.atFrom), node);
-  NodeEdges::Link(B, Q);
-  NodeEdges::Link(Q, P);
-  NodeEdges::Link(P, A);
+// Takes q's end at the node out of the ring there and puts it back directly clockwise (cw) or
+// counter-clockwise of p's end.
+void MoveBeside(SegmentEdge* q, SegmentEdge* p, const WKSPoint& node, bool cw) {
+  const NodeEdges::End Q = EndAt(q, node);
+  SegmentEdge* before = q->NextEdgeCCW(Q.atFrom);
+  SegmentEdge* after = q->NextEdgeCW(Q.atFrom);
+  NodeEdges::Link(EndAt(before, node), EndAt(after, node));
+  const NodeEdges::End P = EndAt(p, node);
+  if (cw) {
+    const NodeEdges::End A = EndAt(p->NextEdgeCW(P.atFrom), node);
+    NodeEdges::Link(P, Q);
+    NodeEdges::Link(Q, A);
+  } else {
+    const NodeEdges::End B = EndAt(p->NextEdgeCCW(P.atFrom), node);
+    NodeEdges::Link(B, Q);
+    NodeEdges::Link(Q, P);
+  }
 }
 
 bool StraightEdge(const SegmentEdge* e) {
@@ -104,29 +112,31 @@ bool PieceEndsAt(const SegmentEdge* e, const WKSPoint& p) {
 // a pair where a merge of nodes takes in both their ends, though these lie farther apart than
 // the tolerance. The node where they cross rings them by their directions, as crossing lines;
 // the node of their ends by the directions of their own segments there, which still run as they
-// did before the crossing. The rings then disagree on the pair's sides (a face between them
-// would cross itself), and the faces come out with inconsistent labels. The node of their ends
-// takes the sides of the node where they cross, as the lines have changed them there. Pairs that
-// other edges separate in a ring, and nodes a piece passes through (its edge beyond gives it its
-// side there), are left as they are. Two distinct lines that both end exactly at a node meet
-// nowhere else, so one of the two ends was moved there: only such ends are looked at.
+// did before the crossing, and may put other edges leaving the node between them. The rings
+// then disagree on the pair's sides (a face between them would cross itself), and the faces
+// come out with inconsistent labels. At the node of their ends the second is put next to the
+// first, on the side the crossing gives it, as the lines have changed sides there. A pair that
+// the crossing node does not hold side by side, or whose other node one of them passes through
+// (its edge beyond gives it its side there), is left as it is. Two distinct lines that both end
+// exactly at a node meet nowhere else, so one of the two ends was moved there: only such ends
+// are looked at.
 void KeepSidesOfCoincidentLineEdges(const std::vector<SegmentEdge*>& edges) {
   for (SegmentEdge* p : edges) {
     if (!StraightEdge(p)) continue;
     for (const bool atY : {true, false}) {
       if (!PieceEndMoved(p, atY)) continue;
       const WKSPoint y = p->EndPoint(atY), x = p->EndPoint(!atY);
-      SegmentEdge* cw = AlongsideAt(p, atY, true, x);
-      SegmentEdge* ccw = AlongsideAt(p, atY, false, x);
-      // A third edge along the same two nodes would need an order of its own.
-      if (cw && ccw && cw != ccw) continue;
+      // The pair's order where they cross.
+      SegmentEdge* cw = AlongsideAt(p, !atY, true, y);
+      SegmentEdge* ccw = AlongsideAt(p, !atY, false, y);
+      if (cw && ccw) continue;  // the two alone there, or a third along the same two nodes
       SegmentEdge* q = cw ? cw : ccw;
-      if (!q || cw == ccw || !PieceEndsAt(q, y)) continue;
+      if (!q || !PieceEndsAt(q, y)) continue;
       // Around a face between them, q follows p clockwise at one node and counter-clockwise at
-      // the other: here they follow each other the same way at both.
-      const bool atFromX = !atY;
-      const bool cwX = p->NextEdgeCW(atFromX) == q, ccwX = p->NextEdgeCCW(atFromX) == q;
-      if (cwX == ccwX || cwX != (cw != nullptr)) continue;
+      // the other.
+      const bool wantCW = !cw;
+      const NodeEdges::End py = EndAt(p, y);
+      if ((wantCW ? p->NextEdgeCW(py.atFrom) : p->NextEdgeCCW(py.atFrom)) == q) continue;
       // The node nearer their own lines' crossing keeps its ring.
       const Ends &a = p->segment->ends, &b = q->segment->ends;
       const WKSPoint da = WKS::Sub(a.to, a.from), db = WKS::Sub(b.to, b.from);
@@ -135,8 +145,7 @@ void KeepSidesOfCoincidentLineEdges(const std::vector<SegmentEdge*>& edges) {
       const double r = WKS::Cross(WKS::Sub(b.from, a.from), db) / det;
       const WKSPoint crossing = WKS::Add(a.from, WKSPoint{da.X * r, da.Y * r});
       if (!(WKS::Norm(WKS::Sub(crossing, y), 0) > WKS::Norm(WKS::Sub(crossing, x), 0))) continue;
-      if (cw) ExchangeNeighbours(p, q, y);
-      else ExchangeNeighbours(q, p, y);
+      MoveBeside(q, p, y, wantCW);
       break;
     }
   }

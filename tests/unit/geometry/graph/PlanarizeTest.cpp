@@ -1168,6 +1168,16 @@ TEST_F(Planarize, CrowdedSteepSidesAreRingedConsistentlyOrGivenUp) {
         triangle({2.0393797816080359, 0.15691601230036889}, {2.0144309295150364, 10}, {2.0268470560019729, 10})},
        true,
        {2.027839966, 9.220177690}},
+      // As above, with a third side leaving the merged node between the two in its ring, as
+      // their directions put it: the pair comes together on the side it has where it crosses.
+      {"a side between sides that cross below a node that merged their ends",
+       {triangle({2.0295147646641065, 0.94119774567556658}, {2.0165512164006016, 10}, {2.0325452624040388, 10}),
+        triangle({2.0195068453458926, 0.9223884989976131}, {2.0011116204705712, 10}, {2.016923795407692, 10}),
+        triangle({2.007731843377635, 0.15435182844791354}, {2.0025935291316395, 10}, {2.0177569574382681, 10}),
+        triangle({0.91429714419150288, 6.3792891124242077}, {9.6042209570114849, 6.4228210701264468},
+                 {9.6042209570114849, 6.2927835331486479})},
+       true,
+       {2.017256, 9.507715}},
       // East sides within the tolerance of vertical that converge: within the tolerance of each
       // other near the top only, though the sweep meets them as overlapping where the later one
       // starts. No common stretch lies within the tolerance of both there.
