@@ -231,7 +231,8 @@ void SegmentGraph::Planarize() {
     e->toParam = 1.0;
     e->Set(EdgeFlags::c_ToEndSet);
   }
-  KeepSidesOfCoincidentLineEdges(m_edges);
+  // Only a merged node takes in ends farther apart than the tolerance.
+  if (!m_kept.empty()) KeepSidesOfCoincidentLineEdges(m_edges);
   if (m_is2D) BuildFaces();
 }
 
