@@ -4,8 +4,10 @@
 // graph and the faces of an area graph.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "geometry/graph/GraphErrors.h"
+#include "geometry/graph/NodeEdges.h"
 #include "geometry/graph/SegmentGraph.h"
 #include "kernel/WKSOps.h"
 
@@ -49,6 +51,104 @@ int16_t SlabOf(double y, double base, double height, int16_t count) {
   if (!(slab > 0)) return 0;
   if (slab >= count) return count;
   return static_cast<int16_t>(slab);
+}
+
+bool Same(const WKSPoint& a, const WKSPoint& b) { return a.X == b.X && a.Y == b.Y; }
+
+// The end of edge e at the node at point p.
+NodeEdges::End EndAt(SegmentEdge* e, const WKSPoint& p) { return {e, e->AtFrom(p)}; }
+
+// Takes q's end at the node out of the ring there and puts it back directly clockwise (cw) or
+// counter-clockwise of p's end.
+void MoveBeside(SegmentEdge* q, SegmentEdge* p, const WKSPoint& node, bool cw) {
+  const NodeEdges::End Q = EndAt(q, node);
+  SegmentEdge* before = q->NextEdgeCCW(Q.atFrom);
+  SegmentEdge* after = q->NextEdgeCW(Q.atFrom);
+  NodeEdges::Link(EndAt(before, node), EndAt(after, node));
+  const NodeEdges::End P = EndAt(p, node);
+  if (cw) {
+    const NodeEdges::End A = EndAt(p->NextEdgeCW(P.atFrom), node);
+    NodeEdges::Link(P, Q);
+    NodeEdges::Link(Q, A);
+  } else {
+    const NodeEdges::End B = EndAt(p->NextEdgeCCW(P.atFrom), node);
+    NodeEdges::Link(B, Q);
+    NodeEdges::Link(Q, P);
+  }
+}
+
+bool StraightEdge(const SegmentEdge* e) {
+  return e->segment->kind == SegKind::Line && !e->Has(EdgeFlags::c_Deleted) && !e->Has(EdgeFlags::c_Loop) &&
+         e->Has(EdgeFlags::c_ToEndSet) && !Same(e->fromPoint, e->toPoint);
+}
+
+// The straight edge next to p's end at node x, clockwise (cw) or not, that runs to p's other end
+// node y too; null when there is none.
+SegmentEdge* AlongsideAt(SegmentEdge* p, bool atFrom, bool cw, const WKSPoint& y) {
+  SegmentEdge* q = cw ? p->NextEdgeCW(atFrom) : p->NextEdgeCCW(atFrom);
+  if (q == p || !StraightEdge(q)) return nullptr;
+  const WKSPoint& x = p->EndPoint(atFrom);
+  if (!(q->AtFrom(x) ? Same(q->toPoint, y) : Same(q->toPoint, x) && Same(q->fromPoint, y))) return nullptr;
+  return q;
+}
+
+// Whether the piece of edge e ends (or starts) at e's end there (atFrom), and the node's merge
+// moved that end off the piece's own end point.
+bool PieceEndMoved(const SegmentEdge* e, bool atFrom) {
+  const double t = atFrom ? e->fromParam : e->toParam;
+  if (t <= 0.0) return !Same(e->EndPoint(atFrom), e->segment->ends.from);
+  if (t >= 1.0) return !Same(e->EndPoint(atFrom), e->segment->ends.to);
+  return false;
+}
+
+// Whether the piece of edge e ends (or starts) at the node at point p.
+bool PieceEndsAt(const SegmentEdge* e, const WKSPoint& p) {
+  const double t = e->AtFrom(p) ? e->fromParam : e->toParam;
+  return t <= 0.0 || t >= 1.0;
+}
+
+// Line edges between the same two nodes coincide: each runs straight between the node points.
+// Two lines that cross at a small angle and run on within the tolerance of each other give such
+// a pair where a merge of nodes takes in both their ends, though these lie farther apart than
+// the tolerance. The node where they cross rings them by their directions, as crossing lines;
+// the node of their ends by the directions of their own segments there, which still run as they
+// did before the crossing, and may put other edges leaving the node between them. The rings
+// then disagree on the pair's sides (a face between them would cross itself), and the faces
+// come out with inconsistent labels. At the node of their ends the second is put next to the
+// first, on the side the crossing gives it, as the lines have changed sides there. A pair that
+// the crossing node does not hold side by side, or whose other node one of them passes through
+// (its edge beyond gives it its side there), is left as it is. Two distinct lines that both end
+// exactly at a node meet nowhere else, so one of the two ends was moved there: only such ends
+// are looked at.
+void KeepSidesOfCoincidentLineEdges(const std::vector<SegmentEdge*>& edges) {
+  for (SegmentEdge* p : edges) {
+    if (!StraightEdge(p)) continue;
+    for (const bool atY : {true, false}) {
+      if (!PieceEndMoved(p, atY)) continue;
+      const WKSPoint y = p->EndPoint(atY), x = p->EndPoint(!atY);
+      // The pair's order where they cross.
+      SegmentEdge* cw = AlongsideAt(p, !atY, true, y);
+      SegmentEdge* ccw = AlongsideAt(p, !atY, false, y);
+      if (cw && ccw) continue;  // the two alone there, or a third along the same two nodes
+      SegmentEdge* q = cw ? cw : ccw;
+      if (!q || !PieceEndsAt(q, y)) continue;
+      // Around a face between them, q follows p clockwise at one node and counter-clockwise at
+      // the other.
+      const bool wantCW = !cw;
+      const NodeEdges::End py = EndAt(p, y);
+      if ((wantCW ? p->NextEdgeCW(py.atFrom) : p->NextEdgeCCW(py.atFrom)) == q) continue;
+      // The node nearer their own lines' crossing keeps its ring.
+      const Ends &a = p->segment->ends, &b = q->segment->ends;
+      const WKSPoint da = WKS::Sub(a.to, a.from), db = WKS::Sub(b.to, b.from);
+      const double det = WKS::Cross(da, db);
+      if (det == 0.0) continue;
+      const double r = WKS::Cross(WKS::Sub(b.from, a.from), db) / det;
+      const WKSPoint crossing = WKS::Add(a.from, WKSPoint{da.X * r, da.Y * r});
+      if (!(WKS::Norm(WKS::Sub(crossing, y), 0) > WKS::Norm(WKS::Sub(crossing, x), 0))) continue;
+      MoveBeside(q, p, y, wantCW);
+      break;
+    }
+  }
 }
 
 }  // namespace
@@ -131,6 +231,8 @@ void SegmentGraph::Planarize() {
     e->toParam = 1.0;
     e->Set(EdgeFlags::c_ToEndSet);
   }
+  // Only a merged node takes in ends farther apart than the tolerance.
+  if (!m_kept.empty()) KeepSidesOfCoincidentLineEdges(m_edges);
   if (m_is2D) BuildFaces();
 }
 

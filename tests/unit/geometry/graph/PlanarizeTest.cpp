@@ -1150,6 +1150,34 @@ TEST_F(Planarize, CrowdedSteepSidesAreRingedConsistentlyOrGivenUp) {
         triangle({2.0172913370945484, 0.81488610721466903}, {2.0181253930740666, 10}, {2.0264241200190281, 10})},
        true,
        {2.017844, 6.899287}},
+      // Two steep sides cross at a small angle just below the top, where a third triangle's
+      // corner between their ends, though these lie farther than the tolerance apart, merges
+      // them into one node: between the two nodes their edges coincide, and the node at the top
+      // must give them the sides they took where they crossed, not their directions.
+      {"sides crossing below a node that merged their ends",
+       {triangle({2.0106177121012978, 0.51181481485403346}, {2.0037358402689787, 10}, {2.0122705358131907, 10}),
+        triangle({2.0021270140773915, 0.96695537888183469}, {2.013278410041389, 10}, {2.0287119581335222, 10}),
+        triangle({2.0346547875457697, 0.15257443739287027}, {2.0130956344330477, 10}, {2.0281795180781126, 10})},
+       true,
+       {2.012104953, 9.049456157}},
+      // As above with a falling side: it starts at the merged node and crosses a rising one
+      // that ends there.
+      {"a side leaving a node that merged its start with the end of a side it crosses",
+       {triangle({2.0450321594691458, 0.15254272786757148}, {2.0272690410480663, 10}, {2.0363605959764484, 10}),
+        triangle({2.0244996743980552, 0.035197463191295707}, {2.028123563396484, 10}, {2.043643036296293, 10}),
+        triangle({2.0393797816080359, 0.15691601230036889}, {2.0144309295150364, 10}, {2.0268470560019729, 10})},
+       true,
+       {2.027839966, 9.220177690}},
+      // As above, with a third side leaving the merged node between the two in its ring, as
+      // their directions put it: the pair comes together on the side it has where it crosses.
+      {"a side between sides that cross below a node that merged their ends",
+       {triangle({2.0295147646641065, 0.94119774567556658}, {2.0165512164006016, 10}, {2.0325452624040388, 10}),
+        triangle({2.0195068453458926, 0.9223884989976131}, {2.0011116204705712, 10}, {2.016923795407692, 10}),
+        triangle({2.007731843377635, 0.15435182844791354}, {2.0025935291316395, 10}, {2.0177569574382681, 10}),
+        triangle({0.91429714419150288, 6.3792891124242077}, {9.6042209570114849, 6.4228210701264468},
+                 {9.6042209570114849, 6.2927835331486479})},
+       true,
+       {2.017256, 9.507715}},
       // East sides within the tolerance of vertical that converge: within the tolerance of each
       // other near the top only, though the sweep meets them as overlapping where the later one
       // starts. No common stretch lies within the tolerance of both there.
