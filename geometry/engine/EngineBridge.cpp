@@ -8,7 +8,6 @@
 #include "framework/Unknown.h"
 #include "geometry/formats/ShapeBuffer.h"
 #include "geometry/polycurves/core/ShapeWriter.h"
-#include "qn/QNSection.h"
 #include "vexa/results.h"
 #include "vexa/spatialref.h"
 
@@ -205,7 +204,6 @@ void* EngineContext() {
 }
 
 QN_Status g_QNIsSimple(const EngineInput& input, kovaNonSimpleReasonEnum* reason) {
-  ObAutoLock lock(QNSection());
   void* context = EngineContext();
   int32_t engineReason = 0;
   const QN_Status status = QN_Shape_Validate(context, input.grid, input.View(),
@@ -215,7 +213,6 @@ QN_Status g_QNIsSimple(const EngineInput& input, kovaNonSimpleReasonEnum* reason
 }
 
 QN_Status g_QNSimplify(const EngineInput& input, std::vector<BYTE>& buffer) {
-  ObAutoLock lock(QNSection());
   void* context = EngineContext();
   QN_PathsResult result;
   const QN_Status status =
