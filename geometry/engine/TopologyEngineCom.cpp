@@ -1,6 +1,8 @@
 #include "geometry/engine/TopologyEngineCom.h"
 
 #include "framework/Messages.h"
+#include "geometry/core/ToleranceScope.h"
+#include "geometry/engine/CurveSplitting.h"
 #include "geometry/engine/EngineBridge.h"
 #include "vexa/clsid.h"
 #include "vexa/multipoint.h"
@@ -38,10 +40,25 @@ HRESULT TopologyEngineCom::Failed(QN_Status status, REFIID iid) {
 
 namespace {
 
-// The input, or the failure to record: curves wait for curve splitting.
+// The input (its curves densified), or the failure to record. Curves are first cut where the
+// geometry's own segments cross them, on a copy (the caller's geometry never changes), so that
+// every crossing with a curve is a vertex of both sides and comes back exact.
 HRESULT Read(UnknownErrorBase* self, IGeometry* geometry, REFIID iid, EngineInput& input) {
-  const HRESULT hr = ReadEngineInput(geometry, input);
-  if (hr == E_NOTIMPL) return self->Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, iid);
+  ComPtr<IGeometry> work(geometry);
+  WKSEnvelope extent{c_WKSNaN, c_WKSNaN, c_WKSNaN, c_WKSNaN};
+  ComPtr<IGeometry3> withExtent;
+  if (SUCCEEDED(withExtent.QueryFrom(geometry))) withExtent->QueryWKSEnvelope(&extent);
+  ComPtr<ISpatialReference> sr;
+  double fine = 0, coarse = 0;
+  EngineTolerances(geometry, extent, sr.Address(), fine, coarse);
+  IGeometry* split[1] = {work.Detach()};
+  const SplitStatus cut = g_SplitAtCurves(sr.Get(), coarse, true, 1, split);
+  work.Attach(split[0]);
+  if (cut.code != 0) {
+    long message = 0;
+    return self->Error(g_QNStatus2HRESULT({cut.category, cut.code}, message), static_cast<unsigned short>(0), 0, iid);
+  }
+  const HRESULT hr = ReadEngineInput(work.Get(), input);
   if (FAILED(hr)) return self->Error(hr, static_cast<unsigned short>(0), 0, iid);
   return hr;
 }
@@ -57,7 +74,12 @@ HRESULT TopologyEngineCom::Simplify(IGeometry* geometry, REFIID iid, IGeometry**
     HRESULT hr = Read(this, geometry, iid, input);
     if (FAILED(hr)) return hr;
     std::vector<BYTE> buffer;
-    const QN_Status status = g_QNSimplify(input, buffer);
+    QN_Status status;
+    {
+      // The curves are rebuilt under the geometry's tolerances.
+      ToleranceScope scope(geometry, true, 0, false);
+      status = g_QNSimplify(input, buffer);
+    }
     if (status.code != 0) return Failed(status, iid);
     // One import into a new geometry of the input's class and spatial reference.
     ComPtr<IGeometry> made;
