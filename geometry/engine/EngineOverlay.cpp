@@ -5,8 +5,10 @@
 #include <new>
 
 #include "framework/Messages.h"
+#include "geometry/core/ToleranceScope.h"
 #include "geometry/engine/CurveSplitting.h"
 #include "geometry/operators/DispatchCommon.h"
+#include "geometry/polycurves/PolyBase.h"
 #include "kernel/WKSOps.h"
 #include "spatialref/UnknownCoordinateSystem.h"
 #include "vexa/clsid.h"
@@ -15,19 +17,9 @@
 #include "vexa/results.h"
 #include "vexa/spatialref.h"
 
-// The engine's overlay and union may be missing from an engine build that predates them: the
-// runs then answer E_NOTIMPL.
-QN_Status QN_Shape_Overlay(void* context, const QN_Grid& grid, const QN_Paths& a, int32_t kindA, const QN_Paths& b,
-                           int32_t kindB, int32_t option, int32_t resultKind, QN_PathsResult* result)
-    __attribute__((weak));
-QN_Status QN_Shape_UnionAreas(void* context, const QN_Grid& grid, const QN_Paths* inputs, int32_t count,
-                              bool symmetricDifference, QN_PathsResult* result) __attribute__((weak));
-
 namespace KOVA {
 
 namespace {
-
-bool EngineHasOverlay() { return QN_Shape_Overlay != nullptr && QN_Shape_UnionAreas != nullptr; }
 
 using PairDispatch::BoxOf;
 using PairDispatch::IsEmpty;
@@ -78,9 +70,11 @@ HRESULT StatusFailure(UnknownErrorBase* self, const QN_Status& status, REFIID ii
   return Recorded(self, hr, message, iid);
 }
 
-// The input read once; curves the reader cannot take yet are refused with a record.
-HRESULT Read(UnknownErrorBase* self, IGeometry* geometry, REFIID iid, EngineInput& input) {
-  const HRESULT hr = ReadEngineInput(geometry, input);
+// The input read once, its curves densified with the run's coarser tolerance, or its finer one
+// where curve splitting marked the geometry.
+HRESULT Read(UnknownErrorBase* self, IGeometry* geometry, const EngineRunGrid& run, REFIID iid, EngineInput& input) {
+  const PolyBase* own = PolyBase::OwnOf(geometry);
+  const HRESULT hr = ReadEngineInput(geometry, input, own && own->SplitMark() ? run.densify1 : run.densify2);
   if (hr == E_NOTIMPL) return self->Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, iid);
   if (FAILED(hr)) return Recorded(self, hr, 0, iid);
   return hr;
@@ -363,7 +357,7 @@ HRESULT g_EngineOverlay(UnknownErrorBase* self, LONG option, IGeometry* a, IGeom
   if (status.code != 0) return StatusFailure(self, status, iid);
   EngineInput inputs[2];
   for (int i = 0; i < 2; ++i)
-    if (FAILED(hr = Read(self, copies.items[static_cast<size_t>(i)], iid, inputs[i]))) return hr;
+    if (FAILED(hr = Read(self, copies.items[static_cast<size_t>(i)], run, iid, inputs[i]))) return hr;
   const EngineInput* read[] = {&inputs[0], &inputs[1]};
   g_EngineRunLattice(run, read, 2);
   for (EngineInput& input : inputs) input.grid = run.grid;
@@ -372,7 +366,6 @@ HRESULT g_EngineOverlay(UnknownErrorBase* self, LONG option, IGeometry* a, IGeom
   EngineInput* first = &inputs[plan.swap ? 1 : 0];
   EngineInput* second = &inputs[plan.swap ? 0 : 1];
 
-  if (!EngineHasOverlay()) return self->Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, iid);
   void* context = EngineContext();
   QN_PathsResult out;
   auto overlay = [&] {
@@ -397,7 +390,12 @@ HRESULT g_EngineOverlay(UnknownErrorBase* self, LONG option, IGeometry* a, IGeom
     } else {
       Complete(form, out);
       const EngineInput* order[] = {first, second};
-      std::vector<BYTE> buffer = WriteEngineResult(form, order, 2, out);
+      std::vector<BYTE> buffer;
+      {
+        // Curves are rebuilt under the first input's tolerances.
+        ToleranceScope scope(a, true, 0, false);
+        buffer = WriteEngineResult(form, order, 2, out);
+      }
       made_hr = made.CreateInstance(form.polygon ? CLSID_Polygon : CLSID_Polyline);
       if (SUCCEEDED(made_hr)) made_hr = ImportInto(made.Get(), buffer);
       if (SUCCEEDED(made_hr) && plan.networkSimplify) {
@@ -446,7 +444,7 @@ HRESULT g_EngineUnionPolygons(UnknownErrorBase* self, bool symmetricDifference, 
     std::vector<EngineInput> values(taken.size());
     std::vector<const EngineInput*> order(taken.size());
     for (size_t i = 0; i < taken.size(); ++i) {
-      if (FAILED(hr = Read(self, copies.items[i], iid, values[i]))) return hr;
+      if (FAILED(hr = Read(self, copies.items[i], run, iid, values[i]))) return hr;
       values[i].hasZ = values[i].hasZ && (awareness & kovaAttrZ);
       values[i].hasM = values[i].hasM && (awareness & kovaAttrM);
       values[i].hasID = values[i].hasID && (awareness & kovaAttrPointID);
@@ -458,8 +456,7 @@ HRESULT g_EngineUnionPolygons(UnknownErrorBase* self, bool symmetricDifference, 
       values[i].grid = run.grid;
       views[i] = values[i].View();
     }
-    if (!EngineHasOverlay()) return self->Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, iid);
-    void* context = EngineContext();
+      void* context = EngineContext();
     QN_PathsResult out;
     status = QN_Shape_UnionAreas(context, run.grid, views.data(), static_cast<int32_t>(views.size()),
                                  symmetricDifference, &out);
@@ -468,7 +465,11 @@ HRESULT g_EngineUnionPolygons(UnknownErrorBase* self, bool symmetricDifference, 
       EngineOutputForm form{true, (awareness & kovaAttrZ) != 0, (awareness & kovaAttrM) != 0,
                             (awareness & kovaAttrPointID) != 0};
       Complete(form, out);
-      std::vector<BYTE> buffer = WriteEngineResult(form, order.data(), order.size(), out);
+      std::vector<BYTE> buffer;
+      {
+        ToleranceScope scope(taken.front(), true, 0, false);
+        buffer = WriteEngineResult(form, order.data(), order.size(), out);
+      }
       HRESULT imported = ImportInto(output, buffer);
       return FAILED(imported) ? Recorded(self, imported, 0, iid) : S_OK;
     });
@@ -481,11 +482,16 @@ HRESULT g_EngineUnionPolygons(UnknownErrorBase* self, bool symmetricDifference, 
 
 namespace {
 
-// One geometry on the run's grid: its own reference's, else the default grid of its box.
+// One geometry on the run's grid: its own reference's, else the default grid of its box. Its
+// curves are first cut where its own segments cross them, on a copy, so that every crossing
+// with a curve is a vertex of both sides and comes back exact.
 HRESULT ReadOne(UnknownErrorBase* self, IGeometry* geometry, REFIID iid, EngineInput& input) {
   IGeometry* one[] = {geometry};
   EngineRunGrid run = g_EngineRunGrid(one, 1, BoxOf(geometry));
-  const HRESULT hr = Read(self, geometry, iid, input);
+  SplitCopies copy(one, 1);
+  const QN_Status status = copy.Split(run);
+  if (status.code != 0) return StatusFailure(self, status, iid);
+  const HRESULT hr = Read(self, copy.items[0], run, iid, input);
   if (FAILED(hr)) return hr;
   const EngineInput* read[] = {&input};
   g_EngineRunLattice(run, read, 1);
@@ -503,7 +509,12 @@ HRESULT g_EngineSimplify(UnknownErrorBase* self, IGeometry* geometry, REFIID iid
   HRESULT hr = ReadOne(self, geometry, iid, input);
   if (FAILED(hr)) return hr;
   std::vector<BYTE> buffer;
-  const QN_Status status = g_QNSimplify(input, buffer);
+  QN_Status status;
+  {
+    // The curves are rebuilt under the geometry's tolerances.
+    ToleranceScope scope(geometry, true, 0, false);
+    status = g_QNSimplify(input, buffer);
+  }
   if (status.code != 0) return StatusFailure(self, status, iid);
   // One import into a new geometry of the input's class and spatial reference.
   ComPtr<IGeometry> made;
