@@ -4,7 +4,8 @@
 // Coordinates are taken on the run's grid: the false origin subtracted and, with units > 0,
 // rounded to the nearest multiple of 1 / units (snap-rounding). A result vertex that is an
 // input vertex's image on the grid takes back that vertex's exact coordinates, Z, M and ID; a
-// new vertex (a crossing) has NaN Z and M and ID 0. Rings of an area result come grouped by
+// new vertex (a crossing) lies on an input edge and takes Z and M interpolated along it (NaN
+// when an end has none) and the ends' ID when they share one, else 0. Rings of an area result come grouped by
 // containment, each exterior clockwise followed by its holes, counter-clockwise.
 #pragma once
 
