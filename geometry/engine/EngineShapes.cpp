@@ -253,7 +253,7 @@ struct OutVertex {
   double z, m;
   int32_t id;
   bool exact = false;  // an input vertex's image: its XY stays
-  OnCurve on[2];
+  OnCurve on[6];       // an input vertex where curves of several parts or inputs meet is on each
   int places = 0;
 };
 
@@ -278,12 +278,22 @@ class ResultReader {
       : m_inputs(inputs), m_count(count), m_r(r) {
     const size_t n = r.xy.size() / 2;
     m_sources = r.source.size() == n;
-    if (m_sources) return;
-    // A result that names no sources: its vertices that are input vertices' exact images are
-    // taken as those (the first input vertex at a place wins).
     for (size_t k = 0; k < count; ++k) {
       if (!inputs[k] || inputs[k]->curves.Empty()) continue;
-      const std::vector<double>& xy = inputs[k]->xy;
+      const EngineInput& in = *inputs[k];
+      const std::vector<double>& xy = in.xy;
+      // The curves' ends by place: an input vertex's image is on every curve that ends there,
+      // whichever part or input the source names.
+      for (size_t c = 0; c < in.curves.curves.size(); ++c) {
+        const EngineCurve& curve = in.curves.curves[c];
+        for (const auto& [at, u] : {std::pair{curve.from, 0.0}, std::pair{curve.to, 1.0}})
+          if (at >= 0 && static_cast<size_t>(at) < xy.size() / 2)
+            m_ends.emplace(Place{xy[2 * static_cast<size_t>(at)], xy[2 * static_cast<size_t>(at) + 1]},
+                           OnCurve{static_cast<int32_t>(k), static_cast<int32_t>(c), u});
+      }
+      if (m_sources) continue;
+      // A result that names no sources: its vertices that are input vertices' exact images are
+      // taken as those (the first input vertex at a place wins).
       for (size_t v = 0; v < xy.size() / 2; ++v)
         m_places.emplace(Place{xy[2 * v], xy[2 * v + 1]}, QN_Source{static_cast<int32_t>(k), static_cast<int32_t>(v), 0});
     }
@@ -324,7 +334,8 @@ class ResultReader {
         return v;
       }
       v.exact = true;
-      CurveEnds(in, s.input, s.vertex, v);
+      const auto [lo, hi] = m_ends.equal_range(Place{v.point.X, v.point.Y});
+      for (auto it = lo; it != hi; ++it) Add(v, it->second.input, it->second.curve, it->second.u);
       return v;
     }
     // On the input edge from a to the part's next vertex.
@@ -373,30 +384,8 @@ class ResultReader {
 
  private:
   static void Add(OutVertex& v, int32_t input, int32_t curve, double u) {
-    if (v.places < 2) v.on[v.places++] = {input, curve, u};
+    if (v.places < static_cast<int>(std::size(v.on))) v.on[v.places++] = {input, curve, u};
   }
-  // The curves an input vertex ends or starts; a ring's first and last vertex are one.
-  void CurveEnds(const EngineInput& in, int32_t input, int32_t vertex, OutVertex& v) const {
-    const EngineCurveMap& map = in.curves;
-    const size_t part = PartOf(in, vertex);
-    const int32_t first = in.starts[part], last = PartEnd(in, part) - 1;
-    const auto starting = [&](int32_t at) {
-      const int32_t c = map.edges[static_cast<size_t>(at)];
-      if (c >= 0 && map.curves[static_cast<size_t>(c)].from == at) Add(v, input, c, 0);
-    };
-    const auto ending = [&](int32_t at) {
-      if (at <= first) return;
-      const int32_t c = map.edges[static_cast<size_t>(at) - 1];
-      if (c >= 0 && map.curves[static_cast<size_t>(c)].to == at) Add(v, input, c, 1);
-    };
-    starting(vertex);
-    ending(vertex);
-    const bool closed = in.polygon && last > first && in.xy[2 * first] == in.xy[2 * last] &&
-                        in.xy[2 * first + 1] == in.xy[2 * last + 1];
-    if (closed && vertex == first) ending(last);
-    if (closed && vertex == last) starting(first);
-  }
-
   struct Place {
     double x, y;
     bool operator==(const Place& o) const { return std::memcmp(this, &o, sizeof o) == 0; }
@@ -415,6 +404,7 @@ class ResultReader {
   const QN_PathsResult& m_r;
   bool m_sources = false;
   std::unordered_map<Place, QN_Source, PlaceHash> m_places;
+  std::unordered_multimap<Place, OnCurve, PlaceHash> m_ends;
 };
 
 // Whether edge f continues edge e along the same curve, the same way, from where e ends.
