@@ -116,6 +116,11 @@ void MarkSimple(IGeometry* g) {
   if (SUCCEEDED(topology.QueryFrom(g))) topology->put_IsKnownSimple(VARIANT_TRUE);
 }
 
+// The awareness of a read input, from the value blocks its shape buffer carries.
+LONG AwarenessOf(const EngineInput& input) {
+  return (input.hasZ ? kovaAttrZ : 0) | (input.hasM ? kovaAttrM : 0) | (input.hasID ? kovaAttrPointID : 0);
+}
+
 LONG AwarenessOf(IGeometry* g) {
   ComPtr<IAttributeAwareness> aware;
   LONG mask = 0;
@@ -361,7 +366,7 @@ HRESULT g_EngineOverlay(UnknownErrorBase* self, LONG option, IGeometry* a, IGeom
   const EngineInput* read[] = {&inputs[0], &inputs[1]};
   g_EngineRunLattice(run, read, 2);
   for (EngineInput& input : inputs) input.grid = run.grid;
-  const LONG awareness = AwarenessOf(a);
+  const LONG awareness = IsEmpty(a) ? AwarenessOf(a) : AwarenessOf(inputs[0]);
   EngineOutputForm form{plan.resultKind == QN_SHAPE_AREA, inputs[0].hasZ, inputs[0].hasM, inputs[0].hasID};
   EngineInput* first = &inputs[plan.swap ? 1 : 0];
   EngineInput* second = &inputs[plan.swap ? 0 : 1];
@@ -428,8 +433,10 @@ HRESULT g_EngineUnionPolygons(UnknownErrorBase* self, bool symmetricDifference, 
     IGeometry* g = inputs[i];
     if (!g) return E_POINTER;
     if (TypeOf(g) != kovaGeometryPolygon) return self->Error(E_INVALIDARG, static_cast<unsigned short>(0), 0, iid);
-    awareness &= AwarenessOf(g);
-    if (IsEmpty(g)) continue;
+    if (IsEmpty(g)) {
+      awareness &= AwarenessOf(g);
+      continue;
+    }
     taken.push_back(g);
     extent = WKS::Union(extent, BoxOf(g));
   }
@@ -445,6 +452,9 @@ HRESULT g_EngineUnionPolygons(UnknownErrorBase* self, bool symmetricDifference, 
     std::vector<const EngineInput*> order(taken.size());
     for (size_t i = 0; i < taken.size(); ++i) {
       if (FAILED(hr = Read(self, copies.items[i], run, iid, values[i]))) return hr;
+      awareness &= AwarenessOf(values[i]);  // what its buffer carries, no query of the caller's object
+    }
+    for (size_t i = 0; i < taken.size(); ++i) {
       values[i].hasZ = values[i].hasZ && (awareness & kovaAttrZ);
       values[i].hasM = values[i].hasM && (awareness & kovaAttrM);
       values[i].hasID = values[i].hasID && (awareness & kovaAttrPointID);
@@ -456,7 +466,7 @@ HRESULT g_EngineUnionPolygons(UnknownErrorBase* self, bool symmetricDifference, 
       values[i].grid = run.grid;
       views[i] = values[i].View();
     }
-      void* context = EngineContext();
+    void* context = EngineContext();
     QN_PathsResult out;
     status = QN_Shape_UnionAreas(context, run.grid, views.data(), static_cast<int32_t>(views.size()),
                                  symmetricDifference, &out);
