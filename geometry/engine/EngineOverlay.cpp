@@ -373,8 +373,23 @@ HRESULT g_EngineOverlay(UnknownErrorBase* self, LONG option, IGeometry* a, IGeom
 
   void* context = EngineContext();
   QN_PathsResult out;
+  // The inputs the result's sources name.
+  const EngineInput* order[] = {first, second};
+  size_t sources = 2;
   auto overlay = [&] {
     out = QN_PathsResult{};
+    const bool noFirst = first->xy.empty(), noSecond = second->xy.empty();
+    if (option != QN_OPTION_INTERSECTION && (noFirst || noSecond)) {
+      // Nothing to take away or add: the other input made simple, of the result's kind (an
+      // overlay would hand it back as it came, an invalid polygon unrepaired); nothing when
+      // nothing is left.
+      const EngineInput* kept = noSecond ? first : second;
+      const int32_t kind = noSecond ? plan.kindA : plan.kindB;
+      if ((noFirst && (noSecond || option == QN_OPTION_DIFFERENCE)) || kind != plan.resultKind) return QN_Success;
+      order[0] = kept;
+      sources = 1;
+      return QN_Shape_Simplify(context, run.grid, kept->View(), kind, &out);
+    }
     return QN_Shape_Overlay(context, run.grid, first->View(), plan.kindA, second->View(), plan.kindB, option,
                             plan.resultKind, &out);
   };
@@ -394,12 +409,11 @@ HRESULT g_EngineOverlay(UnknownErrorBase* self, LONG option, IGeometry* a, IGeom
       made_hr = PointsResult(form, out, made);
     } else {
       Complete(form, out);
-      const EngineInput* order[] = {first, second};
       std::vector<BYTE> buffer;
       {
         // Curves are rebuilt under the first input's tolerances.
         ToleranceScope scope(a, true, 0, false);
-        buffer = WriteEngineResult(form, order, 2, out);
+        buffer = WriteEngineResult(form, order, sources, out);
       }
       made_hr = made.CreateInstance(form.polygon ? CLSID_Polygon : CLSID_Polyline);
       if (SUCCEEDED(made_hr)) made_hr = ImportInto(made.Get(), buffer);

@@ -259,6 +259,8 @@ TEST_F(EngineOverlayClient, DimensionsAndAnswersWithoutTheEngine) {
   ComPtr<IGeometry> po2 = Geometry(true, Parts(5, {Square(2, 2, 4)}));
   ComPtr<IGeometry> far = Geometry(true, Parts(5, {Square(50, 50, 1)}));
   ComPtr<IGeometry> pl = Geometry(false, Parts(3, {{-1, 1, 5, 1}}));
+  ComPtr<IGeometry> bowTie = Geometry(true, Parts(5, {{0, 0, 0, 2, 2, 0, 2, 2, 0, 0}}));
+  ComPtr<IGeometry> none = New<IGeometry>(CLSID_Polygon);
   ComPtr<ISpatialReference> sr = New<ISpatialReference>(CLSID_UnknownCoordinateSystem);
   ASSERT_EQ(sr->SetFalseOriginAndUnits(-1000, -1000, 1e6), S_OK);
   po->putref_SpatialReference(sr.Get());
@@ -280,6 +282,9 @@ TEST_F(EngineOverlayClient, DimensionsAndAnswersWithoutTheEngine) {
       {"a polyline crossing a polygon's boundary", c_intersect, pl.Get(), po.Get(), 1, S_OK, kovaGeometryMultipoint, 2},
       {"the polygons", c_intersect, po.Get(), po2.Get(), 4, S_OK, kovaGeometryPolygon, 4},
       {"a polygon minus a polygon", c_difference, po.Get(), po2.Get(), -1, S_OK, kovaGeometryPolygon, 12},
+      {"a bow-tie minus nothing: made simple", c_difference, bowTie.Get(), none.Get(), -1, S_OK, kovaGeometryPolygon, 2},
+      {"nothing and a bow-tie: made simple", c_symmetric, none.Get(), bowTie.Get(), -1, S_OK, kovaGeometryPolygon, 2},
+      {"nothing minus a bow-tie", c_difference, none.Get(), bowTie.Get(), -1, S_OK, kovaGeometryPolygon, 0},
       {"an unknown dimension", c_intersect, po.Get(), po2.Get(), 3, E_INVALIDARG, kovaGeometryNull, 0},
       {"an area of a polyline", c_intersect, po.Get(), pl.Get(), 4, E_INVALIDARG, kovaGeometryNull, 0},
       {"an unknown option", 18, po.Get(), po2.Get(), 4, E_INVALIDARG, kovaGeometryNull, 0},
