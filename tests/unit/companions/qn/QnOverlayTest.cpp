@@ -423,6 +423,32 @@ TEST_F(QnOverlay, LinePiecesMergedInTheirDirection) {
   EXPECT_EQ(r.xy[1], r.xy[11]);
 }
 
+TEST_F(QnOverlay, ValuesAtNewVertices) {
+  // A path cut twice: on its first edge (Z 0 to 10, M 1 to 2, IDs 5 and 5) at a quarter, on its
+  // second (Z 10 to none, M 2 to 3, IDs 5 and 7) halfway.
+  Parts path;
+  path.Add({0, 0, 8, 0, 8, 8});
+  path.z = {0, 10, std::numeric_limits<double>::quiet_NaN()};
+  path.m = {1, 2, 3};
+  path.id = {5, 5, 7};
+  Parts cuts;
+  cuts.Add({2, -1, 2, 1});
+  cuts.Add({7, 4, 9, 4});
+  const QN_PathsResult r = Overlay(path, QN_SHAPE_PATHS, cuts, QN_SHAPE_PATHS, QN_OPTION_DIFFERENCE, QN_SHAPE_PATHS);
+  ASSERT_EQ(r.xy, (std::vector<double>{0, 0, 2, 0, 8, 0, 8, 4, 8, 8}));
+  ASSERT_EQ(r.z.size(), 5u);
+  EXPECT_EQ(r.z[1], 2.5);
+  EXPECT_EQ(r.m[1], 1.25);
+  EXPECT_EQ(r.id[1], 5);
+  EXPECT_TRUE(std::isnan(r.z[3]));
+  EXPECT_EQ(r.m[3], 2.5);
+  EXPECT_EQ(r.id[3], 0);
+  EXPECT_EQ(r.id[4], 7);  // an input vertex keeps its own
+  EXPECT_TRUE(std::isnan(r.z[4]));
+  EXPECT_EQ(r.source[3].vertex, 1);
+  EXPECT_EQ(r.source[3].t, 0.5);
+}
+
 TEST_F(QnOverlay, PointResultsAreIsolatedCrossingsAndTouches) {
   struct Case {
     const char* what;
