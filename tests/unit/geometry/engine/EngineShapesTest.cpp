@@ -10,6 +10,7 @@
 #include <numbers>
 #include <vector>
 
+#include "geometry/engine/CurveSplitting.h"
 #include "geometry/engine/EngineBridge.h"
 #include "geometry/polycurves/Polygon.h"
 #include "geometry/polycurves/Polyline.h"
@@ -327,6 +328,56 @@ TEST(EngineShapes, RunEndsOnChordsTakeTheCurvesPoints) {
   ASSERT_GE(kinds.size(), 5u);
   for (size_t k = 0; k < 4; ++k) EXPECT_EQ(kinds[k], kovaGeometryLine) << k;
   EXPECT_EQ(kinds.back(), kovaGeometryCircularArc);
+}
+
+// Two unit circles cut where they cross, overlaid by the engine and written from the sources
+// of both inputs: every piece an arc of its own circle, the areas the closed forms.
+TEST(EngineShapes, OverlaidCirclesComeBackAsArcsOfBoth) {
+  for (const double d : {0.5, 1.0, 1.9}) {
+    SCOPED_TRACE(d);
+    IGeometry* circles[2] = {};
+    for (int k = 0; k < 2; ++k) {
+      ComPtr<IGeometry> g = Make<KOVA::Polygon, IGeometry>();
+      ComPtr<IPoint> centre = Make<KOVA::Point, IPoint>();
+      centre->PutCoords(k * d, 0);
+      ComPtr<ISegmentCollection> segments;
+      segments.QueryFrom(g.Get());
+      ASSERT_EQ(segments->SetCircle(centre.Get(), 1), S_OK);
+      circles[k] = g.Detach();
+    }
+    const KOVA::SplitStatus cut = KOVA::g_SplitAtCurves(nullptr, 0.001, true, 2, circles);
+    ComPtr<IGeometry> a, b;
+    a.Attach(circles[0]);
+    b.Attach(circles[1]);
+    ASSERT_EQ(cut.code, 0);
+    EngineInput in[2];
+    ASSERT_EQ(KOVA::ReadEngineInput(a.Get(), in[0], 0.001), S_OK);
+    ASSERT_EQ(KOVA::ReadEngineInput(b.Get(), in[1], 0.001), S_OK);
+    const double lens = 2 * std::acos(d / 2) - d / 2 * std::sqrt(4 - d * d);
+    struct Op {
+      int32_t option;
+      double area;
+    };
+    const Op ops[] = {{QN_OPTION_INTERSECTION, lens},
+                      {QN_OPTION_DIFFERENCE, kPi - lens},
+                      {QN_OPTION_SYMMETRIC_DIFFERENCE, 2 * kPi - 2 * lens}};
+    const EngineInput* inputs[] = {&in[0], &in[1]};
+    for (const Op& op : ops) {
+      SCOPED_TRACE(op.option);
+      QN_PathsResult r;
+      ASSERT_EQ(QN_Shape_Overlay(KOVA::EngineContext(), in[0].grid, in[0].View(), QN_SHAPE_AREA, in[1].View(),
+                                 QN_SHAPE_AREA, op.option, QN_SHAPE_AREA, &r)
+                    .code,
+                0);
+      ComPtr<IGeometry> out = FromBuffer(KOVA::WriteEngineResult(EngineOutputForm::Of(in[0]), inputs, 2, r), true);
+      for (kovaGeometryType k : Kinds(out.Get())) EXPECT_EQ(k, kovaGeometryCircularArc);
+      ComPtr<IArea> area;
+      area.QueryFrom(out.Get());
+      double value = 0;
+      area->get_Area(&value);
+      EXPECT_NEAR(value, op.area, 1e-9 * op.area);
+    }
+  }
 }
 
 }  // namespace
