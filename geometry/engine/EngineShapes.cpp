@@ -17,6 +17,7 @@
 #include "geometry/segments/CurveDensify.h"
 #include "geometry/segments/DenseAttributes.h"
 #include "geometry/segments/SegmentValues.h"
+#include "kernel/Vector.h"
 
 namespace KOVA {
 
@@ -419,7 +420,7 @@ struct OutPart {
   std::vector<std::pair<int32_t, SegmentValue>> curves;  // segment index, value
 };
 
-void BuildPart(const ResultReader& reader, bool ring, std::vector<OutVertex>& v, OutPart& out) {
+void BuildPart(const ResultReader& reader, bool ring, double tolerance, std::vector<OutVertex>& v, OutPart& out) {
   const size_t n = v.size();
   std::vector<OutEdge> edges(n > 0 ? n - 1 : 0);
   for (size_t k = 0; k + 1 < n; ++k) edges[k] = reader.Edge(v[k], v[k + 1]);
@@ -453,8 +454,12 @@ void BuildPart(const ResultReader& reader, bool ring, std::vector<OutVertex>& v,
       while (end < n - 1 && Continues(edges[end - 1], edges[end])) ++end;
     const OutEdge& first = edges[k];
     const double ua = first.ua, ub = edges[end - 1].ub;
+    // A run of one or two chords whose ends lie within ten tolerances stays straight: a curve
+    // piece that short would collapse on the grid.
+    const bool tiny = end - k <= 2 && std::hypot(v[end].point.X - v[k].point.X, v[end].point.Y - v[k].point.Y) <=
+                                          10 * tolerance;
     bool made = false;
-    if (first.curve >= 0 && ua != ub) {
+    if (first.curve >= 0 && ua != ub && !tiny) {
       const EngineCurve& curve = reader.CurveOf(first);
       OutVertex& a = out.vertices.empty() ? v[k] : out.vertices.back();
       OutVertex& b = v[end];
@@ -615,6 +620,7 @@ std::vector<BYTE> WriteWithCurves(const EngineOutputForm& form, const std::vecto
 std::vector<BYTE> g_WriteEngineShape(const EngineOutputForm& form, const EngineInput* const* inputs,
                                      size_t inputCount, const QN_PathsResult& result) {
   const ResultReader reader(inputs, inputCount, result);
+  const double tolerance = Vector2D::ToleranceInForce(0);
   const size_t n = result.xy.size() / 2, partCount = result.partStarts.size();
   std::vector<OutPart> parts(partCount);
   std::vector<OutVertex> vertices;
@@ -627,7 +633,7 @@ std::vector<BYTE> g_WriteEngineShape(const EngineOutputForm& form, const EngineI
                            : n;
     vertices.clear();
     for (size_t i = first; i < end; ++i) vertices.push_back(reader.Read(i));
-    BuildPart(reader, form.polygon, vertices, parts[p]);
+    BuildPart(reader, form.polygon, tolerance, vertices, parts[p]);
     written += parts[p].vertices.size();
     curves += parts[p].curves.size();
   }

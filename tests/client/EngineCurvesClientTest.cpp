@@ -140,7 +140,11 @@ TEST_F(EngineCurvesClient, CrossingCirclesBecomeRingsOfArcs) {
     VARIANT_BOOL simple = VARIANT_TRUE;
     EXPECT_EQ(topology->get_IsSimpleEx(&reason, &simple), S_FALSE);
     EXPECT_EQ(reason, 4);
-    ASSERT_EQ(topology->Simplify(), S_OK);
+    // The polygon's own SimplifyEx takes the same road past its structural test.
+    if (d == 1.0)
+      ASSERT_EQ(As<IPolygon3>(polygon.Get())->SimplifyEx(VARIANT_FALSE, VARIANT_FALSE, VARIANT_FALSE), S_OK);
+    else
+      ASSERT_EQ(topology->Simplify(), S_OK);
     const double lens = 2 * std::acos(d / 2) - d / 2 * std::sqrt(4 - d * d);
     const double expected = 2 * kPi - 2 * lens;
     EXPECT_NEAR(Area(polygon.Get()), expected, 1e-9 * expected);

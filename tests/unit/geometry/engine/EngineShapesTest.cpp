@@ -330,6 +330,28 @@ TEST(EngineShapes, RunEndsOnChordsTakeTheCurvesPoints) {
   EXPECT_EQ(kinds.back(), kovaGeometryCircularArc);
 }
 
+// A run of one chord becomes its arc unless its ends lie within ten tolerances of each other.
+TEST(EngineShapes, ShortRunsStayStraight) {
+  const Form f = CurvedPolyline([](Form& g) { vxtest::AddArc(g, 3, 6, 0, 16); });
+  ComPtr<IGeometry> g = FromForm(f, false);
+  EngineInput in;
+  ASSERT_EQ(KOVA::ReadEngineInput(g.Get(), in, 0.001), S_OK);
+  const int32_t a = in.curves.curves[0].from + 3;
+  const size_t i = static_cast<size_t>(a);
+  const double chord = std::hypot(in.xy[2 * i + 2] - in.xy[2 * i], in.xy[2 * i + 3] - in.xy[2 * i + 1]);
+  const QN_PathsResult r = Identity(in, {a, a + 1});
+  const EngineInput* inputs[] = {&in};
+  for (const auto& [tolerance, kind] : {std::pair{chord / 9, kovaGeometryLine}, std::pair{chord / 11, kovaGeometryCircularArc}}) {
+    SCOPED_TRACE(tolerance);
+    std::vector<BYTE> bytes;
+    {
+      vxtest::polycurves::XYTolerance scope(tolerance);
+      bytes = KOVA::WriteEngineResult(EngineOutputForm::Of(in), inputs, 1, r);
+    }
+    EXPECT_EQ(Kinds(FromBuffer(bytes, false).Get()), std::vector<kovaGeometryType>{kind});
+  }
+}
+
 // Two unit circles cut where they cross, overlaid by the engine and written from the sources
 // of both inputs: every piece an arc of its own circle, the areas the closed forms.
 TEST(EngineShapes, OverlaidCirclesComeBackAsArcsOfBoth) {
