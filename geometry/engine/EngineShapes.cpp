@@ -420,7 +420,8 @@ struct OutPart {
   std::vector<std::pair<int32_t, SegmentValue>> curves;  // segment index, value
 };
 
-void BuildPart(const ResultReader& reader, bool ring, double tolerance, std::vector<OutVertex>& v, OutPart& out) {
+void BuildPart(const ResultReader& reader, bool ring, double tolerance, bool curves, std::vector<OutVertex>& v,
+               OutPart& out) {
   const size_t n = v.size();
   std::vector<OutEdge> edges(n > 0 ? n - 1 : 0);
   for (size_t k = 0; k + 1 < n; ++k) edges[k] = reader.Edge(v[k], v[k + 1]);
@@ -459,7 +460,7 @@ void BuildPart(const ResultReader& reader, bool ring, double tolerance, std::vec
     const bool tiny = end - k <= 2 && std::hypot(v[end].point.X - v[k].point.X, v[end].point.Y - v[k].point.Y) <=
                                           10 * tolerance;
     bool made = false;
-    if (first.curve >= 0 && ua != ub && !tiny) {
+    if (curves && first.curve >= 0 && ua != ub && !tiny) {
       const EngineCurve& curve = reader.CurveOf(first);
       OutVertex& a = out.vertices.empty() ? v[k] : out.vertices.back();
       OutVertex& b = v[end];
@@ -610,6 +611,8 @@ std::vector<BYTE> WriteWithCurves(const EngineOutputForm& form, const std::vecto
   std::vector<BYTE> out(capacity);
   NoLiveSegments none;
   const ShapeWritten written = WriteShape(views.data(), count, box, options, none, out.data(), out.size());
+  if (written.status == ShapeWritten::Status::TooSmall || written.status == ShapeWritten::Status::TooLarge)
+    throw std::bad_alloc();  // the capacity above holds every record; only sizes beyond 32 bits fail
   if (written.status != ShapeWritten::Status::Written) return {};
   out.resize(written.bytes);
   return out;
@@ -624,23 +627,30 @@ std::vector<BYTE> g_WriteEngineShape(const EngineOutputForm& form, const EngineI
   const size_t n = result.xy.size() / 2, partCount = result.partStarts.size();
   std::vector<OutPart> parts(partCount);
   std::vector<OutVertex> vertices;
-  size_t written = 0, curves = 0;
-  for (size_t p = 0; p < partCount; ++p) {
-    const size_t first = static_cast<size_t>(std::clamp<int64_t>(result.partStarts[p], 0, static_cast<int64_t>(n)));
-    const size_t end = p + 1 < partCount
-                           ? static_cast<size_t>(std::clamp<int64_t>(result.partStarts[p + 1], static_cast<int64_t>(first),
-                                                                     static_cast<int64_t>(n)))
-                           : n;
-    vertices.clear();
-    for (size_t i = first; i < end; ++i) vertices.push_back(reader.Read(i));
-    BuildPart(reader, form.polygon, tolerance, vertices, parts[p]);
-    written += parts[p].vertices.size();
-    curves += parts[p].curves.size();
+  const auto build = [&](bool curves, size_t& written, size_t& records) {
+    written = records = 0;
+    for (size_t p = 0; p < partCount; ++p) {
+      const int64_t first = std::clamp<int64_t>(result.partStarts[p], 0, static_cast<int64_t>(n));
+      const int64_t end =
+          p + 1 < partCount ? std::clamp<int64_t>(result.partStarts[p + 1], first, static_cast<int64_t>(n))
+                            : static_cast<int64_t>(n);
+      vertices.clear();
+      for (int64_t i = first; i < end; ++i) vertices.push_back(reader.Read(static_cast<size_t>(i)));
+      BuildPart(reader, form.polygon, tolerance, curves, vertices, parts[p]);
+      written += parts[p].vertices.size();
+      records += parts[p].curves.size();
+    }
+  };
+  size_t written = 0, records = 0;
+  build(true, written, records);
+  if (records > 0) {
+    std::vector<BYTE> out = WriteWithCurves(form, parts, written, records);
+    if (!out.empty()) return out;
+    // A piece no record can hold (an elliptic arc that settles on no record between its
+    // ends): the result keeps the engine's chords instead.
+    build(false, written, records);
   }
-  if (curves == 0) return WritePlain(form, parts, written);
-  std::vector<BYTE> out = WriteWithCurves(form, parts, written, curves);
-  if (out.empty()) throw std::bad_alloc();  // the capacity above holds every record
-  return out;
+  return WritePlain(form, parts, written);
 }
 
 }  // namespace KOVA

@@ -45,6 +45,14 @@ namespace {
 // every crossing with a curve is a vertex of both sides and comes back exact.
 HRESULT Read(UnknownErrorBase* self, IGeometry* geometry, REFIID iid, EngineInput& input) {
   ComPtr<IGeometry> work(geometry);
+  // A geometry of lines goes straight to the engine.
+  ComPtr<ISegmentCollection> segments;
+  VARIANT_BOOL curved = VARIANT_TRUE;
+  if (SUCCEEDED(segments.QueryFrom(geometry))) segments->HasNonLinearSegments(&curved);
+  if (!curved) {
+    const HRESULT hr = ReadEngineInput(geometry, input);
+    return FAILED(hr) ? self->Error(hr, static_cast<unsigned short>(0), 0, iid) : hr;
+  }
   WKSEnvelope extent{c_WKSNaN, c_WKSNaN, c_WKSNaN, c_WKSNaN};
   ComPtr<IGeometry3> withExtent;
   if (SUCCEEDED(withExtent.QueryFrom(geometry))) withExtent->QueryWKSEnvelope(&extent);
