@@ -14,6 +14,7 @@
 #include "geometry/engine/EngineBridge.h"
 #include "geometry/polycurves/Polygon.h"
 #include "geometry/polycurves/Polyline.h"
+#include "spatialref/UnknownCoordinateSystem.h"
 #include "support/PolyShapeBytes.h"
 #include "unit/geometry/polycurves/ContainmentFixture.h"
 
@@ -206,6 +207,39 @@ TEST(EngineShapes, MalformedCurveSectionsAreRefused) {
   EngineInput in;
   EXPECT_EQ(KOVA::g_ReadEngineShape(good.data(), good.size(), 0.01, in), S_OK);
   EXPECT_EQ(KOVA::g_ReadEngineShape(good.data(), good.size(), 0, in), E_INVALIDARG) << "no deviation";
+}
+
+// Without a deviation given, curves are densified within the coarser densification tolerance
+// of the geometry's spatial reference, the finer one once curve splitting marked it; the
+// reference itself keeps its tolerance.
+TEST(EngineShapes, DefaultDeviationIsTheSpatialReferences) {
+  ComPtr<ISpatialReference> sr = Make<KOVA::UnknownCoordinateSystem, ISpatialReference>();
+  ASSERT_EQ(sr->SetFalseOriginAndUnits(-1000, -1000, 1000), S_OK);
+  ComPtr<ISpatialReferenceTolerance> tolerance;
+  ASSERT_EQ(tolerance.QueryFrom(sr.Get()), S_OK);
+  ASSERT_EQ(tolerance->put_XYTolerance(0.05), S_OK);
+  double fine = 0, coarse = 0;
+  KOVA::g_DefineDensificationTolerances(sr.Get(), fine, coarse);
+  ASSERT_LT(fine, coarse);
+  ComPtr<IGeometry> circle = Make<KOVA::Polygon, IGeometry>();
+  ASSERT_EQ(circle->putref_SpatialReference(sr.Get()), S_OK);
+  ComPtr<IPoint> centre = Make<KOVA::Point, IPoint>();
+  centre->PutCoords(10, 20);
+  ComPtr<ISegmentCollection> segments;
+  segments.QueryFrom(circle.Get());
+  ASSERT_EQ(segments->SetCircle(centre.Get(), 100), S_OK);
+  for (const bool marked : {false, true}) {
+    SCOPED_TRACE(marked);
+    vxtest::polycurves::Facade(circle.Get())->SetSplitMark(marked);
+    EngineInput byDefault, given;
+    ASSERT_EQ(KOVA::ReadEngineInput(circle.Get(), byDefault), S_OK);
+    ASSERT_EQ(KOVA::ReadEngineInput(circle.Get(), given, marked ? fine : coarse), S_OK);
+    EXPECT_EQ(byDefault.xy, given.xy);
+    EXPECT_GT(byDefault.xy.size(), 20u);
+  }
+  double after = 0;
+  tolerance->get_XYTolerance(&after);
+  EXPECT_EQ(after, 0.05);
 }
 
 // A circle's ring handed back in every order the engine may give it: one arc, the full area.
