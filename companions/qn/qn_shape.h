@@ -91,11 +91,22 @@ QN_Status QN_Shape_Simplify(void* context, const QN_Grid& grid, const QN_Paths& 
 // (the isolated crossings and touches of two path shapes). Both inputs on the one grid. Area
 // results as QN_Shape_Simplify gives them; path results planarized and merged at vertices where
 // only two of them meet.
+// A path with an area (either first): the path's stretches inside the area for an intersection
+// or clip, outside it for a difference or symmetric difference, each in the path's direction.
+// Two paths: the lines of the set operation, each stretch in the direction of the input it lies
+// on (the first where both). Two areas into paths, and any pair into points: the areas' rings
+// taken as paths; points are the crossings and touches of the two, whatever the option. An
+// unknown option, kind or pair: {2,13}. One retry on valid copies of area inputs when GEOS
+// fails.
 QN_Status QN_Shape_Overlay(void* context, const QN_Grid& grid, const QN_Paths& a, int32_t kindA, const QN_Paths& b,
                            int32_t kindB, int32_t option, int32_t resultKind, QN_PathsResult* result);
 
 // The union of count area shapes (with symmetricDifference: what an odd number of them covers).
 // Inputs clustered by overlapping envelopes, each cluster unioned pairwise bottom-up, a lone
-// input taken without overlay. Sources name the input's index.
+// input taken without overlay (as it is when valid, else its valid form). Pairs combine without
+// the grid and each cluster's answer is snapped onto it once; the pairs of a round run at once on
+// helper threads, each with its own GEOS context, when the inputs are large: the same pairing,
+// and so the same answer, whatever the threads. Empty inputs are skipped. Sources name the
+// input's index.
 QN_Status QN_Shape_UnionAreas(void* context, const QN_Grid& grid, const QN_Paths* inputs, int32_t count,
                               bool symmetricDifference, QN_PathsResult* result);

@@ -315,13 +315,14 @@ bool Sources::OnEdge(double gx, double gy, int32_t only, QN_Source& source, doub
     const double len2 = ex * ex + ey * ey;
     double t = len2 > 0 ? ((gx - xy[0]) * ex + (gy - xy[1]) * ey) / len2 : 0;
     t = std::clamp(t, 0.0, 1.0);
-    const double d = std::hypot(gx - (xy[0] + t * ex), gy - (xy[1] + t * ey));
+    const double px = gx - (xy[0] + t * ex), py = gy - (xy[1] + t * ey);
+    const double d = px * px + py * py;  // squared
     auto better = [&](const Best& b) {
       if (b.edge < 0) return true;
       const Edge& o = m_edges[static_cast<size_t>(b.edge)];
       return d < b.d || (d == b.d && (edge.input < o.input || (edge.input == o.input && e < b.edge)));
     };
-    if (d <= m_reach) {
+    if (d <= m_reach * m_reach) {
       // within reach the lowest input wins, then the nearest edge
       const int32_t was = near.edge < 0 ? INT32_MAX : m_edges[static_cast<size_t>(near.edge)].input;
       if (edge.input < was || (edge.input == was && better(near))) near = {d, t, e};
@@ -332,7 +333,7 @@ bool Sources::OnEdge(double gx, double gy, int32_t only, QN_Source& source, doub
   const double span = std::max(m_extent.x1 - m_extent.x0, m_extent.y1 - m_extent.y0) + std::hypot(gx - m_extent.x0, gy - m_extent.y0);
   for (;;) {
     m_tree.Query({gx - r, gy - r, gx + r, gy + r}, consider);
-    if (near.edge >= 0 || (any.edge >= 0 && any.d <= r) || r > 2 * span) break;
+    if (near.edge >= 0 || (any.edge >= 0 && any.d <= r * r) || r > 2 * span) break;
     r *= 4;
   }
   const Best& b = near.edge >= 0 ? near : any;
