@@ -31,10 +31,13 @@ using Flat = std::vector<double>;
 
 constexpr double c_cell = 1.0 / 524288.0;  // the default grid's cell (2^-19)
 
-// A clockwise star of n vertices about (cx, cy), closed.
+// A clockwise ring of n vertices about (cx, cy), closed, its radius jittered by about the
+// spacing of its vertices, so that two of them cross a number of times that grows with n, not
+// with its square.
 Flat Star(uint32_t seed, double cx, double cy, double radius, int n) {
   std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> r(0.6 * radius, radius);
+  const double jitter = std::min(0.4, 3.0 / n);
+  std::uniform_real_distribution<double> r((1 - jitter) * radius, radius);
   Flat ring;
   for (int i = 0; i < n; ++i) {
     const double a = -2 * M_PI * i / n;

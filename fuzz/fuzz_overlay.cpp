@@ -147,6 +147,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t first = std::min<size_t>(static_cast<size_t>(data[1]) | (static_cast<size_t>(data[2]) << 8), size - 3);
   Ref<IGeometry> a = Read(flags & 1, data + 3, first), b = Read(flags & 2, data + 3 + first, size - 3 - first);
   if (!a || !b) return 0;
+  // Asking a polycurve for its awareness may move it into its edit form, which writes a vertex
+  // with a NaN coordinate back as an empty point: the inputs are taken after that step.
+  for (IGeometry* g : {a.get(), b.get()}) {
+    LONG mask = 0;
+    Query<IAttributeAwareness>(g, IID_IAttributeAwareness)->get_AttributeAwareness(&mask);
+  }
   const std::vector<uint8_t> beforeA = ShapeBytes(a.get()), beforeB = ShapeBytes(b.get());
   Ref<ITopologyEngineOperations> roads = Create<ITopologyEngineOperations>(CLSID_TopologyEngine, IID_ITopologyEngineOperations);
 

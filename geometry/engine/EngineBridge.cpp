@@ -120,10 +120,12 @@ HRESULT ReadEngineInput(IGeometry* geometry, EngineInput& input, double deviatio
   }
   EngineInput in;
   in.grid = EngineGrid(geometry);
-  {
+  if (!(Shape::UInt32At(bytes.data()) & PolyCore::c_ShapeCurveBit)) {
+    if (FAILED(hr = g_ReadEngineShape(bytes.data(), length, deviation, in))) return hr;
+  } else {
     // Curves are read and densified under the geometry's tolerances, as its Densify runs.
     ToleranceScope scope(geometry, true, 0, false);
-    if (std::isnan(deviation) && (Shape::UInt32At(bytes.data()) & PolyCore::c_ShapeCurveBit) && length >= 36) {
+    if (std::isnan(deviation) && length >= 36) {
       const WKSEnvelope extent{Shape::DoubleAt(bytes.data() + 4), Shape::DoubleAt(bytes.data() + 12),
                                Shape::DoubleAt(bytes.data() + 20), Shape::DoubleAt(bytes.data() + 28)};
       deviation = EngineDeviation(geometry, extent);

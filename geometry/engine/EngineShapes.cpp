@@ -17,6 +17,7 @@
 #include "geometry/segments/CurveDensify.h"
 #include "geometry/segments/DenseAttributes.h"
 #include "geometry/segments/SegmentValues.h"
+#include "kernel/Vector.h"
 
 namespace KOVA {
 
@@ -419,7 +420,8 @@ struct OutPart {
   std::vector<std::pair<int32_t, SegmentValue>> curves;  // segment index, value
 };
 
-void BuildPart(const ResultReader& reader, bool ring, std::vector<OutVertex>& v, OutPart& out) {
+void BuildPart(const ResultReader& reader, bool ring, double tolerance, bool curves, std::vector<OutVertex>& v,
+               OutPart& out) {
   const size_t n = v.size();
   std::vector<OutEdge> edges(n > 0 ? n - 1 : 0);
   for (size_t k = 0; k + 1 < n; ++k) edges[k] = reader.Edge(v[k], v[k + 1]);
@@ -453,8 +455,12 @@ void BuildPart(const ResultReader& reader, bool ring, std::vector<OutVertex>& v,
       while (end < n - 1 && Continues(edges[end - 1], edges[end])) ++end;
     const OutEdge& first = edges[k];
     const double ua = first.ua, ub = edges[end - 1].ub;
+    // A run of one or two chords whose ends lie within ten tolerances stays straight: a curve
+    // piece that short would collapse on the grid.
+    const bool tiny = end - k <= 2 && std::hypot(v[end].point.X - v[k].point.X, v[end].point.Y - v[k].point.Y) <=
+                                          10 * tolerance;
     bool made = false;
-    if (first.curve >= 0 && ua != ub) {
+    if (curves && first.curve >= 0 && ua != ub && !tiny) {
       const EngineCurve& curve = reader.CurveOf(first);
       OutVertex& a = out.vertices.empty() ? v[k] : out.vertices.back();
       OutVertex& b = v[end];
@@ -485,57 +491,6 @@ void BuildPart(const ResultReader& reader, bool ring, std::vector<OutVertex>& v,
     last.m = head.m;
     last.id = head.id;
   }
-}
-
-std::vector<BYTE> WritePlain(const EngineOutputForm& form, const std::vector<OutPart>& parts, size_t n) {
-  using namespace PolyCore;
-  uint32_t mods = (form.hasZ ? c_ShapeZBit : 0) | (form.hasM ? c_ShapeMBit : 0) | (form.hasID ? c_ShapeIDBit : 0);
-  size_t bytes = c_ShapeHeaderBytes + 4 * parts.size() + 16 * n;
-  if (form.hasZ) bytes += 16 + 8 * n;
-  if (form.hasM) bytes += 16 + 8 * n;
-  if (form.hasID) bytes += 4 * n;
-  std::vector<BYTE> out(bytes);
-  Shape::Writer w(out.data(), out.size());
-  w.WriteUInt32(ShapeTypeWord(form.polygon, mods));
-  double box[4] = {c_WKSNaN, c_WKSNaN, c_WKSNaN, c_WKSNaN};
-  bool first = true;
-  for (const OutPart& p : parts)
-    for (const OutVertex& v : p.vertices) {
-      const double x = v.point.X, y = v.point.Y;
-      if (first || x < box[0]) box[0] = x;
-      if (first || y < box[1]) box[1] = y;
-      if (first || x > box[2]) box[2] = x;
-      if (first || y > box[3]) box[3] = y;
-      first = false;
-    }
-  for (double v : box) w.WriteDouble(v);
-  w.WriteInt32(static_cast<int32_t>(parts.size()));
-  w.WriteInt32(static_cast<int32_t>(n));
-  int32_t start = 0;
-  for (const OutPart& p : parts) {
-    w.WriteInt32(start);
-    start += static_cast<int32_t>(p.vertices.size());
-  }
-  for (const OutPart& p : parts)
-    for (const OutVertex& v : p.vertices) {
-      w.WriteDouble(v.point.X);
-      w.WriteDouble(v.point.Y);
-    }
-  auto values = [&](double OutVertex::*field) {
-    ShapeRange range;
-    for (const OutPart& p : parts)
-      for (const OutVertex& v : p.vertices) range.Add(v.*field);
-    w.WriteCoordinate(range.lo, 0);
-    w.WriteCoordinate(range.hi, 0);
-    for (const OutPart& p : parts)
-      for (const OutVertex& v : p.vertices) w.WriteCoordinate(v.*field, 0);
-  };
-  if (form.hasZ) values(&OutVertex::z);
-  if (form.hasM) values(&OutVertex::m);
-  if (form.hasID)
-    for (const OutPart& p : parts)
-      for (const OutVertex& v : p.vertices) w.WriteInt32(v.id);
-  return out;
 }
 
 // Curve records are values: nothing live reaches the writer.
@@ -605,36 +560,110 @@ std::vector<BYTE> WriteWithCurves(const EngineOutputForm& form, const std::vecto
   std::vector<BYTE> out(capacity);
   NoLiveSegments none;
   const ShapeWritten written = WriteShape(views.data(), count, box, options, none, out.data(), out.size());
+  if (written.status == ShapeWritten::Status::TooSmall || written.status == ShapeWritten::Status::TooLarge)
+    throw std::bad_alloc();  // the capacity above holds every record; only sizes beyond 32 bits fail
   if (written.status != ShapeWritten::Status::Written) return {};
   out.resize(written.bytes);
   return out;
+}
+
+// A result on inputs of lines: the engine's arrays as they are (its input vertices' images
+// already hold their exact values).
+std::vector<BYTE> WriteArrays(const EngineOutputForm& form, const QN_PathsResult& result) {
+  using namespace PolyCore;
+  const size_t parts = result.partStarts.size(), n = result.xy.size() / 2;
+  const bool z = form.hasZ && result.z.size() == n, m = form.hasM && result.m.size() == n;
+  const bool id = form.hasID && result.id.size() == n;
+  const uint32_t mods = (form.hasZ ? c_ShapeZBit : 0) | (form.hasM ? c_ShapeMBit : 0) | (form.hasID ? c_ShapeIDBit : 0);
+  size_t bytes = c_ShapeHeaderBytes + 4 * parts + 16 * n;
+  if (form.hasZ) bytes += 16 + 8 * n;
+  if (form.hasM) bytes += 16 + 8 * n;
+  if (form.hasID) bytes += 4 * n;
+  std::vector<BYTE> out(bytes);
+  Shape::Writer w(out.data(), out.size());
+  w.WriteUInt32(ShapeTypeWord(form.polygon, mods));
+  double box[4] = {c_WKSNaN, c_WKSNaN, c_WKSNaN, c_WKSNaN};
+  for (size_t i = 0; i < n; ++i) {
+    const double x = result.xy[2 * i], y = result.xy[2 * i + 1];
+    if (i == 0 || x < box[0]) box[0] = x;
+    if (i == 0 || y < box[1]) box[1] = y;
+    if (i == 0 || x > box[2]) box[2] = x;
+    if (i == 0 || y > box[3]) box[3] = y;
+  }
+  for (double v : box) w.WriteDouble(v);
+  w.WriteInt32(static_cast<int32_t>(parts));
+  w.WriteInt32(static_cast<int32_t>(n));
+  for (int32_t s : result.partStarts) w.WriteInt32(s);
+  for (double v : result.xy) w.WriteDouble(v);
+  auto values = [&](bool present, const std::vector<double>& v) {
+    ShapeRange range;
+    if (present)
+      for (double x : v) range.Add(x);
+    w.WriteCoordinate(range.lo, 0);
+    w.WriteCoordinate(range.hi, 0);
+    for (size_t i = 0; i < n; ++i) w.WriteCoordinate(present ? v[i] : c_NaN, 0);
+  };
+  if (form.hasZ) values(z, result.z);
+  if (form.hasM) values(m, result.m);
+  if (form.hasID)
+    for (size_t i = 0; i < n; ++i) w.WriteInt32(id ? result.id[i] : 0);
+  return out;
+}
+
+// The parts as plain vertices.
+std::vector<BYTE> WritePlain(const EngineOutputForm& form, const std::vector<OutPart>& parts, size_t n) {
+  QN_PathsResult arrays;
+  arrays.partStarts.reserve(parts.size());
+  arrays.xy.reserve(2 * n);
+  for (const OutPart& p : parts) {
+    arrays.partStarts.push_back(static_cast<int32_t>(arrays.xy.size() / 2));
+    for (const OutVertex& v : p.vertices) {
+      arrays.xy.push_back(v.point.X);
+      arrays.xy.push_back(v.point.Y);
+      if (form.hasZ) arrays.z.push_back(v.z);
+      if (form.hasM) arrays.m.push_back(v.m);
+      if (form.hasID) arrays.id.push_back(v.id);
+    }
+  }
+  return WriteArrays(form, arrays);
 }
 
 }  // namespace
 
 std::vector<BYTE> g_WriteEngineShape(const EngineOutputForm& form, const EngineInput* const* inputs,
                                      size_t inputCount, const QN_PathsResult& result) {
+  bool curves = false;
+  for (size_t k = 0; k < inputCount && !curves; ++k) curves = inputs[k] && !inputs[k]->curves.Empty();
+  if (!curves) return WriteArrays(form, result);
   const ResultReader reader(inputs, inputCount, result);
+  const double tolerance = Vector2D::ToleranceInForce(0);
   const size_t n = result.xy.size() / 2, partCount = result.partStarts.size();
   std::vector<OutPart> parts(partCount);
   std::vector<OutVertex> vertices;
-  size_t written = 0, curves = 0;
-  for (size_t p = 0; p < partCount; ++p) {
-    const size_t first = static_cast<size_t>(std::clamp<int64_t>(result.partStarts[p], 0, static_cast<int64_t>(n)));
-    const size_t end = p + 1 < partCount
-                           ? static_cast<size_t>(std::clamp<int64_t>(result.partStarts[p + 1], static_cast<int64_t>(first),
-                                                                     static_cast<int64_t>(n)))
-                           : n;
-    vertices.clear();
-    for (size_t i = first; i < end; ++i) vertices.push_back(reader.Read(i));
-    BuildPart(reader, form.polygon, vertices, parts[p]);
-    written += parts[p].vertices.size();
-    curves += parts[p].curves.size();
+  const auto build = [&](bool curves, size_t& written, size_t& records) {
+    written = records = 0;
+    for (size_t p = 0; p < partCount; ++p) {
+      const int64_t first = std::clamp<int64_t>(result.partStarts[p], 0, static_cast<int64_t>(n));
+      const int64_t end =
+          p + 1 < partCount ? std::clamp<int64_t>(result.partStarts[p + 1], first, static_cast<int64_t>(n))
+                            : static_cast<int64_t>(n);
+      vertices.clear();
+      for (int64_t i = first; i < end; ++i) vertices.push_back(reader.Read(static_cast<size_t>(i)));
+      BuildPart(reader, form.polygon, tolerance, curves, vertices, parts[p]);
+      written += parts[p].vertices.size();
+      records += parts[p].curves.size();
+    }
+  };
+  size_t written = 0, records = 0;
+  build(true, written, records);
+  if (records > 0) {
+    std::vector<BYTE> out = WriteWithCurves(form, parts, written, records);
+    if (!out.empty()) return out;
+    // A piece no record can hold (an elliptic arc that settles on no record between its
+    // ends): the result keeps the engine's chords instead.
+    build(false, written, records);
   }
-  if (curves == 0) return WritePlain(form, parts, written);
-  std::vector<BYTE> out = WriteWithCurves(form, parts, written, curves);
-  if (out.empty()) throw std::bad_alloc();  // the capacity above holds every record
-  return out;
+  return WritePlain(form, parts, written);
 }
 
 }  // namespace KOVA

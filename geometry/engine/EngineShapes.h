@@ -59,7 +59,9 @@ HRESULT g_ReadEngineShape(const BYTE* bytes, size_t size, double deviation, Engi
 // The shape buffer of a result on the inputs its sources name: an input vertex's image takes
 // its exact XY, Z, M and ID; a vertex on a chord of a curve takes the curve's point at the
 // interpolated ratio when it ends a run; the edges of a run on one curve become one curve
-// record. Sources that name no input, or a vertex beyond its arrays, are taken as new vertices.
+// record, unless it is a run of one or two chords whose ends lie within ten XY tolerances (in
+// force) of each other. Sources that name no input, or a vertex beyond its arrays, are taken
+// as new vertices.
 // Runs under the tolerance in force; throws std::bad_alloc.
 std::vector<BYTE> g_WriteEngineShape(const EngineOutputForm& form, const EngineInput* const* inputs,
                                      size_t inputCount, const QN_PathsResult& result);

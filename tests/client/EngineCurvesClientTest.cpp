@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <numbers>
+#include <thread>
 #include <vector>
 
 #include "ComPtr.h"
@@ -140,7 +141,11 @@ TEST_F(EngineCurvesClient, CrossingCirclesBecomeRingsOfArcs) {
     VARIANT_BOOL simple = VARIANT_TRUE;
     EXPECT_EQ(topology->get_IsSimpleEx(&reason, &simple), S_FALSE);
     EXPECT_EQ(reason, 4);
-    ASSERT_EQ(topology->Simplify(), S_OK);
+    // The polygon's own SimplifyEx takes the same road past its structural test.
+    if (d == 1.0)
+      ASSERT_EQ(As<IPolygon3>(polygon.Get())->SimplifyEx(VARIANT_FALSE, VARIANT_FALSE, VARIANT_FALSE), S_OK);
+    else
+      ASSERT_EQ(topology->Simplify(), S_OK);
     const double lens = 2 * std::acos(d / 2) - d / 2 * std::sqrt(4 - d * d);
     const double expected = 2 * kPi - 2 * lens;
     EXPECT_NEAR(Area(polygon.Get()), expected, 1e-9 * expected);
@@ -207,6 +212,33 @@ TEST_F(EngineCurvesClient, InputVerticesKeepZMAndIDs) {
   EXPECT_GE(found, 4);
   const std::vector<kovaGeometryType> kinds = Kinds(polygon.Get());
   EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kovaGeometryCircularArc), 1);
+}
+
+// Curved polygons simplified on eight threads at once, each with its own engine context and
+// default grid choices under the one lock (ThreadSanitizer watches).
+TEST_F(EngineCurvesClient, CirclesSimplifiedOnEightThreadsAtOnce) {
+  constexpr int c_threads = 8;
+  std::vector<double> areas(c_threads, -1);
+  std::vector<size_t> segments(c_threads, 0);
+  std::vector<ComPtr<IPolygon>> polygons;
+  for (int t = 0; t < c_threads; ++t) polygons.push_back(Circle(t * 10.0, 0, 1.0 + t));
+  auto work = [&](int t) {
+    IPolygon* polygon = polygons[static_cast<size_t>(t)].Get();
+    for (int round = 0; round < 5; ++round) {
+      NotKnownSimple(polygon);
+      if (As<ITopologicalOperator3>(polygon)->Simplify() != S_OK) return;
+    }
+    segments[static_cast<size_t>(t)] = Kinds(polygon).size();
+    As<IArea>(polygon)->get_Area(&areas[static_cast<size_t>(t)]);
+  };
+  std::vector<std::thread> threads;
+  for (int t = 0; t < c_threads; ++t) threads.emplace_back(work, t);
+  for (std::thread& th : threads) th.join();
+  for (int t = 0; t < c_threads; ++t) {
+    const double r = 1.0 + t;
+    EXPECT_EQ(segments[static_cast<size_t>(t)], 1u) << t;
+    EXPECT_NEAR(areas[static_cast<size_t>(t)], kPi * r * r, 1e-9 * r * r) << t;
+  }
 }
 
 }  // namespace

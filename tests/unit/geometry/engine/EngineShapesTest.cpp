@@ -10,9 +10,11 @@
 #include <numbers>
 #include <vector>
 
+#include "geometry/engine/CurveSplitting.h"
 #include "geometry/engine/EngineBridge.h"
 #include "geometry/polycurves/Polygon.h"
 #include "geometry/polycurves/Polyline.h"
+#include "spatialref/UnknownCoordinateSystem.h"
 #include "support/PolyShapeBytes.h"
 #include "unit/geometry/polycurves/ContainmentFixture.h"
 
@@ -207,6 +209,39 @@ TEST(EngineShapes, MalformedCurveSectionsAreRefused) {
   EXPECT_EQ(KOVA::g_ReadEngineShape(good.data(), good.size(), 0, in), E_INVALIDARG) << "no deviation";
 }
 
+// Without a deviation given, curves are densified within the coarser densification tolerance
+// of the geometry's spatial reference, the finer one once curve splitting marked it; the
+// reference itself keeps its tolerance.
+TEST(EngineShapes, DefaultDeviationIsTheSpatialReferences) {
+  ComPtr<ISpatialReference> sr = Make<KOVA::UnknownCoordinateSystem, ISpatialReference>();
+  ASSERT_EQ(sr->SetFalseOriginAndUnits(-1000, -1000, 1000), S_OK);
+  ComPtr<ISpatialReferenceTolerance> tolerance;
+  ASSERT_EQ(tolerance.QueryFrom(sr.Get()), S_OK);
+  ASSERT_EQ(tolerance->put_XYTolerance(0.05), S_OK);
+  double fine = 0, coarse = 0;
+  KOVA::g_DefineDensificationTolerances(sr.Get(), fine, coarse);
+  ASSERT_LT(fine, coarse);
+  ComPtr<IGeometry> circle = Make<KOVA::Polygon, IGeometry>();
+  ASSERT_EQ(circle->putref_SpatialReference(sr.Get()), S_OK);
+  ComPtr<IPoint> centre = Make<KOVA::Point, IPoint>();
+  centre->PutCoords(10, 20);
+  ComPtr<ISegmentCollection> segments;
+  segments.QueryFrom(circle.Get());
+  ASSERT_EQ(segments->SetCircle(centre.Get(), 100), S_OK);
+  for (const bool marked : {false, true}) {
+    SCOPED_TRACE(marked);
+    vxtest::polycurves::Facade(circle.Get())->SetSplitMark(marked);
+    EngineInput byDefault, given;
+    ASSERT_EQ(KOVA::ReadEngineInput(circle.Get(), byDefault), S_OK);
+    ASSERT_EQ(KOVA::ReadEngineInput(circle.Get(), given, marked ? fine : coarse), S_OK);
+    EXPECT_EQ(byDefault.xy, given.xy);
+    EXPECT_GT(byDefault.xy.size(), 20u);
+  }
+  double after = 0;
+  tolerance->get_XYTolerance(&after);
+  EXPECT_EQ(after, 0.05);
+}
+
 // A circle's ring handed back in every order the engine may give it: one arc, the full area.
 TEST(EngineShapes, RingsOfChordsBecomeTheirCurve) {
   ComPtr<IGeometry> circle = Make<KOVA::Polygon, IGeometry>();
@@ -327,6 +362,78 @@ TEST(EngineShapes, RunEndsOnChordsTakeTheCurvesPoints) {
   ASSERT_GE(kinds.size(), 5u);
   for (size_t k = 0; k < 4; ++k) EXPECT_EQ(kinds[k], kovaGeometryLine) << k;
   EXPECT_EQ(kinds.back(), kovaGeometryCircularArc);
+}
+
+// A run of one chord becomes its arc unless its ends lie within ten tolerances of each other.
+TEST(EngineShapes, ShortRunsStayStraight) {
+  const Form f = CurvedPolyline([](Form& g) { vxtest::AddArc(g, 3, 6, 0, 16); });
+  ComPtr<IGeometry> g = FromForm(f, false);
+  EngineInput in;
+  ASSERT_EQ(KOVA::ReadEngineInput(g.Get(), in, 0.001), S_OK);
+  const int32_t a = in.curves.curves[0].from + 3;
+  const size_t i = static_cast<size_t>(a);
+  const double chord = std::hypot(in.xy[2 * i + 2] - in.xy[2 * i], in.xy[2 * i + 3] - in.xy[2 * i + 1]);
+  const QN_PathsResult r = Identity(in, {a, a + 1});
+  const EngineInput* inputs[] = {&in};
+  for (const auto& [tolerance, kind] : {std::pair{chord / 9, kovaGeometryLine}, std::pair{chord / 11, kovaGeometryCircularArc}}) {
+    SCOPED_TRACE(tolerance);
+    std::vector<BYTE> bytes;
+    {
+      vxtest::polycurves::XYTolerance scope(tolerance);
+      bytes = KOVA::WriteEngineResult(EngineOutputForm::Of(in), inputs, 1, r);
+    }
+    EXPECT_EQ(Kinds(FromBuffer(bytes, false).Get()), std::vector<kovaGeometryType>{kind});
+  }
+}
+
+// Two unit circles cut where they cross, overlaid by the engine and written from the sources
+// of both inputs: every piece an arc of its own circle, the areas the closed forms.
+TEST(EngineShapes, OverlaidCirclesComeBackAsArcsOfBoth) {
+  for (const double d : {0.5, 1.0, 1.9}) {
+    SCOPED_TRACE(d);
+    IGeometry* circles[2] = {};
+    for (int k = 0; k < 2; ++k) {
+      ComPtr<IGeometry> g = Make<KOVA::Polygon, IGeometry>();
+      ComPtr<IPoint> centre = Make<KOVA::Point, IPoint>();
+      centre->PutCoords(k * d, 0);
+      ComPtr<ISegmentCollection> segments;
+      segments.QueryFrom(g.Get());
+      ASSERT_EQ(segments->SetCircle(centre.Get(), 1), S_OK);
+      circles[k] = g.Detach();
+    }
+    const KOVA::SplitStatus cut = KOVA::g_SplitAtCurves(nullptr, 0.001, true, 2, circles);
+    ComPtr<IGeometry> a, b;
+    a.Attach(circles[0]);
+    b.Attach(circles[1]);
+    ASSERT_EQ(cut.code, 0);
+    EngineInput in[2];
+    ASSERT_EQ(KOVA::ReadEngineInput(a.Get(), in[0], 0.001), S_OK);
+    ASSERT_EQ(KOVA::ReadEngineInput(b.Get(), in[1], 0.001), S_OK);
+    const double lens = 2 * std::acos(d / 2) - d / 2 * std::sqrt(4 - d * d);
+    struct Op {
+      int32_t option;
+      double area;
+    };
+    const Op ops[] = {{QN_OPTION_INTERSECTION, lens},
+                      {QN_OPTION_DIFFERENCE, kPi - lens},
+                      {QN_OPTION_SYMMETRIC_DIFFERENCE, 2 * kPi - 2 * lens}};
+    const EngineInput* inputs[] = {&in[0], &in[1]};
+    for (const Op& op : ops) {
+      SCOPED_TRACE(op.option);
+      QN_PathsResult r;
+      ASSERT_EQ(QN_Shape_Overlay(KOVA::EngineContext(), in[0].grid, in[0].View(), QN_SHAPE_AREA, in[1].View(),
+                                 QN_SHAPE_AREA, op.option, QN_SHAPE_AREA, &r)
+                    .code,
+                0);
+      ComPtr<IGeometry> out = FromBuffer(KOVA::WriteEngineResult(EngineOutputForm::Of(in[0]), inputs, 2, r), true);
+      for (kovaGeometryType k : Kinds(out.Get())) EXPECT_EQ(k, kovaGeometryCircularArc);
+      ComPtr<IArea> area;
+      area.QueryFrom(out.Get());
+      double value = 0;
+      area->get_Area(&value);
+      EXPECT_NEAR(value, op.area, 1e-9 * op.area);
+    }
+  }
 }
 
 }  // namespace
