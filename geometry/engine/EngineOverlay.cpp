@@ -206,6 +206,7 @@ struct SplitCopies {
   SplitCopies(const SplitCopies&) = delete;
   SplitCopies& operator=(const SplitCopies&) = delete;
   QN_Status Split(const EngineRunGrid& run) {
+    if (!run.curved) return QN_Success;  // only curves are cut
     return g_SplitStatus(
         g_SplitAtCurves(run.sr.Get(), run.densify2, true, static_cast<LONG>(items.size()), items.data()));
   }
@@ -297,11 +298,20 @@ EngineRunGrid g_EngineRunGrid(IGeometry* const* inputs, LONG count, const WKSEnv
   for (LONG i = 0; i < count && !run.sr; ++i)
     if (inputs[i]) inputs[i]->get_SpatialReference(run.sr.Address());
   if (!run.sr) g_SelectDefaultGrid(extent, run.sr.Address());
-  g_DefineDensificationTolerances(run.sr.Get(), run.densify1, run.densify2);
+  for (LONG i = 0; i < count && !run.curved; ++i) {
+    ComPtr<ISegmentCollection> segments;
+    VARIANT_BOOL curved = VARIANT_FALSE;
+    if (inputs[i] && SUCCEEDED(segments.QueryFrom(inputs[i]))) segments->HasNonLinearSegments(&curved);
+    run.curved = curved != VARIANT_FALSE;
+  }
   double t = std::nan("");
   ComPtr<ISpatialReferenceTolerance> tolerance;
   if (SUCCEEDED(tolerance.QueryFrom(run.sr.Get()))) tolerance->get_XYTolerance(&t);
-  if (std::isnan(t)) t = run.densify2;  // the default tolerance, read on a private copy
+  // The densification tolerances (read on a private copy) serve curves, and stand for a
+  // tolerance the reference does not have.
+  run.densify1 = run.densify2 = std::nan("");
+  if (run.curved || std::isnan(t)) g_DefineDensificationTolerances(run.sr.Get(), run.densify1, run.densify2);
+  if (std::isnan(t)) t = run.densify2;
   run.xyTolerance = std::isfinite(t) && t > 0 ? t : 0;
   run.grid = GridOf(run.sr.Get());
   return run;
@@ -341,22 +351,22 @@ HRESULT g_EngineOverlay(UnknownErrorBase* self, LONG option, IGeometry* a, IGeom
   if (da < 2 || db < 2 || !PlanOverlay(option, da, db, dimension, plan))
     return self->Error(E_INVALIDARG, static_cast<unsigned short>(0), 0, iid);
 
-  // Apart by more than the tolerance: an empty geometry of a's type, no engine run.
-  WKSEnvelope boxA = BoxOf(a), boxB = BoxOf(b);
-  const WKSEnvelope extent = WKS::Union(boxA, boxB);
-  IGeometry* both[] = {a, b};
-  EngineRunGrid run = g_EngineRunGrid(both, 2, extent);
-  WKS::Expand(boxA, run.xyTolerance, run.xyTolerance);
-  WKS::Expand(boxB, run.xyTolerance, run.xyTolerance);
-  if (option == QN_OPTION_INTERSECTION && (IsEmpty(a) || IsEmpty(b) || !WKS::Intersects(boxA, boxB)))
-    return NewEmptyLike(a, result);
-
   ComPtr<IGeometry> pa, pb;
   HRESULT hr = AsPolycurve(a, pa);
   if (SUCCEEDED(hr)) hr = AsPolycurve(b, pb);
   if (hr == E_INVALIDARG) return self->Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, iid);
   if (FAILED(hr)) return Recorded(self, hr, 0, iid);
   IGeometry* operands[] = {pa.Get(), pb.Get()};
+
+  // Apart by more than the tolerance: an empty geometry of a's type, no engine run.
+  WKSEnvelope boxA = BoxOf(a), boxB = BoxOf(b);
+  const WKSEnvelope extent = WKS::Union(boxA, boxB);
+  EngineRunGrid run = g_EngineRunGrid(operands, 2, extent);
+  WKS::Expand(boxA, run.xyTolerance, run.xyTolerance);
+  WKS::Expand(boxB, run.xyTolerance, run.xyTolerance);
+  if (option == QN_OPTION_INTERSECTION && (IsEmpty(a) || IsEmpty(b) || !WKS::Intersects(boxA, boxB)))
+    return NewEmptyLike(a, result);
+
   SplitCopies copies(operands, 2);
   QN_Status status = copies.Split(run);
   if (status.code != 0) return StatusFailure(self, status, iid);

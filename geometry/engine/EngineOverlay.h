@@ -26,7 +26,8 @@ struct EngineRunGrid {
   ComPtr<ISpatialReference> sr;
   QN_Grid grid;
   double xyTolerance = 0;
-  double densify1 = 0, densify2 = 0;
+  double densify1 = 0, densify2 = 0;  // NaN when no input has curves and the tolerance is set
+  bool curved = false;                 // an input has curved segments
 };
 
 // The run's spatial reference and tolerances for inputs whose boxes unite to extent: the first
