@@ -219,18 +219,22 @@ GEOSGeometry* ValidAreas(GEOSContextHandle_t h, const Grid& grid, const GridShap
 void PackedTree::Build(const std::vector<Box>& boxes) {
   const size_t n = boxes.size();
   m_order.resize(n);
-  std::iota(m_order.begin(), m_order.end(), int32_t{0});
   m_levels.clear();
   if (n == 0) return;
-  auto cx = [&](int32_t i) { return boxes[static_cast<size_t>(i)].x0 + boxes[static_cast<size_t>(i)].x1; };
-  auto cy = [&](int32_t i) { return boxes[static_cast<size_t>(i)].y0 + boxes[static_cast<size_t>(i)].y1; };
-  std::sort(m_order.begin(), m_order.end(), [&](int32_t a, int32_t b) { return cx(a) < cx(b) || (cx(a) == cx(b) && a < b); });
+  // Centres sorted by x, then each slice of the leaves' columns by y (ties by index).
+  std::vector<std::pair<double, int32_t>> by(n);
+  for (size_t i = 0; i < n; ++i) by[i] = {boxes[i].x0 + boxes[i].x1, static_cast<int32_t>(i)};
+  std::sort(by.begin(), by.end());
   const size_t leaves = (n + c_Fan - 1) / c_Fan;
   const size_t slices = static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(leaves))));
   const size_t sliceSize = slices * c_Fan;
+  for (size_t i = 0; i < n; ++i) {
+    const size_t item = static_cast<size_t>(by[i].second);
+    by[i].first = boxes[item].y0 + boxes[item].y1;
+  }
   for (size_t s = 0; s < n; s += sliceSize)
-    std::sort(m_order.begin() + static_cast<std::ptrdiff_t>(s), m_order.begin() + static_cast<std::ptrdiff_t>(std::min(n, s + sliceSize)),
-              [&](int32_t a, int32_t b) { return cy(a) < cy(b) || (cy(a) == cy(b) && a < b); });
+    std::sort(by.begin() + static_cast<std::ptrdiff_t>(s), by.begin() + static_cast<std::ptrdiff_t>(std::min(n, s + sliceSize)));
+  for (size_t i = 0; i < n; ++i) m_order[i] = by[i].second;
   std::vector<Box> level(n);
   for (size_t i = 0; i < n; ++i) level[i] = boxes[static_cast<size_t>(m_order[i])];
   m_levels.push_back(std::move(level));
@@ -255,22 +259,40 @@ Sources::Sources(const Grid& grid, const std::vector<RunInput>& inputs) : m_grid
   size_t total = 0;
   for (const RunInput& in : inputs)
     for (const auto& part : in.placed.parts) total += part.size() / 2;
-  m_tags.reserve(total);
+  size_t slots = 16;
+  while (slots < 2 * total) slots *= 2;
+  m_tags.assign(slots, Slot{{0, 0}, QN_Source{}});
+  m_mask = slots - 1;
+  const KeyHash hash;
   for (size_t k = 0; k < inputs.size(); ++k) {
     const GridShape& s = inputs[k].placed;
     for (size_t p = 0; p < s.parts.size(); ++p) {
       const auto& xy = s.parts[p];
-      for (size_t i = 0; i < xy.size() / 2; ++i)
-        m_tags.emplace(grid.KeyOf(xy[2 * i], xy[2 * i + 1]), QN_Source{static_cast<int32_t>(k), s.first[p][i], 0.0});
+      for (size_t i = 0; i < xy.size() / 2; ++i) {
+        const Key key = grid.KeyOf(xy[2 * i], xy[2 * i + 1]);
+        for (size_t at = hash(key) & m_mask;; at = (at + 1) & m_mask) {
+          Slot& slot = m_tags[at];
+          if (slot.source.input < 0) {
+            slot = {key, QN_Source{static_cast<int32_t>(k), s.first[p][i], 0.0}};
+            break;
+          }
+          if (slot.key == key) break;  // the first vertex of a cell wins
+        }
+      }
     }
   }
 }
 
 bool Sources::Image(double gx, double gy, QN_Source& source) const {
-  const auto found = m_tags.find(m_grid.KeyOf(gx, gy));
-  if (found == m_tags.end()) return false;
-  source = found->second;
-  return true;
+  const Key key = m_grid.KeyOf(gx, gy);
+  for (size_t at = KeyHash{}(key) & m_mask;; at = (at + 1) & m_mask) {
+    const Slot& slot = m_tags[at];
+    if (slot.source.input < 0) return false;
+    if (slot.key == key) {
+      source = slot.source;
+      return true;
+    }
+  }
 }
 
 void Sources::BuildEdges() {

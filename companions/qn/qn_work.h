@@ -182,7 +182,13 @@ class Sources {
   void BuildEdges();
   const Grid& m_grid;
   const std::vector<RunInput>& m_inputs;
-  std::unordered_map<Key, QN_Source, KeyHash> m_tags;
+  // open addressing, a power of two of slots, linear probes
+  struct Slot {
+    Key key;
+    QN_Source source;  // input -1: free
+  };
+  std::vector<Slot> m_tags;
+  size_t m_mask = 0;
   std::vector<Edge> m_edges;
   PackedTree m_tree;
   bool m_built = false;
