@@ -56,7 +56,9 @@ struct QN_Paths {
 // index among a union's inputs), the index into that input's arrays of the vertex starting the
 // input edge it lies on, and its fraction along that edge toward the part's next vertex (0: the
 // input vertex's image itself; a ring's last edge runs back to its first vertex). A vertex on
-// several inputs names the lowest input. input -1: on no input edge (should not happen).
+// several inputs names the lowest input; an input vertex's image names that vertex (the lowest
+// input's where images of several meet) even where it also lies on a lower input's edge.
+// input -1: on no input edge (should not happen).
 struct QN_Source {
   int32_t input = -1;
   int32_t vertex = -1;

@@ -219,18 +219,22 @@ GEOSGeometry* ValidAreas(GEOSContextHandle_t h, const Grid& grid, const GridShap
 void PackedTree::Build(const std::vector<Box>& boxes) {
   const size_t n = boxes.size();
   m_order.resize(n);
-  std::iota(m_order.begin(), m_order.end(), int32_t{0});
   m_levels.clear();
   if (n == 0) return;
-  auto cx = [&](int32_t i) { return boxes[static_cast<size_t>(i)].x0 + boxes[static_cast<size_t>(i)].x1; };
-  auto cy = [&](int32_t i) { return boxes[static_cast<size_t>(i)].y0 + boxes[static_cast<size_t>(i)].y1; };
-  std::sort(m_order.begin(), m_order.end(), [&](int32_t a, int32_t b) { return cx(a) < cx(b) || (cx(a) == cx(b) && a < b); });
+  // Centres sorted by x, then each slice of the leaves' columns by y (ties by index).
+  std::vector<std::pair<double, int32_t>> by(n);
+  for (size_t i = 0; i < n; ++i) by[i] = {boxes[i].x0 + boxes[i].x1, static_cast<int32_t>(i)};
+  std::sort(by.begin(), by.end());
   const size_t leaves = (n + c_Fan - 1) / c_Fan;
   const size_t slices = static_cast<size_t>(std::ceil(std::sqrt(static_cast<double>(leaves))));
   const size_t sliceSize = slices * c_Fan;
+  for (size_t i = 0; i < n; ++i) {
+    const size_t item = static_cast<size_t>(by[i].second);
+    by[i].first = boxes[item].y0 + boxes[item].y1;
+  }
   for (size_t s = 0; s < n; s += sliceSize)
-    std::sort(m_order.begin() + static_cast<std::ptrdiff_t>(s), m_order.begin() + static_cast<std::ptrdiff_t>(std::min(n, s + sliceSize)),
-              [&](int32_t a, int32_t b) { return cy(a) < cy(b) || (cy(a) == cy(b) && a < b); });
+    std::sort(by.begin() + static_cast<std::ptrdiff_t>(s), by.begin() + static_cast<std::ptrdiff_t>(std::min(n, s + sliceSize)));
+  for (size_t i = 0; i < n; ++i) m_order[i] = by[i].second;
   std::vector<Box> level(n);
   for (size_t i = 0; i < n; ++i) level[i] = boxes[static_cast<size_t>(m_order[i])];
   m_levels.push_back(std::move(level));
@@ -251,49 +255,80 @@ void PackedTree::Build(const std::vector<Box>& boxes) {
   }
 }
 
+namespace {
+// Each thread keeps its last tag table's storage: filling fresh pages costs more than the probes.
+constexpr size_t c_SpareSlots = size_t{1} << 17;
+thread_local std::vector<Sources::Slot> t_spareTags;
+}  // namespace
+
 Sources::Sources(const Grid& grid, const std::vector<RunInput>& inputs) : m_grid(grid), m_inputs(inputs) {
   size_t total = 0;
   for (const RunInput& in : inputs)
     for (const auto& part : in.placed.parts) total += part.size() / 2;
-  m_tags.reserve(total);
+  size_t slots = 16;
+  while (slots < total + total / 2) slots *= 2;
+  m_tags.swap(t_spareTags);
+  m_tags.assign(slots, Slot{{0, 0}, -1, -1});
+  m_mask = slots - 1;
+  const KeyHash hash;
   for (size_t k = 0; k < inputs.size(); ++k) {
     const GridShape& s = inputs[k].placed;
     for (size_t p = 0; p < s.parts.size(); ++p) {
       const auto& xy = s.parts[p];
-      for (size_t i = 0; i < xy.size() / 2; ++i)
-        m_tags.emplace(grid.KeyOf(xy[2 * i], xy[2 * i + 1]), QN_Source{static_cast<int32_t>(k), s.first[p][i], 0.0});
+      for (size_t i = 0; i < xy.size() / 2; ++i) {
+        const Key key = grid.KeyOf(xy[2 * i], xy[2 * i + 1]);
+        for (size_t at = hash(key) & m_mask;; at = (at + 1) & m_mask) {
+          Slot& slot = m_tags[at];
+          if (slot.input < 0) {
+            slot = {key, static_cast<int32_t>(k), s.first[p][i]};
+            break;
+          }
+          if (slot.key == key) break;  // the first vertex of a cell wins
+        }
+      }
     }
   }
 }
 
 bool Sources::Image(double gx, double gy, QN_Source& source) const {
-  const auto found = m_tags.find(m_grid.KeyOf(gx, gy));
-  if (found == m_tags.end()) return false;
-  source = found->second;
-  return true;
+  const Key key = m_grid.KeyOf(gx, gy);
+  for (size_t at = KeyHash{}(key) & m_mask;; at = (at + 1) & m_mask) {
+    const Slot& slot = m_tags[at];
+    if (slot.input < 0) return false;
+    if (slot.key == key) {
+      source = {slot.input, slot.vertex, 0.0};
+      return true;
+    }
+  }
+}
+
+Sources::~Sources() {
+  // The table's storage serves this thread's next run, unless it grew large.
+  if (m_tags.capacity() <= c_SpareSlots) t_spareTags.swap(m_tags);
 }
 
 void Sources::BuildEdges() {
   m_built = true;
-  std::vector<Box> boxes;
   bool any = false;
   for (size_t k = 0; k < m_inputs.size(); ++k) {
     const GridShape& s = m_inputs[k].placed;
     for (size_t p = 0; p < s.parts.size(); ++p) {
       const auto& xy = s.parts[p];
-      for (size_t i = 0; i + 1 < xy.size() / 2; ++i) {
-        const double x0 = xy[2 * i], y0 = xy[2 * i + 1], x1 = xy[2 * i + 2], y1 = xy[2 * i + 3];
+      for (size_t i = 0; i + 1 < xy.size() / 2; ++i)
         m_edges.push_back({static_cast<int32_t>(k), static_cast<int32_t>(p), static_cast<int32_t>(i)});
-        const Box b{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
-        boxes.push_back(b);
-        if (!any) m_extent = b;
+      for (size_t i = 0; i + 1 < xy.size(); i += 2) {
+        if (!any) m_extent = {xy[i], xy[i + 1], xy[i], xy[i + 1]};
         any = true;
-        m_extent = {std::min(m_extent.x0, b.x0), std::min(m_extent.y0, b.y0), std::max(m_extent.x1, b.x1),
-                    std::max(m_extent.y1, b.y1)};
+        m_extent = {std::min(m_extent.x0, xy[i]), std::min(m_extent.y0, xy[i + 1]), std::max(m_extent.x1, xy[i]),
+                    std::max(m_extent.y1, xy[i + 1])};
       }
     }
   }
-  m_tree.Build(boxes);
+  m_index.Build(m_edges.size(), m_extent, [&](size_t e) {
+    const Edge& edge = m_edges[e];
+    const double* xy = m_inputs[static_cast<size_t>(edge.input)].placed.parts[static_cast<size_t>(edge.part)].data() + 2 * edge.k;
+    return Box{std::min(xy[0], xy[2]), std::min(xy[1], xy[3]), std::max(xy[0], xy[2]), std::max(xy[1], xy[3])};
+  });
   // Snap-rounding moves a crossing by up to half a cell's diagonal; without a grid, GEOS's
   // crossings are exact to a few ulps of the coordinates.
   const double size = std::max({std::fabs(m_extent.x0), std::fabs(m_extent.x1), std::fabs(m_extent.y0), std::fabs(m_extent.y1), 1.0});
@@ -332,7 +367,7 @@ bool Sources::OnEdge(double gx, double gy, int32_t only, QN_Source& source, doub
   double r = m_reach;
   const double span = std::max(m_extent.x1 - m_extent.x0, m_extent.y1 - m_extent.y0) + std::hypot(gx - m_extent.x0, gy - m_extent.y0);
   for (;;) {
-    m_tree.Query({gx - r, gy - r, gx + r, gy + r}, consider);
+    m_index.Query({gx - r, gy - r, gx + r, gy + r}, consider);
     if (near.edge >= 0 || (any.edge >= 0 && any.d <= r * r) || r > 2 * span) break;
     r *= 4;
   }

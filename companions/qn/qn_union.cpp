@@ -6,6 +6,10 @@
 #include <numeric>
 #include <thread>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include "qn/qn_work.h"
 
 using namespace KOVA::qn;
@@ -43,8 +47,81 @@ Box Envelope(const GridShape& s) {
 
 // Pairs combine without a grid (far cheaper than snap-rounding at every step); a cluster's
 // answer goes onto the grid once at the end.
+bool ExtentOf(GEOSContextHandle_t h, const GEOSGeometry* g, Box& box) {
+  return GEOSisEmpty_r(h, g) == 0 && GEOSGeom_getExtent_r(h, g, &box.x0, &box.y0, &box.x1, &box.y1) == 1;
+}
+
+// The polygons of g apart from `other`'s extent into far (copies); the others into near (views).
+bool Split(GEOSContextHandle_t h, const GEOSGeometry* g, const Box& other, std::vector<GEOSGeometry*>& far,
+           std::vector<const GEOSGeometry*>& near) {
+  const int n = GEOSGetNumGeometries_r(h, g);
+  for (int i = 0; i < n; ++i) {
+    const GEOSGeometry* part = GEOSGetGeometryN_r(h, g, i);
+    Box box;
+    if (!part || GEOSisEmpty_r(h, part) == 1) continue;
+    if (!ExtentOf(h, part, box)) return false;
+    if (box.Meets(other)) {
+      near.push_back(part);
+      continue;
+    }
+    GEOSGeometry* copy = GEOSGeom_clone_r(h, part);
+    if (!copy) return false;
+    far.push_back(copy);
+  }
+  return true;
+}
+
+// Only the polygons that reach the other's extent are overlaid; the rest, disjoint from
+// everything of the other, come along unchanged (for the union and the symmetric difference
+// alike).
 GEOSGeometry* Combine(GEOSContextHandle_t h, bool symmetric, const GEOSGeometry* a, const GEOSGeometry* b) {
-  return symmetric ? GEOSSymDifference_r(h, a, b) : GEOSUnion_r(h, a, b);
+  auto overlay = [&](const GEOSGeometry* x, const GEOSGeometry* y) {
+    return symmetric ? GEOSSymDifference_r(h, x, y) : GEOSUnion_r(h, x, y);
+  };
+  Box ea, eb;
+  if (!ExtentOf(h, a, ea) || !ExtentOf(h, b, eb)) return overlay(a, b);
+  std::vector<GEOSGeometry*> parts;  // owned until handed to the collection
+  std::vector<const GEOSGeometry*> nearA, nearB;
+  auto drop = [&]() {
+    for (GEOSGeometry* g : parts) GEOSGeom_destroy_r(h, g);
+    return nullptr;
+  };
+  if (!Split(h, a, eb, parts, nearA)) return drop();
+  const size_t farA = parts.size();
+  if (!Split(h, b, ea, parts, nearB)) return drop();
+  const size_t farB = parts.size() - farA;
+  if (parts.empty()) return overlay(a, b);
+  if (!nearA.empty() || !nearB.empty()) {
+    // the near polygons of each side as one geometry (views copied), overlaid
+    auto gather = [&](const std::vector<const GEOSGeometry*>& near) -> GEOSGeometry* {
+      std::vector<GEOSGeometry*> copies;
+      for (const GEOSGeometry* g : near) copies.push_back(GEOSGeom_clone_r(h, g));
+      return Collection(h, GEOS_MULTIPOLYGON, copies);
+    };
+    // a side with nothing far takes part whole, uncopied
+    Geom x(farA ? gather(nearA) : nullptr, GeomDeleter{h}), y(farB ? gather(nearB) : nullptr, GeomDeleter{h});
+    if ((farA && !x) || (farB && !y)) return drop();
+    Geom both(overlay(farA ? x.get() : a, farB ? y.get() : b), GeomDeleter{h});
+    if (!both) return drop();
+    const int n = GEOSGetNumGeometries_r(h, both.get());
+    for (int i = 0; i < n; ++i) {
+      const GEOSGeometry* part = GEOSGetGeometryN_r(h, both.get(), i);
+      if (!part || GEOSGeomTypeId_r(h, part) != GEOS_POLYGON || GEOSisEmpty_r(h, part) == 1) continue;
+      GEOSGeometry* copy = GEOSGeom_clone_r(h, part);
+      if (!copy) return drop();
+      parts.push_back(copy);
+    }
+  }
+  return Collection(h, GEOS_MULTIPOLYGON, parts);
+}
+
+// The processors this process may run on.
+size_t UsableCores() {
+#ifdef __linux__
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<size_t>(CPU_COUNT(&set));
+#endif
+  return std::thread::hardware_concurrency();
 }
 
 // Runs work(handle, i) for i in [0, count): on the caller's handle alone for little work, else
@@ -62,7 +139,7 @@ bool ParallelFor(GEOSContextHandle_t h, size_t count, bool much, F&& work) {
       failure.store(2);
     }
   };
-  const unsigned cores = std::thread::hardware_concurrency();
+  const size_t cores = UsableCores();
   const size_t helpers = much && count > 1 ? std::min<size_t>({count - 1, cores > 1 ? cores - 1 : 0, 7}) : 0;
   std::vector<std::thread> threads;
   try {

@@ -150,6 +150,88 @@ class PackedTree {
   std::vector<std::vector<Box>> m_levels;  // level 0: the items' boxes in leaf order
 };
 
+// Items' boxes in the cells of a uniform grid over their extent (counted into one flat array, no
+// sort): built in linear time, for many small queries.
+class BucketGrid {
+ public:
+  // boxOf(i): item i's box, for i in [0, count).
+  template <class B>
+  void Build(size_t count, const Box& extent, B&& boxOf);
+  // Calls f(item) for every item in a cell that q meets (an item may come more than once).
+  template <class F>
+  void Query(const Box& q, F&& f) const {
+    if (m_nx == 0) return;
+    const size_t x0 = Cell(q.x0, m_extent.x0, m_nx), x1 = Cell(q.x1, m_extent.x0, m_nx);
+    const size_t y0 = Cell(q.y0, m_extent.y0, m_ny), y1 = Cell(q.y1, m_extent.y0, m_ny);
+    for (size_t y = y0; y <= y1; ++y)
+      for (size_t x = x0; x <= x1; ++x) {
+        const size_t c = y * m_nx + x;
+        for (uint32_t i = m_start[c]; i < m_start[c + 1]; ++i) f(m_items[i]);
+      }
+  }
+
+ private:
+  size_t Cell(double v, double origin, size_t n) const {
+    const double c = std::floor((v - origin) * m_inverse);
+    if (!(c > 0)) return 0;
+    return c >= static_cast<double>(n) ? n - 1 : static_cast<size_t>(c);
+  }
+  Box m_extent{0, 0, 0, 0};
+  double m_inverse = 0;  // cells per unit
+  size_t m_nx = 0, m_ny = 0;
+  std::vector<uint32_t> m_start;  // per cell, into m_items, and one past the last
+  std::vector<int32_t> m_items;
+};
+
+template <class B>
+void BucketGrid::Build(size_t n, const Box& extent, B&& boxOf) {
+  m_extent = extent;
+  m_nx = m_ny = 0;
+  m_start.clear();
+  m_items.clear();
+  if (n == 0) return;
+  // About two items a cell; coarser while long items would fill too many cells.
+  const double w = extent.x1 - extent.x0, h = extent.y1 - extent.y0;
+  const double cells = std::max(1.0, static_cast<double>(n) / 2);
+  double size = w > 0 && h > 0 ? std::sqrt(w * h / cells) : std::max(w, h) / cells;
+  if (!(size > 0)) size = 1;
+  auto span = [&](const Box& b, size_t& x0, size_t& x1, size_t& y0, size_t& y1) {
+    x0 = Cell(b.x0, extent.x0, m_nx);
+    x1 = Cell(b.x1, extent.x0, m_nx);
+    y0 = Cell(b.y0, extent.y0, m_ny);
+    y1 = Cell(b.y1, extent.y0, m_ny);
+  };
+  for (;;) {
+    m_inverse = 1 / size;
+    m_nx = static_cast<size_t>(std::min(4096.0, std::floor(w * m_inverse) + 1));
+    m_ny = static_cast<size_t>(std::min(4096.0, std::floor(h * m_inverse) + 1));
+    double entries = 0;
+    for (size_t i = 0; i < n; ++i) {
+      size_t x0, x1, y0, y1;
+      span(boxOf(i), x0, x1, y0, y1);
+      entries += static_cast<double>(x1 - x0 + 1) * static_cast<double>(y1 - y0 + 1);
+    }
+    if (entries <= 8.0 * static_cast<double>(n) + 64 || (m_nx == 1 && m_ny == 1)) break;
+    size *= 2;
+  }
+  m_start.assign(m_nx * m_ny + 1, 0);
+  for (size_t i = 0; i < n; ++i) {
+    size_t x0, x1, y0, y1;
+    span(boxOf(i), x0, x1, y0, y1);
+    for (size_t y = y0; y <= y1; ++y)
+      for (size_t x = x0; x <= x1; ++x) ++m_start[y * m_nx + x + 1];
+  }
+  for (size_t c = 0; c + 1 < m_start.size(); ++c) m_start[c + 1] += m_start[c];
+  m_items.resize(m_start.back());
+  std::vector<uint32_t> fill(m_start.begin(), m_start.end() - 1);
+  for (size_t i = 0; i < n; ++i) {
+    size_t x0, x1, y0, y1;
+    span(boxOf(i), x0, x1, y0, y1);
+    for (size_t y = y0; y <= y1; ++y)
+      for (size_t x = x0; x <= x1; ++x) m_items[fill[y * m_nx + x]++] = static_cast<int32_t>(i);
+  }
+}
+
 // One input of a run.
 struct RunInput {
   const QN_Paths* paths = nullptr;
@@ -158,11 +240,20 @@ struct RunInput {
 };
 
 // Where grid points lie on the inputs: input vertices by their grid cell (the lowest input's
-// first vertex wins), and for other points the input edges near them, through a packed tree
+// first vertex wins), and for other points the input edges near them, through a bucket grid
 // built on the first such query.
 class Sources {
  public:
+  // The tags: open addressing, a power of two of slots, linear probes.
+  struct Slot {
+    Key key;
+    int32_t input;  // -1: free
+    int32_t vertex;
+  };
   Sources(const Grid& grid, const std::vector<RunInput>& inputs);
+  ~Sources();
+  Sources(const Sources&) = delete;
+  Sources& operator=(const Sources&) = delete;
   // An input vertex whose image the grid point is: false when none.
   bool Image(double gx, double gy, QN_Source& source) const;
   // The edge a grid point lies on: the lowest input with an edge within the grid's reach, the
@@ -182,9 +273,10 @@ class Sources {
   void BuildEdges();
   const Grid& m_grid;
   const std::vector<RunInput>& m_inputs;
-  std::unordered_map<Key, QN_Source, KeyHash> m_tags;
+  std::vector<Slot> m_tags;
+  size_t m_mask = 0;
   std::vector<Edge> m_edges;
-  PackedTree m_tree;
+  BucketGrid m_index;
   bool m_built = false;
   double m_reach = 0;
   Box m_extent{0, 0, 0, 0};

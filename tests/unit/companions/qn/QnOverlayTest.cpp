@@ -656,6 +656,26 @@ TEST_F(QnOverlay, LoneInputsComeBackWhole) {
   CheckSources(r, {&ccw, &bowtie}, {true, true}, 1e-12, "lone");
 }
 
+TEST_F(QnOverlay, InvalidMembersTakeTheirValidForm) {
+  // A bow-tie (two triangles of area 1 meeting at (1, 1)) with a square over its right half, and
+  // a ring given twice: each input counts in its simplified form.
+  Parts bowtie;
+  bowtie.Add({0, 0, 0, 2, 2, 0, 2, 2, 0, 0});
+  Parts square;
+  square.Add(Square(1.5, 0, 2));
+  Parts twice;
+  twice.Add(Square(-3, 0, 2));
+  twice.Add(Square(-3, 0, 2));
+  Parts neighbour;
+  neighbour.Add(Square(-2, 0, 1));
+  // right triangle (x from 1 to 2, |y - 1| <= x - 1) less the square's part x >= 1.5: the
+  // triangle's area left of 1.5 is 0.25; square 4; the left triangle 1
+  EXPECT_NEAR(ResultArea(Union({bowtie, square}, false)), 1 + 0.25 + 4, 1e-12);
+  // a ring given twice is kept once (as simplification keeps it), the neighbour half inside it
+  EXPECT_NEAR(ResultArea(Union({twice, neighbour}, false)), 4, 1e-12);
+  EXPECT_NEAR(ResultArea(Union({twice}, false)), 4, 1e-12);  // alone
+}
+
 // The answers of one thread, to compare with those of many.
 std::vector<std::vector<double>> Answers(void* context) {
   std::vector<std::vector<double>> out;
