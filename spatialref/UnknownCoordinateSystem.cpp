@@ -706,7 +706,6 @@ void g_SelectDefaultGrid(const WKSEnvelope& extent, ISpatialReference** grid) {
 void g_DefineDensificationTolerances(ISpatialReference* sr, double& tolerance1, double& tolerance2) {
   tolerance1 = tolerance2 = NumericConstants::TheNaN;
   if (!sr) return;
-  ObAutoLock lock(QNSection());
   ComPtr<ISpatialReferenceTolerance> given;
   if (FAILED(given.QueryFrom(sr))) return;
   double current = NumericConstants::TheNaN;

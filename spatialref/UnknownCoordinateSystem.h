@@ -108,9 +108,9 @@ class UnknownCoordinateSystem : public Unknown,
 void g_SelectDefaultGrid(const WKSEnvelope& extent, ISpatialReference** grid);
 
 // The two deviations curves are densified with before an engine run, from the XY tolerance of
-// sr and its default XY tolerance (read on a private copy: sr is never changed): the finer is
-// half the smaller of the two, the coarser the larger; a NaN tolerance gives half the default
-// and the default. Both NaN for a null sr or one without tolerances.
+// sr and its default XY tolerance (read on a private copy: sr is never changed, so no lock is
+// taken): the finer is half the smaller of the two, the coarser the larger; a NaN tolerance
+// gives half the default and the default. Both NaN for a null sr or one without tolerances.
 void g_DefineDensificationTolerances(ISpatialReference* sr, double& tolerance1, double& tolerance2);
 
 }  // namespace KOVA

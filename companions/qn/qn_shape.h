@@ -4,7 +4,8 @@
 // Coordinates are taken on the run's grid: the false origin subtracted and, with units > 0,
 // rounded to the nearest multiple of 1 / units (snap-rounding). A result vertex that is an
 // input vertex's image on the grid takes back that vertex's exact coordinates, Z, M and ID; a
-// new vertex (a crossing) has NaN Z and M and ID 0. Rings of an area result come grouped by
+// new vertex (a crossing) lies on an input edge and takes Z and M interpolated along it (NaN
+// when an end has none) and the ends' ID when they share one, else 0. Rings of an area result come grouped by
 // containment, each exterior clockwise followed by its holes, counter-clockwise.
 #pragma once
 
@@ -55,7 +56,9 @@ struct QN_Paths {
 // index among a union's inputs), the index into that input's arrays of the vertex starting the
 // input edge it lies on, and its fraction along that edge toward the part's next vertex (0: the
 // input vertex's image itself; a ring's last edge runs back to its first vertex). A vertex on
-// several inputs names the lowest input. input -1: on no input edge (should not happen).
+// several inputs names the lowest input; an input vertex's image names that vertex (the lowest
+// input's where images of several meet) even where it also lies on a lower input's edge.
+// input -1: on no input edge (should not happen).
 struct QN_Source {
   int32_t input = -1;
   int32_t vertex = -1;
@@ -90,11 +93,22 @@ QN_Status QN_Shape_Simplify(void* context, const QN_Grid& grid, const QN_Paths& 
 // (the isolated crossings and touches of two path shapes). Both inputs on the one grid. Area
 // results as QN_Shape_Simplify gives them; path results planarized and merged at vertices where
 // only two of them meet.
+// A path with an area (either first): the path's stretches inside the area for an intersection
+// or clip, outside it for a difference or symmetric difference, each in the path's direction.
+// Two paths: the lines of the set operation, each stretch in the direction of the input it lies
+// on (the first where both). Two areas into paths, and any pair into points: the areas' rings
+// taken as paths; points are the crossings and touches of the two, whatever the option. An
+// unknown option, kind or pair: {2,13}. One retry on valid copies of area inputs when GEOS
+// fails.
 QN_Status QN_Shape_Overlay(void* context, const QN_Grid& grid, const QN_Paths& a, int32_t kindA, const QN_Paths& b,
                            int32_t kindB, int32_t option, int32_t resultKind, QN_PathsResult* result);
 
 // The union of count area shapes (with symmetricDifference: what an odd number of them covers).
 // Inputs clustered by overlapping envelopes, each cluster unioned pairwise bottom-up, a lone
-// input taken without overlay. Sources name the input's index.
+// input taken without overlay (as it is when valid, else its valid form). Pairs combine without
+// the grid and each cluster's answer is snapped onto it once; the pairs of a round run at once on
+// helper threads, each with its own GEOS context, when the inputs are large: the same pairing,
+// and so the same answer, whatever the threads. Empty inputs are skipped. Sources name the
+// input's index.
 QN_Status QN_Shape_UnionAreas(void* context, const QN_Grid& grid, const QN_Paths* inputs, int32_t count,
                               bool symmetricDifference, QN_PathsResult* result);

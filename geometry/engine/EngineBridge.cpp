@@ -6,9 +6,12 @@
 
 #include "framework/ThreadGlobals.h"
 #include "framework/Unknown.h"
+#include "geometry/core/ToleranceScope.h"
 #include "geometry/formats/ShapeBuffer.h"
+#include "geometry/polycurves/PolyBase.h"
 #include "geometry/polycurves/core/ShapeWriter.h"
-#include "qn/QNSection.h"
+#include "kernel/Vector.h"
+#include "spatialref/UnknownCoordinateSystem.h"
 #include "vexa/results.h"
 #include "vexa/spatialref.h"
 
@@ -73,35 +76,29 @@ QN_Grid EngineGrid(IGeometry* geometry) {
   return grid;
 }
 
-namespace {
-
-bool Modifiers(uint32_t basic, uint32_t word, bool& polygon, uint32_t& mods) {
-  using namespace PolyCore;
-  switch (basic) {
-    case kovaShapePolyline: polygon = false; mods = 0; return true;
-    case kovaShapePolygon: polygon = true; mods = 0; return true;
-    case kovaShapePolylineZ: polygon = false; mods = c_ShapeZBit; return true;
-    case kovaShapePolygonZ: polygon = true; mods = c_ShapeZBit; return true;
-    case kovaShapePolylineZM: polygon = false; mods = c_ShapeZBit | c_ShapeMBit; return true;
-    case kovaShapePolygonZM: polygon = true; mods = c_ShapeZBit | c_ShapeMBit; return true;
-    case kovaShapePolylineM: polygon = false; mods = c_ShapeMBit; return true;
-    case kovaShapePolygonM: polygon = true; mods = c_ShapeMBit; return true;
-    case kovaShapeGeneralPolyline: polygon = false; mods = word & 0xF0000000u; return true;
-    case kovaShapeGeneralPolygon: polygon = true; mods = word & 0xF0000000u; return true;
-    default: return false;
+void EngineTolerances(IGeometry* geometry, const WKSEnvelope& extent, ISpatialReference** used, double& fine,
+                      double& coarse) {
+  fine = coarse = c_WKSNaN;
+  ComPtr<ISpatialReference> sr;
+  geometry->get_SpatialReference(sr.Address());
+  if (sr) g_DefineDensificationTolerances(sr.Get(), fine, coarse);
+  if (std::isnan(fine) || std::isnan(coarse)) {
+    sr.Reset();
+    g_SelectDefaultGrid(extent, sr.Address());
+    if (!sr) throw std::bad_alloc();
+    g_DefineDensificationTolerances(sr.Get(), fine, coarse);
   }
+  if (used) *used = sr.Detach();
 }
 
-bool ReadValues(Shape::Reader& r, std::vector<double>& out, size_t n) {
-  if (!r.Skip(16) || !r.Has(8 * n)) return false;
-  out.resize(n);
-  for (size_t i = 0; i < n; ++i) r.ReadCoordinate(out[i]);
-  return true;
+double EngineDeviation(IGeometry* geometry, const WKSEnvelope& extent) {
+  double fine = 0, coarse = 0;
+  EngineTolerances(geometry, extent, nullptr, fine, coarse);
+  const PolyBase* own = PolyBase::OwnOf(geometry);
+  return own && own->SplitMark() ? fine : coarse;
 }
 
-}  // namespace
-
-HRESULT ReadEngineInput(IGeometry* geometry, EngineInput& input) {
+HRESULT ReadEngineInput(IGeometry* geometry, EngineInput& input, double deviation) {
   ComPtr<IKOVAShape2> shape;
   if (!geometry || FAILED(shape.QueryFrom(geometry))) return E_INVALIDARG;
   LONG size = 0;
@@ -111,46 +108,35 @@ HRESULT ReadEngineInput(IGeometry* geometry, EngineInput& input) {
   std::vector<BYTE> bytes(static_cast<size_t>(size));
   if (FAILED(hr = shape->ExportToKOVAShapeEx2(kovaShapeExportDefaults, &size, bytes.data()))) return hr;
   if (size < 4 || static_cast<size_t>(size) > bytes.size()) return E_INVALIDARG;
-  Shape::Reader r(bytes.data(), static_cast<size_t>(size));
-  uint32_t word = 0;
-  r.ReadUInt32(word);
-  EngineInput in;
-  uint32_t mods = 0;
-  if (Shape::BasicType(word) == 0) {  // an empty geometry writes the null shape
+  const size_t length = static_cast<size_t>(size);
+  if (Shape::BasicType(Shape::UInt32At(bytes.data())) == 0) {  // an empty geometry writes the null shape
     kovaGeometryType type = kovaGeometryNull;
     geometry->get_GeometryType(&type);
     if (type != kovaGeometryPolygon && type != kovaGeometryPolyline) return E_INVALIDARG;
+    EngineInput in;
     in.polygon = type == kovaGeometryPolygon;
     input = std::move(in);
     return S_OK;
   }
-  if (!Modifiers(Shape::BasicType(word), word, in.polygon, mods)) return E_INVALIDARG;
+  EngineInput in;
   in.grid = EngineGrid(geometry);
-  int32_t parts = 0, points = 0;
-  if (!r.Skip(32) || !r.ReadInt32(parts) || !r.ReadInt32(points)) return E_INVALIDARG;
-  if (parts < 0 || points < 0 || !r.Has(4 * static_cast<size_t>(parts) + 16 * static_cast<size_t>(points)))
-    return E_INVALIDARG;
-  in.starts.resize(static_cast<size_t>(parts));
-  for (auto& s : in.starts) r.ReadInt32(s);
-  in.xy.resize(2 * static_cast<size_t>(points));
-  for (auto& v : in.xy) r.ReadDouble(v);
-  const size_t n = static_cast<size_t>(points);
-  using namespace PolyCore;
-  if ((mods & c_ShapeZBit) && !(in.hasZ = ReadValues(r, in.z, n))) return E_INVALIDARG;
-  if ((mods & c_ShapeMBit) && !(in.hasM = ReadValues(r, in.m, n))) return E_INVALIDARG;
-  if (mods & c_ShapeCurveBit) {
-    int32_t curves = 0;
-    if (!r.ReadInt32(curves) || curves < 0) return E_INVALIDARG;
-    if (curves > 0) return E_NOTIMPL;
-  }
-  if (mods & c_ShapeIDBit) {
-    if (!r.Has(4 * n)) return E_INVALIDARG;
-    in.id.resize(n);
-    for (auto& v : in.id) r.ReadInt32(v);
-    in.hasID = true;
+  if (!(Shape::UInt32At(bytes.data()) & PolyCore::c_ShapeCurveBit)) {
+    if (FAILED(hr = g_ReadEngineShape(bytes.data(), length, deviation, in))) return hr;
+  } else {
+    // Curves are read and densified under the geometry's tolerances, as its Densify runs.
+    ToleranceScope scope(geometry, true, 0, false);
+    if (std::isnan(deviation) && length >= 36) {
+      const WKSEnvelope extent{Shape::DoubleAt(bytes.data() + 4), Shape::DoubleAt(bytes.data() + 12),
+                               Shape::DoubleAt(bytes.data() + 20), Shape::DoubleAt(bytes.data() + 28)};
+      deviation = EngineDeviation(geometry, extent);
+    }
+    const double half = 0.5 * Vector2D::ToleranceInForce(0);
+    if (!(deviation >= half)) deviation = half;
+    if (FAILED(hr = g_ReadEngineShape(bytes.data(), length, deviation, in))) return hr;
   }
   // A grid that cannot hold the coordinates (a domain that misses the geometry) is not used.
   const double cells = 4503599627370496.0;
+  const size_t n = in.xy.size() / 2;
   for (size_t i = 0; i < n && in.grid.units > 0; ++i)
     if (!(std::fabs(in.xy[2 * i] - in.grid.xOrigin) * in.grid.units <= cells) ||
         !(std::fabs(in.xy[2 * i + 1] - in.grid.yOrigin) * in.grid.units <= cells))
@@ -159,43 +145,9 @@ HRESULT ReadEngineInput(IGeometry* geometry, EngineInput& input) {
   return S_OK;
 }
 
-std::vector<BYTE> WriteEngineResult(const EngineOutputForm& input, const EngineInput* const*, size_t,
+std::vector<BYTE> WriteEngineResult(const EngineOutputForm& form, const EngineInput* const* inputs, size_t inputCount,
                                     const QN_PathsResult& result) {
-  using namespace PolyCore;
-  const size_t parts = result.partStarts.size(), n = result.xy.size() / 2;
-  uint32_t mods = (input.hasZ ? c_ShapeZBit : 0) | (input.hasM ? c_ShapeMBit : 0) | (input.hasID ? c_ShapeIDBit : 0);
-  size_t bytes = c_ShapeHeaderBytes + 4 * parts + 16 * n;
-  if (input.hasZ) bytes += 16 + 8 * n;
-  if (input.hasM) bytes += 16 + 8 * n;
-  if (input.hasID) bytes += 4 * n;
-  std::vector<BYTE> out(bytes);
-  Shape::Writer w(out.data(), out.size());
-  w.WriteUInt32(ShapeTypeWord(input.polygon, mods));
-  double box[4] = {c_WKSNaN, c_WKSNaN, c_WKSNaN, c_WKSNaN};
-  for (size_t i = 0; i < n; ++i) {
-    const double x = result.xy[2 * i], y = result.xy[2 * i + 1];
-    if (i == 0 || x < box[0]) box[0] = x;
-    if (i == 0 || y < box[1]) box[1] = y;
-    if (i == 0 || x > box[2]) box[2] = x;
-    if (i == 0 || y > box[3]) box[3] = y;
-  }
-  for (double v : box) w.WriteDouble(v);
-  w.WriteInt32(static_cast<int32_t>(parts));
-  w.WriteInt32(static_cast<int32_t>(n));
-  for (int32_t s : result.partStarts) w.WriteInt32(s);
-  for (double v : result.xy) w.WriteDouble(v);
-  auto values = [&](const std::vector<double>& v) {
-    ShapeRange range;
-    for (double x : v) range.Add(x);
-    w.WriteCoordinate(range.lo, 0);
-    w.WriteCoordinate(range.hi, 0);
-    for (double x : v) w.WriteCoordinate(x, 0);
-  };
-  if (input.hasZ) values(result.z);
-  if (input.hasM) values(result.m);
-  if (input.hasID)
-    for (int32_t v : result.id) w.WriteInt32(v);
-  return out;
+  return g_WriteEngineShape(form, inputs, inputCount, result);
 }
 
 void* EngineContext() {
@@ -205,7 +157,6 @@ void* EngineContext() {
 }
 
 QN_Status g_QNIsSimple(const EngineInput& input, kovaNonSimpleReasonEnum* reason) {
-  ObAutoLock lock(QNSection());
   void* context = EngineContext();
   int32_t engineReason = 0;
   const QN_Status status = QN_Shape_Validate(context, input.grid, input.View(),
@@ -215,7 +166,6 @@ QN_Status g_QNIsSimple(const EngineInput& input, kovaNonSimpleReasonEnum* reason
 }
 
 QN_Status g_QNSimplify(const EngineInput& input, std::vector<BYTE>& buffer) {
-  ObAutoLock lock(QNSection());
   void* context = EngineContext();
   QN_PathsResult result;
   const QN_Status status =

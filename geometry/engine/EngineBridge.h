@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
+#include "geometry/engine/EngineShapes.h"
 #include "qn/qn.h"
 #include "qn/qn_shape.h"
 #include "vexa/geometry.h"
@@ -20,7 +22,8 @@ namespace KOVA {
 // HRESULT (a positive code would read as success).
 HRESULT g_QNStatus2HRESULT(const QN_Status& status, long& messageId);
 
-// A linear polyline or polygon as the engine takes it.
+// A polyline or polygon as the engine takes it: straight segments only, its curves densified
+// into chords that the curve map ties back to them.
 struct EngineInput {
   bool polygon = false;
   bool hasZ = false, hasM = false, hasID = false;
@@ -28,13 +31,24 @@ struct EngineInput {
   std::vector<double> xy, z, m;
   std::vector<int32_t> id;
   QN_Grid grid;
+  EngineCurveMap curves;  // empty for an input of lines
   QN_Paths View() const;
 };
 
-// Reads the geometry's shape buffer (one export). E_NOTIMPL for curved segments, which the
-// engine does not take yet; E_INVALIDARG for a geometry that is no polyline or polygon or a
-// buffer whose counts do not fit it.
-HRESULT ReadEngineInput(IGeometry* geometry, EngineInput& input);
+// Reads the geometry's shape buffer (one export), its curves densified within deviation (NaN:
+// the coarser densification tolerance of its spatial reference, or of the default grid of its
+// extent, the finer one for a geometry that curve splitting marked; never below half the XY
+// tolerance, as the library's Densify holds it). E_INVALIDARG for a geometry that is no
+// polyline or polygon or a buffer whose counts do not fit it.
+HRESULT ReadEngineInput(IGeometry* geometry, EngineInput& input,
+                        double deviation = std::numeric_limits<double>::quiet_NaN());
+// The two densification tolerances of the geometry's spatial reference, or of the default grid
+// of its extent when it has none with tolerances, and (used, may be null) that reference.
+// Throws std::bad_alloc.
+void EngineTolerances(IGeometry* geometry, const WKSEnvelope& extent, ISpatialReference** used, double& fine,
+                      double& coarse);
+// The deviation ReadEngineInput densifies the geometry's curves with when none is given.
+double EngineDeviation(IGeometry* geometry, const WKSEnvelope& extent);
 // The grid of the geometry's spatial reference (false origin and units); none (units 0) when
 // it has no spatial reference or no usable grid.
 QN_Grid EngineGrid(IGeometry* geometry);
@@ -47,7 +61,9 @@ struct EngineOutputForm {
   }
 };
 // The shape buffer of a polyline or polygon result; `inputs` are the engine's inputs in the
-// order the result's sources name them.
+// order the result's sources name them. Input vertices come back with their exact XY, Z, M and
+// ID, runs of chords as the pieces of their curves (g_WriteEngineShape). Runs under the
+// tolerance in force (the first input geometry's scope).
 std::vector<BYTE> WriteEngineResult(const EngineOutputForm& form, const EngineInput* const* inputs, size_t inputCount,
                                     const QN_PathsResult& result);
 

@@ -2,6 +2,7 @@
 
 #include "framework/Messages.h"
 #include "geometry/engine/EngineBridge.h"
+#include "geometry/engine/EngineOverlay.h"
 #include "vexa/clsid.h"
 #include "vexa/multipoint.h"
 #include "vexa/spatialref.h"
@@ -30,68 +31,42 @@ void TopologyEngineCom::KeepForThread() {
   vxCountObject(static_cast<Unknown*>(this), -1);
 }
 
-HRESULT TopologyEngineCom::Failed(QN_Status status, REFIID iid) {
-  long message = 0;
-  const HRESULT hr = g_QNStatus2HRESULT(status, message);
-  return message > 0 ? Error(hr, static_cast<unsigned short>(message), 0, iid) : Error(hr, static_cast<unsigned short>(0), 0, iid);
-}
-
-namespace {
-
-// The input, or the failure to record: curves wait for curve splitting.
-HRESULT Read(UnknownErrorBase* self, IGeometry* geometry, REFIID iid, EngineInput& input) {
-  const HRESULT hr = ReadEngineInput(geometry, input);
-  if (hr == E_NOTIMPL) return self->Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, iid);
-  if (FAILED(hr)) return self->Error(hr, static_cast<unsigned short>(0), 0, iid);
-  return hr;
-}
-
-}  // namespace
-
 HRESULT TopologyEngineCom::Simplify(IGeometry* geometry, REFIID iid, IGeometry** result) {
   if (!result) return E_POINTER;
   *result = nullptr;
   if (!geometry) return E_POINTER;
-  return vxGuard(this, iid, [&]() -> HRESULT {
-    EngineInput input;
-    HRESULT hr = Read(this, geometry, iid, input);
-    if (FAILED(hr)) return hr;
-    std::vector<BYTE> buffer;
-    const QN_Status status = g_QNSimplify(input, buffer);
-    if (status.code != 0) return Failed(status, iid);
-    // One import into a new geometry of the input's class and spatial reference.
-    ComPtr<IGeometry> made;
-    if (FAILED(hr = made.CreateInstance(input.polygon ? CLSID_Polygon : CLSID_Polyline))) return hr;
-    ComPtr<ISpatialReference> sr;
-    geometry->get_SpatialReference(sr.Address());
-    if (sr) made->putref_SpatialReference(sr.Get());
-    ComPtr<IKOVAShape2> shape;
-    if (FAILED(hr = shape.QueryFrom(made.Get()))) return hr;
-    LONG size = static_cast<LONG>(buffer.size());
-    if (FAILED(hr = shape->ImportFromKOVAShapeEx(kovaShapeImportDefaults, &size, buffer.data())))
-      return Error(hr, static_cast<unsigned short>(0), 0, iid);
-    ComPtr<ITopologicalOperator2> topology;
-    if (SUCCEEDED(topology.QueryFrom(made.Get()))) topology->put_IsKnownSimple(VARIANT_TRUE);
-    *result = made.Detach();
-    return S_OK;
-  });
+  return vxGuard(this, iid, [&]() -> HRESULT { return g_EngineSimplify(this, geometry, iid, result); });
 }
 
 HRESULT TopologyEngineCom::IsSimple(IGeometry* geometry, REFIID iid, kovaNonSimpleReasonEnum* reason,
                                     VARIANT_BOOL* simple) {
   if (!geometry || !simple) return E_POINTER;
   *simple = VARIANT_FALSE;
-  return vxGuard(this, iid, [&]() -> HRESULT {
-    EngineInput input;
-    HRESULT hr = Read(this, geometry, iid, input);
-    if (FAILED(hr)) return hr;
-    kovaNonSimpleReasonEnum why = 0;
-    const QN_Status status = g_QNIsSimple(input, &why);
-    if (status.code != 0) return Failed(status, iid);
-    if (reason) *reason = why;
-    *simple = why == 0 ? VARIANT_TRUE : VARIANT_FALSE;
-    return why == 0 ? S_OK : S_FALSE;
+  return vxGuard(this, iid, [&]() -> HRESULT { return g_EngineIsSimple(this, geometry, iid, reason, simple); });
+}
+
+HRESULT TopologyEngineCom::Overlay(LONG option, IGeometry* a, IGeometry* b, kovaGeometryDimension dimension,
+                                   REFIID iid, IGeometry** result) {
+  if (!result) return E_POINTER;
+  *result = nullptr;
+  if (!a || !b) return E_POINTER;
+  const HRESULT hr =
+      vxGuard(this, iid, [&]() -> HRESULT { return g_EngineOverlay(this, option, a, b, dimension, iid, result); });
+  if (FAILED(hr) && *result) {  // a failed run hands out nothing
+    (*result)->Release();
+    *result = nullptr;
+  }
+  return hr;
+}
+
+HRESULT TopologyEngineCom::UnionPolygons(VARIANT_BOOL symmetricDifference, IGeometry* output, LONG count,
+                                         IGeometry* const* inputs, REFIID iid) {
+  if (!output || (count > 0 && !inputs)) return E_POINTER;
+  const HRESULT hr = vxGuard(this, iid, [&]() -> HRESULT {
+    return g_EngineUnionPolygons(this, symmetricDifference != VARIANT_FALSE, output, count, inputs, iid);
   });
+  if (FAILED(hr) && hr != E_POINTER && hr != E_INVALIDARG) output->SetEmpty();
+  return hr;
 }
 
 }  // namespace KOVA

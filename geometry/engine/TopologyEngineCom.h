@@ -26,9 +26,12 @@ class TopologyEngineCom : public Unknown, public ITopologyEngineOperations {
   HRESULT Simplify(IGeometry* geometry, REFIID iid, IGeometry** result) override;
   HRESULT IsSimple(IGeometry* geometry, REFIID iid, kovaNonSimpleReasonEnum* reason, VARIANT_BOOL* simple) override;
   void KeepForThread() override;
+  HRESULT Overlay(LONG option, IGeometry* a, IGeometry* b, kovaGeometryDimension dimension, REFIID iid,
+                  IGeometry** result) override;
+  HRESULT UnionPolygons(VARIANT_BOOL symmetricDifference, IGeometry* output, LONG count, IGeometry* const* inputs,
+                        REFIID iid) override;
 
  private:
-  HRESULT Failed(QN_Status status, REFIID iid);
   bool m_uncounted = false;
 };
 

@@ -13,6 +13,7 @@
 #include "geometry/operators/Operand3DReader.h"
 #include "geometry/operators/PairKernels.h"
 #include "geometry/operators/PointSetOperations.h"
+#include "geometry/operators/PolycurveSetOperations.h"
 
 namespace KOVA {
 
@@ -178,8 +179,8 @@ constexpr Entry c_Entries[] = {
 // clang-format on
 
 // The set operations' rows: the caller's first operand first unless mirrored (the swapped key
-// hands the kernel its operands swapped, with inCallerOrder false). Polyline and polygon
-// overlays and unions are the topology engine's.
+// hands the kernel its operands swapped, with inCallerOrder false). The polylines' and
+// polygons' cells are the engine entries below.
 struct SetEntry {
   Op operation;
   int first, second;  // the kernel's order
@@ -187,7 +188,6 @@ struct SetEntry {
   bool mirrored;
 };
 namespace S = SetKernels;
-constexpr PairSetKernel c_Engine = nullptr;
 
 // clang-format off
 constexpr SetEntry c_SetEntries[] = {
@@ -199,15 +199,10 @@ constexpr SetEntry c_SetEntries[] = {
   {Op::Intersect, Po,  Pt,  S::IntersectPoPt,   M},
   {Op::Intersect, Pl,  Mpt, S::IntersectPlMpt,  M},
   {Op::Intersect, Po,  Mpt, S::IntersectPoMpt,  M},
-  {Op::Intersect, Pl,  Pl,  c_Engine,           O},
-  {Op::Intersect, Pl,  Po,  c_Engine,           M},
-  {Op::Intersect, Po,  Po,  c_Engine,           O},
   // ---- Union: equal dimensions only --------------------------------------------------------
   {Op::Union, Pt,  Pt,  S::UnionPtPt,   O},
   {Op::Union, Pt,  Mpt, S::UnionPtMpt,  M},
   {Op::Union, Mpt, Mpt, S::UnionMptMpt, O},
-  {Op::Union, Pl,  Pl,  c_Engine,       O},
-  {Op::Union, Po,  Po,  c_Engine,       O},
   // ---- Difference: a minus b, never swapped ------------------------------------------------
   {Op::Difference, Pt,  Pt,  S::DifferencePtPt,   O},
   {Op::Difference, Pt,  Mpt, S::DifferencePtMpt,  O},
@@ -217,17 +212,33 @@ constexpr SetEntry c_SetEntries[] = {
   {Op::Difference, Mpt, Mpt, S::DifferenceMptMpt, O},
   {Op::Difference, Mpt, Pl,  S::DifferenceMptPl,  O},
   {Op::Difference, Mpt, Po,  S::DifferenceMptPo,  O},
-  {Op::Difference, Pl,  Pl,  c_Engine,            O},
-  {Op::Difference, Pl,  Po,  c_Engine,            O},
-  {Op::Difference, Po,  Po,  c_Engine,            O},
   // ---- SymmetricDifference -----------------------------------------------------------------
   {Op::SymmetricDifference, Pt,  Pt,  S::SymmetricDifferencePtPt,   O},
   {Op::SymmetricDifference, Pt,  Mpt, S::SymmetricDifferencePtMpt,  M},
   {Op::SymmetricDifference, Mpt, Mpt, S::SymmetricDifferenceMptMpt, O},
-  {Op::SymmetricDifference, Pl,  Pl,  c_Engine,                     O},
-  {Op::SymmetricDifference, Po,  Po,  c_Engine,                     O},
 };
 // clang-format on
+
+// The topology engine's cells, each key in the caller's order (the engine puts a line before an
+// area itself). The intersection takes every pair of the types of dimension above 1 that read
+// as polylines and polygons (multipatches wait).
+struct OverlayEntry {
+  Op operation;
+  int first, second;
+  PairOverlayKernel kernel;
+};
+// clang-format off
+constexpr OverlayEntry c_OverlayEntries[] = {
+  {Op::Difference,          Pl, Pl, S::OverlayDifference},
+  {Op::Difference,          Pl, Po, S::OverlayDifference},
+  {Op::Difference,          Po, Po, S::OverlayDifference},
+  {Op::SymmetricDifference, Pl, Pl, S::OverlaySymmetricDifference},
+  {Op::SymmetricDifference, Po, Po, S::SymmetricDifferencePoPo},
+  {Op::Union,               Pl, Pl, S::UnionPlPl},
+  {Op::Union,               Po, Po, S::UnionPoPo},
+};
+// clang-format on
+constexpr int c_OverlayIntersectTypes[] = {Pl, Po, Env, kovaGeometryPath, Ri, Li, Arc, Bez, Ela};
 
 constexpr size_t c_KeySlots = c_PairTableLastKey + 1;
 constexpr size_t c_Operations = static_cast<size_t>(Op::Count);
@@ -246,6 +257,9 @@ struct Table {
       AddSet(e.operation, PairTableKey(e.first, e.second), e.kernel, false);
       if (e.mirrored && e.first != e.second) AddSet(e.operation, PairTableKey(e.second, e.first), e.kernel, true);
     }
+    for (const OverlayEntry& e : c_OverlayEntries) AddOverlay(e.operation, PairTableKey(e.first, e.second), e.kernel);
+    for (int first : c_OverlayIntersectTypes)
+      for (int second : c_OverlayIntersectTypes) AddOverlay(Op::Intersect, PairTableKey(first, second), S::OverlayIntersect);
     // The 3D kernels' rows come as their own data, each key once, with its operand order.
     const std::span<const PairTableKernel> disjoint = g_Disjoint3DRowKernels();
     for (size_t i = 0; i < disjoint.size(); ++i) {
@@ -262,6 +276,10 @@ struct Table {
   void AddSet(Op operation, int key, PairSetKernel kernel, bool swapped) {
     Add(operation, c_In2D, key, nullptr, swapped);
     rows.back().setKernel = kernel;
+  }
+  void AddOverlay(Op operation, int key, PairOverlayKernel kernel) {
+    Add(operation, c_In2D, key, nullptr, false);
+    rows.back().overlay = kernel;
   }
   void Add(Op operation, uint8_t dims, int key, PairTableKernel kernel, bool swapped) {
     rows.push_back({operation, dims, static_cast<int16_t>(key), kernel, swapped});

@@ -52,6 +52,10 @@ using PairTableKernel = HRESULT (*)(IGeometry* first, IGeometry* second, bool is
 // order (false when the row swapped them), and the new result, reference count 1.
 using PairSetKernel = HRESULT (*)(IGeometry* first, IGeometry* second, bool inCallerOrder, IGeometry** result);
 
+// A cell the topology engine answers: the operands in the caller's order, the dimension asked
+// for (-1 the lower of the two), the new result.
+using PairOverlayKernel = HRESULT (*)(IGeometry* a, IGeometry* b, kovaGeometryDimension dimension, IGeometry** result);
+
 // In which requests a row holds: the 2D and the 3D form of an operation may differ.
 enum PairDims : uint8_t { c_In2D = 1, c_In3D = 2, c_InBoth = 3 };
 
@@ -62,6 +66,7 @@ struct PairRow {
   PairTableKernel kernel;  // null: answered by a later piece of work (E_NOTIMPL)
   bool swapped;       // the kernel takes (b, a)
   PairSetKernel setKernel = nullptr;  // a set operation's row: null, answered by later work
+  PairOverlayKernel overlay = nullptr;  // a set operation the engine answers, in the caller's order
 };
 
 // The row of a key for an operation in 2D or 3D; null when the operation does not take the pair.

@@ -11,6 +11,7 @@
 #include "geometry/operators/DispatchCommon.h"
 #include "geometry/operators/PairTable.h"
 #include "geometry/operators/PointSetOperations.h"
+#include "geometry/operators/PolycurveSetOperations.h"
 #include "kernel/Vector.h"
 #include "kernel/WKSOps.h"
 #include "vexa/iids.h"
@@ -56,26 +57,31 @@ HRESULT CopyOf(IGeometry* g, IGeometry** result) {
 // The row's kernel, guarded; the result gets the common spatial reference. noRow answers a key
 // the operation does not take.
 HRESULT Run(PairOperation op, IGeometry* a, IGeometry* b, ISpatialReference* common, HRESULT noRow,
-            IGeometry** result) {
+            IGeometry** result, kovaGeometryDimension dimension = kovaGeometryNoDimension) {
   const PairRow* row = g_FindPairRow(op, false, PairTableKey(TypeOf(a), TypeOf(b)));
   if (!row) return noRow == E_NOTIMPL ? NotYet() : noRow;
-  if (!row->setKernel) return NotYet();
+  if (!row->setKernel && !row->overlay) return NotYet();
   IGeometry* first = row->swapped ? b : a;
   IGeometry* second = row->swapped ? a : b;
   ComPtr<IGeometry> made;
+  auto kernel = [&]() -> HRESULT {
+    // The engine's cells take the caller's order.
+    return row->overlay ? row->overlay(a, b, dimension, made.Address())
+                        : row->setKernel(first, second, !row->swapped, made.Address());
+  };
   HRESULT hr;
   if (op == PairOperation::SymmetricDifference) {
     // Any exception of the symmetric difference is the kernel's failure.
     try {
-      hr = row->setKernel(first, second, !row->swapped, made.Address());
+      hr = kernel();
     } catch (...) {
       return VX_E_KERNEL_FAILURE;
     }
   } else {
-    hr = vxGuardStatic(c_source, IID_ITopologicalOperator,
-                       [&]() -> HRESULT { return row->setKernel(first, second, !row->swapped, made.Address()); });
+    hr = vxGuardStatic(c_source, IID_ITopologicalOperator, kernel);
   }
   if (FAILED(hr)) return hr;
+  if (!made) return E_UNEXPECTED;
   made->putref_SpatialReference(common);
   *result = made.Detach();
   return S_OK;
@@ -118,7 +124,9 @@ HRESULT TopologicalDispatch::s_Intersect(IGeometry* a, IGeometry* b, kovaGeometr
     if (da > 1 && db > 1) {
       // The overlays of polycurves, envelopes and segments are the topology engine's.
       const PairRow* row = g_FindPairRow(PairOperation::Intersect, false, PairTableKey(TypeOf(a), TypeOf(b)));
-      return row && row->setKernel ? Run(PairOperation::Intersect, a, b, common.Get(), E_NOTIMPL, result) : NotYet();
+      return row && row->overlay ? Run(PairOperation::Intersect, a, b, common.Get(), E_NOTIMPL, result,
+                                       static_cast<kovaGeometryDimension>(d))
+                                 : NotYet();
     }
     ToleranceScope scope(a, b, false, 0, true);
     return Run(PairOperation::Intersect, a, b, common.Get(), E_NOTIMPL, result);
@@ -182,7 +190,21 @@ HRESULT TopologicalDispatch::s_ConstructUnion(IGeometry* target, IEnumGeometry* 
   if (!target || !members) return E_POINTER;
   return vxGuardStatic(c_source, IID_ITopologicalOperator, [&]() -> HRESULT {
     const LONG dimension = DimensionOf(target);
-    if (dimension == 2 || dimension == 4) return NotYet();  // the topology engine's unions
+    if (dimension == 2 || dimension == 4) {
+      // The members' union through the topology engine (polygons) or their joined paths
+      // planarized (polylines); the target takes the first member's spatial reference.
+      HRESULT hr = dimension == 4 ? SetKernels::ConstructUnionPo(target, members)
+                                  : SetKernels::ConstructUnionPl(target, members);
+      members->Reset();
+      if (FAILED(hr)) return hr;
+      ComPtr<IGeometry> first;
+      if (members->Next(first.Address()) == S_OK && first) {
+        ComPtr<ISpatialReference> sr;
+        first->get_SpatialReference(sr.Address());
+        target->putref_SpatialReference(sr.Get());
+      }
+      return S_OK;
+    }
     ComPtr<IPointCollection5> points;
     if (dimension != 1 || FAILED(points.QueryFrom(target))) {
       target->SetEmpty();

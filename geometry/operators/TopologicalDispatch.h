@@ -6,8 +6,12 @@
 //
 //   E_POINTER                   a null operand, result, target or enumeration (no record)
 //   E_NOTIMPL                   a geometry bag; an intersection pair without a row; a row whose
-//                               kernel later work builds (the topology engine's overlays and
-//                               unions; message 60002 with a record)
+//                               kernel later work builds (message 60002 with a record); the
+//                               topology engine's cells while the thread has no engine roads
+//   VX_E_KERNEL_FAILURE         a failed engine overlay (intersection, difference, the
+//                               polylines' symmetric difference), nothing handed out; the
+//                               polygons' unions and symmetric difference answer the engine's
+//                               mapped status instead
 //   E_INVALIDARG                Intersect's dimension not -1, 1, 2 or 4 (the result untouched);
 //                               a Union pair without a row (no record); a ConstructUnion member
 //                               that is neither a point nor a point collection (with a record,
@@ -40,8 +44,10 @@ struct TopologicalDispatch {
   // The target (a multipoint) becomes every point of the members, in enumeration order,
   // duplicates kept, not known simple; it takes the first member's spatial reference. The
   // members are all read before the target changes, so the target may be one of them. An
-  // empty point adds nothing. Polyline and polygon targets are the topology engine's
-  // (E_NOTIMPL, the target unchanged); other targets E_NOTIMPL, emptied.
+  // empty point adds nothing. A polygon target is the members' union through the topology
+  // engine, a polyline target their paths joined and planarized, both taking the first
+  // member's spatial reference; a member of another kind refuses the call (E_INVALIDARG), the
+  // target unchanged. Other targets E_NOTIMPL, emptied.
   static HRESULT s_ConstructUnion(IGeometry* target, IEnumGeometry* members);
 };
 

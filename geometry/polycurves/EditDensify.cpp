@@ -8,6 +8,7 @@
 // IDs by the rules the segments' own Densify puts on its lines (DenseAttributes). Any other part
 // (another maker's segments, objects kept as they are, values beyond the part's awareness) goes
 // through its segments' own Densify and keeps the lines it is given.
+#include <algorithm>
 #include <cmath>
 #include <new>
 #include <variant>
@@ -228,9 +229,8 @@ double PieceLimit(const DensifyAsk& ask, bool isLine, bool inputIsLine, double l
 
 // The scratch the value path reuses from segment to segment.
 struct DensifyScratch {
-  std::vector<WKSPoint> points;
-  std::vector<DensePlace> places;
-  std::vector<double> vs, ratios;
+  std::vector<double> vs;
+  DenseCurvePlaces curve;
 };
 
 // The side-array entries of the last n segments of out, which the pieces' ends fill (the ones
@@ -346,19 +346,10 @@ LONG AppendDense(const DensifyAsk& ask, bool isLine, const Ends& line, PolyCore:
     PutDivided(out, attributes, capacity);
     return capacity;
   }
-  if (ArcImpl* arc = std::get_if<ArcImpl>(&curve)) {
-    const double magnitude = arc->IsLine() ? WKS::Norm(WKS::Sub(arc->m_to, arc->m_from), 2) : (arc->UpdateRadius(), arc->m_radius);
-    KernelToleranceScope scope(magnitude);
-    const LONG pieces = static_cast<LONG>(arc->DenseChordCount(capacity, ask.maxDeviation, ask.byAngle, ask.angularTolerance));
-    const RecordRoom room(out, static_cast<size_t>(pieces));
-    arc->DensePoints(pieces, room.Vertices());
-    room.Spread();
-    PutDivided(out, attributes, pieces);
-    return pieces;
-  }
-  if (BezierCurveImpl* bezier = std::get_if<BezierCurveImpl>(&curve)) {
+  if (std::get_if<BezierCurveImpl>(&curve) && !(ask.maxDeviation > 0)) {
+    BezierCurveImpl* bezier = std::get_if<BezierCurveImpl>(&curve);
     KernelToleranceScope scope(bezier->LengthControlPoints(0));
-    if (!(ask.maxDeviation > 0) && !bezier->IsPoint()) {
+    if (!bezier->IsPoint()) {
       // Written as the records' ends at once. Control points of finite size well below the
       // largest double give finite points only, which no record needs to be checked for.
       Ends* records = out.AppendRecords(static_cast<size_t>(capacity));
@@ -368,87 +359,61 @@ LONG AppendDense(const DensifyAsk& ask, bool isLine, const Ends& line, PolyCore:
       if (!tame)
         for (LONG k = 0; k < capacity; ++k) records[k] = LineRecord(records[k].from, records[k].to);
       if (attributes) {
-        std::vector<double>& ratios = scratch.ratios;
+        std::vector<double>& ratios = scratch.curve.ratios;
         ratios.resize(static_cast<size_t>(capacity) + 1);
         for (LONG k = 0; k <= capacity; ++k) ratios[static_cast<size_t>(k)] = static_cast<double>(k) / capacity;
         PutSubsegments(out, attributes, ratios.data(), static_cast<size_t>(capacity));
       }
       return capacity;
     }
-    std::vector<DensePlace>& places = scratch.places;
-    bezier->DensifyPlaces(capacity, ask.maxDeviation, ask.byAngle, g_BezierFallbackDeviation, nullptr, places);
-    const RecordRoom room(out, places.size() - 1);
-    WKSPoint* points = room.Vertices();
-    for (size_t k = 0; k < places.size(); ++k) points[k] = places[k].point;
-    room.Spread();
-    if (attributes) {
-      std::vector<double>& ratios = scratch.ratios;
-      ratios.resize(places.size());
-      for (size_t k = 0; k < places.size(); ++k) {
-        const DensePlace& p = places[k];
-        ratios[k] = !std::isnan(p.ratio) ? p.ratio : p.u <= 0 ? 0 : p.u >= 1 ? 1 : bezier->GetLengthRatio(p.u);
-      }
-      PutSubsegments(out, attributes, ratios.data(), room.n);
-    }
-    return static_cast<LONG>(room.n);
   }
-  EllipticArcImpl& arc = std::get<EllipticArcImpl>(curve);
-  std::vector<WKSPoint>& points = scratch.points;
-  const bool values = DenseAttributes::Carried(attributes);
-  std::vector<double>& vs = scratch.vs;
-  std::vector<double>& ratios = scratch.ratios;
-  ratios.clear();
-  if (arc.IsPoint()) {
-    points.assign({arc.m_from, arc.m_to});
-  } else {
-    arc.UpdateAxesClassic();
-    KernelToleranceScope scope(2 * arc.m_semiMajor);
-    arc.UpdateVs();
-    arc.UpdateEllipseEnd(false);
-    if (arc.IsLine()) {
-      // The chord with the arc's end values, divided as a line.
+  const bool arc = std::holds_alternative<ArcImpl>(curve);
+  // An arc's pieces take the rule of equal division, which needs no ratios.
+  const bool values = !arc && (std::holds_alternative<BezierCurveImpl>(curve) ? attributes != nullptr
+                                                                              : DenseAttributes::Carried(attributes));
+  DenseCurvePlaces& places = scratch.curve;
+  if (!g_DenseCurvePlaces(curve, ask.maxDeviation, ask.byAngle, ask.angularTolerance, capacity, values, places)) {
+    EllipticArcImpl& elliptic = std::get<EllipticArcImpl>(curve);
+    if (!elliptic.IsPoint()) {
+      // A straight elliptic arc: the chord with the arc's end values, divided as a line.
+      KernelToleranceScope scope(2 * elliptic.m_semiMajor);
       const RecordRoom room(out, static_cast<size_t>(capacity));
-      LinePoints({arc.m_from, arc.m_to}, capacity, room.Vertices());
+      LinePoints({elliptic.m_from, elliptic.m_to}, capacity, room.Vertices());
       room.Spread();
       PutDivided(out, attributes, capacity);
       return capacity;
     }
-    const ULONG p = static_cast<ULONG>(arc.DenseChordCount(capacity, ask.maxDeviation, ask.byAngle)) + 1;
-    points.resize(p);
-    vs.resize(values || ask.maxDeviation == 0 ? p : 0);
-    arc.DensePoints(p, ask.maxDeviation == 0, points.data(), vs.empty() ? nullptr : vs.data());
-    if (values) {
-      // The ratio along the arc of each point computed, as the arc's own pieces take them.
-      const double length = ask.maxDeviation != 0 ? arc.Length(c_NaN, c_NaN, false) : 0;
-      ratios.push_back(0);
-      for (ULONG k = 1; k < p; ++k) {
-        if (std::isnan(points[k].X)) continue;
-        if (ask.maxDeviation == 0)
-          ratios.push_back(vs[k]);
-        else
-          ratios.push_back(k + 1 == p || !(length > 0) ? 1 : arc.Length(arc.m_fromV, vs[k], true) / length);
-      }
-    }
-  }
-  size_t made = 0;
-  for (size_t k = 1; k < points.size(); ++k)
-    if (!std::isnan(points[k].X)) ++made;
-  Ends* records = out.AppendRecords(made);
-  size_t last = 0;
-  for (size_t k = 1; k < points.size(); ++k) {
-    if (std::isnan(points[k].X)) continue;
-    *records++ = LineRecord(points[last], points[k]);
-    last = k;
-  }
-  if (values && made > 0) {
-    const ValueRoom room(out, made);
-    if (arc.IsPoint()) {
+    // A point: one line of no length.
+    *out.AppendRecords(1) = LineRecord(elliptic.m_from, elliptic.m_to);
+    if (DenseAttributes::Carried(attributes)) {
+      const ValueRoom room(out, 1);
       DenseAttributes::Divided(*attributes, 1, 1, 1, [&](LONG, const PointAttributes& a, const PointAttributes& b) {
         room.Put(0, a, b);
       });
+    }
+    return 1;
+  }
+  const size_t made = places.points.size() - 1;
+  if (made == 0) return 0;
+  if (arc) {
+    // The arc's points are finite where its ends are: its records need no check.
+    const RecordRoom room(out, made);
+    std::copy(places.points.begin(), places.points.end(), room.Vertices());
+    room.Spread();
+    PutDivided(out, attributes, static_cast<LONG>(made));
+    return static_cast<LONG>(made);
+  }
+  const RecordRoom room(out, made);
+  std::copy(places.points.begin(), places.points.end(), room.Vertices());
+  room.Spread();
+  if (values) {
+    if (places.values == DenseValues::Subsegment) {
+      PutSubsegments(out, attributes, places.ratios.data(), made);
     } else {
+      const ValueRoom values(out, made);
       for (size_t k = 0; k < made; ++k)
-        room.Put(k, DenseAttributes::LinearAt(*attributes, ratios[k]), DenseAttributes::LinearAt(*attributes, ratios[k + 1]));
+        values.Put(k, DenseAttributes::LinearAt(*attributes, places.ratios[k]),
+                   DenseAttributes::LinearAt(*attributes, places.ratios[k + 1]));
     }
   }
   return static_cast<LONG>(made);

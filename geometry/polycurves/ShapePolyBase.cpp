@@ -92,31 +92,9 @@ void ShapePolyBase::UpdateCurveValues() {
   if (m_curveValuesValid) return;
   m_curveValues.clear();
   if (m_curveCount > 0 && m_curves && m_curveBytes > 0) {
-    // The smallest record is 28 bytes: no more values than that can fit.
-    m_curveValues.reserve(std::min(static_cast<size_t>(m_curveCount), static_cast<size_t>(m_curveBytes) / 28));
     ToleranceScope scope(m_spatialReference, false, 0);
-    const size_t section = static_cast<size_t>(m_curveBytes);
-    int64_t previous = -1;
-    size_t at = 0;
-    for (int32_t k = 0; k < m_curveCount && section - at >= 8; ++k) {
-      const BYTE* record = m_curves + at;
-      int32_t index = 0, type = 0;
-      std::memcpy(&index, record, 4);
-      std::memcpy(&type, record + 4, 4);
-      const LONG bytes = Shape::CurveRecordBytes(type);
-      if (bytes == 0 || static_cast<size_t>(bytes) > section - at) break;  // the rest is out of reach
-      at += static_cast<size_t>(bytes);
-      if (index <= previous || index < 0 || index + 1 >= m_pointCount) continue;
-      previous = index;
-      WKSPoint from, to;
-      std::memcpy(&from, m_points + index, sizeof from);
-      std::memcpy(&to, m_points + index + 1, sizeof to);
-      // A record that does not decode reads as its line.
-      PolyCore::CurveValue value;
-      if (CurveRecords::Decode(from, to, record + 4, static_cast<size_t>(bytes) - 4, &value) ==
-          CurveRecords::Decoded::Read)
-        m_curveValues.push_back({index, value});
-    }
+    PolyCore::DecodeShapeCurves(m_points, m_pointCount, m_curves, static_cast<size_t>(m_curveBytes), m_curveCount,
+                                m_curveValues);
   }
   m_curveValuesValid = true;
 }

@@ -21,6 +21,22 @@ struct ITopologyEngineOperations : public IUnknown {
   // Takes the object out of the library's count of live objects: a thread's record keeps it,
   // and must not hold the library loaded. Once only; the object counts itself again when it goes.
   virtual void KeepForThread() = 0;  // 5
+  // The overlay of a and b by an option (17 intersection, 49 difference: b taken from a, 51
+  // symmetric difference) into a new geometry of the requested dimension (-1 the lower of the
+  // two; 1 a multipoint of the crossings and touches of the inputs' lines or boundaries, 2 a
+  // polyline, 4 a polygon). Polylines, polygons, envelopes, rings, paths and segments are
+  // taken; the inputs are only read. The result carries a's spatial reference (none when a has
+  // none) and awareness and is known simple; inputs whose boxes, grown by the tolerance, are
+  // apart give an empty geometry of a's type. A failure records an error against `iid` and
+  // hands out nothing; E_INVALIDARG for a dimension or option the overlay does not take.
+  virtual HRESULT Overlay(LONG option, IGeometry* a, IGeometry* b, kovaGeometryDimension dimension, REFIID iid,
+                          IGeometry** result) = 0;  // 6
+  // The union of count polygons into output (with symmetricDifference: what an odd number of
+  // them covers). Empty inputs are skipped; when all are empty the output is not touched. The
+  // output is Z or M aware only when every input is; it keeps its spatial reference and is
+  // known simple. A failure records an error against `iid` and empties the output.
+  virtual HRESULT UnionPolygons(VARIANT_BOOL symmetricDifference, IGeometry* output, LONG count,
+                                IGeometry* const* inputs, REFIID iid) = 0;  // 7
 };
 
 VX_INTERFACE_IID(ITopologyEngineOperations, IID_ITopologyEngineOperations);

@@ -1,6 +1,6 @@
 // Polygon and polyline simplification through the topology engine, seen through COM: areas and
 // validity beside GEOS's own repair, the rings' senses and grouping, Z kept at input vertices,
-// curves refused with the geometry kept.
+// curved geometries read without change.
 #include <gtest/gtest.h>
 
 #include <geos_c.h>
@@ -152,25 +152,35 @@ TEST_F(EngineSimplifyClient, PolylinesPlanarized) {
   EXPECT_NEAR(length, 8 * std::sqrt(2.0), 1e-9);
 }
 
-TEST_F(EngineSimplifyClient, CurvesAreRefusedAndTheGeometryKept) {
-  // A polygon of one circular arc: the engine does not take curves yet.
+// The engine's simple test of a curved polygon reads it without changing it: the curves are
+// cut where they cross on a copy, and the caller's rings keep their points and segments.
+TEST_F(EngineSimplifyClient, CurvedTestReadsWithoutChanging) {
   ComPtr<IPolygon> polygon = New<IPolygon>(CLSID_Polygon);
+  ComPtr<IPolygon> other = New<IPolygon>(CLSID_Polygon);
   ComPtr<IPoint> centre = New<IPoint>(CLSID_Point);
   centre->PutCoords(0, 0);
-  ComPtr<ISegmentCollection> segments = As<ISegmentCollection>(polygon.Get());
-  ASSERT_EQ(segments->SetCircle(centre.Get(), 1.0), S_OK);
+  ASSERT_EQ(As<ISegmentCollection>(polygon.Get())->SetCircle(centre.Get(), 1.0), S_OK);
+  centre->PutCoords(1, 0);
+  ASSERT_EQ(As<ISegmentCollection>(other.Get())->SetCircle(centre.Get(), 1.0), S_OK);
+  ComPtr<IGeometry> ring;
+  ASSERT_EQ(As<IGeometryCollection>(other.Get())->get_Geometry(0, ring.Address()), S_OK);
+  ASSERT_EQ(As<IGeometryCollection>(polygon.Get())->AddGeometry(ring.Get(), nullptr, nullptr), S_OK);
   ComPtr<ITopologicalOperator3> topology = As<ITopologicalOperator3>(polygon.Get());
   topology->put_IsKnownSimple(VARIANT_FALSE);
   const std::vector<double> before = Xy(polygon.Get());
-  EXPECT_EQ(topology->Simplify(), E_NOTIMPL);
-  EXPECT_FALSE(TakeErrorText().empty());
-  EXPECT_EQ(Xy(polygon.Get()), before);
+  LONG segments = 0;
+  As<ISegmentCollection>(polygon.Get())->get_SegmentCount(&segments);
   kovaNonSimpleReasonEnum reason = 0;
   VARIANT_BOOL simple = VARIANT_TRUE;
-  EXPECT_EQ(topology->get_IsSimpleEx(&reason, &simple), E_NOTIMPL);
+  EXPECT_EQ(topology->get_IsSimpleEx(&reason, &simple), S_FALSE);
+  EXPECT_EQ(reason, 4);
+  EXPECT_EQ(Xy(polygon.Get()), before);
+  LONG after = 0;
+  As<ISegmentCollection>(polygon.Get())->get_SegmentCount(&after);
+  EXPECT_EQ(after, segments);
   double area = 0;
   As<IArea>(polygon.Get())->get_Area(&area);
-  EXPECT_NEAR(area, M_PI, 1e-9);
+  EXPECT_NEAR(area, 2 * M_PI, 1e-9);
 }
 
 // An empty geometry not known simple is simple and stays empty; a grid that cannot hold the

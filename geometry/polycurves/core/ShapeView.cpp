@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 
 #include "framework/NumericConstants.h"
+#include "geometry/formats/CurveRecords.h"
+#include "geometry/formats/ShapeBuffer.h"
 
 namespace KOVA::PolyCore {
 
@@ -94,6 +97,31 @@ void ShapeView::Build(const ShapeArrays& a) {
   m_view.parts = m_parts.Data();
   m_view.partCount = static_cast<int32_t>(partCount);
   m_view.awareness = static_cast<uint8_t>((a.zs ? c_AwareZ : 0) | (a.ms ? c_AwareM : 0) | (a.ids ? c_AwareID : 0));
+}
+
+void DecodeShapeCurves(const WKSPoint* points, int32_t pointCount, const uint8_t* records, size_t bytes, int32_t count,
+                       std::vector<ShapeCurve>& out) {
+  out.clear();
+  if (count <= 0 || !records || bytes == 0) return;
+  // The smallest record is 28 bytes: no more values than that can fit.
+  out.reserve(std::min(static_cast<size_t>(count), bytes / 28));
+  int64_t previous = -1;
+  size_t at = 0;
+  for (int32_t k = 0; k < count && bytes - at >= 8; ++k) {
+    const uint8_t* record = records + at;
+    const int32_t index = Shape::Int32At(record), type = Shape::Int32At(record + 4);
+    const LONG size = Shape::CurveRecordBytes(type);
+    if (size == 0 || static_cast<size_t>(size) > bytes - at) break;  // the rest is out of reach
+    at += static_cast<size_t>(size);
+    if (index <= previous || index < 0 || index + 1 >= pointCount) continue;
+    previous = index;
+    WKSPoint from, to;
+    std::memcpy(&from, points + index, sizeof from);
+    std::memcpy(&to, points + index + 1, sizeof to);
+    CurveValue value;
+    if (CurveRecords::Decode(from, to, record + 4, static_cast<size_t>(size) - 4, &value) == CurveRecords::Decoded::Read)
+      out.push_back({index, value});
+  }
 }
 
 }  // namespace KOVA::PolyCore

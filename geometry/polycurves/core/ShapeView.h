@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "geometry/polycurves/core/CoreTypes.h"
 #include "geometry/polycurves/core/PodArray.h"
@@ -22,6 +23,15 @@ struct ShapeCurve {
   int32_t index;
   CurveValue value;
 };
+
+// The curve section of a shape buffer (count records in bytes, from the first record's vertex
+// index on) read into values between the buffer's points, as the representation reads its own:
+// records ascending by vertex index, each decoded by the one curve-record reader under the
+// tolerance the caller has in force. A record that does not decode, that repeats or goes back in
+// index, or whose segment lies outside the points reads as its line and is left out; a record
+// of an unknown type or beyond the section ends the reading. Throws std::bad_alloc.
+void DecodeShapeCurves(const WKSPoint* points, int32_t pointCount, const uint8_t* records, size_t bytes, int32_t count,
+                       std::vector<ShapeCurve>& out);
 
 // The arrays of a shape buffer as the representation holds them. Points and values must lie at
 // their own alignment (the representation's blocks guarantee it).

@@ -225,7 +225,7 @@ TEST_F(QnShape, RingsGroupedByContainment) {
 
 TEST_F(QnShape, GridAndInputValuesCarriedBack) {
   // Off-grid input: vertices snap for the work but come back exact, with their Z; the bow-tie's
-  // crossing is new and on the grid, its Z NaN.
+  // crossing is new and on the grid, halfway along both diagonals (Z 2 to 3 and 4 to 1): Z 2.5.
   const QN_Grid grid{100, 200, 1000};
   Shape s;
   s.Add({100.00012, 200.00031, 100.00012, 202.00031, 102.00012, 200.00031, 102.00012, 202.00031, 100.00012, 200.00031});
@@ -245,7 +245,10 @@ TEST_F(QnShape, GridAndInputValuesCarriedBack) {
       ++kept;
     } else {
       ++made;
-      EXPECT_TRUE(std::isnan(r.z[i]));
+      EXPECT_EQ(r.z[i], 2.5);
+      EXPECT_EQ(r.source[i].input, 0);
+      EXPECT_EQ(r.source[i].vertex, 1);  // the first diagonal, from (100, 202)
+      EXPECT_NEAR(r.source[i].t, 0.5, 1e-3);
       EXPECT_NEAR(x, 101.0, 1e-9);  // the crossing, at the grid's (101, 201)
       EXPECT_NEAR(y, 201.0, 1e-9);
     }

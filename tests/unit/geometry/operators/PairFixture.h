@@ -108,6 +108,15 @@ inline G RingOf(const Rings& rings) {
   EXPECT_EQ(parts->get_Geometry(0, ring.Address()), S_OK);
   return ring;
 }
+// The first path of a polyline of the parts.
+inline G PathOf(const Rings& parts) {
+  G polyline = Polyline(parts);
+  ComPtr<IGeometryCollection> paths;
+  EXPECT_EQ(paths.QueryFrom(polyline.Get()), S_OK);
+  G path;
+  EXPECT_EQ(paths->get_Geometry(0, path.Address()), S_OK);
+  return path;
+}
 inline G Multipoint(const std::vector<WKSPoint>& points) {
   ComPtr<IPointCollection> mp = Make<KOVA::Multipoint, IPointCollection>();
   for (const WKSPoint& p : points) {
@@ -142,6 +151,14 @@ G NewPolyZ(const Rings& parts, bool polygon, Height z) {
   G g;
   EXPECT_EQ(shape->QueryInterface(IID_IGeometry, g.VoidAddress()), S_OK);
   return g;
+}
+// A bag of the members, in order.
+inline G BagOf(const std::vector<G>& members) {
+  G bag = Bag();
+  ComPtr<IGeometryCollection> collection;
+  collection.QueryFrom(bag.Get());
+  for (const G& g : members) EXPECT_EQ(collection->AddGeometry(g.Get(), nullptr, nullptr), S_OK);
+  return bag;
 }
 template <class Height>
 G PolylineZ(const Rings& parts, Height z) { return NewPolyZ(parts, false, z); }

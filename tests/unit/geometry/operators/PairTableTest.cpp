@@ -57,8 +57,12 @@ TEST(PairTable, HoldsTheKeysOfEachOperation) {
   EXPECT_EQ(KeysOf(PairOperation::Crosses, false), (std::set<int>{99, 100, 101, 131, 163}));
   // The set operations: points and multipoints with each other and with polycurves, and the
   // polycurve overlays and unions of the topology engine.
-  EXPECT_EQ(KeysOf(PairOperation::Intersect, false),
-            (std::set<int>{33, 34, 65, 66, 35, 97, 36, 129, 67, 98, 68, 130, 99, 100, 131, 132}));
+  // The points' pairs, and every pair of two types of dimension above 1 but multipatches, in
+  // either order: the engine's overlay.
+  std::set<int> intersect{33, 34, 65, 66, 35, 97, 36, 129, 67, 98, 68, 130};
+  for (int a : {3, 4, 5, 6, 11, 13, 14, 15, 16})
+    for (int b : {3, 4, 5, 6, 11, 13, 14, 15, 16}) intersect.insert(a * 32 + b);
+  EXPECT_EQ(KeysOf(PairOperation::Intersect, false), intersect);
   EXPECT_EQ(KeysOf(PairOperation::Union, false), (std::set<int>{33, 34, 65, 66, 99, 132}));
   EXPECT_EQ(KeysOf(PairOperation::Difference, false), (std::set<int>{33, 34, 35, 36, 65, 66, 67, 68, 99, 100, 132}));
   EXPECT_EQ(KeysOf(PairOperation::SymmetricDifference, false), (std::set<int>{33, 34, 65, 66, 99, 132}));
@@ -105,6 +109,7 @@ G Of(int type, bool z) {
     case kovaGeometryPolygon: return z ? PolygonZ({Square(0, 0, 2)}, Level(0)) : Polygon({Square(0, 0, 2)});
     case kovaGeometryEnvelope: return z ? EnvZ(0, 0, 2, 2, -1, 1) : Env(0, 0, 2, 2);
     case kovaGeometryRing: return RingOf({Square(0, 0, 2)});
+    case kovaGeometryPath: return PathOf({{{0, 0}, {2, 2}}});
     case kovaGeometryLine: return z ? LiZ({0, 0}, 0, {2, 2}, 0) : Li({0, 0}, {2, 2});
     case kovaGeometryCircularArc: return Arc({1, 0}, {2, 0}, {0, 0}, true);
     case kovaGeometryBezier3Curve: return Bez({0, 0}, {1, 2}, {1, 2}, {2, 0});

@@ -375,14 +375,6 @@ TEST(PointSetOperations, WithPolylinesAndPolygons) {
 
 // ---- the union construction ---------------------------------------------------------------------
 
-G BagOf(const std::vector<G>& members) {
-  G bag = Bag();
-  KOVA::ComPtr<IGeometryCollection> collection;
-  collection.QueryFrom(bag.Get());
-  for (const G& g : members) EXPECT_EQ(collection->AddGeometry(g.Get(), nullptr, nullptr), S_OK);
-  return bag;
-}
-
 HRESULT ConstructUnion(IGeometry* target, IGeometry* bag) {
   KOVA::ComPtr<IEnumGeometry> members;
   EXPECT_EQ(members.QueryFrom(bag), S_OK);

@@ -1,0 +1,311 @@
+// The union (or symmetric difference) of many areas: inputs clustered by overlapping envelopes,
+// each cluster combined pairwise bottom-up in spatial order, a lone input taken as it is when
+// valid. Clusters never meet, so their results side by side are the answer.
+#include <algorithm>
+#include <atomic>
+#include <numeric>
+#include <thread>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
+
+#include "qn/qn_work.h"
+
+using namespace KOVA::qn;
+
+namespace {
+
+class Clusters {
+ public:
+  explicit Clusters(size_t n) : m_parent(n) { std::iota(m_parent.begin(), m_parent.end(), size_t{0}); }
+  size_t Root(size_t i) {
+    while (m_parent[i] != i) i = m_parent[i] = m_parent[m_parent[i]];
+    return i;
+  }
+  void Join(size_t a, size_t b) {
+    a = Root(a);
+    b = Root(b);
+    if (a != b) m_parent[std::max(a, b)] = std::min(a, b);
+  }
+
+ private:
+  std::vector<size_t> m_parent;
+};
+
+Box Envelope(const GridShape& s) {
+  Box b{INFINITY, INFINITY, -INFINITY, -INFINITY};
+  for (const auto& xy : s.parts)
+    for (size_t i = 0; i + 1 < xy.size(); i += 2) {
+      b.x0 = std::min(b.x0, xy[i]);
+      b.x1 = std::max(b.x1, xy[i]);
+      b.y0 = std::min(b.y0, xy[i + 1]);
+      b.y1 = std::max(b.y1, xy[i + 1]);
+    }
+  return b;
+}
+
+// Pairs combine without a grid (far cheaper than snap-rounding at every step); a cluster's
+// answer goes onto the grid once at the end.
+bool ExtentOf(GEOSContextHandle_t h, const GEOSGeometry* g, Box& box) {
+  return GEOSisEmpty_r(h, g) == 0 && GEOSGeom_getExtent_r(h, g, &box.x0, &box.y0, &box.x1, &box.y1) == 1;
+}
+
+// The polygons of g apart from `other`'s extent into far (copies); the others into near (views).
+bool Split(GEOSContextHandle_t h, const GEOSGeometry* g, const Box& other, std::vector<GEOSGeometry*>& far,
+           std::vector<const GEOSGeometry*>& near) {
+  const int n = GEOSGetNumGeometries_r(h, g);
+  for (int i = 0; i < n; ++i) {
+    const GEOSGeometry* part = GEOSGetGeometryN_r(h, g, i);
+    Box box;
+    if (!part || GEOSisEmpty_r(h, part) == 1) continue;
+    if (!ExtentOf(h, part, box)) return false;
+    if (box.Meets(other)) {
+      near.push_back(part);
+      continue;
+    }
+    GEOSGeometry* copy = GEOSGeom_clone_r(h, part);
+    if (!copy) return false;
+    far.push_back(copy);
+  }
+  return true;
+}
+
+// Only the polygons that reach the other's extent are overlaid; the rest, disjoint from
+// everything of the other, come along unchanged (for the union and the symmetric difference
+// alike).
+GEOSGeometry* Combine(GEOSContextHandle_t h, bool symmetric, const GEOSGeometry* a, const GEOSGeometry* b) {
+  auto overlay = [&](const GEOSGeometry* x, const GEOSGeometry* y) {
+    return symmetric ? GEOSSymDifference_r(h, x, y) : GEOSUnion_r(h, x, y);
+  };
+  Box ea, eb;
+  if (!ExtentOf(h, a, ea) || !ExtentOf(h, b, eb)) return overlay(a, b);
+  std::vector<GEOSGeometry*> parts;  // owned until handed to the collection
+  std::vector<const GEOSGeometry*> nearA, nearB;
+  auto drop = [&]() {
+    for (GEOSGeometry* g : parts) GEOSGeom_destroy_r(h, g);
+    return nullptr;
+  };
+  if (!Split(h, a, eb, parts, nearA)) return drop();
+  const size_t farA = parts.size();
+  if (!Split(h, b, ea, parts, nearB)) return drop();
+  const size_t farB = parts.size() - farA;
+  if (parts.empty()) return overlay(a, b);
+  if (!nearA.empty() || !nearB.empty()) {
+    // the near polygons of each side as one geometry (views copied), overlaid
+    auto gather = [&](const std::vector<const GEOSGeometry*>& near) -> GEOSGeometry* {
+      std::vector<GEOSGeometry*> copies;
+      for (const GEOSGeometry* g : near) copies.push_back(GEOSGeom_clone_r(h, g));
+      return Collection(h, GEOS_MULTIPOLYGON, copies);
+    };
+    // a side with nothing far takes part whole, uncopied
+    Geom x(farA ? gather(nearA) : nullptr, GeomDeleter{h}), y(farB ? gather(nearB) : nullptr, GeomDeleter{h});
+    if ((farA && !x) || (farB && !y)) return drop();
+    Geom both(overlay(farA ? x.get() : a, farB ? y.get() : b), GeomDeleter{h});
+    if (!both) return drop();
+    const int n = GEOSGetNumGeometries_r(h, both.get());
+    for (int i = 0; i < n; ++i) {
+      const GEOSGeometry* part = GEOSGetGeometryN_r(h, both.get(), i);
+      if (!part || GEOSGeomTypeId_r(h, part) != GEOS_POLYGON || GEOSisEmpty_r(h, part) == 1) continue;
+      GEOSGeometry* copy = GEOSGeom_clone_r(h, part);
+      if (!copy) return drop();
+      parts.push_back(copy);
+    }
+  }
+  return Collection(h, GEOS_MULTIPOLYGON, parts);
+}
+
+// The processors this process may run on.
+size_t UsableCores() {
+#ifdef __linux__
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<size_t>(CPU_COUNT(&set));
+#endif
+  return std::thread::hardware_concurrency();
+}
+
+// Runs work(handle, i) for i in [0, count): on the caller's handle alone for little work, else
+// also on up to seven more threads, each with its own GEOS context. False when a run threw.
+template <class F>
+bool ParallelFor(GEOSContextHandle_t h, size_t count, bool much, F&& work) {
+  std::atomic<size_t> next{0};
+  std::atomic<int> failure{0};  // 1 out of memory, 2 another exception
+  auto loop = [&](GEOSContextHandle_t own) {
+    try {
+      for (size_t i = next.fetch_add(1); i < count && failure.load() == 0; i = next.fetch_add(1)) work(own, i);
+    } catch (const std::bad_alloc&) {
+      failure.store(1);
+    } catch (...) {
+      failure.store(2);
+    }
+  };
+  const size_t cores = UsableCores();
+  const size_t helpers = much && count > 1 ? std::min<size_t>({count - 1, cores > 1 ? cores - 1 : 0, 7}) : 0;
+  std::vector<std::thread> threads;
+  try {
+    for (size_t t = 0; t < helpers; ++t)
+      threads.emplace_back([&] {
+        GEOSContextHandle_t own = GEOS_init_r();
+        if (!own) return;
+        loop(own);
+        GEOS_finish_r(own);
+      });
+  } catch (...) {  // fewer threads then
+  }
+  loop(h);
+  for (std::thread& t : threads) t.join();
+  if (failure.load() == 1) throw std::bad_alloc();
+  return failure.load() == 0;
+}
+
+}  // namespace
+
+QN_Status QN_Shape_UnionAreas(void* context, const QN_Grid& grid, const QN_Paths* inputs, int32_t count,
+                              bool symmetricDifference, QN_PathsResult* result) {
+  if (!result || count < 0 || (count > 0 && !inputs)) return QN_BadInput;
+  return Guarded(context, [&](GEOSContextHandle_t h) -> QN_Status {
+    for (int32_t i = 0; i < count; ++i)
+      if (!WellFormed(inputs[i])) return QN_BadInput;
+    const Grid g(grid);
+    const size_t n = static_cast<size_t>(count);
+    std::vector<RunInput> runs(n);
+    for (size_t i = 0; i < n; ++i) {
+      runs[i].paths = &inputs[i];
+      runs[i].rings = true;
+      if (!Place(g, inputs[i], true, runs[i].placed)) return QN_BadInput;
+    }
+
+    // Inputs with area, their envelopes in a packed tree; overlapping or touching ones cluster.
+    std::vector<size_t> present;
+    std::vector<Box> boxes;
+    for (size_t i = 0; i < n; ++i)
+      if (!runs[i].placed.parts.empty()) {
+        present.push_back(i);
+        boxes.push_back(Envelope(runs[i].placed));
+      }
+    PackedTree tree;
+    tree.Build(boxes);
+    Clusters clusters(present.size());
+    for (size_t k = 0; k < present.size(); ++k)
+      tree.Query(boxes[k], [&](int32_t j) { clusters.Join(k, static_cast<size_t>(j)); });
+    // Members of each cluster in the tree's spatial order; clusters in the order of their first.
+    std::vector<std::vector<size_t>> groups;
+    std::vector<int64_t> groupOf(present.size(), -1);
+    for (int32_t j : tree.Order()) {
+      const size_t root = clusters.Root(static_cast<size_t>(j));
+      if (groupOf[root] < 0) {
+        groupOf[root] = static_cast<int64_t>(groups.size());
+        groups.emplace_back();
+      }
+      groups[static_cast<size_t>(groupOf[root])].push_back(present[static_cast<size_t>(j)]);
+    }
+
+    // Each cluster's members (a lone one as it is when valid, else in its valid form), then
+    // rounds of neighbours combined in pairs, every pair of a round at once: the same pairing
+    // whatever the threads, so the same answer.
+    size_t points = 0;
+    for (const RunInput& in : runs)
+      for (const auto& part : in.placed.parts) points += part.size() / 2;
+    const bool much = points >= 4096;
+    const size_t groupCount = groups.size();
+    std::vector<std::vector<Geom>> items(groupCount);
+    std::vector<char> failed(groupCount, 0);
+    // Workers make and free geometry in their own contexts; what they hand over is freed in ours.
+    auto build = [&](GEOSContextHandle_t own, size_t k, bool repaired) {
+      const auto& group = groups[k];
+      std::vector<Geom> made;
+      made.reserve(group.size());
+      for (size_t i : group) {
+        GEOSGeometry* one = repaired ? ValidAreas(own, g, runs[i].placed) : Areas(own, runs[i].placed);
+        if (one && group.size() == 1 && !repaired) {
+          const char valid = GEOSisValid_r(own, one);
+          if (valid != 1) {
+            GEOSGeom_destroy_r(own, one);
+            one = valid == 0 ? ValidAreas(own, g, runs[i].placed) : nullptr;
+          }
+        }
+        if (!one) failed[k] = 1;
+        made.emplace_back(one, GeomDeleter{h});
+      }
+      items[k] = std::move(made);
+    };
+    if (!ParallelFor(h, groupCount, much, [&](GEOSContextHandle_t own, size_t k) { build(own, k, false); }))
+      return QN_TopologyFailure;
+    struct Pair {
+      size_t group, left;
+    };
+    for (;;) {
+      std::vector<Pair> pairs;
+      for (size_t k = 0; k < groupCount; ++k)
+        if (!failed[k])
+          for (size_t i = 0; i + 1 < items[k].size(); i += 2) pairs.push_back({k, i});
+      if (pairs.empty()) break;
+      std::vector<Geom> combined;
+      combined.reserve(pairs.size());
+      for (size_t i = 0; i < pairs.size(); ++i) combined.emplace_back(nullptr, GeomDeleter{h});
+      if (!ParallelFor(h, pairs.size(), much, [&](GEOSContextHandle_t own, size_t i) {
+            const auto& two = items[pairs[i].group];
+            combined[i].reset(Combine(own, symmetricDifference, two[pairs[i].left].get(), two[pairs[i].left + 1].get()));
+          }))
+        return QN_TopologyFailure;
+      for (size_t i = 0; i < pairs.size(); ++i)
+        if (!combined[i]) failed[pairs[i].group] = 1;
+      // The next round: each pair's answer, an odd last member carried up.
+      size_t at = 0;
+      for (size_t k = 0; k < groupCount; ++k) {
+        if (items[k].size() < 2) continue;
+        if (failed[k]) {
+          while (at < pairs.size() && pairs[at].group == k) ++at;
+          continue;
+        }
+        std::vector<Geom> up;
+        for (; at < pairs.size() && pairs[at].group == k; ++at) up.push_back(std::move(combined[at]));
+        if (items[k].size() % 2) up.push_back(std::move(items[k].back()));
+        items[k] = std::move(up);
+      }
+    }
+    // Clusters that failed: once more, serially, each member made valid first.
+    for (size_t k = 0; k < groupCount; ++k) {
+      if (!failed[k]) continue;
+      failed[k] = 0;
+      build(h, k, true);
+      if (failed[k]) return QN_TopologyFailure;
+      std::vector<Geom>& level = items[k];
+      while (level.size() > 1) {
+        std::vector<Geom> up;
+        for (size_t i = 0; i < level.size(); i += 2) {
+          if (i + 1 == level.size()) {
+            up.push_back(std::move(level[i]));
+            continue;
+          }
+          up.emplace_back(Combine(h, symmetricDifference, level[i].get(), level[i + 1].get()), GeomDeleter{h});
+          if (!up.back()) return QN_TopologyFailure;
+        }
+        level = std::move(up);
+      }
+    }
+    // Combined clusters onto the grid.
+    std::vector<Geom> answers;
+    answers.reserve(groupCount);
+    for (size_t k = 0; k < groupCount; ++k) answers.push_back(std::move(items[k][0]));
+    const double size = g.GridSize();
+    std::atomic<bool> lost{false};
+    if (size > 0 && !ParallelFor(h, groupCount, much, [&](GEOSContextHandle_t own, size_t k) {
+          if (groups[k].size() < 2) return;
+          GEOSGeometry* off = answers[k].release();
+          answers[k].reset(GEOSGeom_setPrecision_r(own, off, size, 0));
+          GEOSGeom_destroy_r(own, off);
+          if (!answers[k]) lost.store(true);
+        }))
+      return QN_TopologyFailure;
+    if (lost.load()) return QN_TopologyFailure;
+
+    QN_PathsResult out;
+    Sources sources(g, runs);
+    ResultWriter writer(h, g, sources, out);
+    for (const Geom& answer : answers)
+      if (!WriteResult(h, answer.get(), Take::Areas, writer)) return QN_TopologyFailure;
+    *result = std::move(out);
+    return QN_Success;
+  });
+}
