@@ -70,7 +70,7 @@ class Densifier {
   // The curve from input vertex i to i + 1, its from vertex already pushed.
   void Curve(const CurveRecords::CurveValue& value, int32_t part, int32_t segment, size_t i) {
     CurveRecords::CurveValue curve = value;
-    if (!g_DenseCurvePlaces(curve, m_deviation, false, GetGlobals()->angularAutoDensifyTolerance, c_EngineChordLimit,
+    if (!g_DenseCurvePlaces(curve, m_deviation, false, GetGlobals()->angularAutoDensifyTolerance, c_CurveDensifyPieceLimit,
                             true, m_places))
       return;  // straight or a point: its chord stands for it
     const size_t chords = m_places.points.size() - 1;

@@ -45,9 +45,6 @@ struct EngineCurveMap {
   bool Empty() const { return curves.empty(); }
 };
 
-// The most chords one curve becomes (the library's densification allows no more either).
-inline constexpr LONG c_EngineChordLimit = 12000;
-
 // A polyline's or polygon's shape buffer (size bytes, checked before each read) read into
 // input: lines' vertices as they are, each curve record's curve densified within deviation
 // (> 0), its chord vertices' Z and M by the densification's own rules and their IDs as it gives

@@ -44,7 +44,7 @@ using PolyCore::Ends;
 using PolyCore::PartStore;
 using PolyCore::SegKind;
 
-constexpr LONG c_CurvePieceLimit = 12000;
+constexpr LONG c_CurvePieceLimit = c_CurveDensifyPieceLimit;
 constexpr double c_NaN = NumericConstants::TheNaN;
 
 // The angle switch the segments' own densification reads; off again on every way out.

@@ -16,6 +16,9 @@ namespace KOVA {
 // arc is a line or cannot be made. Leaves no error record.
 double g_BezierFallbackDeviation(const BezierCurveImpl& curve, LONG count, void* context);
 
+// The most lines one curve becomes in a densification within a deviation.
+inline constexpr LONG c_CurveDensifyPieceLimit = 12000;
+
 // How the pieces of a densified curve take Z, M and IDs from the curve's ends: by the linear
 // rule at each vertex's ratio (DenseAttributes::LinearAt), or by the curve's own interpolation
 // between consecutive ratios (DenseAttributes::Subsegment, a Bezier curve's).
