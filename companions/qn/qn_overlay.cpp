@@ -12,6 +12,9 @@ enum class SetOp { Intersection, Difference, SymmetricDifference };
 
 GEOSGeometry* Apply(GEOSContextHandle_t h, SetOp op, const GEOSGeometry* a, const GEOSGeometry* b, double gridSize) {
   if (gridSize > 0) {
+    // The inputs lie on the grid: the floating answer rounded is the snap-rounded one unless a
+    // crossing lands within a cell of another edge, which the validity check catches.
+    if (GEOSGeometry* rounded = RoundedIfValid(h, Apply(h, op, a, b, 0), gridSize)) return rounded;
     switch (op) {
       case SetOp::Intersection: return GEOSIntersectionPrec_r(h, a, b, gridSize);
       case SetOp::Difference: return GEOSDifferencePrec_r(h, a, b, gridSize);

@@ -99,7 +99,8 @@ QN_Status QN_Shape_Simplify(void* context, const QN_Grid& grid, const QN_Paths& 
 // on (the first where both). Two areas into paths, and any pair into points: the areas' rings
 // taken as paths; points are the crossings and touches of the two, whatever the option. An
 // unknown option, kind or pair: {2,13}. One retry on valid copies of area inputs when GEOS
-// fails.
+// fails. On a grid the answer is GEOS's floating one rounded onto the grid when that stays
+// valid (inputs lie on the grid, so it nearly always does), else the snap-rounded one.
 QN_Status QN_Shape_Overlay(void* context, const QN_Grid& grid, const QN_Paths& a, int32_t kindA, const QN_Paths& b,
                            int32_t kindB, int32_t option, int32_t resultKind, QN_PathsResult* result);
 

@@ -216,6 +216,14 @@ GEOSGeometry* ValidAreas(GEOSContextHandle_t h, const Grid& grid, const GridShap
   return grid.GridSize() > 0 ? GEOSGeom_setPrecision_r(h, valid.get(), grid.GridSize(), 0) : valid.release();
 }
 
+GEOSGeometry* RoundedIfValid(GEOSContextHandle_t h, GEOSGeometry* floating, double gridSize) {
+  if (!floating) return nullptr;
+  Geom off(floating, GeomDeleter{h});
+  Geom on(GEOSGeom_setPrecision_r(h, off.get(), gridSize, GEOS_PREC_NO_TOPO), GeomDeleter{h});
+  if (!on || GEOSisValid_r(h, on.get()) != 1) return nullptr;
+  return on.release();
+}
+
 void PackedTree::Build(const std::vector<Box>& boxes) {
   const size_t n = boxes.size();
   m_order.resize(n);

@@ -293,7 +293,9 @@ QN_Status QN_Shape_UnionAreas(void* context, const QN_Grid& grid, const QN_Paths
     if (size > 0 && !ParallelFor(h, groupCount, much, [&](GEOSContextHandle_t own, size_t k) {
           if (groups[k].size() < 2) return;
           GEOSGeometry* off = answers[k].release();
-          answers[k].reset(GEOSGeom_setPrecision_r(own, off, size, 0));
+          GEOSGeometry* copy = GEOSGeom_clone_r(own, off);
+          GEOSGeometry* on = RoundedIfValid(own, copy, size);
+          answers[k].reset(on ? on : GEOSGeom_setPrecision_r(own, off, size, 0));
           GEOSGeom_destroy_r(own, off);
           if (!answers[k]) lost.store(true);
         }))

@@ -100,6 +100,9 @@ GEOSGeometry* Areas(GEOSContextHandle_t h, const GridShape& shape);
 // The odd-parity interior of all the rings, valid and on the grid.
 GEOSGeometry* ValidAreas(GEOSContextHandle_t h, const Grid& grid, const GridShape& shape);
 double SignedArea(const std::vector<double>& xy);
+// A floating answer (taken over) onto the grid: rounded vertex by vertex when that leaves it valid
+// (nearly always: the inputs are on the grid already), else null, and the caller snap-rounds.
+GEOSGeometry* RoundedIfValid(GEOSContextHandle_t h, GEOSGeometry* floating, double gridSize);
 
 template <class F>
 QN_Status Guarded(void* context, F&& f) {

@@ -320,6 +320,19 @@ TEST_F(QnOverlay, SeededAreaPairsBesideGeos) {
                                                   : Overlay(a, QN_SHAPE_AREA, b, QN_SHAPE_AREA, op.option, QN_SHAPE_AREA, grid);
       EXPECT_NEAR(ResultArea(onGrid), want.area, 1e-4 * (Perimeter(a) + Perimeter(b))) << "grid, pair " << pair;
       CheckSources(onGrid, {&a, &b}, {true, true}, 1e-4, "areas on a grid");
+      // On a coarse grid crossings land near other edges: still valid on it, the area near.
+      const QN_Grid coarse{0.3, 0.1, 4};
+      const QN_PathsResult rough = op.option < 0 ? Union({a, b}, false, coarse)
+                                                 : Overlay(a, QN_SHAPE_AREA, b, QN_SHAPE_AREA, op.option, QN_SHAPE_AREA, coarse);
+      EXPECT_NEAR(ResultArea(rough), want.area, 0.25 * (Perimeter(a) + Perimeter(b))) << "coarse, pair " << pair;
+      QN_Paths back;
+      back.partCount = static_cast<int32_t>(rough.partStarts.size());
+      back.partStarts = rough.partStarts.data();
+      back.pointCount = static_cast<int32_t>(rough.xy.size() / 2);
+      back.xy = rough.xy.data();
+      int32_t reason = -1;
+      EXPECT_EQ(QN_Shape_Validate(m_context, coarse, back, QN_SHAPE_AREA, &reason).code, 0);
+      EXPECT_EQ(reason, QN_REASON_SIMPLE) << "coarse, pair " << pair << " option " << op.option;
     }
     GEOSGeom_destroy_r(geos.H(), ga);
     GEOSGeom_destroy_r(geos.H(), gb);
