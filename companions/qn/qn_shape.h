@@ -107,9 +107,7 @@ QN_Status QN_Shape_Overlay(void* context, const QN_Grid& grid, const QN_Paths& a
 // The union of count area shapes (with symmetricDifference: what an odd number of them covers).
 // Inputs clustered by overlapping envelopes, each cluster unioned pairwise bottom-up, a lone
 // input taken without overlay (as it is when valid, else its valid form). Pairs combine without
-// the grid and each cluster's answer is snapped onto it once; the pairs of a round run at once on
-// helper threads, each with its own GEOS context, when the inputs are large: the same pairing,
-// and so the same answer, whatever the threads. Empty inputs are skipped. Sources name the
-// input's index.
+// the grid and each cluster's answer is snapped onto it once, all on the caller's context.
+// Empty inputs are skipped. Sources name the input's index.
 QN_Status QN_Shape_UnionAreas(void* context, const QN_Grid& grid, const QN_Paths* inputs, int32_t count,
                               bool symmetricDifference, QN_PathsResult* result);

@@ -2,12 +2,9 @@
 // each cluster combined pairwise bottom-up in spatial order, a lone input taken as it is when
 // valid. Clusters never meet, so their results side by side are the answer.
 #include <algorithm>
-#include <atomic>
 #include <numeric>
-#include <thread>
 
 #ifdef __linux__
-#include <sched.h>
 #endif
 
 #include "qn/qn_work.h"
@@ -115,47 +112,18 @@ GEOSGeometry* Combine(GEOSContextHandle_t h, bool symmetric, const GEOSGeometry*
   return Collection(h, GEOS_MULTIPOLYGON, parts);
 }
 
-// The processors this process may run on.
-size_t UsableCores() {
-#ifdef __linux__
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<size_t>(CPU_COUNT(&set));
-#endif
-  return std::thread::hardware_concurrency();
-}
-
-// Runs work(handle, i) for i in [0, count): on the caller's handle alone for little work, else
-// also on up to seven more threads, each with its own GEOS context. False when a run threw.
+// Runs work(handle, i) for i in [0, count) on the caller's context: the library starts no
+// threads. False when a run threw anything but out of memory.
 template <class F>
-bool ParallelFor(GEOSContextHandle_t h, size_t count, bool much, F&& work) {
-  std::atomic<size_t> next{0};
-  std::atomic<int> failure{0};  // 1 out of memory, 2 another exception
-  auto loop = [&](GEOSContextHandle_t own) {
-    try {
-      for (size_t i = next.fetch_add(1); i < count && failure.load() == 0; i = next.fetch_add(1)) work(own, i);
-    } catch (const std::bad_alloc&) {
-      failure.store(1);
-    } catch (...) {
-      failure.store(2);
-    }
-  };
-  const size_t cores = UsableCores();
-  const size_t helpers = much && count > 1 ? std::min<size_t>({count - 1, cores > 1 ? cores - 1 : 0, 7}) : 0;
-  std::vector<std::thread> threads;
+bool ForEach(GEOSContextHandle_t h, size_t count, F&& work) {
   try {
-    for (size_t t = 0; t < helpers; ++t)
-      threads.emplace_back([&] {
-        GEOSContextHandle_t own = GEOS_init_r();
-        if (!own) return;
-        loop(own);
-        GEOS_finish_r(own);
-      });
-  } catch (...) {  // fewer threads then
+    for (size_t i = 0; i < count; ++i) work(h, i);
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (...) {
+    return false;
   }
-  loop(h);
-  for (std::thread& t : threads) t.join();
-  if (failure.load() == 1) throw std::bad_alloc();
-  return failure.load() == 0;
+  return true;
 }
 
 }  // namespace
@@ -201,16 +169,10 @@ QN_Status QN_Shape_UnionAreas(void* context, const QN_Grid& grid, const QN_Paths
     }
 
     // Each cluster's members (a lone one as it is when valid, else in its valid form), then
-    // rounds of neighbours combined in pairs, every pair of a round at once: the same pairing
-    // whatever the threads, so the same answer.
-    size_t points = 0;
-    for (const RunInput& in : runs)
-      for (const auto& part : in.placed.parts) points += part.size() / 2;
-    const bool much = points >= 4096;
+    // rounds of neighbours combined in pairs.
     const size_t groupCount = groups.size();
     std::vector<std::vector<Geom>> items(groupCount);
     std::vector<char> failed(groupCount, 0);
-    // Workers make and free geometry in their own contexts; what they hand over is freed in ours.
     auto build = [&](GEOSContextHandle_t own, size_t k, bool repaired) {
       const auto& group = groups[k];
       std::vector<Geom> made;
@@ -229,7 +191,7 @@ QN_Status QN_Shape_UnionAreas(void* context, const QN_Grid& grid, const QN_Paths
       }
       items[k] = std::move(made);
     };
-    if (!ParallelFor(h, groupCount, much, [&](GEOSContextHandle_t own, size_t k) { build(own, k, false); }))
+    if (!ForEach(h, groupCount, [&](GEOSContextHandle_t own, size_t k) { build(own, k, false); }))
       return QN_TopologyFailure;
     struct Pair {
       size_t group, left;
@@ -243,7 +205,7 @@ QN_Status QN_Shape_UnionAreas(void* context, const QN_Grid& grid, const QN_Paths
       std::vector<Geom> combined;
       combined.reserve(pairs.size());
       for (size_t i = 0; i < pairs.size(); ++i) combined.emplace_back(nullptr, GeomDeleter{h});
-      if (!ParallelFor(h, pairs.size(), much, [&](GEOSContextHandle_t own, size_t i) {
+      if (!ForEach(h, pairs.size(), [&](GEOSContextHandle_t own, size_t i) {
             const auto& two = items[pairs[i].group];
             combined[i].reset(Combine(own, symmetricDifference, two[pairs[i].left].get(), two[pairs[i].left + 1].get()));
           }))
@@ -289,18 +251,18 @@ QN_Status QN_Shape_UnionAreas(void* context, const QN_Grid& grid, const QN_Paths
     answers.reserve(groupCount);
     for (size_t k = 0; k < groupCount; ++k) answers.push_back(std::move(items[k][0]));
     const double size = g.GridSize();
-    std::atomic<bool> lost{false};
-    if (size > 0 && !ParallelFor(h, groupCount, much, [&](GEOSContextHandle_t own, size_t k) {
+    bool lost = false;
+    if (size > 0 && !ForEach(h, groupCount, [&](GEOSContextHandle_t own, size_t k) {
           if (groups[k].size() < 2) return;
           GEOSGeometry* off = answers[k].release();
           GEOSGeometry* copy = GEOSGeom_clone_r(own, off);
           GEOSGeometry* on = RoundedIfValid(own, copy, size);
           answers[k].reset(on ? on : GEOSGeom_setPrecision_r(own, off, size, 0));
           GEOSGeom_destroy_r(own, off);
-          if (!answers[k]) lost.store(true);
+          if (!answers[k]) lost = true;
         }))
       return QN_TopologyFailure;
-    if (lost.load()) return QN_TopologyFailure;
+    if (lost) return QN_TopologyFailure;
 
     QN_PathsResult out;
     Sources sources(g, runs);

@@ -616,7 +616,7 @@ std::vector<Parts> SeededField(uint32_t seed, int count, double spread) {
 TEST_F(QnOverlay, UnionOfManyBesideGeos) {
   Reference geos;
   for (const double spread : {60.0, 400.0}) {  // one dense cluster; many clusters and lone inputs
-    const std::vector<Parts> field = SeededField(11, 160, spread);  // enough points for helper threads
+    const std::vector<Parts> field = SeededField(11, 160, spread);
     std::vector<GEOSGeometry*> members;
     double perimeter = 0;
     for (const Parts& p : field)
@@ -692,7 +692,7 @@ TEST_F(QnOverlay, InvalidMembersTakeTheirValidForm) {
 // The answers of one thread, to compare with those of many.
 std::vector<std::vector<double>> Answers(void* context) {
   std::vector<std::vector<double>> out;
-  const std::vector<Parts> field = SeededField(3, 160, 120);  // with helper threads inside
+  const std::vector<Parts> field = SeededField(3, 160, 120);
   std::vector<QN_Paths> views;
   for (const Parts& p : field) views.push_back(p.View());
   for (bool symmetric : {false, true}) {
