@@ -55,7 +55,9 @@ bool Split(GEOSContextHandle_t h, const GEOSGeometry* g, const Box& other, std::
   for (int i = 0; i < n; ++i) {
     const GEOSGeometry* part = GEOSGetGeometryN_r(h, g, i);
     Box box;
-    if (!part || GEOSisEmpty_r(h, part) == 1) continue;
+    // Only polygons: an overlay of areas can leave a collapsed sliver as a line, which a
+    // multipolygon must never hold.
+    if (!part || GEOSGeomTypeId_r(h, part) != GEOS_POLYGON || GEOSisEmpty_r(h, part) == 1) continue;
     if (!ExtentOf(h, part, box)) return false;
     if (box.Meets(other)) {
       near.push_back(part);
@@ -168,7 +170,7 @@ QN_Status QN_Shape_UnionAreas(void* context, const QN_Grid& grid, const QN_Paths
       groups[static_cast<size_t>(groupOf[root])].push_back(present[static_cast<size_t>(j)]);
     }
 
-    // Each cluster's members (a lone one as it is when valid, else in its valid form), then
+    // Each cluster's members (each as it is when valid, else in its valid form), then
     // rounds of neighbours combined in pairs.
     const size_t groupCount = groups.size();
     std::vector<std::vector<Geom>> items(groupCount);
@@ -179,7 +181,9 @@ QN_Status QN_Shape_UnionAreas(void* context, const QN_Grid& grid, const QN_Paths
       made.reserve(group.size());
       for (size_t i : group) {
         GEOSGeometry* one = repaired ? ValidAreas(own, g, runs[i].placed) : Areas(own, runs[i].placed);
-        if (one && group.size() == 1 && !repaired) {
+        // Every member valid before it enters: a member lying apart from its partner's extent
+        // is carried over without an overlay that would repair it.
+        if (one && !repaired) {
           const char valid = GEOSisValid_r(own, one);
           if (valid != 1) {
             GEOSGeom_destroy_r(own, one);
