@@ -296,6 +296,36 @@ TEST(SpatialIndexStrips, BandsAgreeWithTheStripWalk) {
   }
 }
 
+// Short and tall segments in one ring: a fine zigzag along the bottom, a tall tooth and long
+// sides. The tall ones are listed apart from the short ones; the crossings still agree with the
+// strip walk everywhere, and a vertex two of them share names the one reaching further right,
+// wherever each is listed.
+TEST(SpatialIndexStrips, ShortAndTallSegmentsAgreeWithTheStripWalk) {
+  std::vector<WKSPoint> ring;
+  for (int i = 0; i <= 200; ++i) ring.push_back({-12 + 0.1 * i, -10 + 0.02 * (i % 2)});
+  // Segment 200 is the tooth, from the zigzag's last vertex (8, -10).
+  ring.push_back({9, 12});
+  ring.push_back({-12, 12});
+  ring.push_back(ring.front());
+  for (double tolerance : {0.01, std::nan("")}) {
+    SCOPED_TRACE(tolerance);
+    ComPtr<IGeometry> polygon = NewPoly({ring});
+    XYTolerance scope(tolerance);
+    KOVA::SpatialIndexMgr* index = ForcedIndex(polygon.Get());
+    ASSERT_NE(index, nullptr);
+    std::mt19937 random(11);
+    ExpectBandsAgreeWithTheStripWalk(index, random, 3000);
+    for (const WKSPoint& p : {WKSPoint{8, -10}, WKSPoint{-12, -10}}) {
+      KOVA::SpatialIndexMgr::Crossings c;
+      ASSERT_TRUE(index->PointCrossings(p, -1, c));
+      EXPECT_TRUE(c.onBoundary);
+      // At (8, -10) the tooth (to x 9) against the zigzag's last step; at (-12, -10) the
+      // zigzag's first step (to x -11.9) against the left side (x -12).
+      EXPECT_EQ(c.segment, p.X == 8 ? 200 : 0) << p.X;
+    }
+  }
+}
+
 // A tolerance wider than the one the bands were built for sends the kernels back to the
 // strip enumerator.
 TEST(SpatialIndexStrips, BandsRefuseAWiderTolerance) {
