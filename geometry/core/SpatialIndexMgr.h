@@ -271,13 +271,13 @@ class SpatialIndexMgr {
   // ---- end SpatialIndexMgr.cpp ----
 
   // ---- SpatialIndexStrips.cpp: strip helpers and fields ----
-  // The kernels' walk: bands in levels, level k cutting the extent's height into 2^k bands. A
-  // segment is listed in the finest level whose bands are at least as tall as its Y range grown
-  // by the tolerance the walk was built under, so in one or two of its bands; each band lists
-  // its segments by largest X descending. A point's walk reads one band per level: what it
-  // reads stays near the segments its horizontal line meets, however tall or many the other
-  // segments are. A straight segment is its two ends; a curve its envelope and a copy asked
-  // for its own crossings.
+  // The kernels' walk: thin bands, each listing the segments whose Y range, grown by the
+  // tolerance the walk was built under, reaches into it, by largest X descending. Segments of
+  // like heights share one level of about as many bands as segments; when a few tall ones
+  // would make those bands coarse for all, they go up into coarser levels instead, each
+  // reaching a few bands of its own level, and a point's walk reads one band per level: what
+  // it reads stays near the segments its horizontal line meets. A straight segment is its two
+  // ends; a curve its envelope and a copy asked for its own crossings.
   struct FineEntry {
     double x0, y0, x1, y1;
     int32_t part, segment;

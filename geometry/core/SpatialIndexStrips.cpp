@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "geometry/core/SpatialIndexMgr.h"
 #include "geometry/core/ToleranceScope.h"
@@ -21,11 +22,13 @@ namespace {
 constexpr LONG c_firstRoom = 640;
 constexpr LONG c_pairsKeptWithDuplicates = 50;
 // The kernels' bands: each level has 2^c_levelShift times fewer bands than the one below it,
-// the finest at most c_finestBands; a segment reaches at most c_bandsPerSegment + 1 of its
-// level's bands.
+// the finest at most c_finestBands. Levels serve when the tall segments would leave
+// c_levelsFromFewer times fewer bands than segments; a segment then reaches at most
+// c_bandsPerSegment + 1 bands of its level.
 constexpr int32_t c_levelShift = 3;
 constexpr size_t c_finestBands = 4194304;
 constexpr int32_t c_bandsPerSegment = 8;
+constexpr double c_levelsFromFewer = 16;
 
 // A segment's envelope, NaN when it answers none.
 WKSEnvelope SegmentEnvelope(ISegment* s) {
@@ -334,8 +337,8 @@ int32_t SpatialIndexMgr::FineStripOf(double y) const {
   return static_cast<int32_t>(q);
 }
 
-// Levels down to about as many bands as segments; a segment reaches every band of its level
-// that its Y range grown by the build's tolerance reaches.
+// A segment reaches every band of its level that its Y range grown by the build's tolerance
+// reaches.
 void SpatialIndexMgr::BuildFineIndex() {
   if (m_fineBuilt) return;
   m_fineBuilt = true;
@@ -402,11 +405,25 @@ void SpatialIndexMgr::BuildFineIndex() {
   const WKSEnvelope extent = m_extent;
   const double height = WKS::IsEmpty(extent) ? 0.0 : extent.YMax - extent.YMin;
   m_fineYMin = extent.YMin;
-  // Level 0, the finest, has about as many bands as segments; each next one 2^c_levelShift
-  // times fewer, down to one band. A segment goes to the finest level where it reaches at most
-  // c_bandsPerSegment + 1 bands: most share level 0, the few tall ones go up.
+  // One level when the segments' heights are alike: about as many bands as segments, fewer
+  // where the segments are tall, so that the entries stay under five times the segments. When a
+  // few tall ones would make those bands much fewer than the segments, the finest level keeps
+  // one band per segment and each segment reaching more than c_bandsPerSegment + 1 of them goes
+  // up to the finest level where it does not.
   const bool banded = height > 0 && std::isfinite(height);
-  m_fineBands = banded ? static_cast<int32_t>(std::min(std::max(items.size(), size_t{60}), c_finestBands)) : 1;
+  const double n = std::max(static_cast<double>(items.size()), 60.0);
+  double spans = 0;  // the summed heights of the grown Y ranges
+  for (const FineEntry& f : items) {
+    // A NaN end does not make the sum NaN, which would leave one band per entry.
+    const double y0 = std::fmin(f.y0, f.y1), y1 = std::fmax(f.y0, f.y1);
+    if (!std::isnan(y0)) spans += y1 - y0 + 2 * m_fineMargin;
+  }
+  double bands = std::min(n, static_cast<double>(c_finestBands));
+  if (banded && spans > 0) bands = std::min(bands, 4.0 * static_cast<double>(items.size()) * height / spans);
+  const bool keepAll = !(c_levelsFromFewer * bands < std::min(n, static_cast<double>(c_finestBands)));
+  if (!keepAll) bands = std::min(n, static_cast<double>(c_finestBands));
+  if (!banded || !(bands >= 1)) bands = 1;
+  m_fineBands = static_cast<int32_t>(bands);
   m_fineScale = banded ? m_fineBands / height : 0.0;
   std::vector<FineLevel> all;
   for (int32_t shift = 0;; shift += c_levelShift) {
@@ -426,19 +443,20 @@ void SpatialIndexMgr::BuildFineIndex() {
     return WKS::LessNaNLast(-xa, -xc);
   });
   std::vector<Place> places(items.size());
-  std::vector<uint32_t> perLevel(all.size(), 0);
   for (size_t i = 0; i < items.size(); ++i) {
     const FineEntry& f = items[i];
     const double y0 = std::fmin(f.y0, f.y1) - m_fineMargin, y1 = std::fmax(f.y0, f.y1) + m_fineMargin;
-    if (std::isnan(y0)) {
-      places[i] = Place{-1, 0, -1};
-      continue;
-    }
-    const int32_t b0 = FineStripOf(y0), b1 = FineStripOf(y1);
+    places[i] = std::isnan(y0) ? Place{-1, 0, -1} : Place{0, FineStripOf(y0), FineStripOf(y1)};
+  }
+  std::vector<uint32_t> perLevel(all.size(), 0);
+  for (Place& at : places) {
+    if (at.level < 0) continue;
+    const int32_t b0 = at.b0, b1 = at.b1;
     size_t k = 0;
-    while (k + 1 < all.size() && (b1 >> all[k].shift) - (b0 >> all[k].shift) > c_bandsPerSegment) ++k;
-    places[i] = Place{static_cast<int32_t>(k), b0 >> all[k].shift, b1 >> all[k].shift};
-    perLevel[k] += static_cast<uint32_t>(places[i].b1 - places[i].b0 + 1);
+    if (!keepAll)
+      while (k + 1 < all.size() && (b1 >> all[k].shift) - (b0 >> all[k].shift) > c_bandsPerSegment) ++k;
+    at = Place{static_cast<int32_t>(k), b0 >> all[k].shift, b1 >> all[k].shift};
+    perLevel[k] += static_cast<uint32_t>(at.b1 - at.b0 + 1);
   }
   // The levels that list a segment, each with its bands' starts and its end.
   std::vector<int32_t> kept(all.size(), -1);
@@ -471,35 +489,43 @@ bool SpatialIndexMgr::PointCrossings(const WKSPoint& p, LONG ring, Crossings& ou
   const int32_t band = FineStripOf(p.Y);
   if (band < 0) return true;
   const double reach = std::isnan(t) ? p.X : p.X - t;
-  // Once p lies on a segment, only the segments reaching further right are read: the one named
-  // is the rightmost, the one a single walk by largest X would meet first.
-  double boundaryX = 0;
-  for (const FineLevel& level : m_fineLevels) {
+  // Whether the entry finds p on itself, adding its crossings to count.
+  const auto crossing = [&](const FineEntry& f, LONG& count) {
+    if (f.curve < 0) return g_LineHorizontalCrossing(f.x0, f.y0, f.x1, f.y1, p, t, count);
+    WKSPoint q = p;
+    VARIANT_BOOL on = VARIANT_FALSE;
+    LONG crossings = 0;
+    m_fineCurves.items[static_cast<size_t>(f.curve)]->HorizontalIntersectionCount(&q, &on, &crossings);
+    count += crossings;
+    return on != VARIANT_FALSE;
+  };
+  const auto entries = [&](const FineLevel& level) {
     const size_t slot = level.first + static_cast<size_t>(band >> level.shift);
-    const FineEntry* f = m_fineEntries.data() + m_fineStarts[slot];
-    const FineEntry* end = m_fineEntries.data() + m_fineStarts[slot + 1];
-    for (; f != end; ++f) {
-      const double xMax = XMaxOf(f->x0, f->x1);
-      if (!(xMax >= reach) || (out.onBoundary && !(xMax > boundaryX))) break;
-      if (ring >= 0 && f->part != ring) continue;
-      bool boundary = false;
-      if (f->curve < 0) {
-        boundary = g_LineHorizontalCrossing(f->x0, f->y0, f->x1, f->y1, p, t, out.count);
-      } else {
-        WKSPoint q = p;
-        VARIANT_BOOL on = VARIANT_FALSE;
-        LONG crossings = 0;
-        m_fineCurves.items[static_cast<size_t>(f->curve)]->HorizontalIntersectionCount(&q, &on, &crossings);
-        boundary = on != VARIANT_FALSE;
-        out.count += crossings;
+    return std::pair{m_fineEntries.data() + m_fineStarts[slot], m_fineEntries.data() + m_fineStarts[slot + 1]};
+  };
+  const size_t levels = m_fineLevels.size();
+  for (size_t l = 0; l < levels; ++l) {
+    auto [f, end] = entries(m_fineLevels[l]);
+    for (; f != end && XMaxOf(f->x0, f->x1) >= reach; ++f) {
+      if ((ring >= 0 && f->part != ring) || !crossing(*f, out.count)) continue;
+      out.onBoundary = true;
+      out.part = f->part;
+      out.segment = f->segment;
+      // The segment named is the rightmost that finds p, the one a single walk by largest X
+      // would meet first: the other levels are read only for segments reaching further right.
+      double boundaryX = XMaxOf(f->x0, f->x1);
+      for (++l; l < levels; ++l) {
+        auto [g, last] = entries(m_fineLevels[l]);
+        for (; g != last && XMaxOf(g->x0, g->x1) > boundaryX; ++g) {
+          LONG ignored = 0;
+          if ((ring >= 0 && g->part != ring) || !crossing(*g, ignored)) continue;
+          out.part = g->part;
+          out.segment = g->segment;
+          boundaryX = XMaxOf(g->x0, g->x1);
+          break;
+        }
       }
-      if (boundary) {
-        out.onBoundary = true;
-        out.part = f->part;
-        out.segment = f->segment;
-        boundaryX = xMax;
-        break;
-      }
+      return true;
     }
   }
   return true;
