@@ -271,9 +271,13 @@ class SpatialIndexMgr {
   // ---- end SpatialIndexMgr.cpp ----
 
   // ---- SpatialIndexStrips.cpp: strip helpers and fields ----
-  // The kernels' walk: many thin bands, each listing the segments whose Y range, grown by the
-  // tolerance the walk was built under, reaches into it, by largest X descending. A straight
-  // segment is its two ends; a curve its envelope and a copy asked for its own crossings.
+  // The kernels' walk: thin bands, each listing the segments whose Y range, grown by the
+  // tolerance the walk was built under, reaches into it, by largest X descending. Segments of
+  // like heights share one level of about as many bands as segments; when a few tall ones
+  // would make those bands coarse for all, they go up into coarser levels instead, each
+  // reaching a few bands of its own level, and a point's walk reads one band per level: what
+  // it reads stays near the segments its horizontal line meets. A straight segment is its two
+  // ends; a curve its envelope and a copy asked for its own crossings.
   struct FineEntry {
     double x0, y0, x1, y1;
     int32_t part, segment;
@@ -291,14 +295,24 @@ class SpatialIndexMgr {
   HRESULT AppendResult(SegmentIndex** pairs, LONG* count, LONG* room, int32_t part, int32_t segment);
   HRESULT HandOut(SegmentIndex* pairs, LONG count, IEnumSegment** segments);
   void BuildFineIndex();
+  // A level that lists segments: its band of a Y is the finest level's shifted right by shift;
+  // its bands' starts begin at m_fineStarts[first].
+  struct FineLevel {
+    int32_t shift;
+    int32_t bands;
+    uint32_t first;
+  };
+  // The finest level's band of a Y; Ys beyond the extent fold into the outermost bands. NaN
+  // maps to no band (-1).
   int32_t FineStripOf(double y) const;
-  std::vector<uint32_t> m_fineStarts;  // per band, then the end
+  std::vector<FineLevel> m_fineLevels;  // coarsest first, those without segments left out
+  std::vector<uint32_t> m_fineStarts;   // per level, per band, then the level's end
   std::vector<FineEntry> m_fineEntries;
   HeldSegments m_fineCurves;
   double m_fineYMin = 0;
-  double m_fineHeight = 0;
+  double m_fineScale = 0;  // the finest level's bands per unit of Y
   double m_fineMargin = 0;
-  int32_t m_fineStripCount = 0;
+  int32_t m_fineBands = 0;  // in the finest level
   bool m_fineBuilt = false;
   // ---- end SpatialIndexStrips.cpp ----
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "geometry/core/SpatialIndexMgr.h"
 #include "geometry/core/ToleranceScope.h"
@@ -20,6 +21,14 @@ namespace {
 
 constexpr LONG c_firstRoom = 640;
 constexpr LONG c_pairsKeptWithDuplicates = 50;
+// The kernels' bands: each level has 2^c_levelShift times fewer bands than the one below it,
+// the finest at most c_finestBands. Levels serve when the tall segments would leave
+// c_levelsFromFewer times fewer bands than segments; a segment then reaches at most
+// c_bandsPerSegment + 1 bands of its level.
+constexpr int32_t c_levelShift = 3;
+constexpr size_t c_finestBands = 4194304;
+constexpr int32_t c_bandsPerSegment = 8;
+constexpr double c_levelsFromFewer = 16;
 
 // A segment's envelope, NaN when it answers none.
 WKSEnvelope SegmentEnvelope(ISegment* s) {
@@ -317,25 +326,25 @@ HRESULT SpatialIndexMgr::QueryBoundary(IGeometry* envelope, IEnumSegment** segme
 
 // ---- The kernels' bands ------------------------------------------------------------------------
 
-// Bands below or above the extent fold into the outermost ones: the mapping stays monotone, so
-// a Y range and a point map alike. NaN maps to no band.
+// Ys beyond the extent fold into the outermost bands: the mapping stays monotone, so a Y range
+// and a point map alike. A coarser level's band is this one shifted by the level's shift.
 int32_t SpatialIndexMgr::FineStripOf(double y) const {
   if (std::isnan(y)) return -1;
-  if (m_fineStripCount <= 1) return 0;
-  const double q = std::floor((y - m_fineYMin) / m_fineHeight);
+  if (m_fineBands <= 1) return 0;
+  const double q = std::floor((y - m_fineYMin) * m_fineScale);
   if (!(q >= 0)) return 0;
-  if (!(q < m_fineStripCount)) return m_fineStripCount - 1;
+  if (!(q < m_fineBands)) return m_fineBands - 1;
   return static_cast<int32_t>(q);
 }
 
-// About as many bands as segments, fewer when long segments would be listed in too many of
-// them; a segment reaches every band its Y range grown by the build's tolerance reaches.
+// A segment reaches every band of its level that its Y range grown by the build's tolerance
+// reaches.
 void SpatialIndexMgr::BuildFineIndex() {
   if (m_fineBuilt) return;
   m_fineBuilt = true;
   m_fineStarts.clear();
   m_fineEntries.clear();
-  m_fineStripCount = 0;
+  m_fineLevels.clear();
   if (!m_polycurve) return;
   const double tolerance = Vector2D::RawTolerance();
   m_fineMargin = std::isnan(tolerance) ? 0.0 : tolerance;
@@ -393,23 +402,39 @@ void SpatialIndexMgr::BuildFineIndex() {
     });
   }
 
-  WKSEnvelope extent = m_extent;
+  const WKSEnvelope extent = m_extent;
   const double height = WKS::IsEmpty(extent) ? 0.0 : extent.YMax - extent.YMin;
+  m_fineYMin = extent.YMin;
+  // One level when the segments' heights are alike: about as many bands as segments, fewer
+  // where the segments are tall, so that the entries stay under five times the segments. When a
+  // few tall ones would make those bands much fewer than the segments, the finest level keeps
+  // one band per segment and each segment reaching more than c_bandsPerSegment + 1 of them goes
+  // up to the finest level where it does not.
+  const bool banded = height > 0 && std::isfinite(height);
+  const double n = std::max(static_cast<double>(items.size()), 60.0);
   double spans = 0;  // the summed heights of the grown Y ranges
   for (const FineEntry& f : items) {
-    // Measured as the bands are given out below: a NaN end does not make the sum NaN, which
-    // would leave one band per entry with every entry in each band it reaches.
+    // A NaN end does not make the sum NaN, which would leave one band per entry.
     const double y0 = std::fmin(f.y0, f.y1), y1 = std::fmax(f.y0, f.y1);
     if (!std::isnan(y0)) spans += y1 - y0 + 2 * m_fineMargin;
   }
-  const double n = static_cast<double>(items.size());
-  double bands = std::min(std::max(n, 60.0), 4194304.0);
-  if (height > 0 && spans > 0) bands = std::min(bands, 4.0 * n * height / spans);
-  if (!(height > 0) || !(bands >= 1)) bands = 1;
-  m_fineStripCount = static_cast<int32_t>(bands);
-  m_fineYMin = extent.YMin;
-  m_fineHeight = height / m_fineStripCount;
-
+  double bands = std::min(n, static_cast<double>(c_finestBands));
+  if (banded && spans > 0) bands = std::min(bands, 4.0 * static_cast<double>(items.size()) * height / spans);
+  const bool keepAll = !(c_levelsFromFewer * bands < std::min(n, static_cast<double>(c_finestBands)));
+  if (!keepAll) bands = std::min(n, static_cast<double>(c_finestBands));
+  if (!banded || !(bands >= 1)) bands = 1;
+  m_fineBands = static_cast<int32_t>(bands);
+  m_fineScale = banded ? m_fineBands / height : 0.0;
+  std::vector<FineLevel> all;
+  for (int32_t shift = 0;; shift += c_levelShift) {
+    all.push_back(FineLevel{shift, ((m_fineBands - 1) >> shift) + 1, 0});
+    if (all.back().bands <= 1) break;
+  }
+  // Each segment's level and bands; NaN ends on both sides meet no half-line (level -1). A
+  // NaN end beside a number leaves the number's range, as fmin and fmax give it.
+  struct Place {
+    int32_t level, b0, b1;
+  };
   // Sorted once by largest X, descending: distributing in that order leaves every band sorted.
   // A NaN largest X goes last, where the walk, which stops at the first entry left of the
   // point, never reaches it; compared as it is, it would break the sort's ordering.
@@ -417,26 +442,43 @@ void SpatialIndexMgr::BuildFineIndex() {
     const double xa = XMaxOf(a.x0, a.x1), xc = XMaxOf(c.x0, c.x1);
     return WKS::LessNaNLast(-xa, -xc);
   });
-  std::vector<uint32_t> counts(static_cast<size_t>(m_fineStripCount) + 1, 0);
-  auto range = [&](const FineEntry& f, int32_t& b0, int32_t& b1) {
-    b0 = FineStripOf(std::fmin(f.y0, f.y1) - m_fineMargin);
-    b1 = FineStripOf(std::fmax(f.y0, f.y1) + m_fineMargin);
-  };
-  for (const FineEntry& f : items) {
-    int32_t b0, b1;
-    range(f, b0, b1);
-    if (b0 < 0 || b1 < 0) continue;  // NaN ends meet no half-line
-    for (int32_t b = b0; b <= b1; ++b) ++counts[static_cast<size_t>(b) + 1];
+  std::vector<Place> places(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    const FineEntry& f = items[i];
+    const double y0 = std::fmin(f.y0, f.y1) - m_fineMargin, y1 = std::fmax(f.y0, f.y1) + m_fineMargin;
+    places[i] = std::isnan(y0) ? Place{-1, 0, -1} : Place{0, FineStripOf(y0), FineStripOf(y1)};
   }
-  for (size_t b = 1; b < counts.size(); ++b) counts[b] += counts[b - 1];
+  std::vector<uint32_t> perLevel(all.size(), 0);
+  for (Place& at : places) {
+    if (at.level < 0) continue;
+    const int32_t b0 = at.b0, b1 = at.b1;
+    size_t k = 0;
+    if (!keepAll)
+      while (k + 1 < all.size() && (b1 >> all[k].shift) - (b0 >> all[k].shift) > c_bandsPerSegment) ++k;
+    at = Place{static_cast<int32_t>(k), b0 >> all[k].shift, b1 >> all[k].shift};
+    perLevel[k] += static_cast<uint32_t>(at.b1 - at.b0 + 1);
+  }
+  // The levels that list a segment, each with its bands' starts and its end.
+  std::vector<int32_t> kept(all.size(), -1);
+  uint32_t slots = 0;
+  for (size_t k = 0; k < all.size(); ++k) {
+    if (perLevel[k] == 0) continue;
+    kept[k] = static_cast<int32_t>(m_fineLevels.size());
+    m_fineLevels.push_back(FineLevel{all[k].shift, all[k].bands, slots});
+    slots += static_cast<uint32_t>(all[k].bands) + 1;
+  }
+  std::vector<uint32_t> counts(static_cast<size_t>(slots) + 1, 0);
+  auto slotOf = [&](const Place& at, int32_t band) {
+    return static_cast<size_t>(m_fineLevels[static_cast<size_t>(kept[static_cast<size_t>(at.level)])].first) +
+           static_cast<size_t>(band);
+  };
+  for (const Place& at : places)
+    for (int32_t b = at.b0; b <= at.b1; ++b) ++counts[slotOf(at, b) + 1];
+  for (size_t s = 1; s < counts.size(); ++s) counts[s] += counts[s - 1];
   m_fineStarts = counts;
   m_fineEntries.resize(counts.back());
-  for (const FineEntry& f : items) {
-    int32_t b0, b1;
-    range(f, b0, b1);
-    if (b0 < 0 || b1 < 0) continue;
-    for (int32_t b = b0; b <= b1; ++b) m_fineEntries[counts[static_cast<size_t>(b)]++] = f;
-  }
+  for (size_t i = 0; i < items.size(); ++i)
+    for (int32_t b = places[i].b0; b <= places[i].b1; ++b) m_fineEntries[counts[slotOf(places[i], b)]++] = items[i];
 }
 
 bool SpatialIndexMgr::PointCrossings(const WKSPoint& p, LONG ring, Crossings& out) {
@@ -445,27 +487,44 @@ bool SpatialIndexMgr::PointCrossings(const WKSPoint& p, LONG ring, Crossings& ou
   const double t = Vector2D::RawTolerance();
   if (t > m_fineMargin) return false;
   const int32_t band = FineStripOf(p.Y);
-  if (band < 0 || band >= m_fineStripCount) return true;
+  if (band < 0) return true;
   const double reach = std::isnan(t) ? p.X : p.X - t;
-  const FineEntry* f = m_fineEntries.data() + m_fineStarts[static_cast<size_t>(band)];
-  const FineEntry* end = m_fineEntries.data() + m_fineStarts[static_cast<size_t>(band) + 1];
-  for (; f != end && XMaxOf(f->x0, f->x1) >= reach; ++f) {
-    if (ring >= 0 && f->part != ring) continue;
-    bool boundary = false;
-    if (f->curve < 0) {
-      boundary = g_LineHorizontalCrossing(f->x0, f->y0, f->x1, f->y1, p, t, out.count);
-    } else {
-      WKSPoint q = p;
-      VARIANT_BOOL on = VARIANT_FALSE;
-      LONG crossings = 0;
-      m_fineCurves.items[static_cast<size_t>(f->curve)]->HorizontalIntersectionCount(&q, &on, &crossings);
-      boundary = on != VARIANT_FALSE;
-      out.count += crossings;
-    }
-    if (boundary) {
+  // Whether the entry finds p on itself, adding its crossings to count.
+  const auto crossing = [&](const FineEntry& f, LONG& count) {
+    if (f.curve < 0) return g_LineHorizontalCrossing(f.x0, f.y0, f.x1, f.y1, p, t, count);
+    WKSPoint q = p;
+    VARIANT_BOOL on = VARIANT_FALSE;
+    LONG crossings = 0;
+    m_fineCurves.items[static_cast<size_t>(f.curve)]->HorizontalIntersectionCount(&q, &on, &crossings);
+    count += crossings;
+    return on != VARIANT_FALSE;
+  };
+  const auto entries = [&](const FineLevel& level) {
+    const size_t slot = level.first + static_cast<size_t>(band >> level.shift);
+    return std::pair{m_fineEntries.data() + m_fineStarts[slot], m_fineEntries.data() + m_fineStarts[slot + 1]};
+  };
+  const size_t levels = m_fineLevels.size();
+  for (size_t l = 0; l < levels; ++l) {
+    auto [f, end] = entries(m_fineLevels[l]);
+    for (; f != end && XMaxOf(f->x0, f->x1) >= reach; ++f) {
+      if ((ring >= 0 && f->part != ring) || !crossing(*f, out.count)) continue;
       out.onBoundary = true;
       out.part = f->part;
       out.segment = f->segment;
+      // The segment named is the rightmost that finds p, the one a single walk by largest X
+      // would meet first: the other levels are read only for segments reaching further right.
+      double boundaryX = XMaxOf(f->x0, f->x1);
+      for (++l; l < levels; ++l) {
+        auto [g, last] = entries(m_fineLevels[l]);
+        for (; g != last && XMaxOf(g->x0, g->x1) > boundaryX; ++g) {
+          LONG ignored = 0;
+          if ((ring >= 0 && g->part != ring) || !crossing(*g, ignored)) continue;
+          out.part = g->part;
+          out.segment = g->segment;
+          boundaryX = XMaxOf(g->x0, g->x1);
+          break;
+        }
+      }
       return true;
     }
   }

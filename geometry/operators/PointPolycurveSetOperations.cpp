@@ -1,8 +1,8 @@
 // Intersections and differences of points and multipoints with polylines and polygons. The
 // vertices are read once; a polygon answers each through its index (PolygonPlaces), a polyline
-// walks its segments once, each meeting the vertices in its grown box. Only a vertex that
-// becomes a boundary point asks the polycurve for its segment, whose nearest point carries the
-// attributes the segment has there.
+// walks its segments once, each meeting the vertices in its grown box. A vertex that becomes a
+// boundary point takes the nearest point of its segment, with the attributes the segment has
+// there, from the segment's value and its ends' record.
 #include <cmath>
 #include <new>
 
@@ -17,6 +17,7 @@
 #include "geometry/polycurves/Containment.h"
 #include "geometry/polycurves/PolycurveSegments.h"
 #include "geometry/segments/SegmentPairs.h"
+#include "geometry/segments/SegmentValues.h"
 #include "kernel/SegmentValueRelations.h"
 #include "kernel/Vector.h"
 #include "kernel/WKSOps.h"
@@ -30,37 +31,79 @@ namespace {
 constexpr double c_NaN = NumericConstants::TheNaN;
 
 // Where a vertex meets the polycurve: not at all, in a polygon's interior, or on a segment
-// (the first in part order that meets it; -1 when not asked for).
+// (the first in part order that meets it); with the nearest points asked for, that segment's
+// point nearest to the vertex, with the attributes the segment has there.
 struct Meeting {
   bool meets = false;
-  LONG part = -1, segment = -1;
+  bool onSegment = false;
+  _WKSPointVA nearest{};
 };
 
 WKSPoint XY(const _WKSPointVA& p) { return WKSPoint{p.m_x, p.m_y}; }
 
+// The nearest point of a segment the values do not describe, asked of the segment object the
+// walk delivered.
+HRESULT NearestByObject(ISegment* segment, const _WKSPointVA& vertex, _WKSPointVA& out) {
+  ComPtr<IPoint> in, nearest;
+  in.Attach(PointCollectionImpl::NewPoint(XY(vertex), nullptr, 0));
+  nearest.Attach(PointCollectionImpl::NewPoint(WKSPoint{c_NaN, c_NaN}, nullptr, 0));
+  if (!in || !nearest) return E_OUTOFMEMORY;
+  HRESULT hr = segment->QueryPointAndDistance(kovaNoExtension, in.Get(), VARIANT_TRUE, nearest.Get(), nullptr,
+                                              nullptr, nullptr);
+  if (FAILED(hr)) return hr;
+  ComPtr<IGeometry> g;
+  hr = g.QueryFrom(nearest.Get());
+  PointOperand read;
+  if (SUCCEEDED(hr)) hr = g_ReadPointOperand(g.Get(), read);
+  if (SUCCEEDED(hr)) out = read.points.front();
+  return hr;
+}
+
+// The segment's point nearest to the vertex as a record, from the segment's value and its ends'
+// attributes.
+HRESULT NearestOnSegment(const PolycurveSegment& s, const _WKSPointVA& vertex, _WKSPointVA& out) {
+  if (s.object) return NearestByObject(s.object, vertex, out);
+  const auto end = [&](const PolyCore::EndAttributes& e) {
+    return PointAttributes{e.z, e.m, e.id, s.awareness};
+  };
+  const SegmentAttributes ends(end(s.from), end(s.to));
+  PointAttributes at = PointAttributes::Empty();
+  const WKSPoint p = g_SegmentNearestPlace(s.value, ends, XY(vertex), at);
+  out = _WKSPointVA{p.X, p.Y, at.z, at.m, at.id};
+  return S_OK;
+}
+
 // The vertices against a polyline: each segment once, against the vertices within its box
-// grown by the tolerance.
-HRESULT MeetPolyline(IGeometry* polyline, const std::vector<_WKSPointVA>& points, std::vector<Meeting>& out) {
+// grown by the tolerance; with nearest, each vertex on a segment also learns its nearest point
+// there.
+HRESULT MeetPolyline(IGeometry* polyline, const std::vector<_WKSPointVA>& points, bool nearest,
+                     std::vector<Meeting>& out) {
   out.assign(points.size(), Meeting{});
   std::vector<WKSPointZ> xy(points.size());
   for (size_t i = 0; i < points.size(); ++i) xy[i] = {points[i].m_x, points[i].m_y, c_NaN};
   const PointsByX byX(xy);
   const double t = Vector2D::ToleranceOrZero();
   bool stopped = false;
-  return PolycurveSegments::Walk(polyline, false, &stopped, [&](const PolycurveSegment& s) {
+  HRESULT failure = S_OK;
+  auto visit = [&](const PolycurveSegment& s) {
     const WKSEnvelope box = g_SegmentReachBox(s.value, t);
     byX.AnyInX(box.XMin, box.XMax, [&](uint32_t i, const WKSPointZ& q) {
       if (out[i].meets || q.Y < box.YMin || q.Y > box.YMax) return false;
-      if (!g_DisjointPtSegValue(WKSPoint{q.X, q.Y}, s.value)) out[i] = {true, s.part, s.index};
-      return false;
+      if (g_DisjointPtSegValue(WKSPoint{q.X, q.Y}, s.value)) return false;
+      out[i].meets = out[i].onSegment = true;
+      if (nearest) failure = NearestOnSegment(s, points[i], out[i].nearest);
+      return FAILED(failure);
     });
-    return false;
-  });
+    return FAILED(failure);
+  };
+  const HRESULT hr = nearest ? PolycurveSegments::WalkWithAttributes(polyline, &stopped, visit)
+                             : PolycurveSegments::Walk(polyline, false, &stopped, visit);
+  return FAILED(hr) ? hr : failure;
 }
 
-// The vertices against a polygon; with segments, a vertex on the boundary also learns its
-// segment.
-HRESULT MeetPolygon(IGeometry* polygon, const std::vector<_WKSPointVA>& points, bool segments,
+// The vertices against a polygon; with nearest, a vertex on the boundary also learns its
+// nearest point on the segment it lies on.
+HRESULT MeetPolygon(IGeometry* polygon, const std::vector<_WKSPointVA>& points, bool nearest,
                     std::vector<Meeting>& out) {
   out.assign(points.size(), Meeting{});
   std::vector<_WKSPointVA> onBoundary;
@@ -71,48 +114,21 @@ HRESULT MeetPolygon(IGeometry* polygon, const std::vector<_WKSPointVA>& points, 
       if (g_IsEmptyRecord(points[i])) continue;
       const PolygonPlace place = places.At(XY(points[i]));
       out[i].meets = place != PolygonPlace::Outside;
-      if (segments && place == PolygonPlace::Boundary) onBoundary.push_back(points[i]), where.push_back(i);
+      if (nearest && place == PolygonPlace::Boundary) onBoundary.push_back(points[i]), where.push_back(i);
     }
   }
   if (onBoundary.empty()) return S_OK;
   std::vector<Meeting> found;
-  HRESULT hr = MeetPolyline(polygon, onBoundary, found);
+  HRESULT hr = MeetPolyline(polygon, onBoundary, true, found);
   if (FAILED(hr)) return hr;
   for (size_t k = 0; k < where.size(); ++k)
     if (found[k].meets) out[where[k]] = found[k];
   return S_OK;
 }
 
-HRESULT Meet(IGeometry* polycurve, bool polygon, const std::vector<_WKSPointVA>& points, bool segments,
+HRESULT Meet(IGeometry* polycurve, bool polygon, const std::vector<_WKSPointVA>& points, bool nearest,
              std::vector<Meeting>& out) {
-  return polygon ? MeetPolygon(polycurve, points, segments, out) : MeetPolyline(polycurve, points, out);
-}
-
-// The point of the polycurve's segment nearest to the vertex, as a record with the segment's
-// attributes there.
-HRESULT NearestOnSegment(IGeometry* polycurve, const Meeting& at, const _WKSPointVA& vertex, _WKSPointVA& out) {
-  ComPtr<IGeometryCollection> parts;
-  ComPtr<IGeometry> part;
-  ComPtr<ISegmentCollection> segments;
-  ComPtr<ISegment> segment;
-  HRESULT hr = parts.QueryFrom(polycurve);
-  if (SUCCEEDED(hr)) hr = parts->get_Geometry(at.part, part.Address());
-  if (SUCCEEDED(hr)) hr = segments.QueryFrom(part.Get());
-  if (SUCCEEDED(hr)) hr = segments->get_Segment(at.segment, segment.Address());
-  if (FAILED(hr)) return hr;
-  ComPtr<IPoint> in, nearest;
-  in.Attach(PointCollectionImpl::NewPoint(XY(vertex), nullptr, 0));
-  nearest.Attach(PointCollectionImpl::NewPoint(WKSPoint{c_NaN, c_NaN}, nullptr, 0));
-  if (!in || !nearest) return E_OUTOFMEMORY;
-  hr = segment->QueryPointAndDistance(kovaNoExtension, in.Get(), VARIANT_TRUE, nearest.Get(), nullptr, nullptr,
-                                      nullptr);
-  if (FAILED(hr)) return hr;
-  ComPtr<IGeometry> g;
-  hr = g.QueryFrom(nearest.Get());
-  PointOperand read;
-  if (SUCCEEDED(hr)) hr = g_ReadPointOperand(g.Get(), read);
-  if (SUCCEEDED(hr)) out = read.points.front();
-  return hr;
+  return polygon ? MeetPolygon(polycurve, points, nearest, out) : MeetPolyline(polycurve, points, nearest, out);
 }
 
 LONG AwarenessOf(IGeometry* g) {
@@ -198,12 +214,7 @@ HRESULT IntersectionWithPoint(IGeometry* polycurve, bool polygon, IGeometry* poi
   if (FAILED(hr)) return hr;
   const Meeting& m = meets.front();
   if (!m.meets) return NewPoint(c_Empty, aw, result);
-  if (boundaryCase && m.part >= 0 && m.segment >= 0) {
-    _WKSPointVA nearest;
-    hr = NearestOnSegment(polycurve, m, p.points.front(), nearest);
-    if (FAILED(hr)) return hr;
-    return NewPoint(nearest, aw, result);
-  }
+  if (boundaryCase && m.onSegment) return NewPoint(m.nearest, aw, result);
   // A copy; with the polycurve first it takes the polycurve's awareness (none clears it).
   return NewPoint(p.points.front(), inCallerOrder ? aw : p.awareness, result);
 }
@@ -238,14 +249,7 @@ HRESULT IntersectionWithMultipoint(IGeometry* polycurve, bool polygon, IGeometry
   for (size_t i = 0; i < mp.points.size(); ++i) {
     const Meeting& m = meets[i];
     if (!m.meets) continue;
-    if (boundaryCase && m.part >= 0 && m.segment >= 0) {
-      _WKSPointVA nearest;
-      hr = NearestOnSegment(polycurve, m, mp.points[i], nearest);
-      if (FAILED(hr)) return hr;
-      kept.push_back(nearest);
-    } else {
-      kept.push_back(mp.points[i]);
-    }
+    kept.push_back(boundaryCase && m.onSegment ? m.nearest : mp.points[i]);
   }
   _WKSPointVA none{};  // the setter wants records even for none
   hr = out->SetWKSPointVA(static_cast<LONG>(kept.size()), kept.empty() ? &none : kept.data());

@@ -39,6 +39,18 @@ HRESULT PolycurveSegments::RunWith(IGeometry* polycurve, bool withZ, bool* stopp
             s.toZ = part.z[part.At(i, 1)];
           }
         }
+        if (m_attributes) {
+          s.awareness = m_poly.awareness;
+          if (special) {
+            s.from = special->attrs[0];
+            s.to = special->attrs[1];
+          } else {
+            s.from.z = s.fromZ;
+            s.to.z = s.toZ;
+            if (part.m) s.from.m = part.m[part.At(i, 0)], s.to.m = part.m[part.At(i, 1)];
+            if (part.id) s.from.id = part.id[part.At(i, 0)], s.to.id = part.id[part.At(i, 1)];
+          }
+        }
         if (visit(context, s)) {
           *stopped = true;
           return S_OK;
@@ -66,6 +78,7 @@ HRESULT PolycurveSegments::RunWith(IGeometry* polycurve, bool withZ, bool* stopp
     VARIANT_BOOL last = VARIANT_FALSE;
     e->IsLastInPart(&last);
     PolycurveSegment s{part, index, last != VARIANT_FALSE, value.ref, c_WKSNaN, c_WKSNaN};
+    if (m_attributes) s.object = held.Get();
     ComPtr<ISegmentZ> zs;
     if (withZ && (FAILED(zs.QueryFrom(held.Get())) || FAILED(zs->GetZs(&s.fromZ, &s.toZ)))) s.fromZ = s.toZ = c_WKSNaN;
     if (visit(context, s)) {

@@ -11,6 +11,7 @@
 #include "geometry/polycurves/core/PolyView.h"
 #include "geometry/polycurves/core/ShapeView.h"
 #include "vexa/geometry.h"
+#include "vexa/segments.h"
 
 namespace KOVA {
 
@@ -19,6 +20,12 @@ struct PolycurveSegment {
   bool lastInPart;
   SegmentRef value;
   double fromZ, toZ;  // NaN where the geometry carries none
+  // With attributes asked for (WalkWithAttributes): the ends' Z, M and ID and the polycurve's
+  // awareness, where the values describe the segment; else object is the segment as the
+  // enumerator delivered it, for the visit only.
+  PolyCore::EndAttributes from{c_WKSNaN, c_WKSNaN, 0}, to{c_WKSNaN, c_WKSNaN, 0};
+  uint8_t awareness = 0;
+  ISegment* object = nullptr;
 };
 
 class PolycurveSegments {
@@ -30,6 +37,13 @@ class PolycurveSegments {
   static HRESULT Walk(IGeometry* polycurve, bool withZ, bool* stopped, Visit&& visit) {
     PolycurveSegments s;
     return s.Run(polycurve, withZ, stopped, [&](const PolycurveSegment& seg) { return visit(seg); });
+  }
+  // Walk with Z, M and ID of each segment's ends as well.
+  template <class Visit>
+  static HRESULT WalkWithAttributes(IGeometry* polycurve, bool* stopped, Visit&& visit) {
+    PolycurveSegments s;
+    s.m_attributes = true;
+    return s.Run(polycurve, true, stopped, [&](const PolycurveSegment& seg) { return visit(seg); });
   }
 
  private:
@@ -45,6 +59,7 @@ class PolycurveSegments {
   std::vector<PolyCore::PartView> m_parts;
   std::vector<PolyCore::SpecialView> m_held;
   PolyCore::PolyView m_poly;
+  bool m_attributes = false;
 };
 
 }  // namespace KOVA

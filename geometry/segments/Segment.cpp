@@ -14,6 +14,7 @@
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/formats/ShapeBuffer.h"
 #include "geometry/segments/DenseAttributes.h"
+#include "geometry/segments/SegmentValues.h"
 #include "kernel/WKSOps.h"
 #include "vexa/clsid.h"
 #include "vexa/multipoint.h"
@@ -734,9 +735,7 @@ HRESULT Segment::BasicInterpolateVertexAttributes(double distance, VARIANT_BOOL 
     if (!SegmentLength(use3D, &length) || length == 0) return S_OK;
     t = distance / length;
   }
-  PointAttributes out = PointAttributes::Empty();
-  m_attributes->InterpolateAttributes(t, true, out);
-  _kovaPointAttributes r = ToRecord(out);
+  _kovaPointAttributes r = ToRecord(g_SegmentAttributesAt(*m_attributes, t));
   return pa->PutAttributes(VARIANT_TRUE, VARIANT_TRUE, &r);
 }
 

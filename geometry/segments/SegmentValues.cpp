@@ -6,6 +6,7 @@
 
 #include "framework/NumericConstants.h"
 #include "framework/ThreadGlobals.h"
+#include "geometry/segments/SegmentPairs.h"
 #include "kernel/Vector.h"
 #include "kernel/WKSOps.h"
 
@@ -73,6 +74,21 @@ bool g_MoveSegmentEnd(SegmentValue& value, const WKSPoint& p, bool from) {
   Ends& e = std::get<Ends>(value);
   (from ? e.from : e.to) = p;
   return true;
+}
+
+PointAttributes g_SegmentAttributesAt(const SegmentAttributes& ends, double ratio) {
+  PointAttributes out = PointAttributes::Empty();
+  ends.InterpolateAttributes(ratio, true, out);
+  return out;
+}
+
+WKSPoint g_SegmentNearestPlace(SegmentRef segment, const SegmentAttributes& ends, const WKSPoint& point,
+                               PointAttributes& attributes) {
+  WKSPoint nearest{c_WKSNaN, c_WKSNaN};
+  const double ratio = g_SegmentNearestRatio(segment, point, &nearest);
+  attributes = segment.kind == SegKind::Bezier && segment.AsBezier().IsPoint() ? ends.from
+                                                                                : g_SegmentAttributesAt(ends, ratio);
+  return nearest;
 }
 
 SegmentValue g_SegmentValueOf(SegmentRef segment) {

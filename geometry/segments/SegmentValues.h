@@ -2,6 +2,7 @@
 // holding values (the segment graph's loading) and the classes' own methods answer alike.
 #pragma once
 
+#include "geometry/core/PointAttributes.h"
 #include "kernel/SegmentValue.h"
 #include "obcore/wks.h"
 
@@ -27,6 +28,16 @@ bool g_LineRunsAgainstSweep(const Ends& line);
 // shape in its own frame, refitted. False (the value unchanged) when an elliptic arc cannot be
 // refitted, or for a non-finite point. Runs under the tolerance in force.
 bool g_MoveSegmentEnd(SegmentValue& value, const WKSPoint& p, bool from);
+
+// The attributes of the segment's point at a ratio along it, as its class gives a point it
+// places there (InterpolateVertexAttributes): the ends' record interpolated for the attributes
+// the record is aware of (under the thread's Z and M tolerances), the others empty.
+PointAttributes g_SegmentAttributesAt(const SegmentAttributes& ends, double ratio);
+// The segment's point nearest to point, without extension, with its attributes, as the classes'
+// QueryPointAndDistance places it on a point given as a ratio: a Bezier curve that is a point
+// answers its start with the start's attributes. Runs under the tolerances in force.
+WKSPoint g_SegmentNearestPlace(SegmentRef segment, const SegmentAttributes& ends, const WKSPoint& point,
+                               PointAttributes& attributes);
 
 // An owned copy of the value a view shows.
 SegmentValue g_SegmentValueOf(SegmentRef segment);

@@ -296,6 +296,35 @@ TEST(SpatialIndexStrips, BandsAgreeWithTheStripWalk) {
   }
 }
 
+// Short and tall segments in one ring: a fine zigzag along the bottom, a comb of tall teeth and
+// long sides. The teeth are listed apart from the short steps; the crossings still agree with
+// the strip walk everywhere, and a vertex two of them share names the one reaching further
+// right, wherever each is listed.
+TEST(SpatialIndexStrips, ShortAndTallSegmentsAgreeWithTheStripWalk) {
+  std::vector<WKSPoint> ring;
+  for (int i = 0; i <= 2000; ++i) ring.push_back({-12 + 0.01 * i, -10 + 0.002 * (i % 2)});
+  // Segment 2000 is the first tooth, from the zigzag's last vertex (8, -10).
+  for (int k = 1; k <= 200; ++k) ring.push_back({8 + 0.02 * k, k % 2 ? 12.0 : -10.0});
+  ring.push_back({12, 12});
+  ring.push_back({-12, 12});
+  ring.push_back(ring.front());
+  for (double tolerance : {0.01, std::nan("")}) {
+    SCOPED_TRACE(tolerance);
+    ComPtr<IGeometry> polygon = NewPoly({ring});
+    XYTolerance scope(tolerance);
+    KOVA::SpatialIndexMgr* index = ForcedIndex(polygon.Get());
+    ASSERT_NE(index, nullptr);
+    std::mt19937 random(11);
+    ExpectBandsAgreeWithTheStripWalk(index, random, 3000);
+    // (8, -10) ends the zigzag's last step, in the finest level, and starts the first tooth,
+    // listed higher up, which reaches further right.
+    KOVA::SpatialIndexMgr::Crossings c;
+    ASSERT_TRUE(index->PointCrossings({8, -10}, -1, c));
+    EXPECT_TRUE(c.onBoundary);
+    EXPECT_EQ(c.segment, 2000);
+  }
+}
+
 // A tolerance wider than the one the bands were built for sends the kernels back to the
 // strip enumerator.
 TEST(SpatialIndexStrips, BandsRefuseAWiderTolerance) {

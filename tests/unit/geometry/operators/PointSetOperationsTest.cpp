@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <random>
 #include <set>
 #include <string>
@@ -19,6 +21,7 @@
 #include "geometry/core/Multipoint.h"
 #include "geometry/operators/TopologicalDispatch.h"
 #include "spatialref/UnknownCoordinateSystem.h"
+#include "support/AttributeVertices.h"
 #include "support/GeosBuild.h"
 #include "vexa/results.h"
 
@@ -371,6 +374,168 @@ TEST(PointSetOperations, WithPolylinesAndPolygons) {
   double z = 0;
   EXPECT_EQ(kept->get_Z(&z), S_OK);
   EXPECT_EQ(z, 1);
+}
+
+// ---- boundary points on curves, against the segment objects' own answer --------------------------
+
+namespace {
+
+// A polyline or polygon of the segments, aware of Z, M and ID, its vertices' values given in
+// order; with shapeMode, read back from its shape buffer (curves as records, no segment object).
+G AttributedPoly(bool polygon, const std::vector<G>& segments, const std::vector<vxtest::Vertex>& values,
+                 bool shapeMode) {
+  KOVA::ComPtr<ISegmentCollection> made = polygon ? vxtest::polycurves::Make<KOVA::Polygon, ISegmentCollection>()
+                                                  : vxtest::polycurves::Make<KOVA::Polyline, ISegmentCollection>();
+  for (const G& g : segments) {
+    KOVA::ComPtr<ISegment> s;
+    EXPECT_EQ(s.QueryFrom(g.Get()), S_OK);
+    EXPECT_EQ(made->AddSegment(s.Get(), nullptr, nullptr), S_OK);
+  }
+  KOVA::ComPtr<IAttributeAwareness> aware;
+  EXPECT_EQ(aware.QueryFrom(made.Get()), S_OK);
+  EXPECT_EQ(aware->put_AttributeAwareness(kovaAttrZ | kovaAttrM | kovaAttrPointID), S_OK);
+  KOVA::ComPtr<IPointCollection> points;
+  EXPECT_EQ(points.QueryFrom(made.Get()), S_OK);
+  LONG n = 0;
+  points->get_PointCount(&n);
+  EXPECT_EQ(static_cast<size_t>(n), values.size());
+  for (LONG i = 0; i < n && static_cast<size_t>(i) < values.size(); ++i) {
+    KOVA::ComPtr<IPoint> p;
+    EXPECT_EQ(points->get_Point(i, p.Address()), S_OK);
+    p->put_Z(values[static_cast<size_t>(i)].z);
+    p->put_M(values[static_cast<size_t>(i)].m);
+    p->put_ID(values[static_cast<size_t>(i)].id);
+    EXPECT_EQ(points->UpdatePoint(i, p.Get()), S_OK);
+  }
+  G g;
+  made->QueryInterface(IID_IGeometry, g.VoidAddress());
+  if (!shapeMode) return g;
+  KOVA::ComPtr<IKOVAShape2> written;
+  EXPECT_EQ(written.QueryFrom(g.Get()), S_OK);
+  LONG size = 0;
+  written->get_KOVAShapeSize(&size);
+  std::vector<BYTE> bytes(static_cast<size_t>(size));
+  const HRESULT hr = written->ExportToKOVAShape(&size, bytes.data());
+  EXPECT_TRUE(SUCCEEDED(hr)) << std::hex << hr;
+  KOVA::ComPtr<IKOVAShape2> shape = polygon ? vxtest::polycurves::Make<KOVA::Polygon, IKOVAShape2>()
+                                            : vxtest::polycurves::Make<KOVA::Polyline, IKOVAShape2>();
+  EXPECT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
+  G read;
+  shape->QueryInterface(IID_IGeometry, read.VoidAddress());
+  return read;
+}
+
+// X, Y, Z, M and ID as the point holds them, compared bit for bit.
+struct Held {
+  double v[4];
+  LONG id;
+  bool operator==(const Held& o) const { return std::memcmp(v, o.v, sizeof v) == 0 && id == o.id; }
+};
+Held HeldBy(IPoint* p) {
+  Held h{{N, N, N, N}, 0};
+  p->QueryCoords(&h.v[0], &h.v[1]);
+  p->get_Z(&h.v[2]);
+  p->get_M(&h.v[3]);
+  p->get_ID(&h.id);
+  return h;
+}
+std::string Show(const Held& h) {
+  char text[160];
+  std::snprintf(text, sizeof text, "(%.17g %.17g z%.17g m%.17g id%d)", h.v[0], h.v[1], h.v[2], h.v[3],
+                static_cast<int>(h.id));
+  return text;
+}
+
+}  // namespace
+
+TEST(PointSetOperations, BoundaryPointsTakeTheSegmentsOwnNearestPointAndAttributes) {
+  XYTolerance tolerance(kTol);
+  // Ends with different values of each attribute: a point inside takes interpolated Z and M and
+  // no ID, one at an end that end's.
+  const std::vector<vxtest::Vertex> two{{0, 0, 1.25, 10, 7}, {0, 0, 3.5, -2, 9}};
+  // Beside: how far off the segment a point is also asked for, within what the meeting test
+  // takes: the tolerance, but a Bezier curve's relative 1e-8 of its control polygon's length;
+  // none off a polygon's boundary, where the horizontal-edge rule of the crossing count leaves
+  // a point just inside a horizontal edge an interior point, copied as it is.
+  struct Curve {
+    std::string name;
+    bool polygon;
+    std::vector<G> segments;
+    std::vector<vxtest::Vertex> values;
+    double beside = 0.4 * kTol;
+  };
+  const std::vector<Curve> curves{
+      {"line", false, {Li({0, 0}, {4, 1})}, two},
+      {"circular arc", false, {Arc({2, 0}, {0, 0}, {4, 0}, false)}, two},
+      {"Bezier curve", false, {Bez({0, 0}, {1, 3}, {3, -2}, {4, 1})}, two, 2e-8},
+      {"elliptic arc", false, {Ela({2, 0}, 2, 0.5, M_PI, -M_PI, 0.3)}, two},
+      {"polygon of a line and an arc", true, {Li({0, 0}, {4, 0}), Arc({2, 0}, {4, 0}, {0, 0}, true)},
+       {{0, 0, 1.25, 10, 7}, {0, 0, 3.5, -2, 7}, {0, 0, 1.25, 10, 7}}, 0},
+  };
+  for (const Curve& c : curves) {
+    for (bool shapeMode : {false, true}) {
+      SCOPED_TRACE(c.name + (shapeMode ? ", shape mode" : ", edit mode"));
+      const G poly = AttributedPoly(c.polygon, c.segments, c.values, shapeMode);
+      // Points on each segment at ratios and beside it within the tolerance, each with what the
+      // segment object answers for it, asked of a twin: a segment a client has held stays an
+      // object in its polycurve.
+      const G twin = AttributedPoly(c.polygon, c.segments, c.values, shapeMode);
+      KOVA::ComPtr<ISegmentCollection> segments;
+      ASSERT_EQ(segments.QueryFrom(twin.Get()), S_OK);
+      LONG count = 0;
+      segments->get_SegmentCount(&count);
+      std::vector<WKSPoint> at;
+      std::vector<Held> expected;
+      for (LONG i = 0; i < count; ++i) {
+        KOVA::ComPtr<ISegment> s;
+        ASSERT_EQ(segments->get_Segment(i, s.Address()), S_OK);
+        const double first = c.polygon ? 0.1 : 0, last = c.polygon ? 0.9 : 1;
+        for (double ratio : {first, 0.3, 0.55, last}) {
+          for (double beside : {0.0, c.beside}) {
+            G on = Pt(0, 0);
+            KOVA::ComPtr<IPoint> p;
+            p.QueryFrom(on.Get());
+            ASSERT_EQ(s->QueryPoint(kovaNoExtension, ratio, VARIANT_TRUE, p.Get()), S_OK);
+            WKSPoint q{};
+            p->QueryCoords(&q.X, &q.Y);
+            q.Y += beside;
+            G asked = Pt(q.X, q.Y), nearest = Pt(0, 0);
+            KOVA::ComPtr<IPoint> in, out;
+            in.QueryFrom(asked.Get());
+            out.QueryFrom(nearest.Get());
+            ASSERT_EQ(s->QueryPointAndDistance(kovaNoExtension, in.Get(), VARIANT_TRUE, out.Get(), nullptr, nullptr,
+                                               nullptr),
+                      S_OK);
+            at.push_back(q);
+            expected.push_back(HeldBy(out.Get()));
+          }
+        }
+      }
+      // The polycurve first: one point at a time and all of them as one multipoint.
+      for (size_t k = 0; k < at.size(); ++k) {
+        G out;
+        ASSERT_EQ(Apply(Set::Intersect, poly.Get(), Pt(at[k].X, at[k].Y).Get(), out), S_OK);
+        KOVA::ComPtr<IPoint> p;
+        ASSERT_EQ(p.QueryFrom(out.Get()), S_OK);
+        const Held got = HeldBy(p.Get());
+        EXPECT_EQ(got, expected[k]) << "point " << k << ": " << Show(got) << " for " << Show(expected[k]);
+      }
+      G out;
+      ASSERT_EQ(Apply(Set::Intersect, poly.Get(), Multipoint(at).Get(), out), S_OK);
+      KOVA::ComPtr<IPointCollection> points;
+      ASSERT_EQ(points.QueryFrom(out.Get()), S_OK);
+      LONG n = 0;
+      points->get_PointCount(&n);
+      ASSERT_EQ(static_cast<size_t>(n), at.size());
+      for (LONG k = 0; k < n; ++k) {
+        KOVA::ComPtr<IPoint> p;
+        ASSERT_EQ(points->get_Point(k, p.Address()), S_OK);
+        const Held got = HeldBy(p.Get());
+        EXPECT_EQ(got, expected[static_cast<size_t>(k)])
+            << "vertex " << k << ": " << Show(got) << " for " << Show(expected[static_cast<size_t>(k)]);
+      }
+    }
+  }
 }
 
 // ---- the union construction ---------------------------------------------------------------------
