@@ -4,7 +4,8 @@
 // buffers, runs the engine and imports the result inside its timing; GEOS's copies the
 // coordinate arrays in and the result's coordinates back out inside its. Seeded star polygons
 // and random walks of 10^2 ... 10^5 vertices; the union of 10^3 and 10^4 overlapping small
-// polygons beside GEOSUnaryUnionPrec_r; 1, 2 and 8 threads. Each answer is checked once,
+// polygons beside GEOSUnaryUnionPrec_r; two unit circles (one circular arc each, no GEOS peer:
+// curves) against their lens's closed form; 1, 2 and 8 threads. Each answer is checked once,
 // outside the timed loop, against GEOS's area or length.
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
@@ -204,6 +205,33 @@ void Geos(benchmark::State& state, Op op, bool line) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// ---- curved inputs: two unit circles one radius apart, each one circular arc --------------
+
+ComPtr<IGeometry> Circle(double x) {
+  ComPtr<IGeometry> polygon = New<IGeometry>(CLSID_Polygon);
+  ComPtr<IPoint> centre = New<IPoint>(CLSID_Point);
+  ComPtr<ISegmentCollection> segments = bench::As<ISegmentCollection>(polygon);
+  if (!centre || !segments) return ComPtr<IGeometry>();
+  centre->PutCoords(x, 0);
+  if (FAILED(segments->SetCircle(centre.Get(), 1.0))) return ComPtr<IGeometry>();
+  return polygon;
+}
+
+void VexaCircles(benchmark::State& state, Op op) {
+  ComPtr<ITopologyEngineOperations> roads = New<ITopologyEngineOperations>(CLSID_TopologyEngine);
+  ComPtr<IGeometry> a = Circle(0), b = Circle(1);
+  if (!Check(state, roads && a && b, "inputs")) return;
+  ComPtr<IGeometry> out;
+  if (!Check(state, VexaRun(roads.Get(), op, a.Get(), b.Get(), out) == S_OK, "run")) return;
+  const double lens = 2 * M_PI / 3 - std::sqrt(3.0) / 2;  // two unit circles, centres 1 apart
+  const double expected = op == Op::Intersection ? lens : op == Op::Difference ? M_PI - lens : 2 * M_PI - lens;
+  if (!Check(state, std::fabs(Measure(out.Get()) - expected) <= 1e-9 * expected, "the lens's closed form")) return;
+  for (auto _ : state) {
+    ComPtr<IGeometry> result;
+    benchmark::DoNotOptimize(VexaRun(roads.Get(), op, a.Get(), b.Get(), result));
+  }
+}
+
 // ---- the union of many small overlapping polygons ------------------------------------------
 
 // count stars of 12 vertices on a square lattice, each overlapping its neighbours.
@@ -293,6 +321,9 @@ BENCHMARK_CAPTURE(Vexa, LineIntersection, Op::Intersection, true)->Apply(Sizes)-
 BENCHMARK_CAPTURE(Geos, LineIntersection, Op::Intersection, true)->Apply(Sizes)->Name("BM_OverlayLineIntersection_Geos");
 BENCHMARK_CAPTURE(Vexa, LineDifference, Op::Difference, true)->Apply(Sizes)->Name("BM_OverlayLineDifference_Vexa");
 BENCHMARK_CAPTURE(Geos, LineDifference, Op::Difference, true)->Apply(Sizes)->Name("BM_OverlayLineDifference_Geos");
+BENCHMARK_CAPTURE(VexaCircles, Intersection, Op::Intersection)->Unit(benchmark::kMicrosecond)->UseRealTime()->Threads(1)->Threads(2)->Threads(8)->Name("BM_OverlayCirclesIntersection_Vexa");
+BENCHMARK_CAPTURE(VexaCircles, Difference, Op::Difference)->Unit(benchmark::kMicrosecond)->UseRealTime()->Threads(1)->Threads(2)->Threads(8)->Name("BM_OverlayCirclesDifference_Vexa");
+BENCHMARK_CAPTURE(VexaCircles, Union, Op::Union)->Unit(benchmark::kMicrosecond)->UseRealTime()->Threads(1)->Threads(2)->Threads(8)->Name("BM_OverlayCirclesUnion_Vexa");
 BENCHMARK(VexaMany)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Threads(1)->Threads(2)->Threads(8)->Name("BM_UnionMany_Vexa");
 BENCHMARK(GeosManyUnion)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Threads(1)->Threads(2)->Threads(8)->Name("BM_UnionMany_Geos");
 // clang-format on
