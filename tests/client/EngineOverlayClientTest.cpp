@@ -6,6 +6,7 @@
 
 #include <geos_c.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <thread>
@@ -491,6 +492,89 @@ TEST_F(EngineOverlayClient, CirclesGiveTheLensAreasInArcs) {
     EXPECT_NEAR(AreaOf(joined.Get()), 2 * M_PI - lens, 1e-9 * (2 * M_PI - lens));
     EXPECT_TRUE(arcsOnly(joined.Get()));
   }
+}
+
+
+// Curves cut by a rectangle through COM: a full ellipse cut through its centre keeps half its
+// area, pi a b / 2; a rectangle capped by a Bezier curve keeps, on the side cut off, the area the
+// library gives the polygon bounded by the curve's own piece up to the cut.
+TEST_F(EngineOverlayClient, EllipseAndBezierCutByARectangle) {
+  auto rectangle = [&](double x0, double y0, double x1, double y1) {
+    return Geometry(true, Parts(5, {{x0, y0, x0, y1, x1, y1, x1, y0, x0, y0}}));
+  };
+  {
+    ComPtr<IEnvelope> box = New<IEnvelope>(CLSID_Envelope);
+    box->PutCoords(0, 0, 4, 2);
+    ComPtr<IConstructEllipticArc> arc = New<IConstructEllipticArc>(CLSID_EllipticArc);
+    ASSERT_EQ(arc->ConstructEnvelope(box.Get()), S_OK);
+    ComPtr<IGeometry> ellipse = New<IGeometry>(CLSID_Polygon);
+    ASSERT_EQ(As<ISegmentCollection>(ellipse.Get())->AddSegment(As<ISegment>(arc.Get()).Get(), nullptr, nullptr), S_OK);
+    ComPtr<IGeometry> half;
+    ASSERT_EQ(Overlay(c_intersect, ellipse.Get(), rectangle(-1, -1, 2, 3).Get(), 4, half), S_OK);
+    EXPECT_NEAR(AreaOf(half.Get()), M_PI, 1e-9 * M_PI);  // a = 2, b = 1
+  }
+  // The cap from (0, 2) to (4, 2), bulging up to about 4.
+  Form f;
+  f.type = 51 | vxtest::kCurves;
+  f.parts = {0};
+  f.xy = {0, 0, 0, 2, 4, 2, 4, 0, 0, 0};
+  f.curves = true;
+  vxtest::AddBezier(f, 1, 1, 4, 3, 4.5);
+  ComPtr<IGeometry> capped = Geometry(true, f);
+  ComPtr<IGeometry> left;
+  ASSERT_EQ(Overlay(c_intersect, capped.Get(), rectangle(-1, -1, 2, 6).Get(), 4, left), S_OK);
+  // The expected piece: the curve up to where it reaches x = 2 (found along its length), then
+  // down and back along the rectangle's sides.
+  ComPtr<ISegmentCollection> segments = As<ISegmentCollection>(capped.Get());
+  ComPtr<ISegment> cap;
+  ASSERT_EQ(segments->get_Segment(1, cap.Address()), S_OK);
+  ComPtr<ICurve> curve = As<ICurve>(cap.Get());
+  ComPtr<IPoint> at = New<IPoint>(CLSID_Point);
+  double lo = 0, hi = 1;
+  for (int i = 0; i < 200; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    ASSERT_EQ(curve->QueryPoint(kovaNoExtension, mid, VARIANT_TRUE, at.Get()), S_OK);
+    double x = 0, y = 0;
+    at->QueryCoords(&x, &y);
+    (x < 2 ? lo : hi) = mid;
+  }
+  ComPtr<ICurve> piece;
+  ASSERT_EQ(curve->GetSubcurve(0, lo, VARIANT_TRUE, piece.Address()), S_OK);
+  ASSERT_EQ(curve->QueryPoint(kovaNoExtension, lo, VARIANT_TRUE, at.Get()), S_OK);
+  double cx = 0, cy = 0;
+  at->QueryCoords(&cx, &cy);
+  ComPtr<IGeometry> expected = New<IGeometry>(CLSID_Polygon);
+  ComPtr<ISegmentCollection> ring = As<ISegmentCollection>(expected.Get());
+  auto line = [&](double x0, double y0, double x1, double y1) {
+    ComPtr<ILine> l = New<ILine>(CLSID_Line);
+    ComPtr<IPoint> p = New<IPoint>(CLSID_Point), q = New<IPoint>(CLSID_Point);
+    p->PutCoords(x0, y0);
+    q->PutCoords(x1, y1);
+    l->PutCoords(p.Get(), q.Get());
+    ASSERT_EQ(ring->AddSegment(As<ISegment>(l.Get()).Get(), nullptr, nullptr), S_OK);
+  };
+  line(0, 0, 0, 2);
+  ASSERT_EQ(ring->AddSegment(As<ISegment>(piece.Get()).Get(), nullptr, nullptr), S_OK);
+  line(cx, cy, 2, 0);
+  line(2, 0, 0, 0);
+  const double area = AreaOf(expected.Get());
+  ASSERT_GT(area, 4);
+  EXPECT_NEAR(AreaOf(left.Get()), area, 1e-9 * area);
+  const std::vector<kovaGeometryType> kinds = [&] {
+    std::vector<kovaGeometryType> out;
+    ComPtr<ISegmentCollection> got = As<ISegmentCollection>(left.Get());
+    LONG n = 0;
+    got->get_SegmentCount(&n);
+    for (LONG i = 0; i < n; ++i) {
+      ComPtr<ISegment> s;
+      got->get_Segment(i, s.Address());
+      kovaGeometryType t = kovaGeometryNull;
+      As<IGeometry>(s.Get())->get_GeometryType(&t);
+      out.push_back(t);
+    }
+    return out;
+  }();
+  EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kovaGeometryBezier3Curve), 1);
 }
 
 }  // namespace
