@@ -151,6 +151,29 @@ void KeepSidesOfCoincidentLineEdges(const std::vector<SegmentEdge*>& edges) {
   }
 }
 
+// Pieces that meet at a point exactly meet at a node there. The event queue takes events less
+// than the tolerance apart in x by y, which is not transitive: where runs of such events span
+// more than the tolerance (steep short pieces at turning points standing at one x far apart in
+// y), it may hand over a piece's end before the start of the piece that goes on from there, and
+// the two are never compared. Their edges then end there alone, each its own free end, a graph
+// that would pass for planar with its vertex cut. The sweep gives up rather than answer it.
+void RequireNoLostNodes(const std::vector<SegmentEdge*>& edges, size_t count) {
+  std::vector<std::pair<WKSPoint, const GraphSegment*>> free;
+  for (size_t i = 0; i < count; ++i) {
+    const SegmentEdge* e = edges[i];
+    if (e->Has(EdgeFlags::c_Deleted)) continue;
+    for (const bool atFrom : {true, false})
+      if (!e->IsLinked(atFrom)) free.push_back({e->EndPoint(atFrom), e->segment});
+  }
+  if (free.size() < 2) return;
+  std::sort(free.begin(), free.end(), [](const auto& a, const auto& b) {
+    return a.first.X < b.first.X || (a.first.X == b.first.X && a.first.Y < b.first.Y);
+  });
+  for (size_t i = 1; i < free.size(); ++i)
+    if (Same(free[i].first, free[i - 1].first) && free[i].second != free[i - 1].second)
+      throw DynamicSnapError(free[i].first);
+}
+
 }  // namespace
 
 int16_t SegmentGraph::SlabAt(double y) const noexcept { return SlabOf(y, m_slabBase, m_slabHeight, m_slabCount); }
@@ -231,6 +254,7 @@ void SegmentGraph::Planarize() {
     e->toParam = 1.0;
     e->Set(EdgeFlags::c_ToEndSet);
   }
+  RequireNoLostNodes(m_edges, m_edgeCount);
   // Only a merged node takes in ends farther apart than the tolerance.
   if (!m_kept.empty()) KeepSidesOfCoincidentLineEdges(m_edges);
   if (m_is2D) BuildFaces();
