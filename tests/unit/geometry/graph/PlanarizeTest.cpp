@@ -369,8 +369,9 @@ TEST_F(Planarize, NodesOnASteepPieceCutItInOrderWhateverOrderTheyComeIn) {
 // its left turning points, where consecutive segments rise steeply and move less than the
 // tolerance in x. All its turning points stand at one x, far apart in y, and the queues take
 // events less than the tolerance apart in x by y: that order is not transitive, and the nodes
-// along one short piece come out of it against the piece's order, its end before its start.
-// Every piece must still be cut once, in order, with nothing left dangling between the parts.
+// along one short piece come out of it against the piece's order, its end before its start, and
+// a piece's end event may come before the start of the next. Every piece must still be cut once,
+// in order, every vertex a node, with nothing left dangling between the parts.
 TEST_F(Planarize, AMeandersSteepTurningPointsArePlanarizedWhateverOrderTheirNodesComeIn) {
   const double pi = std::numbers::pi;
   const auto at = [&](int i) {
@@ -400,29 +401,19 @@ TEST_F(Planarize, AMeandersSteepTurningPointsArePlanarizedWhateverOrderTheirNode
   struct Case {
     const char* name;
     std::vector<std::vector<WKSPoint>> parts;
-    // The event queue's order may lose a node where a piece ends and the next starts: the sweep
-    // then gives up, never answering the vertex cut.
-    bool mayGiveUp;
   };
   std::vector<Case> cases = {
       // The third left turning point's four vertices and the first's three: the node where the
       // third's second and third segments meet came first, then the one where the second starts.
-      {"two parts of the third and first turning points", {part(2, true, -2, 2), part(0, true, -2, 1)}, false},
-      {"20 vertices around each of the first five left turning points", {}, false},
-      {"20 vertices around every turning point", {}, true},
+      {"two parts of the third and first turning points", {part(2, true, -2, 2), part(0, true, -2, 1)}},
+      {"20 vertices around each of the first five left turning points", {}},
+      // Left and right in turn: the event queue hands over the end of a piece before the start
+      // of the next at some vertices, which are never compared there.
+      {"20 vertices around every turning point", {}},
   };
   for (int k = 0; k < 5; ++k) cases[1].parts.push_back(part(k, true, -10, 10));
   for (int k = 0; k < 20; ++k)
     for (bool left : {true, false}) cases[2].parts.push_back(part(k, left, -10, 10));
-  const auto build = [&](const Case& c, const std::vector<Input>& inputs) {
-    try {
-      Build(inputs, 1e-3);
-    } catch (const KOVA::DynamicSnapError& e) {
-      if (!c.mayGiveUp) ADD_FAILURE() << e.what() << " at " << e.Where().X << " " << e.Where().Y;
-      return false;
-    }
-    return true;
-  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     size_t segments = 0;
@@ -431,7 +422,7 @@ TEST_F(Planarize, AMeandersSteepTurningPointsArePlanarizedWhateverOrderTheirNode
       SCOPED_TRACE(withLine ? "with the line" : "alone");
       std::vector<Input> inputs = {Lines(c.parts)};
       if (withLine) inputs.push_back(line);
-      if (!build(c, inputs)) continue;
+      Build(inputs, 1e-3);
       // No crossings: one edge per segment, each covering its piece.
       EXPECT_EQ(Edges().size(), segments + (withLine ? 1 : 0));
       ExpectPiecesCoveredInOrder();
@@ -452,7 +443,7 @@ TEST_F(Planarize, AMeandersSteepTurningPointsArePlanarizedWhateverOrderTheirNode
     // The parts as rings of one polygon's boundary: a face each, every vertex a node of two.
     std::vector<std::vector<WKSPoint>> rings;
     for (size_t i = 0; i < c.parts.size(); ++i) rings.push_back(ring(c.parts[i], c.parts[i][0].X < 0));
-    if (!build(c, {Polygon(rings), line})) continue;
+    Build({Polygon(rings), line}, 1e-3);
     ExpectPiecesCoveredInOrder();
     for (const auto& node : Nodes()) {
       if (node.size() == 1) continue;  // the line's ends
