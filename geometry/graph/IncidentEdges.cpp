@@ -6,6 +6,14 @@
 // The ring orders of the two-piece table rest on the order the sweep hands the pieces over in:
 // a is the upper one just left of the node, or just right of it when one of them starts there
 // and the other passes through.
+//
+// The nodes along one piece need not come in the piece's order. The queue takes nodes less than
+// the tolerance apart in x by y, and that order is not transitive: where a run of events, each
+// within the tolerance of the next in x, spans more than it (steep short pieces at a turning
+// point, and the nodes of other parts standing at the same x far away in y), the list may hand
+// over the node at a piece's end, or inside it, before the one at its start. A piece that starts
+// at the node with edges already (made from its start at the nodes met first) joins its first
+// edge to the node; one that passes it where an edge runs across it already has that edge cut.
 #include <vector>
 
 #include "geometry/graph/GraphErrors.h"
@@ -83,8 +91,8 @@ void SegmentGraph::EmitIncidentEdges(SimpleIntersectionEvent* e) {
   } else if (pa == Place::End && pb == Place::Start) {
     SegmentEdge* A = arriving(a);
     node.Close(A, 1.0);
-    if (b->currentEdge) node.Fail();
-    SegmentEdge* B2 = startAtNode(b, 0.0);
+    SegmentEdge* B2 = leavingFromStart(b);
+    NodeEdges::MarkParentClosed(B2);
     const End ring[] = {{A, false}, {B2, true}};
     NodeEdges::LinkRing(ring, 2);
   } else if (pa == Place::End && pb == Place::End) {
@@ -97,9 +105,8 @@ void SegmentGraph::EmitIncidentEdges(SimpleIntersectionEvent* e) {
     const End ring[] = {{A, false}, {B, false}};
     NodeEdges::LinkRing(ring, 2);
   } else if (pa == Place::Inside && pb == Place::Inside) {
-    // An edge of a closed already, running on to a's end (its end was met first), is cut here
-    // as any edge across the node is; b's is refused.
-    if (b->currentEdge && b->currentEdge->Has(EdgeFlags::c_ToEndSet)) node.Fail();
+    // An edge of either closed already, running on to its piece's end (that end was met
+    // first), is cut here as any edge across the node is.
     SegmentEdge* acrossA = nullptr;
     SegmentEdge* acrossB = nullptr;
     SegmentEdge* A = arrive(a, ta, acrossA);
@@ -144,15 +151,13 @@ void SegmentGraph::EmitIncidentEdges(SimpleIntersectionEvent* e) {
     const End ring[] = {{B, false}, {A2, true}};
     NodeEdges::LinkRing(ring, 2);
   } else if (pa == Place::Start && pb == Place::Inside) {
-    if (a->currentEdge) node.Fail();
-    SegmentEdge* A2 = startAtNode(a, 0.0);
+    SegmentEdge* A2 = leavingFromStart(a);
+    NodeEdges::MarkParentClosed(A2);
     const Through B = through(b, tb);
     const End ring[] = {{B.arriving, false}, {A2, true}, {B.leaving, true}};
     NodeEdges::LinkRing(ring, 3);
   } else {
-    // Both start here. a with edges already is a fault of the sweep, borne only while the COM
-    // load traces its inputs.
-    if (a->currentEdge && !Tracing()) node.Fail();
+    // Both start here.
     SegmentEdge* A2 = leavingFromStart(a);
     SegmentEdge* B2 = leavingFromStart(b);
     NodeEdges::MarkParentClosed(A2);

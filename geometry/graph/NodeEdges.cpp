@@ -51,22 +51,20 @@ void NodeEdges::Close(SegmentEdge* e, double t) {
   e->Set(EdgeFlags::c_ToEndSet);
 }
 
+SegmentEdge* NodeEdges::Before(SegmentEdge* r) const {
+  // It ends where r starts, in the ring of that node.
+  SegmentNodeIterator around(r, true, true, false, m_graph.EdgeArray().size());
+  bool atFrom = false;
+  for (SegmentEdge* e = around.Next(atFrom); e; e = around.Next(atFrom))
+    if (e != r && !atFrom && e->segment == r->segment && e->toParam == r->fromParam) return e;
+  Fail();
+}
+
 SegmentEdge* NodeEdges::Across(SweepSegment* s, double t) const {
   SegmentEdge* r = s->currentEdge;
   if (!r) return nullptr;
   if (!(t < r->fromParam)) return r->Has(EdgeFlags::c_ToEndSet) ? r : nullptr;
-  // Back along the piece: each edge before the current one ends where the next one starts,
-  // in the ring of that node.
-  const size_t limit = m_graph.EdgeArray().size();
-  while (t < r->fromParam) {
-    SegmentEdge* previous = nullptr;
-    SegmentNodeIterator around(r, true, true, false, limit);
-    bool atFrom = false;
-    for (SegmentEdge* e = around.Next(atFrom); e && !previous; e = around.Next(atFrom))
-      if (e != r && !atFrom && e->segment == r->segment && e->toParam == r->fromParam) previous = e;
-    if (!previous) Fail();
-    r = previous;
-  }
+  while (t < r->fromParam) r = Before(r);
   return r;
 }
 
@@ -100,11 +98,10 @@ void NodeEdges::SnapFrom(SegmentEdge* e) {
 
 SegmentEdge* NodeEdges::SnapFirstEdge(SweepSegment* s) {
   if (!(WKS::Norm(WKS::Sub(s->segment->ends.from, m_node), 0) <= m_graph.GetTolerance())) Fail();
-  // The stretch that starts the piece: where an edge was cut, the part before came later.
-  SegmentEdge* first = nullptr;
-  for (SegmentEdge* e : m_graph.EdgeArray())
-    if (e->segment == s->segment && (!first || e->fromParam < first->fromParam)) first = e;
+  // The stretch that starts the piece, back along it from the current edge.
+  SegmentEdge* first = s->currentEdge;
   if (!first) Fail();
+  while (first->fromParam > 0.0) first = Before(first);
   SnapFrom(first);
   first->fromParam = 0.0;
   return first;

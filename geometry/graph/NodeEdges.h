@@ -43,14 +43,17 @@ class NodeEdges {
   // on the open current edge or there is none. Throws when the edges of the piece before its
   // current one cannot be followed back.
   SegmentEdge* Across(SweepSegment* s, double t) const;
+  // The edge of r's piece just before r, found in the ring at r's from node. Throws when there
+  // is none.
+  SegmentEdge* Before(SegmentEdge* r) const;
   // R, an edge of s's piece across the node (Across), is cut there. The part before is a new
   // edge from R's from end at R's from parameter (taking R's place in the ring at that node),
   // closed at the node with t; R goes on from the node with t. s's current edge stays. Answers
   // the new edge, not yet in the edge array.
   SegmentEdge* Cut(SweepSegment* s, SegmentEdge* r, double t);
-  // The first edge of s's piece in the edge array, when the piece starts within the tolerance
-  // of the node: its from end moves onto the node at 0. s's current edge stays. Throws when
-  // there is none or its from end meets another node.
+  // The first edge of s's piece (followed back from its current one, as Before does), when the
+  // piece starts within the tolerance of the node: its from end moves onto the node at 0. s's
+  // current edge stays. Throws when there is none or its from end meets another node.
   SegmentEdge* SnapFirstEdge(SweepSegment* s);
   // An edge that exists already starts at the node: its from point becomes the node's. Throws
   // when its from end meets another node.

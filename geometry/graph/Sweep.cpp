@@ -151,6 +151,42 @@ void KeepSidesOfCoincidentLineEdges(const std::vector<SegmentEdge*>& edges) {
   }
 }
 
+// Pieces that meet at a point exactly meet at a node there. The event queue takes events less
+// than the tolerance apart in x by y, which is not transitive: where runs of such events span
+// more than the tolerance (steep short pieces at turning points standing at one x far apart in
+// y), it may hand over a piece's end before the start of the piece that goes on from there, and
+// the two are never compared. Their edges then end there alone, each its own free end. Two such
+// ends are the node of two the sweep would have made, whose ring has one order only: they are
+// linked so. More ends at one point would need their radial order: the sweep gives up there
+// rather than answer a graph with its vertex cut.
+void JoinLostNodes(const std::vector<SegmentEdge*>& edges, size_t count) {
+  std::vector<NodeEdges::End> free;
+  for (size_t i = 0; i < count; ++i) {
+    SegmentEdge* e = edges[i];
+    if (e->Has(EdgeFlags::c_Deleted)) continue;
+    for (const bool atFrom : {true, false})
+      if (!e->IsLinked(atFrom)) free.push_back({e, atFrom});
+  }
+  if (free.size() < 2) return;
+  const auto at = [](const NodeEdges::End& x) { return x.edge->EndPoint(x.atFrom); };
+  std::sort(free.begin(), free.end(), [&](const NodeEdges::End& a, const NodeEdges::End& b) {
+    const WKSPoint p = at(a), q = at(b);
+    return p.X < q.X || (p.X == q.X && p.Y < q.Y);
+  });
+  for (size_t i = 0; i < free.size();) {
+    size_t j = i + 1;
+    while (j < free.size() && Same(at(free[j]), at(free[i]))) ++j;
+    if (j - i == 2 && free[i].edge->segment != free[i + 1].edge->segment) {
+      NodeEdges::LinkRing(&free[i], 2);
+      NodeEdges::MarkParentClosed(free[i].edge);
+      NodeEdges::MarkParentClosed(free[i + 1].edge);
+    } else if (j - i > 2) {
+      throw DynamicSnapError(at(free[i]));
+    }
+    i = j;
+  }
+}
+
 }  // namespace
 
 int16_t SegmentGraph::SlabAt(double y) const noexcept { return SlabOf(y, m_slabBase, m_slabHeight, m_slabCount); }
@@ -231,6 +267,7 @@ void SegmentGraph::Planarize() {
     e->toParam = 1.0;
     e->Set(EdgeFlags::c_ToEndSet);
   }
+  JoinLostNodes(m_edges, m_edgeCount);
   // Only a merged node takes in ends farther apart than the tolerance.
   if (!m_kept.empty()) KeepSidesOfCoincidentLineEdges(m_edges);
   if (m_is2D) BuildFaces();

@@ -241,39 +241,62 @@ TEST_F(IncidentEdgesTest, APieceEndingWhereAnotherStartsMakesARingOfTwoNamingEac
   Publish();
 }
 
-TEST_F(IncidentEdgesTest, APieceThatStartsAtTheNodeWithAnEdgeAlreadyFailsUnlessTracing) {
-  // b passes the node after it had an edge: a starting there may not have one.
-  {
-    SweepSegment* a = Line({-1, 0}, {0, 0});
-    SweepSegment* b = Line({0, 0}, {1, 1});
-    EdgeOnPiece(b, 0, {0, 0});
-    b->currentEdge = graph.EdgeArray().back();
+// The queue may hand over a node at a piece's end, or inside it, before the node at its start:
+// the piece then has an edge from its start already, which the start node takes in, in or out
+// of tracing. Its from point began a hair off the node, at the piece's own start.
+TEST_F(IncidentEdgesTest, APieceThatStartsAtTheNodeWithAnEdgeAlreadyJoinsItThere) {
+  struct Case {
+    const char* name;
+    double ta, tb;
+    bool aStarts;  // else b is the piece that starts here with an edge
+    const char* ring;
+  };
+  const Case cases[] = {
+      {"(1, 0): b starts", 1, 0, false, "A B'"},
+      {"(0, inside): a starts", 0, 0.5, true, "B A' B'"},
+      {"(0, 0): a starts", 0, 0, true, "A' B'"},
+      {"(0, 0): b starts", 0, 0, false, "A' B'"},
+  };
+  const WKSPoint p{0, 2e-10};
+  for (bool tracing : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(tracing ? "tracing" : "not tracing");
+      graph.SetTracing(tracing);
+      // a the upper one: just right of the node where one starts, else just left of it.
+      SweepSegment* a = c.ta == 1 ? Line({-1, 0.5}, p) : Line({c.aStarts ? 1e-10 : 0, 0}, {1, 1});
+      SweepSegment* b = c.tb == 0.5 ? Line({-1, 0}, {1, 4e-10}) : Line({c.aStarts ? 0 : 1e-10, 0}, {1, -1});
+      SweepSegment* starting = c.aStarts ? a : b;
+      SegmentEdge* first = EdgeOnPiece(starting, 0, starting->segment->ends.from);
+      starting->currentEdge = first;
+      graph.EmitIncidentEdges(Simple(p, a, b, c.ta, c.tb));
+      EXPECT_EQ(Ring(c.ring, p, {a, b}), c.ring);
+      EXPECT_EQ(starting->currentEdge, first);
+      EXPECT_EQ(first->fromPoint.X, p.X);  // moved onto the node
+      EXPECT_EQ(first->fromPoint.Y, p.Y);
+      EXPECT_EQ(first->fromParam, 0.0);
+      Publish();
+    }
+  // Refused: the edge from the piece's start meets another node there already, or the piece
+  // starts farther than the tolerance from this node.
+  for (bool linked : {true, false}) {
+    SCOPED_TRACE(linked ? "first edge linked at its start" : "piece start beyond the tolerance");
+    SweepSegment* a = Line({-1, 0.5}, {0, 0});
+    SweepSegment* b = Line(linked ? WKSPoint{0, 0} : WKSPoint{1e-3, 0}, {1, 1});
+    SegmentEdge* first = EdgeOnPiece(b, 0, b->segment->ends.from);
+    if (linked) {
+      SegmentEdge* other = EdgeOnPiece(Line({0, 0}, {1, -1}), 0, {0, 0});
+      first->fromCW = first->fromCCW = other;
+      other->fromCW = other->fromCCW = first;
+    }
+    b->currentEdge = first;
     try {
       graph.EmitIncidentEdges(Simple(c_Origin, a, b, 1, 0));
-      ADD_FAILURE() << "a piece starting at the node with an edge was accepted";
+      ADD_FAILURE() << "accepted";
     } catch (const DynamicSnapError& e) {
       EXPECT_EQ(e.Where().X, 0.0);
       EXPECT_EQ(e.Where().Y, 0.0);
     }
-  }
-  // Both start here; a's edge began a hair off the node, at its piece's start.
-  for (bool tracing : {false, true}) {
-    SCOPED_TRACE(tracing ? "tracing" : "not tracing");
-    graph.SetTracing(tracing);
-    SweepSegment* a = Line({1e-10, 0}, {1, 1});
-    SweepSegment* b = Line({0, 0}, {1, -1});
-    SegmentEdge* first = EdgeOnPiece(a, 0, {1e-10, 0});
-    a->currentEdge = first;
-    const WKSPoint p{0, 2e-10};
-    if (!tracing) {
-      EXPECT_THROW(graph.EmitIncidentEdges(Simple(p, a, b, 0, 0)), DynamicSnapError);
-      continue;
-    }
-    graph.EmitIncidentEdges(Simple(p, a, b, 0, 0));
-    EXPECT_EQ(Ring("A' B'", p, {a, b}), "A' B'");
-    EXPECT_EQ(a->currentEdge, first);
-    EXPECT_EQ(first->fromPoint.Y, p.Y);  // moved onto the node
-    Publish();
   }
 }
 
@@ -344,7 +367,7 @@ TEST_F(IncidentEdgesTest, AnEdgeClosedToItsPieceEndAndCrossedInsideIsCutWithTheF
   EXPECT_EQ(ex->fromCCW, r);
   Publish();
 
-  // b's edge closed the same way cannot be mended.
+  // b's edge closed the same way is cut the same way.
   SweepSegment* c = Line({-1, 0.5}, {1, 0.5});
   SweepSegment* d = Line({-1, 1.5}, {1, -0.5});
   SegmentEdge* closed = EdgeOnPiece(c, 0, {-1, 0.5});
@@ -352,7 +375,12 @@ TEST_F(IncidentEdgesTest, AnEdgeClosedToItsPieceEndAndCrossedInsideIsCutWithTheF
   closed->toParam = 1;
   closed->Set(c_ToEndSet);
   c->currentEdge = closed;
-  EXPECT_THROW(graph.EmitIncidentEdges(Simple({0, 0.5}, d, c, 0.5, 0.5)), DynamicSnapError);
+  graph.EmitIncidentEdges(Simple({0, 0.5}, d, c, 0.5, 0.5));
+  EXPECT_EQ(Ring("A B' A' B", {0, 0.5}, {d, c}), "A B' A' B");
+  EXPECT_EQ(c->currentEdge, closed);
+  EXPECT_EQ(closed->fromParam, 0.5);
+  EXPECT_EQ(closed->toParam, 1.0);
+  Publish();
 }
 
 TEST_F(IncidentEdgesTest, PiecesOfAClosedSegmentMarkTheirEdgesWhereTheyMeet) {

@@ -365,6 +365,94 @@ TEST_F(Planarize, NodesOnASteepPieceCutItInOrderWhateverOrderTheyComeIn) {
   }
 }
 
+// A meander x = 3.0518 + 800 sin(40 pi t + 0.1), y = -1500 + 3000 t sampled at 10^5 points, near
+// its left turning points, where consecutive segments rise steeply and move less than the
+// tolerance in x. All its turning points stand at one x, far apart in y, and the queues take
+// events less than the tolerance apart in x by y: that order is not transitive, and the nodes
+// along one short piece come out of it against the piece's order, its end before its start, and
+// a piece's end event may come before the start of the next. Every piece must still be cut once,
+// in order, every vertex a node, with nothing left dangling between the parts.
+TEST_F(Planarize, AMeandersSteepTurningPointsArePlanarizedWhateverOrderTheirNodesComeIn) {
+  const double pi = std::numbers::pi;
+  const auto at = [&](int i) {
+    const double t = double(i) / 99999;
+    return WKSPoint{3.0518 + 800 * std::sin(40 * pi * t + 0.1), -1500 + 3000 * t};
+  };
+  // The vertex nearest the k-th turning point, left (x minimum) or right.
+  const auto turning = [&](int k, bool left) {
+    return int(std::lround(((left ? 1.5 : 0.5) * pi - 0.1 + 2 * pi * k) / (40 * pi) * 99999));
+  };
+  const auto part = [&](int k, bool left, int from, int to) {
+    std::vector<WKSPoint> p;
+    for (int i = turning(k, left) + from; i < turning(k, left) + to; ++i) p.push_back(at(i));
+    return p;
+  };
+  // A ring on the part's convex side, closed by two vertices 100 beyond its ends.
+  const auto ring = [&](std::vector<WKSPoint> p, bool left) {
+    const double dx = left ? 100 : -100;
+    const WKSPoint first = p.front(), last = p.back();
+    p.push_back({last.X + dx, last.Y});
+    p.push_back({first.X + dx, first.Y});
+    p.push_back(first);
+    if (!left) std::reverse(p.begin(), p.end());  // clockwise, an outer ring
+    return p;
+  };
+  const Input line = Lines({{{3.0518, -1500}, {3.0518, 1500}}});
+  struct Case {
+    const char* name;
+    std::vector<std::vector<WKSPoint>> parts;
+  };
+  std::vector<Case> cases = {
+      // The third left turning point's four vertices and the first's three: the node where the
+      // third's second and third segments meet came first, then the one where the second starts.
+      {"two parts of the third and first turning points", {part(2, true, -2, 2), part(0, true, -2, 1)}},
+      {"20 vertices around each of the first five left turning points", {}},
+      // Left and right in turn: the event queue hands over the end of a piece before the start
+      // of the next at some vertices, which are never compared there.
+      {"20 vertices around every turning point", {}},
+  };
+  for (int k = 0; k < 5; ++k) cases[1].parts.push_back(part(k, true, -10, 10));
+  for (int k = 0; k < 20; ++k)
+    for (bool left : {true, false}) cases[2].parts.push_back(part(k, left, -10, 10));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    size_t segments = 0;
+    for (const auto& p : c.parts) segments += p.size() - 1;
+    for (bool withLine : {false, true}) {
+      SCOPED_TRACE(withLine ? "with the line" : "alone");
+      std::vector<Input> inputs = {Lines(c.parts)};
+      if (withLine) inputs.push_back(line);
+      Build(inputs, 1e-3);
+      // No crossings: one edge per segment, each covering its piece.
+      EXPECT_EQ(Edges().size(), segments + (withLine ? 1 : 0));
+      ExpectPiecesCoveredInOrder();
+      // Each part's inner vertices are nodes of two ends, only its two ends free.
+      std::vector<WKSPoint> ends = {{3.0518, -1500}, {3.0518, 1500}};
+      for (const auto& p : c.parts) ends.insert(ends.end(), {p.front(), p.back()});
+      size_t free = 0;
+      for (const auto& node : Nodes()) {
+        EXPECT_LE(node.size(), 2u);
+        if (node.size() != 1) continue;
+        ++free;
+        const WKSPoint q = node[0].first->EndPoint(node[0].second);
+        EXPECT_TRUE(std::any_of(ends.begin(), ends.end(), [&](const WKSPoint& e) { return Near(e, q, 0); }))
+            << "a free end at " << q.X << " " << q.Y;
+      }
+      EXPECT_EQ(free, 2 * c.parts.size() + (withLine ? 2 : 0));
+    }
+    // The parts as rings of one polygon's boundary: a face each, every vertex a node of two.
+    std::vector<std::vector<WKSPoint>> rings;
+    for (size_t i = 0; i < c.parts.size(); ++i) rings.push_back(ring(c.parts[i], c.parts[i][0].X < 0));
+    Build({Polygon(rings), line}, 1e-3);
+    ExpectPiecesCoveredInOrder();
+    for (const auto& node : Nodes()) {
+      if (node.size() == 1) continue;  // the line's ends
+      EXPECT_EQ(node.size(), 2u);
+    }
+    EXPECT_GE(graph.FaceCount(), rings.size());
+  }
+}
+
 // ---- areas ----
 
 TEST_F(Planarize, AHoledSquareGivesItsFaceAndTheHoleBelowIt) {
