@@ -2,7 +2,8 @@
 // normalized from a given longitude in its own geographic system, a box of a polar plane
 // around its pole unprojected over the pole (against PROJ), and a box of a projected
 // plane whose horizon is a polygon projected only where the polygon holds (against PROJ on
-// the boundary of that part; skipped while the plane horizons are rectangles).
+// the boundary of that part; skipped while the plane horizons are rectangles), and lines cut
+// to a geographic horizon polygon.
 #include <gtest/gtest.h>
 #include <proj.h>
 
@@ -264,6 +265,73 @@ TEST_F(HorizonClipsClient, PlaneBoxReachingPastTheCapProjectsThePartInside) {
   VARIANT_BOOL empty = VARIANT_FALSE;
   ASSERT_EQ(off->get_IsEmpty(&empty), S_OK);
   EXPECT_EQ(empty, VARIANT_TRUE);
+}
+
+// A line in geographic coordinates projected into a plane whose geographic horizon is a
+// polygon (a cap about the plane's centre): the part inside is intersected out by the engine.
+// Along a meridian, the cut end lies where the meridian crosses the cap's ring, interpolated
+// on the ring's straight edge; a line inside stays as it is and one beyond the cap empties.
+TEST_F(HorizonClipsClient, LinesAreCutToAGeographicHorizonPolygon) {
+  ComPtr<ISpatialReference> plane = ByCode(28992), earth = ByCode(4289);
+  ASSERT_TRUE(plane && earth);
+  ComPtr<IProjectedCoordinateSystem5> pcs = As<IProjectedCoordinateSystem5>(plane.Get());
+  WKSEnvelope h{};
+  VARIANT_BOOL keep = VARIANT_FALSE;
+  ComPtr<IGeometry> cap;
+  ASSERT_EQ(pcs->GetHorizon(&h, &keep, cap.Address()), S_OK);
+  ASSERT_TRUE(cap) << "the plane's geographic horizon is a cap";
+  const auto rings = RingsOf(cap.Get());
+  ASSERT_EQ(rings.size(), 1u);
+  // The southern crossing of the meridian x with the ring.
+  auto crossing = [&](double x) {
+    double y = 1e300;
+    const auto& r = rings[0];
+    for (size_t i = 0; i + 1 < r.size(); ++i)
+      if ((r[i].X - x) * (r[i + 1].X - x) < 0)
+        y = std::fmin(y, r[i].Y + (x - r[i].X) * (r[i + 1].Y - r[i].Y) / (r[i + 1].X - r[i].X));
+    return y;
+  };
+  PJ_CONTEXT* ctx = proj_context_create();
+  PJ* raw = proj_create_crs_to_crs(ctx, "EPSG:4289", "EPSG:28992", nullptr);
+  PJ* op = raw ? proj_normalize_for_visualization(ctx, raw) : nullptr;
+  proj_destroy(raw);
+  ASSERT_NE(op, nullptr);
+  struct Case {
+    const char* name;
+    WKSPoint from, to;
+    bool empty;
+    WKSPoint end;  // the result's last vertex, back in geographic coordinates
+  } cases[] = {
+      {"across the cap's edge", {40.5, 30}, {40.5, -85}, false, {40.5, crossing(40.5)}},
+      {"inside", {10, 50}, {10, 20}, false, {10, 20}},
+      {"beyond the cap", {40.5, -86}, {40.5, -89}, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComPtr<IPointCollection4> line = New<IPointCollection4>(CLSID_Polyline);
+    WKSPoint points[2] = {c.from, c.to};
+    ASSERT_EQ(line->SetWKSPoints(2, points), S_OK);
+    ComPtr<IGeometry> g = As<IGeometry>(line.Get());
+    ASSERT_EQ(g->putref_SpatialReference(earth.Get()), S_OK);
+    ASSERT_TRUE(SUCCEEDED(g->Project(plane.Get())));
+    VARIANT_BOOL empty = VARIANT_FALSE;
+    ASSERT_TRUE(SUCCEEDED(g->get_IsEmpty(&empty)));
+    ASSERT_EQ(empty != VARIANT_FALSE, c.empty);
+    if (c.empty) continue;
+    LONG n = 0;
+    ASSERT_EQ(line->get_PointCount(&n), S_OK);
+    std::vector<WKSPoint> got(static_cast<size_t>(n));
+    ASSERT_EQ(line->QueryWKSPoints(0, n, got.data()), S_OK);
+    WKSPoint ends[2] = {got.front(), got.back()};
+    proj_trans_generic(op, PJ_INV, &ends[0].X, sizeof(WKSPoint), 2, &ends[0].Y, sizeof(WKSPoint), 2, nullptr, 0, 0,
+                       nullptr, 0, 0);
+    EXPECT_NEAR(ends[0].X, c.from.X, 1e-7);
+    EXPECT_NEAR(ends[0].Y, c.from.Y, 1e-7);
+    EXPECT_NEAR(ends[1].X, c.end.X, 1e-7);
+    EXPECT_NEAR(ends[1].Y, c.end.Y, 1e-7);
+  }
+  proj_destroy(op);
+  proj_context_destroy(ctx);
 }
 
 }  // namespace
