@@ -309,7 +309,7 @@ TEST_F(ClipToGCSHorizon, HorizonPolygonDecidesWhatContainmentCan) {
       {"inside", {{-5, -5}, {5, 5}}, S_OK, false, false, {-5, -5, 5, 5}},
       {"inside a copy one turn east", {{340, -5}, {350, 5}}, S_OK, false, false, {340, -5, 350, 5}},
       {"inside once a turn west", {{355, -5}, {365, 5}}, S_OK, true, false, {-5, -5, 5, 5}},
-      {"in the envelope, outside the diamond: needs the intersection", {{20, 20}, {25, 25}}, E_NOTIMPL, false,
+      {"in the envelope, outside the diamond: the engine's intersection, absent here", {{20, 20}, {25, 25}}, E_NOTIMPL, false,
        false, {20, 20, 25, 25}},
       {"meeting no copy", {{100, 0}, {110, 5}}, S_OK, true, true, {}},
   };
@@ -434,7 +434,8 @@ TEST(ClipToPCSHorizon, EnvelopeAgainstAHorizonPolygonFillsThePolygonResult) {
       EXPECT_TRUE(IsEmpty(e.get())) << c.name;
     }
   }
-  // A polyline against a horizon polygon: inside is decided, a crossing needs the intersection.
+  // A polyline against a horizon polygon: inside is decided, a crossing needs the engine's
+  // intersection, which a layer's unit test has no class for; the polyline stays as it was.
   CoordsPolyline inside(Line({{-5, 0}, {5, 0}}));
   inside->putref_SpatialReference(s.PSR());
   Relation relation = GeometryEnvironmentStatics::c_PoPbCovers;
@@ -466,7 +467,8 @@ TEST(CutPoleNeighborhood, BoxesMissingTheGeometryLeaveItAlone) {
   square->putref_SpatialReference(s.PSR());
   EXPECT_EQ(GeometryEnvironmentStatics::s_CutPoleNeighborhood(square.g(), 3), S_OK);
   ExpectExtent(ExtentOf(square.g()), {100, 100, 200, 200}, 0, "unchanged");
-  // A box that meets the geometry needs the difference of polygons.
+  // A box that meets the geometry needs the engine's difference, which a layer's unit test
+  // has no class for: the geometry stays as it was.
   CoordsPolygon around(Box(-10, -10, 10, 10));
   around->putref_SpatialReference(s.PSR());
   EXPECT_EQ(GeometryEnvironmentStatics::s_CutPoleNeighborhood(around.g(), 2), S_OK);
