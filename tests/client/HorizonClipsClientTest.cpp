@@ -334,4 +334,82 @@ TEST_F(HorizonClipsClient, LinesAreCutToAGeographicHorizonPolygon) {
   proj_context_destroy(ctx);
 }
 
+// A geographic box reaching past the edge of a plane's geographic horizon cap projects to the
+// extent of its part inside the cap (the engine's intersection of the box's rings with the
+// cap): against PROJ on the boundary of that part, the box's sides inside the cap and the cap's
+// ring inside the box, densely.
+TEST_F(HorizonClipsClient, GeographicBoxReachingPastTheCapProjectsThePartInside) {
+  ComPtr<ISpatialReference> plane = ByCode(28992), earth = ByCode(4289);
+  ASSERT_TRUE(plane && earth);
+  ComPtr<IProjectedCoordinateSystem5> pcs = As<IProjectedCoordinateSystem5>(plane.Get());
+  WKSEnvelope h{};
+  VARIANT_BOOL keep = VARIANT_FALSE;
+  ComPtr<IGeometry> cap;
+  ASSERT_EQ(pcs->GetHorizon(&h, &keep, cap.Address()), S_OK);
+  ASSERT_TRUE(cap);
+  const auto rings = RingsOf(cap.Get());
+  const WKSEnvelope box{30, -80, 50, -50};
+  ComPtr<IEnvelope> e = New<IEnvelope>(CLSID_Envelope);
+  ASSERT_EQ(e->PutCoords(box.XMin, box.YMin, box.XMax, box.YMax), S_OK);
+  ASSERT_EQ(e->putref_SpatialReference(earth.Get()), S_OK);
+  ASSERT_EQ(e->Project(plane.Get()), S_OK);
+  double xmin = NAN, ymin = NAN, xmax = NAN, ymax = NAN;
+  ASSERT_EQ(e->QueryCoords(&xmin, &ymin, &xmax, &ymax), S_OK);
+
+  std::vector<WKSPoint> boundary;
+  const WKSPoint corners[5] = {{box.XMin, box.YMin}, {box.XMin, box.YMax}, {box.XMax, box.YMax},
+                               {box.XMax, box.YMin}, {box.XMin, box.YMin}};
+  for (int side = 0; side < 4; ++side)
+    for (int i = 0; i <= 20000; ++i) {
+      const double s = i / 20000.0;
+      const WKSPoint p{corners[side].X + s * (corners[side + 1].X - corners[side].X),
+                       corners[side].Y + s * (corners[side + 1].Y - corners[side].Y)};
+      if (InRings(rings, p)) boundary.push_back(p);
+    }
+  for (const auto& r : rings)
+    for (size_t i = 0; i + 1 < r.size(); ++i)
+      for (int k = 0; k < 200; ++k) {
+        const double s = k / 200.0;
+        const WKSPoint p{r[i].X + s * (r[i + 1].X - r[i].X), r[i].Y + s * (r[i + 1].Y - r[i].Y)};
+        if (p.X >= box.XMin && p.X <= box.XMax && p.Y >= box.YMin && p.Y <= box.YMax) boundary.push_back(p);
+      }
+  // Where the box's sides cross the ring, exactly.
+  for (int side = 0; side < 4; ++side) {
+    const WKSPoint a = corners[side], b = corners[side + 1];
+    for (const auto& r : rings)
+      for (size_t i = 0; i + 1 < r.size(); ++i) {
+        const WKSPoint c = r[i], d = r[i + 1];
+        const double den = (b.X - a.X) * (d.Y - c.Y) - (b.Y - a.Y) * (d.X - c.X);
+        if (den == 0) continue;
+        const double t = ((c.X - a.X) * (d.Y - c.Y) - (c.Y - a.Y) * (d.X - c.X)) / den;
+        const double u = ((c.X - a.X) * (b.Y - a.Y) - (c.Y - a.Y) * (b.X - a.X)) / den;
+        if (t >= 0 && t <= 1 && u >= 0 && u <= 1) boundary.push_back({a.X + t * (b.X - a.X), a.Y + t * (b.Y - a.Y)});
+      }
+  }
+  ASSERT_FALSE(boundary.empty());
+  PJ_CONTEXT* ctx = proj_context_create();
+  PJ* raw = proj_create_crs_to_crs(ctx, "EPSG:4289", "EPSG:28992", nullptr);
+  PJ* op = raw ? proj_normalize_for_visualization(ctx, raw) : nullptr;
+  proj_destroy(raw);
+  ASSERT_NE(op, nullptr);
+  proj_trans_generic(op, PJ_FWD, &boundary[0].X, sizeof(WKSPoint), boundary.size(), &boundary[0].Y,
+                     sizeof(WKSPoint), boundary.size(), nullptr, 0, 0, nullptr, 0, 0);
+  proj_destroy(op);
+  proj_context_destroy(ctx);
+  WKSEnvelope expected{1e300, 1e300, -1e300, -1e300};
+  for (const WKSPoint& p : boundary) {
+    if (!std::isfinite(p.X) || !std::isfinite(p.Y)) continue;
+    expected.XMin = std::fmin(expected.XMin, p.X);
+    expected.YMin = std::fmin(expected.YMin, p.Y);
+    expected.XMax = std::fmax(expected.XMax, p.X);
+    expected.YMax = std::fmax(expected.YMax, p.Y);
+  }
+  // The extremes are searched to a centimetre.
+  const double tolerance = 0.02;
+  EXPECT_NEAR(xmin, expected.XMin, tolerance);
+  EXPECT_NEAR(ymin, expected.YMin, tolerance);
+  EXPECT_NEAR(xmax, expected.XMax, tolerance);
+  EXPECT_NEAR(ymax, expected.YMax, tolerance);
+}
+
 }  // namespace
