@@ -2,8 +2,8 @@
 // normalized from a given longitude in its own geographic system, a box of a polar plane
 // around its pole unprojected over the pole (against PROJ), and a box of a projected
 // plane whose horizon is a polygon projected only where the polygon holds (against PROJ on
-// the boundary of that part; skipped while the plane horizons are rectangles), and lines cut
-// to a geographic horizon polygon.
+// the boundary of that part; skipped while the plane horizons are rectangles), and lines and
+// geographic boxes cut to a plane's geographic horizon polygon.
 #include <gtest/gtest.h>
 #include <proj.h>
 
