@@ -289,7 +289,7 @@ HRESULT ClipToEnvelopeHorizon(IGeometry3* geometry, bool polygon, bool projected
 
 // The clip against a horizon polygon: a copy of the polygon that holds the geometry leaves it
 // as it is, no copy that meets it empties it; otherwise the geometry is intersected with every
-// copy it meets and the pieces gathered. The work runs on a copy: a failure leaves the
+// copy it meets and the parts gathered. The work runs on a copy: a failure leaves the
 // geometry as it was.
 HRESULT ClipToPolygonHorizon(IGeometry3* geometry, IGeometry* horizon, const WKSEnvelope& h, WKSEnvelope e,
                              double shift, double kFirst, double kLast, double F, bool& clipped) {
@@ -328,17 +328,17 @@ HRESULT ClipToPolygonHorizon(IGeometry3* geometry, IGeometry* horizon, const WKS
       if (FAILED(hr = CloneOf(geometry, work)) || FAILED(hr = MoveX(work.Get(), shift))) return hr;
       work->putref_SpatialReference(horizonReference.Get());
     }
-    ComPtr<IGeometry> copy, piece;
+    ComPtr<IGeometry> copy, cut;
     if (FAILED(hr = CloneOf(horizon, copy)) || FAILED(hr = MoveX(copy.Get(), k * F)) ||
-        FAILED(hr = EngineOverlay(17, work.Get(), copy.Get(), piece)))
+        FAILED(hr = EngineOverlay(17, work.Get(), copy.Get(), cut)))
       return hr;
-    if (IsEmptyGeometry(piece.Get())) continue;
+    if (IsEmptyGeometry(cut.Get())) continue;
     if (!result) {
-      result = piece;
+      result = cut;
       continue;
     }
     ComPtr<IGeometryCollection> into, from;
-    if (FAILED(hr = into.QueryFrom(result.Get())) || FAILED(hr = from.QueryFrom(piece.Get())) ||
+    if (FAILED(hr = into.QueryFrom(result.Get())) || FAILED(hr = from.QueryFrom(cut.Get())) ||
         FAILED(hr = into->AddGeometryCollection(from.Get())))
       return hr;
   }

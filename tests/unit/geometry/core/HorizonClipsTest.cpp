@@ -630,7 +630,7 @@ TEST_F(HorizonEngineRuns, APlaneHorizonPolygonIsIntersectedByTheEngine) {
   CoordsPolygon* diamond = new CoordsPolygon({{0}, {{-30, 0}, {0, 30}, {30, 0}, {0, -30}, {-30, 0}}});
   diamond->g()->AddRef();
   s.pcs->planePolygon = diamond->g();
-  CoordsPolyline piece(Line({{-5, 0}, {30, 0}}));
+  CoordsPolyline inside(Line({{-5, 0}, {30, 0}}));
   CoordsPolygon part(Box(0, 0, 10, 10)), none(CoordsParts{});
   CoordsPolyline noLine(CoordsParts{});
   struct Case {
@@ -643,7 +643,7 @@ TEST_F(HorizonEngineRuns, APlaneHorizonPolygonIsIntersectedByTheEngine) {
     Relation relation;
     WKSEnvelope after;
   } cases[] = {
-      {"a line across", false, Line({{-5, 0}, {50, 0}}), {piece.g()}, S_OK, {17},
+      {"a line across", false, Line({{-5, 0}, {50, 0}}), {inside.g()}, S_OK, {17},
        GeometryEnvironmentStatics::c_PoPbCrosses, {-5, 0, 30, 0}},
       {"a polygon across", true, Box(0, 0, 40, 40), {part.g(), part.g()}, S_OK, {17, 49},
        GeometryEnvironmentStatics::c_PoPbCrosses, {0, 0, 10, 10}},
@@ -691,11 +691,11 @@ TEST_F(HorizonEngineRuns, AGeographicHorizonPolygonIsIntersectedOnACopy) {
   CoordsPolygon* diamond = new CoordsPolygon({{0}, {{-30, 0}, {0, 30}, {30, 0}, {0, -30}, {-30, 0}}});
   diamond->g()->AddRef();
   s.pcs->SetGeoHorizonPolygon(diamond->g());
-  CoordsPolyline piece(Line({{10, 10}, {15, 15}}));
+  CoordsPolyline inside(Line({{10, 10}, {15, 15}}));
   for (HRESULT answer : {S_OK, E_FAIL}) {
     SCOPED_TRACE(answer);
     g_engine = EngineScript{};
-    g_engine.results = {piece.g()};
+    g_engine.results = {inside.g()};
     g_engine.answer = answer;
     ProjectionValuesWatch watch;
     CoordsPolyline line(Line({{10, 10}, {25, 25}}));
