@@ -450,6 +450,54 @@ HRESULT NormalizeRings(std::vector<WorkRing>& rings, ISpatialReference* own, ISp
   return S_OK;
 }
 
+// The rings cut to a projected target's horizon polygon (in its geographic system, sr) by the
+// geometry clip, which intersects them with the polygon's copies through the topology engine.
+// A vertex the cut kept takes its pre-image back; the vertices it made have none.
+HRESULT CutRingsToHorizonPolygon(std::vector<WorkRing>& rings, ISpatialReference* sr, IProjectedCoordinateSystem4* pcs) {
+  ComPtr<IGeometry> held;
+  HRESULT hr = held.CreateInstance(CLSID_Polygon);
+  if (FAILED(hr)) return hr;
+  held->putref_SpatialReference(sr);
+  ComPtr<IGeometryCollection> parts;
+  ComPtr<IKOVARingOrientationImpl> orientation;
+  ComPtr<IGeometry3> clipped;
+  if (FAILED(hr = parts.QueryFrom(held.Get())) || FAILED(hr = orientation.QueryFrom(held.Get())) ||
+      FAILED(hr = clipped.QueryFrom(held.Get())))
+    return hr;
+  std::vector<Vertex> known;
+  for (const WorkRing& r : rings) {
+    std::vector<WKSPoint> xy;
+    for (const Vertex& v : r)
+      if (Finite(v.p)) {
+        xy.push_back(v.p);
+        known.push_back(v);
+      }
+    if (xy.size() < 4) continue;
+    ComPtr<IGeometry> part;
+    ComPtr<IPointCollection> points;
+    if (FAILED(hr = part.CreateInstance(CLSID_Ring)) || FAILED(hr = points.QueryFrom(part.Get())) ||
+        FAILED(hr = points->AddWKSPoints(static_cast<LONG>(xy.size()), xy.data())) ||
+        FAILED(hr = parts->AddGeometry(part.Get(), nullptr, nullptr)))
+      return hr;
+  }
+  orientation->MarkRingsExterior();
+  if (FAILED(hr = GeometryEnvironmentStatics::s_ClipToGCSHorizon(clipped.Get(), nullptr, pcs, 0, nullptr))) return hr;
+  std::vector<WorkRing> out;
+  if (FAILED(hr = PolygonRings(held.Get(), out))) return hr;
+  auto before = [](const Vertex& a, const Vertex& b) { return a.p.Y < b.p.Y || (a.p.Y == b.p.Y && a.p.X < b.p.X); };
+  std::sort(known.begin(), known.end(), before);
+  for (WorkRing& r : out)
+    for (Vertex& v : r) {
+      const auto it = std::lower_bound(known.begin(), known.end(), v, before);
+      if (it != known.end() && it->p.X == v.p.X && it->p.Y == v.p.Y) {
+        v.pre = it->pre;
+        v.set = it->set;
+      }
+    }
+  rings.swap(out);
+  return S_OK;
+}
+
 // The horizon polygon cut to the window, its cut edges densified by step, as working rings.
 HRESULT ClippedPolygonRings(IGeometry* polygon, const WKSEnvelope& window, double step, std::vector<WorkRing>& rings) {
   ComPtr<ITopologicalOperator> clipper;
@@ -862,7 +910,7 @@ struct EnvelopeProjectionRun {
   }
 
   // The rings cut to the projected target's geographic horizon, copy by copy across whole turns;
-  // a horizon polygon only lets through an image that lies within it.
+  // a horizon polygon lets an image that lies within it through and cuts any other.
   bool CutToTargetHorizon(HRESULT& answer) {
     WKSEnvelope h = WKS::EmptyEnvelope();
     VARIANT_BOOL flag = VARIANT_TRUE;
@@ -886,7 +934,12 @@ struct EnvelopeProjectionRun {
       area.Load(h, flag, polygon.Get());
       for (const WorkRing& r : rings)
         for (const Vertex& v : r)
-          if (Finite(v.p) && !area.Keeps(v.p)) return End(answer, PendingAnswer(&self, IID_IGeometry5));
+          if (Finite(v.p) && !area.Keeps(v.p)) {
+            ComPtr<ISpatialReference> gcsReference;
+            gcsReference.QueryFrom(tgtGcs);
+            if (FAILED(hr = CutRingsToHorizonPolygon(rings, gcsReference.Get(), tgtPcs))) return End(answer, hr);
+            return rings.empty() ? End(answer, c_sOutsideHorizon) : true;
+          }
       return true;
     }
     double kFirst = std::floor((e.XMin - h.XMax + t) / F) + 1;

@@ -1,9 +1,9 @@
 // The horizon clips and pole helpers of polylines and polygons.
 //
 // Envelope horizons are served by the polycurves' window clipping, copy by copy across whole
-// turns. A horizon polygon is served as far as a containment test of the geometry's extent
-// decides the answer; whatever needs the polygon intersected with the geometry (the topology
-// engine) answers E_NOTIMPL with a record and leaves the geometry as it was.
+// turns. A horizon polygon is served by a containment test of the geometry's extent where that
+// decides the answer, otherwise by the topology engine's intersection; the pole cut is the
+// engine's difference. A failed run leaves the geometry as it was.
 #include <cmath>
 #include <new>
 #include <vector>
@@ -12,6 +12,7 @@
 #include "framework/NumericConstants.h"
 #include "framework/ProjectionScope.h"
 #include "framework/ThreadGlobals.h"
+#include "geometry/core/EngineRoads.h"
 #include "geometry/core/Envelope.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/ProjectionOperators.h"
@@ -50,6 +51,34 @@ HRESULT Fail(HRESULT hr, unsigned short message) {
 }
 
 HRESULT Waiting() { return Fail(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED); }
+
+// The engine's overlay of a and b (17 intersection, 49 difference: b taken from a) in the lower
+// of their dimensions. Without the engine's road (a layer's unit test has no class table) the
+// answer is E_NOTIMPL with a record.
+HRESULT EngineOverlay(LONG option, IGeometry* a, IGeometry* b, ComPtr<IGeometry>& result) {
+  result.Reset();
+  ITopologyEngineOperations* roads = g_EngineOperations();
+  if (!roads) return Waiting();
+  HRESULT hr = roads->Overlay(option, a, b, kovaGeometryNoDimension, IID_IGeometryEnvironmentImpl, result.Address());
+  if (SUCCEEDED(hr) && !result) hr = E_POINTER;
+  return hr;
+}
+
+// The target takes the source's content (its spatial reference is set after by the caller).
+HRESULT CopyInto(IGeometry* target, IGeometry* source) {
+  ComPtr<IClone> into, from;
+  HRESULT hr = into.QueryFrom(target);
+  if (SUCCEEDED(hr)) hr = from.QueryFrom(source);
+  return FAILED(hr) ? hr : into->Assign(from.Get());
+}
+
+HRESULT CloneOf(IGeometry* geometry, ComPtr<IGeometry>& out) {
+  ComPtr<IClone> source, copy;
+  HRESULT hr = source.QueryFrom(geometry);
+  if (SUCCEEDED(hr)) hr = source->Clone(copy.Address());
+  if (SUCCEEDED(hr)) hr = copy ? out.QueryFrom(copy.Get()) : E_POINTER;
+  return hr;
+}
 
 bool FiniteBox(const WKSEnvelope& b) {
   return std::isfinite(b.XMin) && std::isfinite(b.YMin) && std::isfinite(b.XMax) && std::isfinite(b.YMax);
@@ -258,12 +287,15 @@ HRESULT ClipToEnvelopeHorizon(IGeometry3* geometry, bool polygon, bool projected
   return target->Assign(source.Get());
 }
 
-// The clip against a horizon polygon as far as containment decides it: a copy of the polygon
-// that holds the geometry, or no copy that meets it. Anything else needs the intersection.
+// The clip against a horizon polygon: a copy of the polygon that holds the geometry leaves it
+// as it is, no copy that meets it empties it; otherwise the geometry is intersected with every
+// copy it meets and the parts gathered. The work runs on a copy: a failure leaves the
+// geometry as it was.
 HRESULT ClipToPolygonHorizon(IGeometry3* geometry, IGeometry* horizon, const WKSEnvelope& h, WKSEnvelope e,
                              double shift, double kFirst, double kLast, double F, bool& clipped) {
   Rings rings;
-  if (!ReadRings(horizon, rings)) return Waiting();
+  // Curved rings are not read as vertices: the engine alone decides for them.
+  const bool haveRings = ReadRings(horizon, rings);
   ComPtr<ISpatialReference> horizonReference;
   horizon->get_SpatialReference(horizonReference.Address());
   WKS::Move(e, shift, 0);
@@ -273,6 +305,7 @@ HRESULT ClipToPolygonHorizon(IGeometry3* geometry, IGeometry* horizon, const WKS
   const WKSEnvelope g{c.X - rx, c.Y - ry, c.X + rx, c.Y + ry};
   if (WKS::Width(h) > 1.999999 * F) kFirst = kLast = 0;
   if (!FewCopies(kFirst, kLast)) return Fail(E_INVALIDARG, c_msgTooManyTurns);
+  ComPtr<IGeometry> work, result;
   bool met = false;
   for (double k = kFirst; k <= kLast; ++k) {
     WKSEnvelope hk = h;
@@ -280,7 +313,7 @@ HRESULT ClipToPolygonHorizon(IGeometry3* geometry, IGeometry* horizon, const WKS
     if (!WKS::Intersects(hk, e)) continue;
     // A copy that holds the geometry leaves it as it is; the copy k = 0 would be intersected
     // with it, which gives the geometry back as well.
-    if (RingsHoldBox(rings, g, k * F)) {
+    if (haveRings && RingsHoldBox(rings, g, k * F)) {
       HRESULT hr = MoveX(geometry, shift);
       if (FAILED(hr)) return hr;
       geometry->putref_SpatialReference(horizonReference.Get());
@@ -288,11 +321,31 @@ HRESULT ClipToPolygonHorizon(IGeometry3* geometry, IGeometry* horizon, const WKS
       return S_OK;
     }
     met = true;
+    if (!g_EngineOperations()) return Waiting();
+    HRESULT hr = S_OK;
+    if (!work) {
+      // The geometry where the copies are counted from, in the horizon's reference.
+      if (FAILED(hr = CloneOf(geometry, work)) || FAILED(hr = MoveX(work.Get(), shift))) return hr;
+      work->putref_SpatialReference(horizonReference.Get());
+    }
+    ComPtr<IGeometry> copy, cut;
+    if (FAILED(hr = CloneOf(horizon, copy)) || FAILED(hr = MoveX(copy.Get(), k * F)) ||
+        FAILED(hr = EngineOverlay(17, work.Get(), copy.Get(), cut)))
+      return hr;
+    if (IsEmptyGeometry(cut.Get())) continue;
+    if (!result) {
+      result = cut;
+      continue;
+    }
+    ComPtr<IGeometryCollection> into, from;
+    if (FAILED(hr = into.QueryFrom(result.Get())) || FAILED(hr = from.QueryFrom(cut.Get())) ||
+        FAILED(hr = into->AddGeometryCollection(from.Get())))
+      return hr;
   }
-  if (met) return Waiting();
-  geometry->putref_SpatialReference(horizonReference.Get());
   clipped = true;
-  geometry->SetEmpty();
+  HRESULT hr = result ? CopyInto(geometry, result.Get()) : geometry->SetEmpty();
+  if (FAILED(hr)) return hr;
+  geometry->putref_SpatialReference(horizonReference.Get());
   return S_OK;
 }
 
@@ -397,7 +450,23 @@ HRESULT GeometryEnvironmentStatics::s_ClipToPCSHorizon(IGeometry* geometry, IGeo
           return answer(result);
         }
         if (haveRings && RingsHoldBox(rings, e, 0)) return answer(result);
-        return Waiting();
+        // The part within the horizon, by the engine; a polygon that the horizon lies in
+        // becomes the horizon. A failed run leaves the geometry as it was.
+        ComPtr<IGeometry> cut, rest;
+        if (FAILED(hr = EngineOverlay(17, geometry, horizon.Get(), cut))) return hr;
+        if (IsEmptyGeometry(cut.Get())) {
+          relation = c_PoPbDisjoint;
+          geometry->SetEmpty();
+          return answer(result);
+        }
+        relation = c_PoPbCrosses;
+        if (type == kovaGeometryPolygon) {
+          if (FAILED(hr = EngineOverlay(49, horizon.Get(), geometry, rest))) return hr;
+          if (IsEmptyGeometry(rest.Get())) relation = c_PoPbCovers;
+        }
+        if (FAILED(hr = CopyInto(geometry, relation == c_PoPbCovers ? horizon.Get() : cut.Get()))) return hr;
+        geometry->putref_SpatialReference(sr.Get());
+        return answer(result);
       }
       if (WKS::IsEmpty(e) || WKS::Contains(h, e)) return answer(result);
       ComPtr<IEnvelope> window = NewEnvelope(h, sr.Get());
@@ -481,17 +550,35 @@ HRESULT GeometryEnvironmentStatics::s_CutPoleNeighborhood(IGeometry* geometry, i
     HRESULT hr = TypeAndExtent(geometry, &type, &e);
     if (FAILED(hr)) return hr;
     int left = 0;
-    for (int bit : {c_NorthPoleBit, c_SouthPoleBit}) {
+    const int boxBits[2] = {c_NorthPoleBit, c_SouthPoleBit};
+    WKSEnvelope boxes[2];
+    for (int i = 0; i < 2; ++i) {
+      const int bit = boxBits[i];
       if (!(poles & bit)) continue;
       WKSPoint pole{c_WKSNaN, c_WKSNaN};
       if ((bit == c_NorthPoleBit ? pcs->GetNorthPole(&pole) : pcs->GetSouthPole(&pole)) != S_OK) continue;
       // A box one meter from the pole on every side.
       const WKSEnvelope box{pole.X - m, pole.Y - m, pole.X + m, pole.Y + m};
+      boxes[i] = box;
       if (FiniteBox(box) && !WKS::IsEmpty(e) && WKS::Intersects(box, e)) left |= bit;
     }
     if (!left) return S_OK;
-    // Taking the boxes out of the geometry is a difference of polygons: the topology engine.
-    return Waiting();
+    // The boxes taken out by the engine, one after the other; the geometry takes the result
+    // only when every run succeeded.
+    ComPtr<ISpatialReference> sr;
+    geometry->get_SpatialReference(sr.Address());
+    ComPtr<IGeometry> rest;
+    for (int i = 0; i < 2; ++i) {
+      if (!(left & boxBits[i])) continue;
+      ComPtr<IEnvelope> box = NewEnvelope(boxes[i], sr.Get());
+      if (!box) throw std::bad_alloc();
+      ComPtr<IGeometry> next;
+      if (FAILED(hr = EngineOverlay(49, rest ? rest.Get() : geometry, box.Get(), next))) return hr;
+      rest = next;
+    }
+    if (FAILED(hr = CopyInto(geometry, rest.Get()))) return hr;
+    geometry->putref_SpatialReference(sr.Get());
+    return S_OK;
   });
 }
 

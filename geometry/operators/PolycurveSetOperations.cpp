@@ -5,7 +5,7 @@
 #include "framework/Messages.h"
 #include "framework/Unknown.h"
 #include "geometry/operators/DispatchCommon.h"
-#include "geometry/polycurves/EngineRoads.h"
+#include "geometry/core/EngineRoads.h"
 #include "vexa/clsid.h"
 #include "vexa/iids.h"
 #include "vexa/multipoint.h"

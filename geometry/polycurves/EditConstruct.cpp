@@ -1,5 +1,6 @@
 // Constructions that replace the whole content from another polycurve: the Bezier fit of its
-// vertices, and the checks in front of the offset and the extension, whose engines come later.
+// vertices, the simplified copy every extension starts from, and the checks in front of the
+// offset, whose engine comes later.
 #include <utility>
 #include <vector>
 
@@ -105,8 +106,9 @@ HRESULT EditPolyBase::ConstructOffset(IPolycurve* input, double, VARIANT* offset
 }
 
 // The copy every extension starts from: the source curve, simplified. A copy known simple
-// needs nothing more; any other needs the simplification, and where that is not built yet the
-// representation goes back to what it held and the answer is E_NOTIMPL.
+// needs nothing more; any other is simplified (for a polygon by the topology engine), and
+// when that fails the representation goes back to what it held and the failure is the answer:
+// nothing is extended from a copy that is not simple.
 HRESULT EditPolyBase::ConstructExtended(ICurve* from, ICurve* to, LONG flags, VARIANT_BOOL* performed) {
   if (!from || !to || !performed) return E_POINTER;
   if ((flags & 2) && (flags & 4)) return Error(E_INVALIDARG, c_msgExtensionFlags, 0, IID_IConstructCurve);
@@ -130,9 +132,9 @@ HRESULT EditPolyBase::ConstructExtended(ICurve* from, ICurve* to, LONG flags, VA
     HRESULT hr = Assign(source.Get());
     if (FAILED(hr) || knownSimple) return hr;
     hr = Simplify();
-    if (hr != E_NOTIMPL) return S_OK;  // the simplification's answer is not looked at
+    if (SUCCEEDED(hr)) return S_OK;
     Assign(held.Get());
-    return PendingAnswer(this, IID_IConstructCurve);
+    return hr;
   });
 }
 

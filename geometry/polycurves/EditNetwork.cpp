@@ -19,7 +19,7 @@
 #include "geometry/core/PointAttributes.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/EditPolyline.h"
-#include "geometry/polycurves/EngineRoads.h"
+#include "geometry/core/EngineRoads.h"
 #include "geometry/polycurves/GraphRoads.h"
 #include "geometry/polycurves/Path.h"
 #include "geometry/polycurves/ShapePolyBase.h"

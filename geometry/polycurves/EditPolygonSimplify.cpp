@@ -5,7 +5,7 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/EditPolygon.h"
-#include "geometry/polycurves/EngineRoads.h"
+#include "geometry/core/EngineRoads.h"
 #include "geometry/polycurves/GraphRoads.h"
 
 namespace KOVA {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "framework/BitSet.h"
+#include "geometry/core/EngineRoads.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/Point.h"
 #include "geometry/core/ToleranceScope.h"
@@ -351,21 +352,36 @@ HRESULT PolyBase::Equals(IGeometry* other, VARIANT_BOOL* equals) {
       *equals = emptyA && emptyB ? VARIANT_TRUE : VARIANT_FALSE;
       return *equals ? S_OK : S_FALSE;
     }
-    ToleranceScope scope(static_cast<IGeometry*>(static_cast<IGeometry5*>(this)), other, false, 0, false);
-    const double t = Vector2D::ReadTolerance().value;
-    WKSEnvelope boxA, boxB;
-    if (!EnvelopeOf(static_cast<IGeometry5*>(this), boxA) || !EnvelopeOf(other, boxB)) return S_FALSE;
-    if (!Covers(boxA, boxB, t)) return S_FALSE;
-    WKSEnvelope grown{boxA.XMin - t, boxA.YMin - t, boxA.XMax + t, boxA.YMax + t};
-    if (!Covers(boxB, grown, 2 * t)) return S_FALSE;
-    // Equal data is one point set; anything else needs the topology engine.
+    {
+      ToleranceScope scope(static_cast<IGeometry*>(static_cast<IGeometry5*>(this)), other, false, 0, false);
+      const double t = Vector2D::ReadTolerance().value;
+      WKSEnvelope boxA, boxB;
+      if (!EnvelopeOf(static_cast<IGeometry5*>(this), boxA) || !EnvelopeOf(other, boxB)) return S_FALSE;
+      if (!Covers(boxA, boxB, t)) return S_FALSE;
+      WKSEnvelope grown{boxA.XMin - t, boxA.YMin - t, boxA.XMax + t, boxA.YMax + t};
+      if (!Covers(boxB, grown, 2 * t)) return S_FALSE;
+    }
+    // Equal data is one point set; anything else is equal when the engine finds their
+    // symmetric difference, in this geometry's dimension, empty on the run's grid. A failed
+    // run is the answer's failure, never "equal".
     ComPtr<IClone> clone;
     VARIANT_BOOL same = VARIANT_FALSE;
     if (SUCCEEDED(clone.QueryFrom(other)) && BaseIsEqual(clone.Get(), &same) == S_OK && same) {
       *equals = VARIANT_TRUE;
       return S_OK;
     }
-    return PendingAnswer(this, IID_IRelationalOperator);
+    ITopologyEngineOperations* roads = g_EngineOperations();
+    if (!roads) return PendingAnswer(this, IID_IRelationalOperator);
+    const kovaGeometryDimension dimension = IsPolygonKind() ? kovaGeometry2Dimension : kovaGeometry1Dimension;
+    ComPtr<IGeometry> rest;
+    const HRESULT hr = roads->Overlay(51, static_cast<IGeometry5*>(this), other, dimension, IID_IRelationalOperator,
+                                      rest.Address());
+    if (FAILED(hr)) return hr;
+    if (!rest) return E_POINTER;
+    VARIANT_BOOL empty = VARIANT_FALSE;
+    if (const HRESULT ehr = rest->get_IsEmpty(&empty); FAILED(ehr)) return ehr;
+    *equals = empty;
+    return empty ? S_OK : S_FALSE;
   });
 }
 

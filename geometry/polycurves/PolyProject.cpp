@@ -174,8 +174,6 @@ class PolyProjection {
     m_self.put_IsKnownSimple(VARIANT_FALSE);
     return m_self.Simplify();
   }
-  // A step's failure that would otherwise go unseen: a collaborator that is not built.
-  static bool Pending(HRESULT hr) { return hr == E_NOTIMPL; }
 
   HRESULT SourceProjected(bool& wholeWorld);
   HRESULT SourceGeographic(bool& wholeWorld);
@@ -568,7 +566,8 @@ HRESULT PolyProjection::TargetProjected(bool wholeWorld) {
         (m_relation == GeometryEnvironmentStatics::c_PoPbCrosses ||
          m_relation == GeometryEnvironmentStatics::c_PoPbCovers) &&
         Answers(&IProjectedCoordinateSystem4::IsHorizonEdgeDuplicated, m_pcs.Get())) {
-      if (Pending(hr = SimplifyNotKnownSimple())) return Restore(hr);
+      // The duplicated horizon edges go by simplification; its failure stops the projection.
+      if (FAILED(hr = SimplifyNotKnownSimple())) return Restore(hr);
     }
     double widest = 0.9 * m_targetH;
     if (m_pcs && m_self.MaxSegmentRange(&widest, nullptr)) {

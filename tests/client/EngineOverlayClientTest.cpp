@@ -401,6 +401,51 @@ TEST_F(EngineOverlayClient, FailedRunsHandOutNothing) {
   EXPECT_TRUE(isEmpty);
 }
 
+// Polyline and polygon equality past equal data: one point set when their symmetric
+// difference is empty on the run's grid; a failed run is the answer's failure, never "equal".
+TEST_F(EngineOverlayClient, EqualityIsAnEmptySymmetricDifference) {
+  Form nan = Parts(5, {Square(0, 0, 2)});
+  nan.xy[2] = std::nan("");
+  struct Case {
+    const char* what;
+    bool polygon;
+    Form a, b;
+    HRESULT hr;
+    VARIANT_BOOL equal;
+  } cases[] = {
+      {"a square from another corner, a vertex on a side", true, Parts(5, {Square(0, 0, 2)}),
+       Parts(5, {{2, 2, 2, 1, 2, 0, 0, 0, 0, 2, 2, 2}}), S_OK, VARIANT_TRUE},
+      {"a square and one with a notch in its box", true, Parts(5, {Square(0, 0, 2)}),
+       Parts(5, {{0, 0, 0, 2, 1, 1.5, 2, 2, 2, 0, 0, 0}}), S_FALSE, VARIANT_FALSE},
+      {"a path reversed and split in two", false, Parts(3, {{0, 0, 1, 1, 2, 0}}),
+       Parts(3, {{2, 0, 1, 1}, {1, 1, 0, 0}}), S_OK, VARIANT_TRUE},
+      {"the other diagonals of one box", false, Parts(3, {{0, 0, 2, 2}, {0, 2, 2, 0}}),
+       Parts(3, {{0, 0, 2, 0, 2, 2}, {0, 2, 0, 0}}), S_FALSE, VARIANT_FALSE},
+      {"a vertex that is not a number", true, Parts(5, {Square(0, 0, 2)}), nan, E_FAIL, VARIANT_FALSE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ComPtr<IGeometry> a = Geometry(c.polygon, c.a), b = Geometry(c.polygon, c.b);
+    const auto before = Vertices(a.Get());
+    VARIANT_BOOL equal = 7;
+    TakeErrorText();
+    const HRESULT hr = As<IRelationalOperator>(a.Get())->Equals(b.Get(), &equal);
+    if (c.hr == E_FAIL) {
+      EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
+      EXPECT_FALSE(TakeErrorText().empty());
+    } else {
+      EXPECT_EQ(hr, c.hr);
+    }
+    EXPECT_EQ(equal, c.equal);
+    const auto after = Vertices(a.Get());
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+      EXPECT_EQ(after[i].X, before[i].X);
+      EXPECT_EQ(after[i].Y, before[i].Y);
+    }
+  }
+}
+
 // The caller's spatial reference keeps its tolerance: the run reads its defaults on a copy.
 TEST_F(EngineOverlayClient, TheCallersSpatialReferenceStaysAsItWas) {
   ComPtr<ISpatialReference> sr = New<ISpatialReference>(CLSID_UnknownCoordinateSystem);

@@ -2,7 +2,8 @@
 // normalized from a given longitude in its own geographic system, a box of a polar plane
 // around its pole unprojected over the pole (against PROJ), and a box of a projected
 // plane whose horizon is a polygon projected only where the polygon holds (against PROJ on
-// the boundary of that part; skipped while the plane horizons are rectangles).
+// the boundary of that part; skipped while the plane horizons are rectangles), and lines and
+// geographic boxes cut to a plane's geographic horizon polygon.
 #include <gtest/gtest.h>
 #include <proj.h>
 
@@ -264,6 +265,151 @@ TEST_F(HorizonClipsClient, PlaneBoxReachingPastTheCapProjectsThePartInside) {
   VARIANT_BOOL empty = VARIANT_FALSE;
   ASSERT_EQ(off->get_IsEmpty(&empty), S_OK);
   EXPECT_EQ(empty, VARIANT_TRUE);
+}
+
+// A line in geographic coordinates projected into a plane whose geographic horizon is a
+// polygon (a cap about the plane's centre): the part inside is intersected out by the engine.
+// Along a meridian, the cut end lies where the meridian crosses the cap's ring, interpolated
+// on the ring's straight edge; a line inside stays as it is and one beyond the cap empties.
+TEST_F(HorizonClipsClient, LinesAreCutToAGeographicHorizonPolygon) {
+  ComPtr<ISpatialReference> plane = ByCode(28992), earth = ByCode(4289);
+  ASSERT_TRUE(plane && earth);
+  ComPtr<IProjectedCoordinateSystem5> pcs = As<IProjectedCoordinateSystem5>(plane.Get());
+  WKSEnvelope h{};
+  VARIANT_BOOL keep = VARIANT_FALSE;
+  ComPtr<IGeometry> cap;
+  ASSERT_EQ(pcs->GetHorizon(&h, &keep, cap.Address()), S_OK);
+  ASSERT_TRUE(cap) << "the plane's geographic horizon is a cap";
+  const auto rings = RingsOf(cap.Get());
+  ASSERT_EQ(rings.size(), 1u);
+  // The southern crossing of the meridian x with the ring.
+  auto crossing = [&](double x) {
+    double y = 1e300;
+    const auto& r = rings[0];
+    for (size_t i = 0; i + 1 < r.size(); ++i)
+      if ((r[i].X - x) * (r[i + 1].X - x) < 0)
+        y = std::fmin(y, r[i].Y + (x - r[i].X) * (r[i + 1].Y - r[i].Y) / (r[i + 1].X - r[i].X));
+    return y;
+  };
+  PJ_CONTEXT* ctx = proj_context_create();
+  PJ* raw = proj_create_crs_to_crs(ctx, "EPSG:4289", "EPSG:28992", nullptr);
+  PJ* op = raw ? proj_normalize_for_visualization(ctx, raw) : nullptr;
+  proj_destroy(raw);
+  ASSERT_NE(op, nullptr);
+  struct Case {
+    const char* name;
+    WKSPoint from, to;
+    bool empty;
+    WKSPoint end;  // the result's last vertex, back in geographic coordinates
+  } cases[] = {
+      {"across the cap's edge", {40.5, 30}, {40.5, -85}, false, {40.5, crossing(40.5)}},
+      {"inside", {10, 50}, {10, 20}, false, {10, 20}},
+      {"beyond the cap", {40.5, -86}, {40.5, -89}, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComPtr<IPointCollection4> line = New<IPointCollection4>(CLSID_Polyline);
+    WKSPoint points[2] = {c.from, c.to};
+    ASSERT_EQ(line->SetWKSPoints(2, points), S_OK);
+    ComPtr<IGeometry> g = As<IGeometry>(line.Get());
+    ASSERT_EQ(g->putref_SpatialReference(earth.Get()), S_OK);
+    ASSERT_TRUE(SUCCEEDED(g->Project(plane.Get())));
+    VARIANT_BOOL empty = VARIANT_FALSE;
+    ASSERT_TRUE(SUCCEEDED(g->get_IsEmpty(&empty)));
+    ASSERT_EQ(empty != VARIANT_FALSE, c.empty);
+    if (c.empty) continue;
+    LONG n = 0;
+    ASSERT_EQ(line->get_PointCount(&n), S_OK);
+    std::vector<WKSPoint> got(static_cast<size_t>(n));
+    ASSERT_EQ(line->QueryWKSPoints(0, n, got.data()), S_OK);
+    WKSPoint ends[2] = {got.front(), got.back()};
+    proj_trans_generic(op, PJ_INV, &ends[0].X, sizeof(WKSPoint), 2, &ends[0].Y, sizeof(WKSPoint), 2, nullptr, 0, 0,
+                       nullptr, 0, 0);
+    EXPECT_NEAR(ends[0].X, c.from.X, 1e-7);
+    EXPECT_NEAR(ends[0].Y, c.from.Y, 1e-7);
+    EXPECT_NEAR(ends[1].X, c.end.X, 1e-7);
+    EXPECT_NEAR(ends[1].Y, c.end.Y, 1e-7);
+  }
+  proj_destroy(op);
+  proj_context_destroy(ctx);
+}
+
+// A geographic box reaching past the edge of a plane's geographic horizon cap projects to the
+// extent of its part inside the cap (the engine's intersection of the box's rings with the
+// cap): against PROJ on the boundary of that part, the box's sides inside the cap and the cap's
+// ring inside the box, densely.
+TEST_F(HorizonClipsClient, GeographicBoxReachingPastTheCapProjectsThePartInside) {
+  ComPtr<ISpatialReference> plane = ByCode(28992), earth = ByCode(4289);
+  ASSERT_TRUE(plane && earth);
+  ComPtr<IProjectedCoordinateSystem5> pcs = As<IProjectedCoordinateSystem5>(plane.Get());
+  WKSEnvelope h{};
+  VARIANT_BOOL keep = VARIANT_FALSE;
+  ComPtr<IGeometry> cap;
+  ASSERT_EQ(pcs->GetHorizon(&h, &keep, cap.Address()), S_OK);
+  ASSERT_TRUE(cap);
+  const auto rings = RingsOf(cap.Get());
+  const WKSEnvelope box{30, -80, 50, -50};
+  ComPtr<IEnvelope> e = New<IEnvelope>(CLSID_Envelope);
+  ASSERT_EQ(e->PutCoords(box.XMin, box.YMin, box.XMax, box.YMax), S_OK);
+  ASSERT_EQ(e->putref_SpatialReference(earth.Get()), S_OK);
+  ASSERT_EQ(e->Project(plane.Get()), S_OK);
+  double xmin = NAN, ymin = NAN, xmax = NAN, ymax = NAN;
+  ASSERT_EQ(e->QueryCoords(&xmin, &ymin, &xmax, &ymax), S_OK);
+
+  std::vector<WKSPoint> boundary;
+  const WKSPoint corners[5] = {{box.XMin, box.YMin}, {box.XMin, box.YMax}, {box.XMax, box.YMax},
+                               {box.XMax, box.YMin}, {box.XMin, box.YMin}};
+  for (int side = 0; side < 4; ++side)
+    for (int i = 0; i <= 20000; ++i) {
+      const double s = i / 20000.0;
+      const WKSPoint p{corners[side].X + s * (corners[side + 1].X - corners[side].X),
+                       corners[side].Y + s * (corners[side + 1].Y - corners[side].Y)};
+      if (InRings(rings, p)) boundary.push_back(p);
+    }
+  for (const auto& r : rings)
+    for (size_t i = 0; i + 1 < r.size(); ++i)
+      for (int k = 0; k < 200; ++k) {
+        const double s = k / 200.0;
+        const WKSPoint p{r[i].X + s * (r[i + 1].X - r[i].X), r[i].Y + s * (r[i + 1].Y - r[i].Y)};
+        if (p.X >= box.XMin && p.X <= box.XMax && p.Y >= box.YMin && p.Y <= box.YMax) boundary.push_back(p);
+      }
+  // Where the box's sides cross the ring, exactly.
+  for (int side = 0; side < 4; ++side) {
+    const WKSPoint a = corners[side], b = corners[side + 1];
+    for (const auto& r : rings)
+      for (size_t i = 0; i + 1 < r.size(); ++i) {
+        const WKSPoint c = r[i], d = r[i + 1];
+        const double den = (b.X - a.X) * (d.Y - c.Y) - (b.Y - a.Y) * (d.X - c.X);
+        if (den == 0) continue;
+        const double t = ((c.X - a.X) * (d.Y - c.Y) - (c.Y - a.Y) * (d.X - c.X)) / den;
+        const double u = ((c.X - a.X) * (b.Y - a.Y) - (c.Y - a.Y) * (b.X - a.X)) / den;
+        if (t >= 0 && t <= 1 && u >= 0 && u <= 1) boundary.push_back({a.X + t * (b.X - a.X), a.Y + t * (b.Y - a.Y)});
+      }
+  }
+  ASSERT_FALSE(boundary.empty());
+  PJ_CONTEXT* ctx = proj_context_create();
+  PJ* raw = proj_create_crs_to_crs(ctx, "EPSG:4289", "EPSG:28992", nullptr);
+  PJ* op = raw ? proj_normalize_for_visualization(ctx, raw) : nullptr;
+  proj_destroy(raw);
+  ASSERT_NE(op, nullptr);
+  proj_trans_generic(op, PJ_FWD, &boundary[0].X, sizeof(WKSPoint), boundary.size(), &boundary[0].Y,
+                     sizeof(WKSPoint), boundary.size(), nullptr, 0, 0, nullptr, 0, 0);
+  proj_destroy(op);
+  proj_context_destroy(ctx);
+  WKSEnvelope expected{1e300, 1e300, -1e300, -1e300};
+  for (const WKSPoint& p : boundary) {
+    if (!std::isfinite(p.X) || !std::isfinite(p.Y)) continue;
+    expected.XMin = std::fmin(expected.XMin, p.X);
+    expected.YMin = std::fmin(expected.YMin, p.Y);
+    expected.XMax = std::fmax(expected.XMax, p.X);
+    expected.YMax = std::fmax(expected.YMax, p.Y);
+  }
+  // The extremes are searched to a centimetre.
+  const double tolerance = 0.02;
+  EXPECT_NEAR(xmin, expected.XMin, tolerance);
+  EXPECT_NEAR(ymin, expected.YMin, tolerance);
+  EXPECT_NEAR(xmax, expected.XMax, tolerance);
+  EXPECT_NEAR(ymax, expected.YMax, tolerance);
 }
 
 }  // namespace

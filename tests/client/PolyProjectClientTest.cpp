@@ -275,6 +275,43 @@ TEST_F(PolyProjectClient, AWorldWidePolygonCoversTheWorldOnlyWhenItHoldsIt) {
 }
 
 // The failures of the point arithmetic leave the geometry and its reference as they were.
+// Out of a polar plane whose pole is a point, a line round the pole or through it loses a box
+// a metre wide on every side of the pole first (the topology engine's difference): a line
+// passing by keeps its vertices, one through the pole becomes two paths ending on the box.
+TEST_F(PolyProjectClient, ThePoleCutTakesOutTheNeighbourhoodOfThePole) {
+  ComPtr<ISpatialReference> wgs = ByCode(4326), polarNorth = ByCode(3413);
+  vxtest::client::ProjOp peer = Peer(3413, 4326);
+  struct Case {
+    const char* name;
+    std::vector<WKSPoint> line;
+    std::vector<LONG> starts;       // of the paths after the cut
+    std::vector<WKSPoint> plane;    // the result's vertices in the plane, before the inverse
+  } cases[] = {
+      {"round the pole", {{-1e6, -1e6}, {-1e6, 1e6}, {1e6, 1e6}}, {0}, {{-1e6, -1e6}, {-1e6, 1e6}, {1e6, 1e6}}},
+      {"through the pole", {{-1e6, 0}, {1e6, 0}}, {0, 2}, {{-1e6, 0}, {-1, 0}, {1, 0}, {1e6, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComPtr<IGeometry5> g = Make(false, c.line, polarNorth.Get());
+    ASSERT_EQ(g->Project5(wgs.Get(), 0), S_OK);
+    EXPECT_TRUE(SameObject(ReferenceOf(g.Get()).Get(), wgs.Get()));
+    ComPtr<IGeometryCollection> paths = As<IGeometryCollection>(g.Get());
+    LONG n = 0;
+    ASSERT_EQ(paths->get_GeometryCount(&n), S_OK);
+    ASSERT_EQ(static_cast<size_t>(n), c.starts.size());
+    const std::vector<WKSPoint> got = Points(g.Get());
+    // Lines are densified on the way: the vertices of the cut line are among the result's.
+    for (const WKSPoint& q : peer.Run(c.plane, PJ_FWD)) {
+      const bool found = std::any_of(got.begin(), got.end(), [&](const WKSPoint& p) {
+        return std::fabs(p.X - q.X) < 1e-7 && std::fabs(p.Y - q.Y) < 1e-9;
+      });
+      EXPECT_TRUE(found) << q.X << " " << q.Y;
+    }
+    // Nothing comes nearer the pole than the box.
+    for (const WKSPoint& p : got) EXPECT_LT(p.Y, 90 - 0.9 / 111700.0);
+  }
+}
+
 TEST_F(PolyProjectClient, AFailedProjectionChangesNothing) {
   ComPtr<ISpatialReference> wgs = ByCode(4326), utm = ByCode(32633), polar = ByCode(3031),
                             polarNorth = ByCode(3413), arctic = ByCode(3995), plate = ByCode(4087);
@@ -294,9 +331,6 @@ TEST_F(PolyProjectClient, AFailedProjectionChangesNothing) {
       {"forward polygon", true, wgs.Get(), polar.Get(), Box(0, 85, 10, 5)},
       // A place far beyond any projected extent has no geographic position.
       {"inverse", false, utm.Get(), wgs.Get(), {{500000, 5500000}, {-1e12, 5000000}}},
-      // A line round the pole of a polar system needs the pole cut, which is not built.
-      {"pole cut", false, polarNorth.Get(), wgs.Get(), {{-1e6, -1e6}, {-1e6, 1e6}, {1e6, 1e6}}, E_NOTIMPL,
-       L"not available"},
   };
   // Beyond the whole of a flat world, into a zone, and round the pole into another polar
   // system: the polygon is simplified through the topology engine after the forward projection;

@@ -432,4 +432,53 @@ TEST_F(PolylineExtendClient, APolygonIsASimplifiedCopyOnly) {
   ExpectPoints(Points(polygon.Get()), {{0, 0}, {0, 4}, {4, 4}, {4, 0}, {0, 0}});
 }
 
+// A polygon source not known simple is copied and made simple by the topology engine (a
+// counter-clockwise ring turned, a bow-tie's two triangles); when that fails the polygon stays
+// as it was and the failure is the answer.
+TEST_F(PolylineExtendClient, APolygonNotKnownSimpleIsSimplifiedOrLeftAsItWas) {
+  const double nan = std::nan("");
+  struct Case {
+    const char* what;
+    std::vector<double> ring;
+    bool fails;
+    double area;
+  } cases[] = {
+      {"counter-clockwise", {0, 0, 4, 0, 4, 4, 0, 4, 0, 0}, false, 16},
+      {"a bow-tie", {0, 0, 4, 4, 4, 0, 0, 4, 0, 0}, false, 8},
+      {"a vertex that is not a number", {0, 0, 0, 4, nan, 4, 4, 0, 0, 0}, true, 1},
+  };
+  ComPtr<IPolycurve3> target = Make({{20, 0, 20, 10}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ComPtr<IPolycurve3> source = Make({c.ring}, false, true);
+    ComPtr<ITopologicalOperator2> topo;
+    ASSERT_EQ(source->QueryInterface(IID_ITopologicalOperator2, topo.VoidAddress()), S_OK);
+    topo->put_IsKnownSimple(VARIANT_FALSE);
+    ComPtr<IPolycurve3> polygon = Make({{10, 10, 10, 11, 11, 11, 11, 10, 10, 10}}, false, true);
+    ComPtr<IConstructCurve> construct;
+    ASSERT_EQ(polygon->QueryInterface(IID_IConstructCurve, construct.VoidAddress()), S_OK);
+    VARIANT_BOOL performed = VARIANT_TRUE;
+    SetErrorInfo(0, nullptr);
+    const HRESULT hr = construct->ConstructExtended(source.Get(), target.Get(), 0, &performed);
+    EXPECT_FALSE(performed);
+    if (c.fails) {
+      EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
+      EXPECT_FALSE(vxtest::ErrorDescription().empty());
+      ExpectPoints(Points(polygon.Get()), {{10, 10}, {10, 11}, {11, 11}, {11, 10}, {10, 10}});
+      continue;
+    }
+    EXPECT_EQ(hr, S_OK);
+    ComPtr<IArea> area;
+    ASSERT_EQ(polygon->QueryInterface(IID_IArea, area.VoidAddress()), S_OK);
+    double a = 0;
+    ASSERT_EQ(area->get_Area(&a), S_OK);
+    EXPECT_NEAR(a, c.area, 1e-9);
+    ComPtr<ITopologicalOperator2> result;
+    ASSERT_EQ(polygon->QueryInterface(IID_ITopologicalOperator2, result.VoidAddress()), S_OK);
+    VARIANT_BOOL known = VARIANT_FALSE;
+    result->get_IsKnownSimple(&known);
+    EXPECT_TRUE(known);
+  }
+}
+
 }  // namespace

@@ -14,6 +14,10 @@
 #include "geometry/core/ProjectionOperators.h"
 #include "unit/geometry/core/HorizonFakes.h"
 #include "unit/geometry/polycurves/ShapeCoordsFixture.h"
+#include "framework/ThreadGlobals.h"
+#include "framework/Unknown.h"
+#include "support/ServeClass.h"
+#include "vexa/engine.h"
 #include "vexa/results.h"
 
 using KOVA::ComPtr;
@@ -309,7 +313,7 @@ TEST_F(ClipToGCSHorizon, HorizonPolygonDecidesWhatContainmentCan) {
       {"inside", {{-5, -5}, {5, 5}}, S_OK, false, false, {-5, -5, 5, 5}},
       {"inside a copy one turn east", {{340, -5}, {350, 5}}, S_OK, false, false, {340, -5, 350, 5}},
       {"inside once a turn west", {{355, -5}, {365, 5}}, S_OK, true, false, {-5, -5, 5, 5}},
-      {"in the envelope, outside the diamond: needs the intersection", {{20, 20}, {25, 25}}, E_NOTIMPL, false,
+      {"in the envelope, outside the diamond: the engine's intersection, absent here", {{20, 20}, {25, 25}}, E_NOTIMPL, false,
        false, {20, 20, 25, 25}},
       {"meeting no copy", {{100, 0}, {110, 5}}, S_OK, true, true, {}},
   };
@@ -434,7 +438,8 @@ TEST(ClipToPCSHorizon, EnvelopeAgainstAHorizonPolygonFillsThePolygonResult) {
       EXPECT_TRUE(IsEmpty(e.get())) << c.name;
     }
   }
-  // A polyline against a horizon polygon: inside is decided, a crossing needs the intersection.
+  // A polyline against a horizon polygon: inside is decided, a crossing needs the engine's
+  // intersection, which a layer's unit test has no class for; the polyline stays as it was.
   CoordsPolyline inside(Line({{-5, 0}, {5, 0}}));
   inside->putref_SpatialReference(s.PSR());
   Relation relation = GeometryEnvironmentStatics::c_PoPbCovers;
@@ -466,7 +471,8 @@ TEST(CutPoleNeighborhood, BoxesMissingTheGeometryLeaveItAlone) {
   square->putref_SpatialReference(s.PSR());
   EXPECT_EQ(GeometryEnvironmentStatics::s_CutPoleNeighborhood(square.g(), 3), S_OK);
   ExpectExtent(ExtentOf(square.g()), {100, 100, 200, 200}, 0, "unchanged");
-  // A box that meets the geometry needs the difference of polygons.
+  // A box that meets the geometry needs the engine's difference, which a layer's unit test
+  // has no class for: the geometry stays as it was.
   CoordsPolygon around(Box(-10, -10, 10, 10));
   around->putref_SpatialReference(s.PSR());
   EXPECT_EQ(GeometryEnvironmentStatics::s_CutPoleNeighborhood(around.g(), 2), S_OK);
@@ -508,6 +514,206 @@ TEST(PolesInPolygon, PolesCountInsideAnyRing) {
   int location = -1, geometry = -1;
   EXPECT_EQ(GeometryEnvironmentStatics::s_PolesInPolygon(nullptr, s.P(), &location, &geometry), S_OK);
   EXPECT_EQ(location | geometry, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A scripted engine in place of the bridge (which lies above the core): it records each
+// overlay and answers with the script's failure or a copy of the script's geometry.
+struct EngineScript {
+  struct Call {
+    LONG option;
+    IGeometry* a;
+    WKSEnvelope b;
+  };
+  std::vector<Call> calls;
+  HRESULT answer = S_OK;
+  std::vector<IGeometry*> results;  // one per call, the last repeated
+} g_engine;
+
+class ScriptedEngine : public KOVA::Unknown, public ITopologyEngineOperations {
+ public:
+  explicit ScriptedEngine(IUnknown* outer) : Unknown(outer) {}
+  VX_DELEGATE_IUNKNOWN
+  HRESULT InternalQueryInterface(REFIID iid, void** out) override {
+    HRESULT hr = KOVA::vxQueryInterfaces<ITopologyEngineOperations>(this, iid, out);
+    return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
+  }
+  const wchar_t* GetClassNameW() override { return L"ScriptedEngine"; }
+  const wchar_t* GetProgID() override { return L"ScriptedEngine"; }
+  const wchar_t* GetHelpFile() override { return L""; }
+  HRESULT GetCLSID(CLSID* out) override {
+    *out = CLSID_TopologyEngine;
+    return S_OK;
+  }
+  HRESULT Simplify(IGeometry*, REFIID, IGeometry**) override { return E_NOTIMPL; }
+  HRESULT IsSimple(IGeometry*, REFIID, kovaNonSimpleReasonEnum*, VARIANT_BOOL*) override { return E_NOTIMPL; }
+  void KeepForThread() override {}
+  HRESULT Overlay(LONG option, IGeometry* a, IGeometry* b, kovaGeometryDimension, REFIID,
+                  IGeometry** result) override {
+    *result = nullptr;
+    g_engine.calls.push_back({option, a, ExtentOf(b)});
+    if (FAILED(g_engine.answer)) return g_engine.answer;
+    IGeometry* give = g_engine.results[std::min(g_engine.calls.size(), g_engine.results.size()) - 1];
+    ComPtr<IClone> source, copy;
+    source.QueryFrom(give);
+    source->Clone(copy.Address());
+    return copy->QueryInterface(IID_IGeometry, reinterpret_cast<void**>(result));
+  }
+  HRESULT UnionPolygons(VARIANT_BOOL, IGeometry*, LONG, IGeometry* const*, REFIID) override { return E_NOTIMPL; }
+};
+
+class HorizonEngineRuns : public vxtest::core::PolycurveClasses {
+ protected:
+  void SetUp() override {
+    PolycurveClasses::SetUp();
+    g_engine = EngineScript{};
+    m_saved = ObGetLocalClassSource();
+    ObSetLocalClassSource(&WithEngine);
+  }
+  void TearDown() override {
+    // The thread keeps its roads: the scripted engine must not serve the next test.
+    KOVA::ThreadGlobals* g = KOVA::GetGlobals();
+    if (IUnknown* roads = g->engineOperations) {
+      g->engineOperations = nullptr;
+      roads->Release();
+    }
+    ObSetLocalClassSource(m_saved);
+    PolycurveClasses::TearDown();
+  }
+  static HRESULT WithEngine(REFCLSID clsid, REFIID iid, void** out) {
+    if (IsEqualGUID(clsid, CLSID_TopologyEngine)) return vxtest::ServeClass<ScriptedEngine>(iid, out);
+    return Serve(clsid, iid, out);
+  }
+  ObClassSourceProc m_saved = nullptr;
+};
+
+// The pole's box goes out by the engine's difference, the boxes one after the other, each run
+// on the last one's result; a failed run is the answer and the geometry stays as it was.
+TEST_F(HorizonEngineRuns, ThePoleCutIsTheEnginesDifference) {
+  Systems s;
+  s.pcs->northPole = {0, 0};
+  s.pcs->southPole = {5, 5};
+  CoordsPolygon first(Box(-10, -10, -5, -5)), second(Box(1, 1, 2, 2));
+  g_engine.results = {first.g(), second.g()};
+  CoordsPolygon around(Box(-10, -10, 10, 10));
+  around->putref_SpatialReference(s.PSR());
+  ASSERT_EQ(GeometryEnvironmentStatics::s_CutPoleNeighborhood(around.g(), 3), S_OK);
+  ASSERT_EQ(g_engine.calls.size(), 2u);
+  EXPECT_EQ(g_engine.calls[0].option, 49);
+  EXPECT_EQ(g_engine.calls[0].a, around.g());
+  ExpectExtent(g_engine.calls[0].b, {-1, -1, 1, 1}, 0, "north box");
+  EXPECT_EQ(g_engine.calls[1].option, 49);
+  EXPECT_NE(g_engine.calls[1].a, around.g());
+  ExpectExtent(g_engine.calls[1].b, {4, 4, 6, 6}, 0, "south box");
+  ExpectExtent(ExtentOf(around.g()), {1, 1, 2, 2}, 0, "the last run's result");
+  ComPtr<ISpatialReference> sr;
+  around->get_SpatialReference(sr.Address());
+  EXPECT_EQ(sr.Get(), s.PSR());
+
+  g_engine = EngineScript{};
+  g_engine.answer = E_OUTOFMEMORY;
+  CoordsPolygon kept(Box(-10, -10, 10, 10));
+  kept->putref_SpatialReference(s.PSR());
+  EXPECT_EQ(GeometryEnvironmentStatics::s_CutPoleNeighborhood(kept.g(), 1), E_OUTOFMEMORY);
+  ExpectExtent(ExtentOf(kept.g()), {-10, -10, 10, 10}, 0, "unchanged");
+}
+
+// A polyline or polygon crossing a projected horizon polygon is intersected with it; a polygon
+// that the horizon lies in (an empty difference of the horizon and it) becomes the horizon; an
+// empty intersection empties the geometry. A failed run leaves it as it was.
+TEST_F(HorizonEngineRuns, APlaneHorizonPolygonIsIntersectedByTheEngine) {
+  Systems s;
+  s.pcs->pcsHorizon = {-30, -30, 30, 30};
+  CoordsPolygon* diamond = new CoordsPolygon({{0}, {{-30, 0}, {0, 30}, {30, 0}, {0, -30}, {-30, 0}}});
+  diamond->g()->AddRef();
+  s.pcs->planePolygon = diamond->g();
+  CoordsPolyline inside(Line({{-5, 0}, {30, 0}}));
+  CoordsPolygon part(Box(0, 0, 10, 10)), none(CoordsParts{});
+  CoordsPolyline noLine(CoordsParts{});
+  struct Case {
+    const char* name;
+    bool polygon;
+    CoordsParts shape;
+    std::vector<IGeometry*> results;
+    HRESULT answer;
+    std::vector<LONG> options;
+    Relation relation;
+    WKSEnvelope after;
+  } cases[] = {
+      {"a line across", false, Line({{-5, 0}, {50, 0}}), {inside.g()}, S_OK, {17},
+       GeometryEnvironmentStatics::c_PoPbCrosses, {-5, 0, 30, 0}},
+      {"a polygon across", true, Box(0, 0, 40, 40), {part.g(), part.g()}, S_OK, {17, 49},
+       GeometryEnvironmentStatics::c_PoPbCrosses, {0, 0, 10, 10}},
+      {"a polygon over the horizon", true, Box(-25, -25, 40, 40), {part.g(), none.g()}, S_OK, {17, 49},
+       GeometryEnvironmentStatics::c_PoPbCovers, {-30, -30, 30, 30}},
+      {"a line meeting the box only", false, Line({{20, 20}, {40, 20}}), {noLine.g()}, S_OK, {17},
+       GeometryEnvironmentStatics::c_PoPbDisjoint, WKS::EmptyEnvelope()},
+      {"a failed run", true, Box(0, 0, 40, 40), {part.g()}, E_FAIL, {17}, GeometryEnvironmentStatics::c_PoPbInside,
+       {0, 0, 40, 40}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_engine = EngineScript{};
+    g_engine.results = c.results;
+    g_engine.answer = c.answer;
+    CoordsPolyline line;
+    CoordsPolygon polygon;
+    IGeometry* g = c.polygon ? polygon.g() : line.g();
+    if (c.polygon)
+      polygon.Fill(c.shape, false);
+    else
+      line.Fill(c.shape, false);
+    g->putref_SpatialReference(s.PSR());
+    Relation relation = GeometryEnvironmentStatics::c_PoPbInside;
+    EXPECT_EQ(GeometryEnvironmentStatics::s_ClipToPCSHorizon(g, nullptr, nullptr, &relation), c.answer);
+    std::vector<LONG> options;
+    for (const auto& call : g_engine.calls) options.push_back(call.option);
+    EXPECT_EQ(options, c.options);
+    EXPECT_EQ(relation, c.relation);
+    if (WKS::IsEmpty(c.after)) {
+      EXPECT_TRUE(IsEmpty(g));
+    } else {
+      ExpectExtent(ExtentOf(g), c.after, 0, c.name);
+    }
+  }
+  delete diamond;
+}
+
+// A geographic horizon polygon that neither holds the geometry nor misses it: the geometry is
+// intersected with the copy it meets, on a copy of it; a failed run leaves it as it was, its
+// spatial reference included.
+TEST_F(HorizonEngineRuns, AGeographicHorizonPolygonIsIntersectedOnACopy) {
+  Systems s;
+  s.pcs->geoHorizon = {-30, -30, 30, 30};
+  CoordsPolygon* diamond = new CoordsPolygon({{0}, {{-30, 0}, {0, 30}, {30, 0}, {0, -30}, {-30, 0}}});
+  diamond->g()->AddRef();
+  s.pcs->SetGeoHorizonPolygon(diamond->g());
+  CoordsPolyline inside(Line({{10, 10}, {15, 15}}));
+  for (HRESULT answer : {S_OK, E_FAIL}) {
+    SCOPED_TRACE(answer);
+    g_engine = EngineScript{};
+    g_engine.results = {inside.g()};
+    g_engine.answer = answer;
+    ProjectionValuesWatch watch;
+    CoordsPolyline line(Line({{10, 10}, {25, 25}}));
+    line->putref_SpatialReference(s.GSR());
+    bool clipped = false;
+    EXPECT_EQ(ClipGcs(line.g(), s.G(), s.P(), &clipped), answer);
+    ASSERT_EQ(g_engine.calls.size(), 1u);
+    EXPECT_EQ(g_engine.calls[0].option, 17);
+    EXPECT_NE(g_engine.calls[0].a, line.g());
+    ExpectExtent(ExtentOf(line.g()), SUCCEEDED(answer) ? WKSEnvelope{10, 10, 15, 15} : WKSEnvelope{10, 10, 25, 25},
+                 0, "after");
+    ComPtr<ISpatialReference> sr;
+    line->get_SpatialReference(sr.Address());
+    ComPtr<ISpatialReference> horizonReference;
+    diamond->g()->get_SpatialReference(horizonReference.Address());
+    EXPECT_EQ(sr.Get(), SUCCEEDED(answer) ? horizonReference.Get() : s.GSR());
+  }
+  delete diamond;
 }
 
 }  // namespace

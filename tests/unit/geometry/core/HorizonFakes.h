@@ -93,7 +93,6 @@ class PolycurveClasses : public ::testing::Test {
   }
   void TearDown() override { ObSetLocalClassSource(m_saved); }
 
- private:
   static HRESULT Serve(REFCLSID clsid, REFIID iid, void** out) {
     if (IsEqualGUID(clsid, CLSID_Polygon)) return vxtest::ServeClass<KOVA::Polygon>(iid, out);
     if (IsEqualGUID(clsid, CLSID_Polyline)) return vxtest::ServeClass<KOVA::Polyline>(iid, out);

@@ -1,6 +1,7 @@
-// The topology engine's bridge lies above the polycurves: they reach its simplification and
-// validation through the internal interface its class answers, one object per thread, made by
-// class identifier on the thread's first call and kept, uncounted, in the thread's record.
+// The topology engine's bridge lies above the core and the polycurves: they reach its overlay,
+// simplification and validation through the internal interface its class answers, one object
+// per thread, made by class identifier on the thread's first call and kept, uncounted, in the
+// thread's record.
 #pragma once
 
 #include "framework/ThreadGlobals.h"
