@@ -387,20 +387,32 @@ HRESULT PolygonRings(IGeometry* polygon, std::vector<WorkRing>& rings) {
 // polygon's own normalization (rings around a pole closed over it), with the cut edges
 // densified by step. A vertex that it only moved by whole turns keeps its pre-image; the
 // vertices it made have none.
-HRESULT NormalizeRings(std::vector<WorkRing>& rings, ISpatialReference* own, ISpatialReference* sr, double step,
-                       double turn) {
-  // The polygon class stands above this folder: made by class identifier, reached by its
-  // interfaces.
-  ComPtr<IGeometry> held;
+// A new polygon of the rings, each marked exterior; rings of fewer than four points are left out.
+// The polygon class stands above this folder: made by class identifier, reached by its
+// interfaces.
+HRESULT PolygonOfRings(ISpatialReference* sr, const std::vector<std::vector<WKSPoint>>& rings, ComPtr<IGeometry>& held) {
   HRESULT hr = held.CreateInstance(CLSID_Polygon);
   if (FAILED(hr)) return hr;
-  held->putref_SpatialReference(own);
+  held->putref_SpatialReference(sr);
   ComPtr<IGeometryCollection> parts;
   ComPtr<IKOVARingOrientationImpl> orientation;
-  ComPtr<ITopologicalOperator3> normalizer;
-  if (FAILED(hr = parts.QueryFrom(held.Get())) || FAILED(hr = orientation.QueryFrom(held.Get())) ||
-      FAILED(hr = normalizer.QueryFrom(held.Get())))
-    return hr;
+  if (FAILED(hr = parts.QueryFrom(held.Get())) || FAILED(hr = orientation.QueryFrom(held.Get()))) return hr;
+  for (const auto& xy : rings) {
+    if (xy.size() < 4) continue;
+    ComPtr<IGeometry> part;
+    ComPtr<IPointCollection> points;
+    if (FAILED(hr = part.CreateInstance(CLSID_Ring)) || FAILED(hr = points.QueryFrom(part.Get())) ||
+        FAILED(hr = points->AddWKSPoints(static_cast<LONG>(xy.size()), const_cast<WKSPoint*>(xy.data()))) ||
+        FAILED(hr = parts->AddGeometry(part.Get(), nullptr, nullptr)))
+      return hr;
+  }
+  orientation->MarkRingsExterior();
+  return S_OK;
+}
+
+HRESULT NormalizeRings(std::vector<WorkRing>& rings, ISpatialReference* own, ISpatialReference* sr, double step,
+                       double turn) {
+  std::vector<std::vector<WKSPoint>> continuous;
   std::vector<Vertex> known;
   for (const WorkRing& r : rings) {
     // Continuous in longitude first: a step of more than half a turn is the wrap of the
@@ -418,15 +430,12 @@ HRESULT NormalizeRings(std::vector<WorkRing>& rings, ISpatialReference* own, ISp
       xy.push_back(p);
       known.push_back(v);
     }
-    if (xy.size() < 4) continue;
-    ComPtr<IGeometry> part;
-    ComPtr<IPointCollection> points;
-    if (FAILED(hr = part.CreateInstance(CLSID_Ring)) || FAILED(hr = points.QueryFrom(part.Get())) ||
-        FAILED(hr = points->AddWKSPoints(static_cast<LONG>(xy.size()), xy.data())) ||
-        FAILED(hr = parts->AddGeometry(part.Get(), nullptr, nullptr)))
-      return hr;
+    continuous.push_back(std::move(xy));
   }
-  orientation->MarkRingsExterior();
+  ComPtr<IGeometry> held;
+  ComPtr<ITopologicalOperator3> normalizer;
+  HRESULT hr = PolygonOfRings(own, continuous, held);
+  if (FAILED(hr) || FAILED(hr = normalizer.QueryFrom(held.Get()))) return hr;
   if (FAILED(hr = normalizer->GeoNormalizeEx(sr, step))) return hr;
   std::vector<WorkRing> out;
   if (FAILED(hr = PolygonRings(held.Get(), out))) return hr;
@@ -454,16 +463,7 @@ HRESULT NormalizeRings(std::vector<WorkRing>& rings, ISpatialReference* own, ISp
 // geometry clip, which intersects them with the polygon's copies through the topology engine.
 // A vertex the cut kept takes its pre-image back; the vertices it made have none.
 HRESULT CutRingsToHorizonPolygon(std::vector<WorkRing>& rings, ISpatialReference* sr, IProjectedCoordinateSystem4* pcs) {
-  ComPtr<IGeometry> held;
-  HRESULT hr = held.CreateInstance(CLSID_Polygon);
-  if (FAILED(hr)) return hr;
-  held->putref_SpatialReference(sr);
-  ComPtr<IGeometryCollection> parts;
-  ComPtr<IKOVARingOrientationImpl> orientation;
-  ComPtr<IGeometry3> clipped;
-  if (FAILED(hr = parts.QueryFrom(held.Get())) || FAILED(hr = orientation.QueryFrom(held.Get())) ||
-      FAILED(hr = clipped.QueryFrom(held.Get())))
-    return hr;
+  std::vector<std::vector<WKSPoint>> finite;
   std::vector<Vertex> known;
   for (const WorkRing& r : rings) {
     std::vector<WKSPoint> xy;
@@ -472,15 +472,12 @@ HRESULT CutRingsToHorizonPolygon(std::vector<WorkRing>& rings, ISpatialReference
         xy.push_back(v.p);
         known.push_back(v);
       }
-    if (xy.size() < 4) continue;
-    ComPtr<IGeometry> part;
-    ComPtr<IPointCollection> points;
-    if (FAILED(hr = part.CreateInstance(CLSID_Ring)) || FAILED(hr = points.QueryFrom(part.Get())) ||
-        FAILED(hr = points->AddWKSPoints(static_cast<LONG>(xy.size()), xy.data())) ||
-        FAILED(hr = parts->AddGeometry(part.Get(), nullptr, nullptr)))
-      return hr;
+    finite.push_back(std::move(xy));
   }
-  orientation->MarkRingsExterior();
+  ComPtr<IGeometry> held;
+  ComPtr<IGeometry3> clipped;
+  HRESULT hr = PolygonOfRings(sr, finite, held);
+  if (FAILED(hr) || FAILED(hr = clipped.QueryFrom(held.Get()))) return hr;
   if (FAILED(hr = GeometryEnvironmentStatics::s_ClipToGCSHorizon(clipped.Get(), nullptr, pcs, 0, nullptr))) return hr;
   std::vector<WorkRing> out;
   if (FAILED(hr = PolygonRings(held.Get(), out))) return hr;

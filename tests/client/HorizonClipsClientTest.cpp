@@ -58,6 +58,42 @@ bool InRings(const std::vector<std::vector<WKSPoint>>& rings, const WKSPoint& p)
   return inside;
 }
 
+// The boundary of the part of the box inside the rings, densely: the box's sides inside them, the
+// rings' sides inside the box, and the crossings of the two.
+std::vector<WKSPoint> BoundaryInside(const std::vector<std::vector<WKSPoint>>& rings, const WKSEnvelope& box) {
+  std::vector<WKSPoint> boundary;
+  const WKSPoint corners[5] = {{box.XMin, box.YMin}, {box.XMin, box.YMax}, {box.XMax, box.YMax},
+                               {box.XMax, box.YMin}, {box.XMin, box.YMin}};
+  for (int side = 0; side < 4; ++side)
+    for (int i = 0; i <= 20000; ++i) {
+      const double s = i / 20000.0;
+      const WKSPoint p{corners[side].X + s * (corners[side + 1].X - corners[side].X),
+                       corners[side].Y + s * (corners[side + 1].Y - corners[side].Y)};
+      if (InRings(rings, p)) boundary.push_back(p);
+    }
+  for (const auto& r : rings)
+    for (size_t i = 0; i + 1 < r.size(); ++i)
+      for (int k = 0; k < 200; ++k) {
+        const double s = k / 200.0;
+        const WKSPoint p{r[i].X + s * (r[i + 1].X - r[i].X), r[i].Y + s * (r[i + 1].Y - r[i].Y)};
+        if (p.X >= box.XMin && p.X <= box.XMax && p.Y >= box.YMin && p.Y <= box.YMax) boundary.push_back(p);
+      }
+  // Where the box's sides cross the rings, exactly.
+  for (int side = 0; side < 4; ++side) {
+    const WKSPoint a = corners[side], b = corners[side + 1];
+    for (const auto& r : rings)
+      for (size_t i = 0; i + 1 < r.size(); ++i) {
+        const WKSPoint c = r[i], d = r[i + 1];
+        const double den = (b.X - a.X) * (d.Y - c.Y) - (b.Y - a.Y) * (d.X - c.X);
+        if (den == 0) continue;
+        const double t = ((c.X - a.X) * (d.Y - c.Y) - (c.Y - a.Y) * (d.X - c.X)) / den;
+        const double u = ((c.X - a.X) * (b.Y - a.Y) - (c.Y - a.Y) * (b.X - a.X)) / den;
+        if (t >= 0 && t <= 1 && u >= 0 && u <= 1) boundary.push_back({a.X + t * (b.X - a.X), a.Y + t * (b.Y - a.Y)});
+      }
+  }
+  return boundary;
+}
+
 TEST_F(HorizonClipsClient, EnvelopeLongitudesNormalizeFromALongitude) {
   ComPtr<ISpatialReference> wgs84 = ByCode(4326), utm = ByCode(32660);
   ASSERT_TRUE(wgs84 && utm);
@@ -214,25 +250,7 @@ TEST_F(HorizonClipsClient, PlaneBoxReachingPastTheCapProjectsThePartInside) {
   double xmin = NAN, ymin = NAN, xmax = NAN, ymax = NAN;
   ASSERT_EQ(e->QueryCoords(&xmin, &ymin, &xmax, &ymax), S_OK);
 
-  // The boundary of the part inside: the box's sides inside the cap and the cap's rings inside
-  // the box, densely.
-  std::vector<WKSPoint> boundary;
-  const WKSPoint corners[5] = {{box.XMin, box.YMin}, {box.XMin, box.YMax}, {box.XMax, box.YMax},
-                               {box.XMax, box.YMin}, {box.XMin, box.YMin}};
-  for (int side = 0; side < 4; ++side)
-    for (int i = 0; i <= 20000; ++i) {
-      const double s = i / 20000.0;
-      const WKSPoint p{corners[side].X + s * (corners[side + 1].X - corners[side].X),
-                       corners[side].Y + s * (corners[side + 1].Y - corners[side].Y)};
-      if (InRings(rings, p)) boundary.push_back(p);
-    }
-  for (const auto& r : rings)
-    for (size_t i = 0; i + 1 < r.size(); ++i)
-      for (int k = 0; k < 200; ++k) {
-        const double s = k / 200.0;
-        const WKSPoint p{r[i].X + s * (r[i + 1].X - r[i].X), r[i].Y + s * (r[i + 1].Y - r[i].Y)};
-        if (p.X >= box.XMin && p.X <= box.XMax && p.Y >= box.YMin && p.Y <= box.YMax) boundary.push_back(p);
-      }
+  std::vector<WKSPoint> boundary = BoundaryInside(rings, box);
   ASSERT_FALSE(boundary.empty());
   PJ_CONTEXT* ctx = proj_context_create();
   PJ* raw = proj_create_crs_to_crs(ctx, "EPSG:4289", "EPSG:28992", nullptr);
@@ -356,36 +374,7 @@ TEST_F(HorizonClipsClient, GeographicBoxReachingPastTheCapProjectsThePartInside)
   double xmin = NAN, ymin = NAN, xmax = NAN, ymax = NAN;
   ASSERT_EQ(e->QueryCoords(&xmin, &ymin, &xmax, &ymax), S_OK);
 
-  std::vector<WKSPoint> boundary;
-  const WKSPoint corners[5] = {{box.XMin, box.YMin}, {box.XMin, box.YMax}, {box.XMax, box.YMax},
-                               {box.XMax, box.YMin}, {box.XMin, box.YMin}};
-  for (int side = 0; side < 4; ++side)
-    for (int i = 0; i <= 20000; ++i) {
-      const double s = i / 20000.0;
-      const WKSPoint p{corners[side].X + s * (corners[side + 1].X - corners[side].X),
-                       corners[side].Y + s * (corners[side + 1].Y - corners[side].Y)};
-      if (InRings(rings, p)) boundary.push_back(p);
-    }
-  for (const auto& r : rings)
-    for (size_t i = 0; i + 1 < r.size(); ++i)
-      for (int k = 0; k < 200; ++k) {
-        const double s = k / 200.0;
-        const WKSPoint p{r[i].X + s * (r[i + 1].X - r[i].X), r[i].Y + s * (r[i + 1].Y - r[i].Y)};
-        if (p.X >= box.XMin && p.X <= box.XMax && p.Y >= box.YMin && p.Y <= box.YMax) boundary.push_back(p);
-      }
-  // Where the box's sides cross the ring, exactly.
-  for (int side = 0; side < 4; ++side) {
-    const WKSPoint a = corners[side], b = corners[side + 1];
-    for (const auto& r : rings)
-      for (size_t i = 0; i + 1 < r.size(); ++i) {
-        const WKSPoint c = r[i], d = r[i + 1];
-        const double den = (b.X - a.X) * (d.Y - c.Y) - (b.Y - a.Y) * (d.X - c.X);
-        if (den == 0) continue;
-        const double t = ((c.X - a.X) * (d.Y - c.Y) - (c.Y - a.Y) * (d.X - c.X)) / den;
-        const double u = ((c.X - a.X) * (b.Y - a.Y) - (c.Y - a.Y) * (b.X - a.X)) / den;
-        if (t >= 0 && t <= 1 && u >= 0 && u <= 1) boundary.push_back({a.X + t * (b.X - a.X), a.Y + t * (b.Y - a.Y)});
-      }
-  }
+  std::vector<WKSPoint> boundary = BoundaryInside(rings, box);
   ASSERT_FALSE(boundary.empty());
   PJ_CONTEXT* ctx = proj_context_create();
   PJ* raw = proj_create_crs_to_crs(ctx, "EPSG:4289", "EPSG:28992", nullptr);
