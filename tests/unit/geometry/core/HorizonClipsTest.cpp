@@ -16,6 +16,7 @@
 #include "unit/geometry/polycurves/ShapeCoordsFixture.h"
 #include "framework/ThreadGlobals.h"
 #include "framework/Unknown.h"
+#include "support/FakeTopologyEngine.h"
 #include "support/ServeClass.h"
 #include "vexa/engine.h"
 #include "vexa/results.h"
@@ -533,24 +534,9 @@ struct EngineScript {
   std::vector<IGeometry*> results;  // one per call, the last repeated
 } g_engine;
 
-class ScriptedEngine : public KOVA::Unknown, public ITopologyEngineOperations {
+class ScriptedEngine : public vxtest::FakeTopologyEngine {
  public:
-  explicit ScriptedEngine(IUnknown* outer) : Unknown(outer) {}
-  VX_DELEGATE_IUNKNOWN
-  HRESULT InternalQueryInterface(REFIID iid, void** out) override {
-    HRESULT hr = KOVA::vxQueryInterfaces<ITopologyEngineOperations>(this, iid, out);
-    return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
-  }
-  const wchar_t* GetClassNameW() override { return L"ScriptedEngine"; }
-  const wchar_t* GetProgID() override { return L"ScriptedEngine"; }
-  const wchar_t* GetHelpFile() override { return L""; }
-  HRESULT GetCLSID(CLSID* out) override {
-    *out = CLSID_TopologyEngine;
-    return S_OK;
-  }
-  HRESULT Simplify(IGeometry*, REFIID, IGeometry**) override { return E_NOTIMPL; }
-  HRESULT IsSimple(IGeometry*, REFIID, kovaNonSimpleReasonEnum*, VARIANT_BOOL*) override { return E_NOTIMPL; }
-  void KeepForThread() override {}
+  using FakeTopologyEngine::FakeTopologyEngine;
   HRESULT Overlay(LONG option, IGeometry* a, IGeometry* b, kovaGeometryDimension, REFIID,
                   IGeometry** result) override {
     *result = nullptr;
@@ -562,7 +548,6 @@ class ScriptedEngine : public KOVA::Unknown, public ITopologyEngineOperations {
     source->Clone(copy.Address());
     return copy->QueryInterface(IID_IGeometry, reinterpret_cast<void**>(result));
   }
-  HRESULT UnionPolygons(VARIANT_BOOL, IGeometry*, LONG, IGeometry* const*, REFIID) override { return E_NOTIMPL; }
 };
 
 class HorizonEngineRuns : public vxtest::core::PolycurveClasses {
@@ -575,11 +560,7 @@ class HorizonEngineRuns : public vxtest::core::PolycurveClasses {
   }
   void TearDown() override {
     // The thread keeps its roads: the scripted engine must not serve the next test.
-    KOVA::ThreadGlobals* g = KOVA::GetGlobals();
-    if (IUnknown* roads = g->engineOperations) {
-      g->engineOperations = nullptr;
-      roads->Release();
-    }
+    vxtest::ForgetThreadRoads();
     ObSetLocalClassSource(m_saved);
     PolycurveClasses::TearDown();
   }

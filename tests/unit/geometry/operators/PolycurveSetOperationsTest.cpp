@@ -20,6 +20,7 @@
 #include "geometry/polycurves/Polyline.h"
 #include "obcore/obcore.h"
 #include "spatialref/UnknownCoordinateSystem.h"
+#include "support/FakeTopologyEngine.h"
 #include "support/ServeClass.h"
 #include "vexa/clsid.h"
 #include "vexa/engine.h"
@@ -50,21 +51,9 @@ struct Script {
 };
 Script g_script;
 
-class RecordingEngine : public KOVA::Unknown, public ITopologyEngineOperations {
+class RecordingEngine : public vxtest::FakeTopologyEngine {
  public:
-  explicit RecordingEngine(IUnknown* outer) : Unknown(outer) {}
-  VX_DELEGATE_IUNKNOWN
-  HRESULT InternalQueryInterface(REFIID iid, void** out) override {
-    HRESULT hr = KOVA::vxQueryInterfaces<ITopologyEngineOperations>(this, iid, out);
-    return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
-  }
-  const wchar_t* GetClassNameW() override { return L"RecordingEngine"; }
-  const wchar_t* GetProgID() override { return L"RecordingEngine"; }
-  const wchar_t* GetHelpFile() override { return L""; }
-  HRESULT GetCLSID(CLSID* out) override {
-    *out = CLSID_TopologyEngine;
-    return S_OK;
-  }
+  using FakeTopologyEngine::FakeTopologyEngine;
 
   HRESULT Simplify(IGeometry* geometry, REFIID, IGeometry** result) override {
     Call c;
@@ -81,7 +70,6 @@ class RecordingEngine : public KOVA::Unknown, public ITopologyEngineOperations {
     *simple = VARIANT_TRUE;
     return S_OK;
   }
-  void KeepForThread() override {}
   HRESULT Overlay(LONG option, IGeometry* a, IGeometry* b, kovaGeometryDimension dimension, REFIID,
                   IGeometry** result) override {
     Call c;
@@ -129,11 +117,7 @@ class PolycurveSetCells : public ::testing::Test {
   }
   void TearDown() override {
     // The thread keeps its roads: the recording engine must not serve the next test.
-    KOVA::ThreadGlobals* g = KOVA::GetGlobals();
-    if (IUnknown* roads = g->engineOperations) {
-      g->engineOperations = nullptr;
-      roads->Release();
-    }
+    vxtest::ForgetThreadRoads();
     ObSetLocalClassSource(m_saved);
     VxUnregisterClassProvider(VxModuleFromAddress(reinterpret_cast<const void*>(&Provider)));
   }
