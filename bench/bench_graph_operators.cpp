@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "BenchLibrary.h"
+#include "support/GeosBuild.h"
 #include "support/PolyShapeBytes.h"
 #include "vexa/clsid.h"
 #include "vexa/geometry.h"
@@ -136,17 +137,7 @@ GEOSContextHandle_t Geos() {
 }
 
 GEOSGeometry* GeosPoly(const Rings& parts, bool polygon) {
-  const GEOSContextHandle_t h = Geos();
-  const auto sequence = [h](const Ring& r) {
-    GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(r.size()), 2);
-    for (size_t i = 0; i < r.size(); ++i) GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(i), r[i].X, r[i].Y);
-    return s;
-  };
-  if (!polygon) return GEOSGeom_createLineString_r(h, sequence(parts[0]));
-  std::vector<GEOSGeometry*> holes;
-  for (size_t i = 1; i < parts.size(); ++i) holes.push_back(GEOSGeom_createLinearRing_r(h, sequence(parts[i])));
-  return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, sequence(parts[0])), holes.data(),
-                                  static_cast<unsigned>(holes.size()));
+  return polygon ? vxtest::Polygon(Geos(), parts) : vxtest::LineString(Geos(), parts[0]);
 }
 
 // A polygon's area or a polyline's length, ours or GEOS's; NaN when it cannot be read.

@@ -22,6 +22,7 @@
 #include "geometry/polycurves/Polygon.h"
 #include "geometry/polycurves/Polyline.h"
 #include "spatialref/UnknownCoordinateSystem.h"
+#include "support/GeosBuild.h"
 #include "support/PolyShapeBytes.h"
 
 using KOVA::ClassFactory;
@@ -104,17 +105,7 @@ GEOSContextHandle_t Geos() {
 }
 
 GEOSGeometry* GeosPoly(const Rings& parts, bool polygon) {
-  const GEOSContextHandle_t h = Geos();
-  auto sequence = [h](const Ring& r) {
-    GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(r.size()), 2);
-    for (size_t i = 0; i < r.size(); ++i) GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(i), r[i].X, r[i].Y);
-    return s;
-  };
-  if (!polygon) return GEOSGeom_createLineString_r(h, sequence(parts[0]));
-  std::vector<GEOSGeometry*> holes;
-  for (size_t i = 1; i < parts.size(); ++i) holes.push_back(GEOSGeom_createLinearRing_r(h, sequence(parts[i])));
-  return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, sequence(parts[0])), holes.data(),
-                                  static_cast<unsigned>(holes.size()));
+  return polygon ? vxtest::Polygon(Geos(), parts) : vxtest::LineString(Geos(), parts[0]);
 }
 
 // One operand pair on both sides.
