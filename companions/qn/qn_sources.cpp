@@ -77,13 +77,8 @@ GEOSCoordSequence* Sequence(GEOSContextHandle_t h, const std::vector<double>& xy
 }
 
 Box BoxOf(const std::vector<double>& xy) {
-  Box b{xy[0], xy[1], xy[0], xy[1]};
-  for (size_t i = 2; i + 1 < xy.size(); i += 2) {
-    b.x0 = std::min(b.x0, xy[i]);
-    b.x1 = std::max(b.x1, xy[i]);
-    b.y0 = std::min(b.y0, xy[i + 1]);
-    b.y1 = std::max(b.y1, xy[i + 1]);
-  }
+  Box b = Box::None();
+  b.Add(xy);
   return b;
 }
 

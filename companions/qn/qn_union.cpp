@@ -31,14 +31,8 @@ class Clusters {
 };
 
 Box Envelope(const GridShape& s) {
-  Box b{INFINITY, INFINITY, -INFINITY, -INFINITY};
-  for (const auto& xy : s.parts)
-    for (size_t i = 0; i + 1 < xy.size(); i += 2) {
-      b.x0 = std::min(b.x0, xy[i]);
-      b.x1 = std::max(b.x1, xy[i]);
-      b.y0 = std::min(b.y0, xy[i + 1]);
-      b.y1 = std::max(b.y1, xy[i + 1]);
-    }
+  Box b = Box::None();
+  for (const auto& xy : s.parts) b.Add(xy);
   return b;
 }
 

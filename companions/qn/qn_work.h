@@ -120,6 +120,17 @@ QN_Status Guarded(void* context, F&& f) {
 struct Box {
   double x0, y0, x1, y1;
   bool Meets(const Box& o) const { return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1; }
+  // Nothing yet: the first point added becomes the box.
+  static Box None() { return {INFINITY, INFINITY, -INFINITY, -INFINITY}; }
+  // Grown by the points of x0 y0 x1 y1 ...
+  void Add(const std::vector<double>& xy) {
+    for (size_t i = 0; i + 1 < xy.size(); i += 2) {
+      x0 = std::min(x0, xy[i]);
+      x1 = std::max(x1, xy[i]);
+      y0 = std::min(y0, xy[i + 1]);
+      y1 = std::max(y1, xy[i + 1]);
+    }
+  }
 };
 
 // A static R-tree packed by sort-tile-recursive order; its leaf order is a spatial order of the
