@@ -735,8 +735,10 @@ TEST(QnOverlayThreads, EachThreadMatchesOneThread) {
     ASSERT_EQ(g.size(), once.size()) << t;
     for (size_t k = 0; k < once.size(); ++k) {
       ASSERT_EQ(g[k].size(), once[k].size()) << t << " " << k;
-      // NaN-aware bit comparison
-      EXPECT_EQ(0, std::memcmp(g[k].data(), once[k].data(), once[k].size() * sizeof(double))) << t << " " << k;
+      // NaN-aware bit comparison (an empty answer has no data to compare)
+      if (!once[k].empty()) {
+        EXPECT_EQ(0, std::memcmp(g[k].data(), once[k].data(), once[k].size() * sizeof(double))) << t << " " << k;
+      }
     }
   }
 }
