@@ -608,9 +608,10 @@ HRESULT PolyBase::AnswerShared(REFIID iid, void** out, std::initializer_list<con
   if (AnyOf(iid, {&IID_ISpatialIndex, &IID_ISpatialIndex2})) return hand(static_cast<ISpatialIndex2*>(this));
   if (AnyOf(iid, {&IID_IPersistStream, &IID_IPersist})) return hand(static_cast<IPersistStream*>(this));
   HRESULT hr = vxQueryInterfaces<IVRXShape, IClone, ITransform2D, IRelationalOperator, IRelationalOperator3D,
-                                 ISegmentCollection, IGeometryCollection, IMAware, IZAware, IPointIDAware, IAttributeAwareness,
-                                 IProximityOperator, IProximityOperator3D, IPolycurve3D, IWkb, IOpenGLShape, IMSnap,
-                                 ITransform3D, IXMLSerialize, IXMLVersionSupport, ICurve3D>(this, iid, out);
+                                 ISegmentCollection, IGeometryCollection, IMAware, IZAware, IPointIDAware,
+                                 IAttributeAwareness, IProximityOperator, IProximityOperator3D, IPolycurve3D, IWkb,
+                                 IOpenGLShape, IMSnap, ITransform3D, IXMLSerialize, IXMLVersionSupport, ICurve3D>(
+      this, iid, out);
   if (hr != S_FALSE) return hr;
   if (AnyOf(iid, {&IID_IClassID, &IID_IUnknown})) return Unknown::InternalQueryInterface(iid, out);
   return S_FALSE;
