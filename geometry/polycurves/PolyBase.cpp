@@ -300,6 +300,57 @@ HRESULT PolyBase::put_PointIDAware(VARIANT_BOOL aware) {
   return OnEdit([&](EditPolyBase* e) { return e->put_PointIDAware(aware); });
 }
 
+// ---- IAttributeAwareness ----------------------------------------------------------------------
+
+namespace {
+// Asks read of an edit representation without installing it: in shape mode one is built aside
+// from the buffer and dropped after the answer.
+template <class Read>
+HRESULT ReadAwareness(PolyBase& self, PolycurveRepresentation* current, bool shapeMode, Read&& read) {
+  if (!shapeMode) return read(current->AsEdit());
+  return vxGuard(&self, IID_IAttributeAwareness, [&]() -> HRESULT {
+    PolycurveRepresentation* aside = nullptr;
+    try {
+      aside = self.MakeEditForm();
+    } catch (const EditPolyBase::BuildFailure& failure) {
+      return failure.hr;
+    }
+    struct Drop {
+      PolycurveRepresentation* rep;
+      ~Drop() { rep->InternalRelease(); }
+    } drop{aside};
+    return read(aside->AsEdit());
+  });
+}
+}  // namespace
+
+HRESULT PolyBase::get_AttributeAwareness(LONG* mask) {
+  if (!mask) return E_POINTER;
+  return ReadAwareness(*this, m_rep, InShapeMode(), [&](EditPolyBase* e) { return e->get_AttributeAwareness(mask); });
+}
+
+HRESULT PolyBase::get_AttributeDefined(LONG* mask) {
+  if (!mask) return E_POINTER;
+  return ReadAwareness(*this, m_rep, InShapeMode(), [&](EditPolyBase* e) { return e->get_AttributeDefined(mask); });
+}
+
+HRESULT PolyBase::get_AttributeSimple(LONG* mask) {
+  if (!mask) return E_POINTER;
+  return ReadAwareness(*this, m_rep, InShapeMode(), [&](EditPolyBase* e) { return e->get_AttributeSimple(mask); });
+}
+
+HRESULT PolyBase::put_AttributeAwareness(LONG mask) {
+  return OnEdit([&](EditPolyBase* e) { return e->put_AttributeAwareness(mask); });
+}
+
+HRESULT PolyBase::DropAttribute(LONG mask) {
+  return OnEdit([&](EditPolyBase* e) { return e->DropAttribute(mask); });
+}
+
+HRESULT PolyBase::ClearAttributesAndAwareness() {
+  return OnEdit([&](EditPolyBase* e) { return e->ClearAttributesAndAwareness(); });
+}
+
 // ---- ISpatialIndex2 -------------------------------------------------------------------------------
 
 HRESULT PolyBase::put_AllowIndexing(VARIANT_BOOL allow) {
@@ -558,8 +609,9 @@ HRESULT PolyBase::AnswerShared(REFIID iid, void** out, std::initializer_list<con
   if (AnyOf(iid, {&IID_IPersistStream, &IID_IPersist})) return hand(static_cast<IPersistStream*>(this));
   HRESULT hr = vxQueryInterfaces<IVRXShape, IClone, ITransform2D, IRelationalOperator, IRelationalOperator3D,
                                  ISegmentCollection, IGeometryCollection, IMAware, IZAware, IPointIDAware,
-                                 IProximityOperator, IProximityOperator3D, IPolycurve3D, IWkb, IOpenGLShape, IMSnap,
-                                 ITransform3D, IXMLSerialize, IXMLVersionSupport, ICurve3D>(this, iid, out);
+                                 IAttributeAwareness, IProximityOperator, IProximityOperator3D, IPolycurve3D, IWkb,
+                                 IOpenGLShape, IMSnap, ITransform3D, IXMLSerialize, IXMLVersionSupport, ICurve3D>(
+      this, iid, out);
   if (hr != S_FALSE) return hr;
   if (AnyOf(iid, {&IID_IClassID, &IID_IUnknown})) return Unknown::InternalQueryInterface(iid, out);
   return S_FALSE;

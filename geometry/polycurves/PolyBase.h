@@ -71,6 +71,7 @@ class PolyBase : public Unknown,
                  public IMAware,
                  public IZAware,
                  public IPointIDAware,
+                 public IAttributeAwareness,
                  public IClone,
                  public ISpatialIndex2,
                  public ITransform2D,
@@ -108,6 +109,9 @@ class PolyBase : public Unknown,
   // not hold (throws std::bad_alloc or EditPolyBase::BuildFailure). TakeBackRepresentation
   // puts it in place again.
   virtual PolycurveRepresentation* CopyRepresentation() = 0;
+  // A new edit representation of the class's kind built from the shape representation, which
+  // stays as it is (throws std::bad_alloc or EditPolyBase::BuildFailure).
+  virtual PolycurveRepresentation* MakeEditForm() = 0;
 
   // ---- PolyBase.cpp: forwarding, counts, awareness, the segment index, moves, the M snap ---
   HRESULT get_GeometryType(kovaGeometryType* type) override;
@@ -138,6 +142,14 @@ class PolyBase : public Unknown,
   HRESULT get_ZAware(VARIANT_BOOL* aware) override;
   HRESULT put_ZAware(VARIANT_BOOL aware) override;
   HRESULT get_PointIDAware(VARIANT_BOOL* aware) override;
+  // IAttributeAwareness: the readers leave shape mode in place (building the parts rewrites a
+  // vertex with one NaN coordinate as an empty one); the writers need the parts.
+  HRESULT get_AttributeAwareness(LONG* mask) override;
+  HRESULT put_AttributeAwareness(LONG mask) override;
+  HRESULT get_AttributeDefined(LONG* mask) override;
+  HRESULT get_AttributeSimple(LONG* mask) override;
+  HRESULT DropAttribute(LONG mask) override;
+  HRESULT ClearAttributesAndAwareness() override;
   HRESULT put_PointIDAware(VARIANT_BOOL aware) override;
   HRESULT put_AllowIndexing(VARIANT_BOOL allow) override;
   HRESULT get_AllowIndexing(VARIANT_BOOL* allow) override;

@@ -26,7 +26,7 @@ namespace {
 // Identifiers that, in shape mode, need the edit representation.
 bool SwitchesPolygon(REFIID iid) {
   static const IID* const c_ids[] = {
-      &IID_IHitTest,     &IID_IAttributeAwareness, &IID_IPolygon,      &IID_IPolygon2,    &IID_IPolygon3,
+      &IID_IHitTest,     &IID_IPolygon,      &IID_IPolygon2,    &IID_IPolygon3,
       &IID_IPolygon4,    &IID_ICurve,              &IID_IConstructCurve, &IID_IConstructCurve2, &IID_IPolycurve,
       &IID_IPolycurve2,  &IID_IPolycurve3,         &IID_IPolycurve4,   &IID_IArea,        &IID_IMCollection,
       &IID_IMSegmentation, &IID_IZCollection,      &IID_IZ,            &IID_IZ2,          &IID_IVertexAttribute,
@@ -77,11 +77,12 @@ HRESULT Polygon::InternalQueryInterface(REFIID iid, void** out) {
   return AnswerFromRepresentation(iid, out, SwitchesPolygon(iid));
 }
 
+PolycurveRepresentation* Polygon::MakeEditForm() {
+  return new EditPolygon(static_cast<IGeometry5*>(this), *ShapeKind());
+}
+
 HRESULT Polygon::SwitchRepresentation() {
-  return SwitchToEdit([](PolyBase* self) -> PolycurveRepresentation* {
-    auto* me = static_cast<Polygon*>(self);
-    return new EditPolygon(static_cast<IGeometry5*>(me), *me->ShapeKind());
-  });
+  return SwitchToEdit([](PolyBase* self) { return self->MakeEditForm(); });
 }
 
 HRESULT Polygon::SwitchToShapeMode(bool attach, LONG bufferSize, BYTE* buffer, LONG* size) {

@@ -52,6 +52,7 @@ class Polygon : public PolyBase, public IPolygon5, public IArea3D, public IKOVAR
 
   // ---- Polygon.cpp ------------------------------------------------------------------------------
   HRESULT SwitchRepresentation() override;
+  PolycurveRepresentation* MakeEditForm() override;
   HRESULT SwitchToShapeMode(bool attach, LONG bufferSize, BYTE* buffer, LONG* size) override;
   PolycurveRepresentation* CopyRepresentation() override;
   HRESULT get_Boundary(IGeometry** boundary) override;

@@ -12,7 +12,7 @@ namespace {
 // Identifiers that, in shape mode, need the edit representation.
 bool SwitchesPolyline(REFIID iid) {
   static const IID* const c_ids[] = {
-      &IID_IHitTest,        &IID_IAttributeAwareness, &IID_IPolyline,        &IID_ICurve,          &IID_ICurve2,
+      &IID_IHitTest,        &IID_IPolyline,        &IID_ICurve,          &IID_ICurve2,
       &IID_ICurve3,         &IID_IConstructCurve,     &IID_IConstructCurve2, &IID_IConstructCurve3, &IID_IPolycurve,
       &IID_IMCollection,    &IID_IMSegmentation,      &IID_IMSegmentation2,  &IID_IMSegmentation3, &IID_IZCollection,
       &IID_IZ,              &IID_IZ2,                 &IID_IVertexAttribute, &IID_IVertexAttribute2, &IID_IPolycurve4,
@@ -66,11 +66,12 @@ HRESULT Polyline::InternalQueryInterface(REFIID iid, void** out) {
   return AnswerFromRepresentation(iid, out, SwitchesPolyline(iid));
 }
 
+PolycurveRepresentation* Polyline::MakeEditForm() {
+  return new EditPolyline(static_cast<IGeometry5*>(this), *ShapeKind());
+}
+
 HRESULT Polyline::SwitchRepresentation() {
-  return SwitchToEdit([](PolyBase* self) -> PolycurveRepresentation* {
-    auto* me = static_cast<Polyline*>(self);
-    return new EditPolyline(static_cast<IGeometry5*>(me), *me->ShapeKind());
-  });
+  return SwitchToEdit([](PolyBase* self) { return self->MakeEditForm(); });
 }
 
 HRESULT Polyline::SwitchToShapeMode(bool attach, LONG bufferSize, BYTE* buffer, LONG* size) {

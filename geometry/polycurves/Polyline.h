@@ -23,6 +23,7 @@ class Polyline : public PolyBase, public INetworkShape {
 
   // ---- Polyline.cpp -----------------------------------------------------------------------------
   HRESULT SwitchRepresentation() override;
+  PolycurveRepresentation* MakeEditForm() override;
   HRESULT SwitchToShapeMode(bool attach, LONG bufferSize, BYTE* buffer, LONG* size) override;
   PolycurveRepresentation* CopyRepresentation() override;
   HRESULT ImportFromKOVAShapeEx(LONG importFlags, LONG* size, BYTE* buffer) override;

@@ -17,14 +17,16 @@ struct EditLookup {
   const char* name;
   int polygon;   // 0: refused in both modes; else the polygon answers, one pointer per number
   int polyline;  // the same for the polyline
+  bool switches = true;  // false: answered in shape mode without building the parts
 };
 
 #define VX_ID(name, polygon, polyline) {&IID_##name, #name, polygon, polyline}
+#define VX_ID_IN_PLACE(name, polygon, polyline) {&IID_##name, #name, polygon, polyline, false}
 
 // Every identifier the edit representations know, and a few they must not answer.
 const EditLookup c_editLookup[] = {
     VX_ID(IHitTest, 1, 1),
-    VX_ID(IAttributeAwareness, 2, 2),
+    VX_ID_IN_PLACE(IAttributeAwareness, 2, 2),
     VX_ID(IPolygon, 3, 0), VX_ID(IPolygon2, 3, 0), VX_ID(IPolygon3, 3, 0), VX_ID(IPolygon4, 3, 0),
     VX_ID(IPolyline, 0, 4), VX_ID(IPolyline2, 0, 4), VX_ID(IPolyline3, 0, 4), VX_ID(IPolyline4, 0, 4),
     VX_ID(IPolyline5, 0, 4),
@@ -41,6 +43,7 @@ const EditLookup c_editLookup[] = {
 };
 
 #undef VX_ID
+#undef VX_ID_IN_PLACE
 
 int ExpectedGroup(const EditLookup& e, bool polygon) { return polygon ? e.polygon : e.polyline; }
 
@@ -58,7 +61,8 @@ class EditCoreLookup : public EditCoreClient {
 
   void ExpectEditTable(bool polygon) {
     const char* kind = polygon ? "polygon" : "polyline";
-    // Shape mode: an answered identifier switches the geometry, a refused one leaves it.
+    // Shape mode: an answered identifier switches the geometry (unless it only reads), a
+    // refused one leaves it.
     for (const EditLookup& e : c_editLookup) {
       ComPtr<IUnknown> g = Loaded(polygon);
       ASSERT_TRUE(PolycurveInShapeMode(g.Get()));
@@ -67,7 +71,7 @@ class EditCoreLookup : public EditCoreClient {
       if (ExpectedGroup(e, polygon)) {
         ASSERT_EQ(hr, S_OK) << kind << " " << e.name;
         static_cast<IUnknown*>(out)->Release();
-        EXPECT_FALSE(PolycurveInShapeMode(g.Get())) << kind << " " << e.name << " did not switch";
+        EXPECT_NE(PolycurveInShapeMode(g.Get()), e.switches) << kind << " " << e.name << " switched wrongly";
       } else {
         EXPECT_EQ(hr, E_NOINTERFACE) << kind << " " << e.name;
         EXPECT_EQ(out, nullptr) << kind << " " << e.name;

@@ -6,7 +6,9 @@
 #include <cfloat>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ClientFixture.h"
@@ -210,6 +212,85 @@ TEST_F(EditShapeClient, FlagsOutsideTheMaskAreRefused) {
       EXPECT_FALSE(r.description.empty());
     }
     EXPECT_EQ(PolycurveInShapeMode(s.Get()), !edit);
+  }
+}
+
+// A vertex with one NaN coordinate is kept as it came: asking for the awareness (the
+// interface, its masks) only reads, so the buffer written afterwards is the one read.
+TEST_F(EditShapeClient, AwarenessReadsLeaveAHalfEmptyVertexAsItWas) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Kind {
+    const char* name;
+    const CLSID* clsid;
+    Bytes bytes;
+  };
+  auto poly = [&](uint32_t type, double x, double y) {
+    Form f;
+    f.type = type;
+    f.box[2] = f.box[3] = 10;
+    f.parts = {0};
+    f.xy = {0, 0, 0, 10, x, y, 10, 0, 0, 0};
+    return vxtest::Build(f);
+  };
+  auto multipoint = [&](double x, double y) {
+    vxtest::Bytes b;
+    b.U32(8);
+    for (double v : {0.0, 0.0, 10.0, 10.0}) b.D(v);
+    b.I32(3);
+    for (double v : {0.0, 0.0, x, y, 10.0, 10.0}) b.D(v);
+    return b.data;
+  };
+  std::vector<Kind> kinds;
+  for (const auto& [x, y] : {std::pair{5.0, nan}, std::pair{nan, 5.0}}) {
+    kinds.push_back({"polygon", &CLSID_Polygon, poly(5, x, y)});
+    kinds.push_back({"polyline", &CLSID_Polyline, poly(3, x, y)});
+    kinds.push_back({"multipoint", &CLSID_Multipoint, multipoint(x, y)});
+  }
+  struct Read {
+    const char* name;
+    std::function<void(IAttributeAwareness*)> run;
+  };
+  LONG mask = 0;
+  const Read reads[] = {
+      {"interface only", [](IAttributeAwareness*) {}},
+      {"awareness", [&](IAttributeAwareness* a) { a->get_AttributeAwareness(&mask); }},
+      {"defined", [&](IAttributeAwareness* a) { a->get_AttributeDefined(&mask); }},
+      {"simple", [&](IAttributeAwareness* a) { a->get_AttributeSimple(&mask); }},
+  };
+  for (size_t k = 0; k < kinds.size(); ++k) {
+    for (const Read& r : reads) {
+      SCOPED_TRACE(std::string(kinds[k].name) + (k < 3 ? " (x, NaN) " : " (NaN, y) ") + r.name);
+      ComPtr<IKOVAShape2> s = New<IKOVAShape2>(*kinds[k].clsid);
+      Bytes in = kinds[k].bytes;
+      LONG size = static_cast<LONG>(in.size());
+      ASSERT_EQ(s->ImportFromKOVAShapeEx(0, &size, in.data()), S_OK);
+      const Bytes before = Export(s.Get(), 0);
+      ComPtr<IAttributeAwareness> aware;
+      ASSERT_EQ(s->QueryInterface(IID_IAttributeAwareness, aware.VoidAddress()), S_OK);
+      r.run(aware.Get());
+      EXPECT_EQ(Export(s.Get(), 0), before);
+      // A multipoint's member with a NaN coordinate is an empty point from the start.
+      if (*kinds[k].clsid != CLSID_Multipoint) {
+        EXPECT_EQ(before, kinds[k].bytes);
+      }
+    }
+  }
+  // The same face writes: a new mask builds the parts and is what is read next.
+  for (bool polygon : {false, true}) {
+    SCOPED_TRACE(polygon ? "polygon" : "polyline");
+    ComPtr<IKOVAShape2> s = Imported(polygon, vxtest::Build(TwoParts(polygon ? 19 : 10, true, false, false, false)));
+    ComPtr<IAttributeAwareness> aware;
+    ASSERT_EQ(s->QueryInterface(IID_IAttributeAwareness, aware.VoidAddress()), S_OK);
+    EXPECT_TRUE(PolycurveInShapeMode(s.Get()));
+    EXPECT_EQ(aware->get_AttributeAwareness(&mask), S_OK);
+    EXPECT_EQ(mask, kovaAttrZ);
+    EXPECT_EQ(aware->get_AttributeDefined(&mask), S_OK);
+    EXPECT_EQ(mask, kovaAttrZ);
+    EXPECT_EQ(aware->put_AttributeAwareness(kovaAttrZ | kovaAttrM), S_OK);
+    EXPECT_FALSE(PolycurveInShapeMode(s.Get()));
+    EXPECT_EQ(aware->get_AttributeAwareness(&mask), S_OK);
+    EXPECT_EQ(mask, kovaAttrZ | kovaAttrM);
+    EXPECT_EQ(aware->put_AttributeAwareness(0x100), E_INVALIDARG);
   }
 }
 
