@@ -308,7 +308,8 @@ bool g_SpatialReferencesAreEqual(IGeometry* a, IGeometry* b, ISpatialReference**
     if (common) *common = ra ? ra.Detach() : rb.Detach();
     return true;
   }
-  bool equal = g_SpatialReferencesAreEqual(ra.Get(), rb.Get(), leftLongitude, full);
+  // Geometries made in one reference share its object: no comparison to make.
+  bool equal = ra.Get() == rb.Get() || g_SpatialReferencesAreEqual(ra.Get(), rb.Get(), leftLongitude, full);
   if (equal && common) *common = ra.Detach();
   return equal;
 }
