@@ -30,8 +30,7 @@ ComPtr<ISpatialReference> SpatialReferenceOf(IGeometry* g) {
 }
 
 // Block "XY from a tolerance interface".
-void SetXYFromTolerance(ISpatialReferenceTolerance* tolerance) {
-  ThreadGlobals* g = GetGlobals();
+void SetXYFromTolerance(ThreadGlobals* g, ISpatialReferenceTolerance* tolerance) {
   g->xyToleranceSet = false;
   g->xyTolerance = c_NaN;
   double v = c_NaN;
@@ -41,11 +40,11 @@ void SetXYFromTolerance(ISpatialReferenceTolerance* tolerance) {
 
 // Block "XY from an extent": the default grid's tolerance. The grids' refusal of an extent
 // that is not a number (the largest grid serves it) is no error of the caller's.
-void SetXYFromExtent(WKSEnvelope& extent) {
+void SetXYFromExtent(ThreadGlobals* g, WKSEnvelope& extent) {
   ErrorRecordScope keep;
   ComPtr<ISpatialReference> grid;
   g_SelectDefaultGrid(extent, grid.Address());
-  SetXYFromTolerance(ToleranceOf(grid.Get()).Get());
+  SetXYFromTolerance(g, ToleranceOf(grid.Get()).Get());
 }
 
 // A new envelope holding the geometry's extent and attribute ranges; null when the geometry
@@ -192,23 +191,22 @@ void ToleranceScope::Begin(ISpatialReference* sr, bool force, LONG attributeMask
     m_attributeScope = new AttributeToleranceScope(attributeMask, force, AttributeToleranceScope::TakeBits{});
     m_attributeScope->SetBySpatialReference(m_attributeScope->m_mask, tolerance.Get(), false);
   }
-  ThreadGlobals* g = GetGlobals();
-  m_savedXYTolerance = g->xyTolerance;
-  if (!force && g->xyToleranceSet) return;
+  m_savedXYTolerance = m_globals->xyTolerance;
+  if (!force && m_globals->xyToleranceSet) return;
   if (!attributeMask) tolerance = ToleranceOf(sr);
-  SetXYFromTolerance(tolerance.Get());
+  SetXYFromTolerance(m_globals, tolerance.Get());
 }
 
-ToleranceScope::ToleranceScope(ISpatialReference* sr, bool force, LONG attributeMask) {
+ToleranceScope::ToleranceScope(ISpatialReference* sr, bool force, LONG attributeMask) : m_globals(GetGlobals()) {
   Begin(sr, force, attributeMask);
 }
 
-ToleranceScope::ToleranceScope(ISpatialReference* sr, double magnitude, bool force, LONG attributeMask) {
+ToleranceScope::ToleranceScope(ISpatialReference* sr, double magnitude, bool force, LONG attributeMask)
+    : m_globals(GetGlobals()) {
   Begin(sr, force, attributeMask);
-  ThreadGlobals* g = GetGlobals();
-  if (!g->xyToleranceSet) {
-    g->xyTolerance = magnitude / c_SULimit;
-    g->xyToleranceSet = !std::isnan(g->xyTolerance);
+  if (!m_globals->xyToleranceSet) {
+    m_globals->xyTolerance = magnitude / c_SULimit;
+    m_globals->xyToleranceSet = !std::isnan(m_globals->xyTolerance);
   }
 }
 
@@ -218,7 +216,7 @@ void ToleranceScope::BeginGeometries(IGeometry* a, IGeometry* b, bool force, LON
     m_attributeScope = new AttributeToleranceScope(attributeMask, force, AttributeToleranceScope::TakeBits{});
     m_attributeScope->SetByGeometries(m_attributeScope->m_mask, a, b, false);
   }
-  ThreadGlobals* g = GetGlobals();
+  ThreadGlobals* g = m_globals;
   m_savedXYTolerance = g->xyTolerance;
   if (fromAwareness && !m_attributeScope) {
     LONG aware = AttributeToleranceScope::s_GetAware(a, b);
@@ -229,45 +227,59 @@ void ToleranceScope::BeginGeometries(IGeometry* a, IGeometry* b, bool force, LON
   }
   if (!force && g->xyToleranceSet) return;
   if (ComPtr<ISpatialReference> sr = SpatialReferenceOf(a)) {
-    SetXYFromTolerance(ToleranceOf(sr.Get()).Get());
+    SetXYFromTolerance(g, ToleranceOf(sr.Get()).Get());
     if (g->xyToleranceSet) return;
   }
   WKSEnvelope extent = b ? WKS::Union(ExtentOf(a), ExtentOf(b)) : ExtentOf(a);
-  SetXYFromExtent(extent);
+  SetXYFromExtent(g, extent);
 }
 
-ToleranceScope::ToleranceScope(IGeometry* geometry, bool force, LONG attributeMask, bool fromAwareness) {
+ToleranceScope::ToleranceScope(IGeometry* geometry, bool force, LONG attributeMask, bool fromAwareness)
+    : m_globals(GetGlobals()) {
   BeginGeometries(geometry, nullptr, force, attributeMask, fromAwareness);
 }
 
-ToleranceScope::ToleranceScope(IGeometry* a, IGeometry* b, bool force, LONG attributeMask, bool fromAwareness) {
+ToleranceScope::ToleranceScope(IGeometry* a, IGeometry* b, bool force, LONG attributeMask, bool fromAwareness)
+    : m_globals(GetGlobals()) {
   BeginGeometries(a, b, force, attributeMask, fromAwareness);
 }
 
+ToleranceScope::ToleranceScope(ISpatialReference* common, IGeometry* a, IGeometry* b) : m_globals(GetGlobals()) {
+  ThreadGlobals* g = m_globals;
+  m_savedXYTolerance = g->xyTolerance;
+  if (g->xyToleranceSet) return;
+  if (common) {
+    SetXYFromTolerance(g, ToleranceOf(common).Get());
+    if (g->xyToleranceSet) return;
+  }
+  // The common reference is a's whenever a has one, so a's is not asked again.
+  WKSEnvelope extent = WKS::Union(ExtentOf(a), ExtentOf(b));
+  SetXYFromExtent(g, extent);
+}
+
 ToleranceScope::~ToleranceScope() {
-  ThreadGlobals* g = GetGlobals();
-  g->xyTolerance = m_savedXYTolerance;
-  g->xyToleranceSet = !std::isnan(m_savedXYTolerance);
+  m_globals->xyTolerance = m_savedXYTolerance;
+  m_globals->xyToleranceSet = !std::isnan(m_savedXYTolerance);
   delete m_attributeScope;
 }
 
 void ToleranceScope::SetBySpatialReference(ISpatialReferenceTolerance* tolerance, bool withAttributes) {
   if (withAttributes && m_attributeScope)
     m_attributeScope->SetBySpatialReference(m_attributeScope->m_mask & 0xFF, tolerance, false);
-  SetXYFromTolerance(tolerance);
+  SetXYFromTolerance(m_globals, tolerance);
 }
 
-void ToleranceScope::SetByEnvelope(WKSEnvelope& extent) { SetXYFromExtent(extent); }
+void ToleranceScope::SetByEnvelope(WKSEnvelope& extent) { SetXYFromExtent(m_globals, extent); }
 
 void ToleranceScope::SetByGeometries(IGeometry* a, IGeometry* b, bool withAttributes) {
   if (withAttributes && m_attributeScope) m_attributeScope->SetByGeometries(m_attributeScope->m_mask & 0xFF, a, b, false);
-  ThreadGlobals* g = GetGlobals();
+  ThreadGlobals* g = m_globals;
   if (ComPtr<ISpatialReference> sr = SpatialReferenceOf(a)) {
-    SetXYFromTolerance(ToleranceOf(sr.Get()).Get());
+    SetXYFromTolerance(g, ToleranceOf(sr.Get()).Get());
     if (g->xyToleranceSet) return;
   }
   WKSEnvelope extent = WKS::Union(ExtentOf(a), ExtentOf(b));
-  SetXYFromExtent(extent);
+  SetXYFromExtent(g, extent);
 }
 
 // ---- Spatial-reference equality ----------------------------------------------------------
@@ -296,7 +308,8 @@ bool g_SpatialReferencesAreEqual(IGeometry* a, IGeometry* b, ISpatialReference**
     if (common) *common = ra ? ra.Detach() : rb.Detach();
     return true;
   }
-  bool equal = g_SpatialReferencesAreEqual(ra.Get(), rb.Get(), leftLongitude, full);
+  // Geometries made in one reference share its object: no comparison to make.
+  bool equal = ra.Get() == rb.Get() || g_SpatialReferencesAreEqual(ra.Get(), rb.Get(), leftLongitude, full);
   if (equal && common) *common = ra.Detach();
   return equal;
 }

@@ -9,6 +9,8 @@
 
 namespace KOVA {
 
+struct ThreadGlobals;
+
 class AttributeToleranceScope {
  public:
   // Takes the bits of attributeMask (all of its low byte with force, else those without a
@@ -45,6 +47,10 @@ class ToleranceScope {
   ToleranceScope(ISpatialReference* sr, double magnitude, bool force, LONG attributeMask);
   ToleranceScope(IGeometry* g, bool force, LONG attributeMask, bool fromAwareness);
   ToleranceScope(IGeometry* a, IGeometry* b, bool force, LONG attributeMask, bool fromAwareness);
+  // The XY tolerance of a pair whose common reference the caller has already found: the one in
+  // force, else the reference's, else the pair's default grid. The thread's record is read
+  // once, and the reference asked only when no tolerance is in force.
+  ToleranceScope(ISpatialReference* common, IGeometry* a, IGeometry* b);
   ~ToleranceScope();
   ToleranceScope(const ToleranceScope&) = delete;
   ToleranceScope& operator=(const ToleranceScope&) = delete;
@@ -59,6 +65,7 @@ class ToleranceScope {
   void BeginGeometries(IGeometry* a, IGeometry* b, bool force, LONG attributeMask, bool fromAwareness);
 
   AttributeToleranceScope* m_attributeScope = nullptr;
+  ThreadGlobals* m_globals;
   double m_savedXYTolerance;
 };
 

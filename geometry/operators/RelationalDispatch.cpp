@@ -28,18 +28,6 @@ HRESULT Unsupported() {
   return s_Error(c_source, L"vexa.hlp", E_INVALIDARG, c_msgUnsupportedPair, 0, IID_IRelationalOperatorImpl);
 }
 
-// The tolerance of a test on the pair: the one in force, else the common spatial reference's,
-// else the pair's default grid. Closed (the earlier tolerance back) with the scope.
-class CommonReferenceScope {
- public:
-  CommonReferenceScope(IGeometry* a, IGeometry* b, ISpatialReference* common) : m_scope(common, false, 0) {
-    if (!GetGlobals()->xyToleranceSet) m_scope.SetByGeometries(a, b, false);
-  }
-
- private:
-  ToleranceScope m_scope;
-};
-
 // A multipatch is tested on its footprint, which the multipatch issue provides.
 bool IsMultipatch(int type) { return type == kovaGeometryMultiPatch; }
 
@@ -80,7 +68,7 @@ HRESULT RelationalDispatch::s_BasicDisjoint(IGeometry* a, IGeometry* b, VARIANT_
     const int ta = TypeOf(a), tb = TypeOf(b);
     ComPtr<ISpatialReference> common;
     if (!g_SpatialReferencesAreEqual(a, b, common.Address(), false, false)) return VX_E_SPATIAL_REFERENCES_DIFFER;
-    CommonReferenceScope scope(a, b, common.Get());
+    ToleranceScope scope(common.Get(), a, b);
     if (IsEmpty(a) || IsEmpty(b)) return Answer(true, result);
     return Dispatch(PairOperation::Disjoint, a, b, ta, tb, is3D, false, result);
   });
@@ -98,7 +86,7 @@ HRESULT RelationalDispatch::s_Contains(IGeometry* a, IGeometry* b, VARIANT_BOOL*
                                IID_IRelationalOperatorImpl);
     ComPtr<ISpatialReference> common;
     if (!g_SpatialReferencesAreEqual(a, b, common.Address(), false, false)) return VX_E_SPATIAL_REFERENCES_DIFFER;
-    CommonReferenceScope scope(a, b, common.Get());
+    ToleranceScope scope(common.Get(), a, b);
     if (IsEmpty(a)) return S_FALSE;
     if (IsEmpty(b)) return Answer(true, result);
     return Dispatch(PairOperation::Contains, a, b, TypeOf(a), TypeOf(b), false, false, result);

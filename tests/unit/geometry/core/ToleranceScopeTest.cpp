@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -316,3 +317,45 @@ TEST(SpatialReferenceEquality, MissingReferencesAndCommonReference) {
 }
 
 }  // namespace
+
+// The pair form with the common reference already found: the tolerance in force wins, then the
+// reference's, then the default grid of both extents together; each is given back.
+TEST(ToleranceScope, PairWithCommonReferenceTakesInForceThenReferenceThenGrid) {
+  Point near(1, 1, nullptr), far(std::ldexp(1.0, 40), 1, nullptr);
+  IGeometry* a = static_cast<IGeometry5*>(&near);
+  IGeometry* b = static_cast<IGeometry5*>(&far);
+  const double grid = DefaultGridTolerance(WKSEnvelope{1, 1, std::ldexp(1.0, 40), 1});
+  SR withTolerance, without, inForce;
+  withTolerance->xyTolerance = 0.25;
+  without->xyTolerance = NAN;
+  inForce->xyTolerance = 0.125;
+  struct Case {
+    const char* name;
+    ISpatialReference* outer;  // a scope around the pair's, or null
+    ISpatialReference* common;
+    double expected;
+  } cases[] = {
+      {"the reference's", nullptr, withTolerance.get(), 0.25},
+      {"no tolerance in the reference: the grid", nullptr, without.get(), grid},
+      {"no reference: the grid", nullptr, nullptr, grid},
+      {"in force", inForce.get(), withTolerance.get(), 0.125},
+      {"in force, no reference", inForce.get(), nullptr, 0.125},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      std::optional<ToleranceScope> outer;
+      if (c.outer) outer.emplace(c.outer, false, 0);
+      {
+        ToleranceScope pair(c.common, a, b);
+        EXPECT_TRUE(G()->xyToleranceSet);
+        EXPECT_EQ(G()->xyTolerance, c.expected);
+      }
+      EXPECT_EQ(G()->xyToleranceSet, c.outer != nullptr);
+      if (c.outer) {
+        EXPECT_EQ(G()->xyTolerance, 0.125);
+      }
+    }
+    EXPECT_FALSE(G()->xyToleranceSet);
+  }
+}
