@@ -34,8 +34,9 @@ inline void CoordsLayOut(KOVA::ShapePolyBase* s, const CoordsParts& in, BYTE* bl
   s->m_pointCount = static_cast<int32_t>(in.points.size());
   s->m_curveCount = s->m_curveBytes = 0;
   s->PointInto(block, !in.zs.empty(), !in.ms.empty(), false, !in.ids.empty());
-  std::memcpy(s->m_partStarts, in.parts.data(), 4 * in.parts.size());
-  std::memcpy(s->m_points, in.points.data(), 16 * in.points.size());
+  // An empty shape has no arrays to copy (and memcpy takes no null source, even for 0 bytes).
+  if (!in.parts.empty()) std::memcpy(s->m_partStarts, in.parts.data(), 4 * in.parts.size());
+  if (!in.points.empty()) std::memcpy(s->m_points, in.points.data(), 16 * in.points.size());
   auto range = [](const std::vector<double>& v, double* r) {
     r[0] = *std::min_element(v.begin(), v.end());
     r[1] = *std::max_element(v.begin(), v.end());
