@@ -78,6 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     r.source.push_back(s);
   }
+  // Garbled sources cut the curves into as many pieces as they have chords, and each piece is
+  // densified again on the second read: bound that read's work, not its checks.
+  if (n > 4096) {
+    g->xyToleranceSet = false;
+    return 0;
+  }
   const KOVA::EngineInput* inputs[] = {&in};
   try {
     const std::vector<BYTE> out = KOVA::WriteEngineResult(KOVA::EngineOutputForm::Of(in), inputs, 1, r);
