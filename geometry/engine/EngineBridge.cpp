@@ -66,16 +66,6 @@ QN_Paths EngineInput::View() const {
   return v;
 }
 
-QN_Grid EngineGrid(IGeometry* geometry) {
-  QN_Grid grid;
-  ComPtr<ISpatialReference> sr;
-  if (FAILED(geometry->get_SpatialReference(sr.Address())) || !sr) return grid;
-  double x = 0, y = 0, units = 0;
-  if (FAILED(sr->GetFalseOriginAndUnits(&x, &y, &units))) return grid;
-  if (std::isfinite(x) && std::isfinite(y) && std::isfinite(units) && units > 0) grid = {x, y, units};
-  return grid;
-}
-
 void EngineTolerances(IGeometry* geometry, const WKSEnvelope& extent, ISpatialReference** used, double& fine,
                       double& coarse) {
   fine = coarse = c_WKSNaN;
@@ -119,7 +109,6 @@ HRESULT ReadEngineInput(IGeometry* geometry, EngineInput& input, double deviatio
     return S_OK;
   }
   EngineInput in;
-  in.grid = EngineGrid(geometry);
   if (!(Shape::UInt32At(bytes.data()) & PolyCore::c_ShapeCurveBit)) {
     if (FAILED(hr = g_ReadEngineShape(bytes.data(), length, deviation, in))) return hr;
   } else {
@@ -134,13 +123,6 @@ HRESULT ReadEngineInput(IGeometry* geometry, EngineInput& input, double deviatio
     if (!(deviation >= half)) deviation = half;
     if (FAILED(hr = g_ReadEngineShape(bytes.data(), length, deviation, in))) return hr;
   }
-  // A grid that cannot hold the coordinates (a domain that misses the geometry) is not used.
-  const double cells = 4503599627370496.0;
-  const size_t n = in.xy.size() / 2;
-  for (size_t i = 0; i < n && in.grid.units > 0; ++i)
-    if (!(std::fabs(in.xy[2 * i] - in.grid.xOrigin) * in.grid.units <= cells) ||
-        !(std::fabs(in.xy[2 * i + 1] - in.grid.yOrigin) * in.grid.units <= cells))
-      in.grid.units = 0;
   input = std::move(in);
   return S_OK;
 }

@@ -30,7 +30,7 @@ struct EngineInput {
   std::vector<int32_t> starts;
   std::vector<double> xy, z, m;
   std::vector<int32_t> id;
-  QN_Grid grid;
+  QN_Grid grid;  // the run's: set by the run protocol for all its inputs alike
   EngineCurveMap curves;  // empty for an input of lines
   QN_Paths View() const;
 };
@@ -39,7 +39,8 @@ struct EngineInput {
 // the coarser densification tolerance of its spatial reference, or of the default grid of its
 // extent, the finer one for a geometry that curve splitting marked; never below half the XY
 // tolerance, as the library's Densify holds it). E_INVALIDARG for a geometry that is no
-// polyline or polygon or a buffer whose counts do not fit it.
+// polyline or polygon or a buffer whose counts do not fit it. The grid is left unset: the run
+// chooses one for all its inputs.
 HRESULT ReadEngineInput(IGeometry* geometry, EngineInput& input,
                         double deviation = std::numeric_limits<double>::quiet_NaN());
 // The two densification tolerances of the geometry's spatial reference, or of the default grid
@@ -49,9 +50,6 @@ void EngineTolerances(IGeometry* geometry, const WKSEnvelope& extent, ISpatialRe
                       double& coarse);
 // The deviation ReadEngineInput densifies the geometry's curves with when none is given.
 double EngineDeviation(IGeometry* geometry, const WKSEnvelope& extent);
-// The grid of the geometry's spatial reference (false origin and units); none (units 0) when
-// it has no spatial reference or no usable grid.
-QN_Grid EngineGrid(IGeometry* geometry);
 // The form of a result geometry: its class and the value blocks it carries.
 struct EngineOutputForm {
   bool polygon = false;  // else a polyline
