@@ -1,4 +1,5 @@
 #include "geometry/engine/EngineOverlay.h"
+#include "geometry/engine/EngineRunSteps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +20,8 @@
 
 namespace KOVA {
 
-namespace {
+// The steps the runs share (EngineRunSteps.h); the rest of this block is the overlay's own.
+namespace EngineRun {
 
 using PairDispatch::BoxOf;
 using PairDispatch::IsEmpty;
@@ -192,25 +194,6 @@ HRESULT AsPolycurve(IGeometry* g, ComPtr<IGeometry>& out) {
   return S_OK;
 }
 
-// The split copies of the inputs: the array holds one reference each, which it releases.
-struct SplitCopies {
-  std::vector<IGeometry*> items;
-  explicit SplitCopies(IGeometry* const* inputs, size_t count) : items(inputs, inputs + count) {
-    for (IGeometry* g : items)
-      if (g) g->AddRef();
-  }
-  ~SplitCopies() {
-    for (IGeometry* g : items)
-      if (g) g->Release();
-  }
-  SplitCopies(const SplitCopies&) = delete;
-  SplitCopies& operator=(const SplitCopies&) = delete;
-  QN_Status Split(const EngineRunGrid& run) {
-    if (!run.curved) return QN_Success;  // only curves are cut
-    return g_SplitStatus(
-        g_SplitAtCurves(run.sr.Get(), run.densify2, true, static_cast<LONG>(items.size()), items.data()));
-  }
-};
 
 struct OverlayPlan {
   int32_t kindA = QN_SHAPE_AREA, kindB = QN_SHAPE_AREA, resultKind = QN_SHAPE_AREA;
@@ -289,7 +272,9 @@ HRESULT PointsResult(const EngineOutputForm& form, QN_PathsResult& r, ComPtr<IGe
   return points->SetWKSPointVA(static_cast<LONG>(n), records.data());
 }
 
-}  // namespace
+}  // namespace EngineRun
+
+using namespace EngineRun;
 
 QN_Status g_SplitStatus(const SplitStatus& status) { return {status.category, status.code}; }
 

@@ -2,6 +2,7 @@
 
 #include "framework/Messages.h"
 #include "geometry/engine/EngineBridge.h"
+#include "geometry/engine/EngineCut.h"
 #include "geometry/engine/EngineOverlay.h"
 #include "vexa/clsid.h"
 #include "vexa/multipoint.h"
@@ -67,6 +68,27 @@ HRESULT TopologyEngineCom::UnionPolygons(VARIANT_BOOL symmetricDifference, IGeom
   });
   if (FAILED(hr) && hr != E_POINTER && hr != E_INVALIDARG) output->SetEmpty();
   return hr;
+}
+
+HRESULT TopologyEngineCom::CutPolygon(IGeometry* polygon, IGeometry* cutter, REFIID iid,
+                                      IGeometryCollection** pieces) {
+  if (!pieces) return E_POINTER;
+  *pieces = nullptr;
+  if (!polygon || !cutter) return E_POINTER;
+  const HRESULT hr =
+      vxGuard(this, iid, [&]() -> HRESULT { return g_EngineCutPolygon(this, polygon, cutter, iid, pieces); });
+  if (FAILED(hr) && *pieces) {  // a failed cut hands out nothing
+    (*pieces)->Release();
+    *pieces = nullptr;
+  }
+  return hr;
+}
+
+HRESULT TopologyEngineCom::Integrate(LONG count1, IGeometry* const* set1, LONG count2, IGeometry* const* set2,
+                                     VARIANT_BOOL keepCurves, REFIID iid) {
+  return vxGuard(this, iid, [&]() -> HRESULT {
+    return g_EngineIntegrate(this, count1, set1, count2, set2, keepCurves != VARIANT_FALSE, iid);
+  });
 }
 
 }  // namespace KOVA

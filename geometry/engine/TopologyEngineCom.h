@@ -30,6 +30,9 @@ class TopologyEngineCom : public Unknown, public ITopologyEngineOperations {
                   IGeometry** result) override;
   HRESULT UnionPolygons(VARIANT_BOOL symmetricDifference, IGeometry* output, LONG count, IGeometry* const* inputs,
                         REFIID iid) override;
+  HRESULT CutPolygon(IGeometry* polygon, IGeometry* cutter, REFIID iid, IGeometryCollection** pieces) override;
+  HRESULT Integrate(LONG count1, IGeometry* const* set1, LONG count2, IGeometry* const* set2, VARIANT_BOOL keepCurves,
+                    REFIID iid) override;
 
  private:
   bool m_uncounted = false;

@@ -2,6 +2,7 @@
 
 #include <cfenv>
 
+#include "geometry/core/EngineRoads.h"
 #include "geometry/core/Envelope.h"
 #include "geometry/polycurves/ClipViews.h"
 #include "geometry/polycurves/Path.h"
@@ -73,6 +74,44 @@ void g_CutResetFloatingPoint() noexcept {
   std::fesetenv(FE_DFL_ENV);
 }
 
-bool g_CutIntegrateCopies(ComPtr<IGeometry>&, ComPtr<IGeometry>&, const WKSEnvelope&) { return false; }
+namespace {
+
+// A copy of g to integrate: a polyline or polygon cloned, a path cloned into a polyline of its
+// spatial reference and awareness.
+bool CopyForIntegration(IGeometry* g, ComPtr<IGeometry>& copy) {
+  ComPtr<IClone> source, cloned;
+  if (FAILED(source.QueryFrom(g)) || FAILED(source->Clone(cloned.Address()))) return false;
+  kovaGeometryType type = kovaGeometryNull;
+  g->get_GeometryType(&type);
+  if (type == kovaGeometryPolyline || type == kovaGeometryPolygon) return SUCCEEDED(copy.QueryFrom(cloned.Get()));
+  if (type != kovaGeometryPath) return false;
+  ComPtr<ISpatialReference> sr;
+  g->get_SpatialReference(sr.Address());
+  ComPtr<IGeometry> part;
+  if (FAILED(part.QueryFrom(cloned.Get()))) return false;
+  auto* polyline = new Polyline(static_cast<IUnknown*>(nullptr));
+  ComPtr<IGeometryCollection> parts;
+  parts.Attach(static_cast<IGeometryCollection*>(polyline));
+  ComPtr<IAttributeAwareness> aware;
+  if (const LONG awareness = g_CutAwareness(g); awareness && SUCCEEDED(aware.QueryFrom(parts.Get())))
+    aware->put_AttributeAwareness(awareness);
+  if (FAILED(parts->AddGeometry(part.Get(), nullptr, nullptr)) || FAILED(copy.QueryFrom(parts.Get()))) return false;
+  copy->putref_SpatialReference(sr.Get());
+  return true;
+}
+
+}  // namespace
+
+bool g_CutIntegrateCopies(ComPtr<IGeometry>& a, ComPtr<IGeometry>& b, const WKSEnvelope&) {
+  ITopologyEngineOperations* roads = g_EngineOperations();
+  if (!roads) return false;
+  ComPtr<IGeometry> copies[2];
+  if (!CopyForIntegration(a.Get(), copies[0]) || !CopyForIntegration(b.Get(), copies[1])) return false;
+  IGeometry* both[] = {copies[0].Get(), copies[1].Get()};
+  if (FAILED(roads->Integrate(2, both, 0, nullptr, VARIANT_TRUE, IID_ITopologicalOperator))) return false;
+  a = copies[0];
+  b = copies[1];
+  return true;
+}
 
 }  // namespace KOVA

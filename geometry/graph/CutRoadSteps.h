@@ -27,11 +27,11 @@ HRESULT g_CutPolygon(GraphOutput& parts, ISpatialReference* sr, LONG awareness, 
 void g_CutResetFloatingPoint() noexcept;
 
 // ---- the retry ----
-// After a failure of the graph, a cut snaps copies of both inputs together through the
-// topology engine's integration within the joint extent and runs once more on the copies, so
-// the caller's geometries never change. The engine is not part of the library yet: until it
-// is, there is nothing to retry with, this answers false, and the first failure is answered as
-// the second would be. This is the one place where the integration slots in.
+// After a failure of the graph, a cut or reshape snaps copies of both inputs together through
+// the topology engine's integration (curves kept) and runs once more on the copies, so the
+// caller's geometries never change: a path's copy is a polyline holding it. False, with the
+// inputs as they were, when there is nothing to retry with (no engine road, as in a layer's
+// unit test) or the integration fails: the first failure is then answered as the second.
 bool g_CutIntegrateCopies(ComPtr<IGeometry>& a, ComPtr<IGeometry>& b, const WKSEnvelope& extent);
 
 }  // namespace KOVA

@@ -33,15 +33,6 @@ namespace {
 
 constexpr unsigned short c_msgPlanarizeFailed = 226;
 
-// The second attempt of a reshape that failed on the graph: copies of the polyline and the path
-// integrated (snapped together) by the topology engine take their places as the graph's
-// inputs, and the graph is built once more; the result still goes into the polyline itself.
-// The engine's integration is not built yet, so there is nothing to retry with: the first
-// failure answers what the second would. This is the one place the integration slots in.
-bool IntegrateForRetry(ComPtr<IGeometry>& /*polyline*/, ComPtr<IGeometry>& /*path*/, const WKSEnvelope& /*extent*/) {
-  return false;
-}
-
 // The path a ring is divided by. A ring with Z or M wants the path cut where it crosses the
 // ring, the ring's values there and the path's other values computed from them; the crossings
 // are the topology engine's intersection, which is not built yet, and without it the path is
@@ -203,7 +194,7 @@ HRESULT g_RoadReshapePolyline(UnknownErrorBase& self, IPolyline* polyline, IPath
       return self.Error(E_OUTOFMEMORY, c_outOfMemoryText, 0, IID_IPolyline);
     } catch (...) {
       g_CutResetFloatingPoint();
-      if (attempt == 0 && IntegrateForRetry(loaded, other, box)) continue;
+      if (attempt == 0 && g_CutIntegrateCopies(loaded, other, box)) continue;
       return self.Error(VX_E_KERNEL_FAILURE, c_msgKernelFailure, 0, IID_IPolyline);
     }
   }

@@ -1,12 +1,9 @@
 // The polygon's curve and ring-structure operations (ICurve to IPolygon4): each switches a
-// shape-mode polygon to its rings and goes on there. The cut waits for the topology-engine
-// bridge.
+// shape-mode polygon to its rings and goes on there.
 #include "geometry/polycurves/EditPolygon.h"
 #include "geometry/polycurves/Polygon.h"
 
 namespace KOVA {
-
-HRESULT Polygon::Cut2(IPolyline*, IGeometryCollection**) { return PendingAnswer(this, IID_ITopologicalOperator4); }
 
 namespace {
 

@@ -37,6 +37,20 @@ struct ITopologyEngineOperations : public IUnknown {
   // known simple. A failure records an error against `iid` and empties the output.
   virtual HRESULT UnionPolygons(VARIANT_BOOL symmetricDifference, IGeometry* output, LONG count,
                                 IGeometry* const* inputs, REFIID iid) = 0;  // 7
+  // The pieces of a polygon cut along a polyline, in a new geometry bag under the polygon's
+  // spatial reference, ascending by area: new polygons of the polygon's spatial reference and
+  // awareness, known simple, their curves kept. A cutter that does not divide the polygon gives
+  // one piece. The inputs are only read; a failure records an error against `iid` and hands
+  // out nothing.
+  virtual HRESULT CutPolygon(IGeometry* polygon, IGeometry* cutter, REFIID iid,
+                             IGeometryCollection** pieces) = 0;  // 8
+  // Integrates polygons and polylines (each array up to its first null entry) within the XY
+  // tolerance: vertices within it of each other become one, vertices within it of a segment
+  // become its vertices, crossings become vertices of both sides. Each changed geometry takes
+  // its new shape in place, its curves kept with keepCurves. A failure records an error
+  // against `iid` and changes no geometry.
+  virtual HRESULT Integrate(LONG count1, IGeometry* const* set1, LONG count2, IGeometry* const* set2,
+                            VARIANT_BOOL keepCurves, REFIID iid) = 0;  // 9
 };
 
 VX_INTERFACE_IID(ITopologyEngineOperations, IID_ITopologyEngineOperations);

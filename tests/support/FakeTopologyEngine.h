@@ -34,6 +34,11 @@ class FakeTopologyEngine : public KOVA::Unknown, public ITopologyEngineOperation
     return E_NOTIMPL;
   }
   HRESULT UnionPolygons(VARIANT_BOOL, IGeometry*, LONG, IGeometry* const*, REFIID) override { return E_NOTIMPL; }
+  HRESULT CutPolygon(IGeometry*, IGeometry*, REFIID, IGeometryCollection** pieces) override {
+    if (pieces) *pieces = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT Integrate(LONG, IGeometry* const*, LONG, IGeometry* const*, VARIANT_BOOL, REFIID) override { return E_NOTIMPL; }
 };
 
 inline void ForgetThreadRoads() {

@@ -1,0 +1,191 @@
+#include "geometry/engine/EngineCut.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/Messages.h"
+#include "geometry/core/ToleranceScope.h"
+#include "geometry/engine/EngineRunSteps.h"
+#include "geometry/operators/DispatchCommon.h"
+#include "kernel/WKSOps.h"
+#include "qn/qn_graph.h"
+#include "vexa/clsid.h"
+#include "vexa/polycurve.h"
+
+namespace KOVA {
+
+namespace {
+
+constexpr unsigned short c_msgEngineAnswer = 0;
+
+bool IsTopologyFailure(const QN_Status& s) {
+  return s.category == QN_TopologyFailure.category && s.code == QN_TopologyFailure.code;
+}
+
+// The result of the run: made when the engine answered one result per input.
+HRESULT Malformed(UnknownErrorBase* self, REFIID iid) {
+  return EngineRun::Recorded(self, E_UNEXPECTED, c_msgEngineAnswer, iid);
+}
+
+}  // namespace
+
+HRESULT g_EngineCutPolygon(UnknownErrorBase* self, IGeometry* polygon, IGeometry* cutter, REFIID iid,
+                           IGeometryCollection** pieces) {
+  using namespace EngineRun;
+  using PairDispatch::BoxOf;
+  using PairDispatch::TypeOf;
+  if (!pieces) return E_POINTER;
+  *pieces = nullptr;
+  if (!polygon || !cutter) return E_POINTER;
+  if (TypeOf(polygon) != kovaGeometryPolygon || TypeOf(cutter) != kovaGeometryPolyline)
+    return self->Error(E_INVALIDARG, static_cast<unsigned short>(0), 0, iid);
+
+  IGeometry* operands[] = {polygon, cutter};
+  EngineRunGrid run = g_EngineRunGrid(operands, 2, WKS::Union(BoxOf(polygon), BoxOf(cutter)));
+  SplitCopies copies(operands, 2);
+  QN_Status status = copies.Split(run);
+  if (status.code != 0) return StatusFailure(self, status, iid);
+  EngineInput inputs[2];
+  HRESULT hr = S_OK;
+  for (int i = 0; i < 2; ++i)
+    if (FAILED(hr = Read(self, copies.items[static_cast<size_t>(i)], run, iid, inputs[i]))) return hr;
+  const EngineInput* read[] = {&inputs[0], &inputs[1]};
+  g_EngineRunLattice(run, read, 2);
+  for (EngineInput& input : inputs) input.grid = run.grid;
+
+  void* context = EngineContext();
+  std::vector<QN_PathsResult> made;
+  status = QN_Areas_Split_With_Lines(context, run.grid, inputs[0].View(), inputs[1].View(), &made);
+  if (IsTopologyFailure(status)) {
+    // Once more on the polygon's simplified values.
+    Simplified(context, inputs[0]);
+    status = QN_Areas_Split_With_Lines(context, run.grid, inputs[0].View(), inputs[1].View(), &made);
+  }
+  if (status.code != 0) return StatusFailure(self, status, iid);
+
+  return vxGuardStatic(L"kova.TopologyEngine", iid, [&]() -> HRESULT {
+    const EngineOutputForm form = EngineOutputForm::Of(inputs[0]);
+    const LONG awareness = AwarenessOf(polygon);
+    ComPtr<ISpatialReference> sr;
+    polygon->get_SpatialReference(sr.Address());
+    struct Piece {
+      double area;
+      ComPtr<IGeometry> geometry;
+    };
+    std::vector<Piece> made2;
+    made2.reserve(made.size());
+    for (QN_PathsResult& result : made) {
+      Complete(form, result);
+      std::vector<BYTE> buffer;
+      {
+        // Curves are rebuilt under the polygon's tolerances.
+        ToleranceScope scope(polygon, true, 0, false);
+        buffer = WriteEngineResult(form, read, 2, result);
+      }
+      Piece piece{std::nan(""), {}};
+      HRESULT step = piece.geometry.CreateInstance(CLSID_Polygon);
+      if (SUCCEEDED(step)) step = ImportInto(piece.geometry.Get(), buffer);
+      if (FAILED(step)) return Recorded(self, step, 0, iid);
+      piece.geometry->putref_SpatialReference(sr.Get());
+      SetAwareness(piece.geometry.Get(), awareness);
+      MarkSimple(piece.geometry.Get());
+      ComPtr<IArea> area;
+      if (SUCCEEDED(area.QueryFrom(piece.geometry.Get())) && FAILED(area->get_Area(&piece.area))) piece.area = std::nan("");
+      made2.push_back(std::move(piece));
+    }
+    // Ascending by area, as the bag's own sort orders (pieces without an area last, as they came).
+    std::stable_sort(made2.begin(), made2.end(), [](const Piece& a, const Piece& b) {
+      if (std::isnan(a.area)) return false;
+      return std::isnan(b.area) || a.area < b.area;
+    });
+    ComPtr<IGeometryCollection> bag;
+    HRESULT step = bag.CreateInstance(CLSID_GeometryBag);
+    ComPtr<IGeometry> bagGeometry;
+    if (SUCCEEDED(step)) step = bagGeometry.QueryFrom(bag.Get());
+    if (SUCCEEDED(step)) step = bagGeometry->putref_SpatialReference(sr.Get());
+    for (size_t i = 0; SUCCEEDED(step) && i < made2.size(); ++i)
+      step = bag->AddGeometry(made2[i].geometry.Get(), nullptr, nullptr);
+    if (FAILED(step)) return Recorded(self, step, 0, iid);
+    *pieces = bag.Detach();
+    return S_OK;
+  });
+}
+
+HRESULT g_EngineIntegrate(UnknownErrorBase* self, LONG count1, IGeometry* const* set1, LONG count2,
+                          IGeometry* const* set2, bool keepCurves, REFIID iid) {
+  using namespace EngineRun;
+  using PairDispatch::BoxOf;
+  using PairDispatch::TypeOf;
+  if ((count1 > 0 && !set1) || (count2 > 0 && !set2)) return E_POINTER;
+  if (count1 < 0 || count2 < 0) return self->Error(E_INVALIDARG, static_cast<unsigned short>(0), 0, iid);
+  // The geometries of both arrays, each up to its first null entry.
+  std::vector<IGeometry*> all;
+  WKSEnvelope extent = WKS::EmptyEnvelope();
+  for (const auto& [count, set] : {std::pair{count1, set1}, std::pair{count2, set2}})
+    for (LONG i = 0; i < count && set[i]; ++i) {
+      const int type = TypeOf(set[i]);
+      if (type != kovaGeometryPolygon && type != kovaGeometryPolyline)
+        return self->Error(E_INVALIDARG, static_cast<unsigned short>(0), 0, iid);
+      all.push_back(set[i]);
+      extent = WKS::Union(extent, BoxOf(set[i]));
+    }
+  if (all.empty()) return S_OK;
+
+  const size_t n = all.size();
+  EngineRunGrid run = g_EngineRunGrid(all.data(), static_cast<LONG>(n), extent);
+  SplitCopies copies(all.data(), n);
+  QN_Status status = copies.Split(run);
+  if (status.code != 0) return StatusFailure(self, status, iid);
+  std::vector<EngineInput> values(n);
+  std::vector<const EngineInput*> order(n);
+  HRESULT hr = S_OK;
+  for (size_t i = 0; i < n; ++i) {
+    if (FAILED(hr = Read(self, copies.items[i], run, iid, values[i]))) return hr;
+    order[i] = &values[i];
+  }
+  g_EngineRunLattice(run, order.data(), n);
+  std::vector<QN_Paths> views(n);
+  std::vector<int32_t> kinds(n);
+  for (size_t i = 0; i < n; ++i) {
+    values[i].grid = run.grid;
+    views[i] = values[i].View();
+    kinds[i] = values[i].polygon ? QN_SHAPE_AREA : QN_SHAPE_PATHS;
+  }
+  std::vector<QN_PathsResult> results;
+  std::vector<uint8_t> changed;
+  status = QN_Graph_Integrate(EngineContext(), run.grid, views.data(), kinds.data(), static_cast<int32_t>(n),
+                              run.xyTolerance, &results, &changed);
+  if (status.code != 0) return StatusFailure(self, status, iid);
+  if (results.size() != n || changed.size() != n) return Malformed(self, iid);
+
+  return vxGuardStatic(L"kova.TopologyEngine", iid, [&]() -> HRESULT {
+    // Without keepCurves every curve comes back as its chords.
+    if (!keepCurves)
+      for (EngineInput& v : values) v.curves = EngineCurveMap{};
+    // Every new shape is made and proved on a fresh geometry before any caller's changes.
+    std::vector<std::vector<BYTE>> buffers(n);
+    for (size_t i = 0; i < n; ++i) {
+      if (!changed[i]) continue;
+      const EngineOutputForm form = EngineOutputForm::Of(values[i]);
+      Complete(form, results[i]);
+      {
+        ToleranceScope scope(all[i], true, 0, false);
+        buffers[i] = WriteEngineResult(form, order.data(), n, results[i]);
+      }
+      ComPtr<IGeometry> proof;
+      HRESULT step = proof.CreateInstance(values[i].polygon ? CLSID_Polygon : CLSID_Polyline);
+      if (SUCCEEDED(step)) step = ImportInto(proof.Get(), buffers[i]);
+      if (FAILED(step)) return Recorded(self, step, 0, iid);
+    }
+    for (size_t i = 0; i < n; ++i) {
+      if (!changed[i]) continue;
+      const LONG awareness = AwarenessOf(all[i]);
+      const HRESULT step = ImportInto(all[i], buffers[i]);
+      SetAwareness(all[i], awareness);
+      if (FAILED(step)) return Recorded(self, step, 0, iid);
+    }
+    return S_OK;
+  });
+}
+
+}  // namespace KOVA
