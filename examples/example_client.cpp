@@ -4,6 +4,7 @@
 // headers and the platform library; libVexa.so is reached through dlopen and COM.
 #include <dlfcn.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -667,6 +668,53 @@ void ShowPolygonCut() {
   square->Release();
 }
 
+// A unit circle cut by the line y = 0.5 through Cut2: the two pieces, smallest first, each still
+// bounded by an arc, with the areas of the circle's segments.
+void ShowCircleCut() {
+  IGeometry* circle = Create<IGeometry>(CLSID_Polygon, IID_IGeometry);
+  IPointCollection* line = Create<IPointCollection>(CLSID_Polyline, IID_IPointCollection);
+  IPoint* centre = Create<IPoint>(CLSID_Point, IID_IPoint);
+  if (!circle || !line || !centre) return;
+  ISegmentCollection* segments = nullptr;
+  ITopologicalOperator4* topology = nullptr;
+  IPolyline* cutter = nullptr;
+  centre->PutCoords(0, 0);
+  const WKSPoint across[2] = {{-2, 0.5}, {2, 0.5}};
+  HRESULT hr = circle->QueryInterface(IID_ISegmentCollection, reinterpret_cast<void**>(&segments));
+  if (SUCCEEDED(hr)) hr = segments->SetCircle(centre, 1.0);
+  if (SUCCEEDED(hr)) hr = line->AddWKSPoints(2, const_cast<WKSPoint*>(across));
+  if (SUCCEEDED(hr)) hr = circle->QueryInterface(IID_ITopologicalOperator4, reinterpret_cast<void**>(&topology));
+  if (SUCCEEDED(hr)) hr = line->QueryInterface(IID_IPolyline, reinterpret_cast<void**>(&cutter));
+  // The cut takes a simple polygon.
+  if (SUCCEEDED(hr)) hr = topology->Simplify();
+  IGeometryCollection* pieces = nullptr;
+  if (SUCCEEDED(hr)) hr = topology->Cut2(cutter, &pieces);
+  std::printf("unit circle cut by the line y = 0.5: %s\n", Describe(hr));
+  LONG count = 0;
+  if (pieces) pieces->get_GeometryCount(&count);
+  for (LONG i = 0; i < count; ++i) {
+    IGeometry* piece = nullptr;
+    IArea* area = nullptr;
+    double value = 0;
+    if (SUCCEEDED(pieces->get_Geometry(i, &piece)) &&
+        SUCCEEDED(piece->QueryInterface(IID_IArea, reinterpret_cast<void**>(&area)))) {
+      area->get_Area(&value);
+      std::printf("  piece %ld: area %.12g\n", static_cast<long>(i), value);
+      area->Release();
+    }
+    if (piece) piece->Release();
+  }
+  std::printf("  closed forms: %.12g and %.12g\n", std::acos(0.5) - 0.5 * std::sqrt(0.75),
+              std::acos(-1.0) - std::acos(0.5) + 0.5 * std::sqrt(0.75));
+  if (pieces) pieces->Release();
+  if (cutter) cutter->Release();
+  if (topology) topology->Release();
+  if (segments) segments->Release();
+  centre->Release();
+  line->Release();
+  circle->Release();
+}
+
 int main(int argc, char** argv) {
   const char* libraryPath = argc > 1 ? argv[1] : VEXA_LIBRARY_PATH;
   void* library = dlopen(libraryPath, RTLD_NOW | RTLD_LOCAL);
@@ -733,6 +781,7 @@ int main(int argc, char** argv) {
   ShowPolygonCut();
   ShowPolylineProjection();
   ShowSegmentGraphCursor();
+  ShowCircleCut();
 
   hr = unregisterServer();
   std::printf("DllUnregisterServer: %s\n", Describe(hr));
