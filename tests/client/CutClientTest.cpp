@@ -180,8 +180,9 @@ TEST_F(CutClient, CutsAnswerTheirCodesAndNeverChangeTheirInputs) {
   }
 }
 
-// A graph failure would be retried after the topology engine's integration; until the engine
-// is there, the first failure is answered as the second: the polyline cut's generic code.
+// A graph failure is retried on copies integrated by the topology engine; the engine refuses a
+// coordinate that is not a number too, so the first failure is answered: the polyline cut's
+// generic code.
 TEST_F(CutClient, APolylineTheGraphRefusesAnswersTheKernelFailure) {
   ComPtr<IPolycurve3> polyline = Make({{0, 0, NAN, 0, 10, 0}});
   ComPtr<IPolycurve3> cutter = Make({{4, -5, 4, 5}});
@@ -199,6 +200,27 @@ TEST_F(CutClient, APolylineTheGraphRefusesAnswersTheKernelFailure) {
   EXPECT_FALSE(left);
   EXPECT_FALSE(right);
   EXPECT_EQ(Bytes(polyline.Get()), before);
+}
+
+// A sliver ring thinner than the tolerance on the square's lower edge: the graph refuses the
+// polygon (its own label on both sides of an edge); the retry on copies integrated by the
+// topology engine merges the sliver's base, drops the ring and cuts the square in halves. The
+// caller's polygon keeps its sliver.
+TEST_F(CutClient, APolygonTheGraphRefusesIsCutOnIntegratedCopies) {
+  const double e = 4e-6;  // below the default grid's XY tolerance
+  ComPtr<IPolycurve3> polygon =
+      Make({{0, 0, 0, 10, 10, 10, 10, 0, 0, 0}, {5, 0, 5, 5, 5 + e, 0, 5, 0}}, false, true);
+  ComPtr<IPolycurve3> line = Make({{5, -5, 5, 15}});
+  KnownSimple(polygon.Get());
+  KnownSimple(line.Get());
+  const std::vector<BYTE> before = Bytes(polygon.Get());
+  ComPtr<ITopologicalOperator> topology;
+  ASSERT_EQ(polygon->QueryInterface(IID_ITopologicalOperator, topology.VoidAddress()), S_OK);
+  ComPtr<IGeometry> left, right;
+  ASSERT_EQ(topology->Cut(line.Get(), left.Address(), right.Address()), S_OK);
+  EXPECT_NEAR(Measure(left.Get()), 50, 1e-9);
+  EXPECT_NEAR(Measure(right.Get()), 50, 1e-9);
+  EXPECT_EQ(Bytes(polygon.Get()), before);
 }
 
 TEST_F(CutClient, APolygonCutInDifferentSpatialReferencesAnswersTheEnvelopeUnion) {
