@@ -127,7 +127,7 @@ bool GeosCut(const Operands& o, std::vector<double>* areas) {
 }
 
 HRESULT VexaCut(const Operands& o, IGeometryCollection** pieces) {
-  ComPtr<ITopologicalOperator4> topology = bench::As<ITopologicalOperator5>(o.ours);
+  ComPtr<ITopologicalOperator4> topology = bench::As<ITopologicalOperator4>(o.ours);
   ComPtr<IPolyline> cutter = bench::As<IPolyline>(o.line);
   if (!topology || !cutter) return E_NOINTERFACE;
   return topology->Cut2(cutter.Get(), pieces);

@@ -20,14 +20,47 @@ GEOSGeometry* Line(GEOSContextHandle_t h, const std::vector<double>& xy) {
   return seq ? GEOSGeom_createLineString_r(h, seq) : nullptr;
 }
 
-// The faces of the noded lines that lie inside the polygon; false when GEOS fails. Without a
-// grid size the noding is floating.
-bool InsideFaces(GEOSContextHandle_t h, const GEOSGeometry* lines, const GEOSPreparedGeometry* polygon, double gridSize,
+// The faces of the lines that lie inside the polygon; false when GEOS fails. With a grid size
+// the lines are noded on the grid first (snap-rounded), else they come noded.
+// Whether the polygon's rings hold a point: inside an odd number of them, on none. A face's
+// interior point never lies on a ring, so one plain pass over the rings decides; for many faces
+// the prepared polygon's index pays.
+class Containment {
+ public:
+  Containment(GEOSContextHandle_t h, const GEOSGeometry* polygon, const GridShape& rings)
+      : m_h(h), m_polygon(polygon), m_rings(rings), m_prepared(nullptr, PreparedDeleter{h}) {}
+  // 1 inside, 0 not, 2 GEOS failed.
+  char Contains(const GEOSGeometry* point) {
+    if (++m_plain > c_PlainTests) {
+      if (!m_prepared) m_prepared.reset(GEOSPrepare_r(m_h, m_polygon));
+      return m_prepared ? GEOSPreparedContains_r(m_h, m_prepared.get(), point) : 2;
+    }
+    double x = 0, y = 0;
+    if (!GEOSGeomGetX_r(m_h, point, &x) || !GEOSGeomGetY_r(m_h, point, &y)) return 2;
+    bool in = false;
+    for (const auto& ring : m_rings.parts) {
+      const int at = PointInRing(x, y, ring);
+      if (at == 0) return 0;
+      if (at > 0) in = !in;
+    }
+    return in ? 1 : 0;
+  }
+
+ private:
+  static constexpr int c_PlainTests = 8;
+  GEOSContextHandle_t m_h;
+  const GEOSGeometry* m_polygon;
+  const GridShape& m_rings;
+  Prepared m_prepared;
+  int m_plain = 0;
+};
+
+bool InsideFaces(GEOSContextHandle_t h, const GEOSGeometry* lines, Containment& polygon, double gridSize,
                  std::vector<Geom>& faces) {
   faces.clear();
-  Geom noded(gridSize > 0 ? GEOSUnaryUnionPrec_r(h, lines, gridSize) : GEOSUnaryUnion_r(h, lines), GeomDeleter{h});
-  if (!noded) return false;
-  const GEOSGeometry* all[] = {noded.get()};
+  Geom noded(gridSize > 0 ? GEOSUnaryUnionPrec_r(h, lines, gridSize) : nullptr, GeomDeleter{h});
+  if (gridSize > 0 && !noded) return false;
+  const GEOSGeometry* all[] = {noded ? noded.get() : lines};
   Geom made(GEOSPolygonize_r(h, all, 1), GeomDeleter{h});
   if (!made) return false;
   const int n = GEOSGetNumGeometries_r(h, made.get());
@@ -36,7 +69,7 @@ bool InsideFaces(GEOSContextHandle_t h, const GEOSGeometry* lines, const GEOSPre
     if (!face || GEOSGeomTypeId_r(h, face) != GEOS_POLYGON || GEOSisEmpty_r(h, face) == 1) continue;
     Geom inner(GEOSPointOnSurface_r(h, face), GeomDeleter{h});
     if (!inner) return false;
-    const char inside = GEOSPreparedContains_r(h, polygon, inner.get());
+    const char inside = polygon.Contains(inner.get());
     if (inside == 2) return false;
     if (inside != 1) continue;
     GEOSGeometry* copy = GEOSGeom_clone_r(h, face);
@@ -64,31 +97,85 @@ QN_Status QN_Areas_Split_With_Lines(void* context, const QN_Grid& grid, const QN
       pieces->clear();
       return QN_Success;
     }
+    // The polygon as its rings say (the caller holds it simple; a failure is retried on its
+    // simplified values).
     Geom polygon(Areas(h, rings), GeomDeleter{h});
     if (!polygon) return QN_TopologyFailure;
-    if (GEOSisValid_r(h, polygon.get()) != 1) polygon.reset(ValidAreas(h, g, rings));
-    if (!polygon) return QN_TopologyFailure;
-    Prepared inside(GEOSPrepare_r(h, polygon.get()), PreparedDeleter{h});
-    if (!inside) return QN_TopologyFailure;
 
     // The rings and the lines that reach the polygon's box: lines beyond it cannot cut it.
     Box box = Box::None();
     for (const auto& xy : rings.parts) box.Add(xy);
-    std::vector<GEOSGeometry*> members;
-    for (const auto& xy : rings.parts) members.push_back(Line(h, xy));
+    std::vector<const std::vector<double>*> cutters;
+    std::vector<Box> segments;  // the cutters' segments' boxes
     for (const auto& xy : inputs[1].placed.parts) {
       Box b = Box::None();
       b.Add(xy);
-      if (b.Meets(box)) members.push_back(Line(h, xy));
+      if (!b.Meets(box)) continue;
+      cutters.push_back(&xy);
+      for (size_t k = 0; k + 3 < xy.size(); k += 2)
+        segments.push_back({std::min(xy[k], xy[k + 2]), std::min(xy[k + 1], xy[k + 3]), std::max(xy[k], xy[k + 2]),
+                            std::max(xy[k + 1], xy[k + 3])});
     }
-    Geom all(Collection(h, GEOS_MULTILINESTRING, members), GeomDeleter{h});
-    if (!all) return QN_TopologyFailure;
+    // The rings are noded already (the polygon is simple): only their edges whose boxes meet a
+    // cutter's segment are noded with the cutters, the runs of the others join the noded lines
+    // as they are, meeting them at shared input vertices.
+    PackedTree tree;
+    tree.Build(segments);
+    std::vector<GEOSGeometry*> apart, near, every;
+    auto run = [&](const std::vector<double>& xy, size_t from, size_t to, std::vector<GEOSGeometry*>& into) {
+      into.push_back(Line(h, std::vector<double>(xy.begin() + static_cast<std::ptrdiff_t>(2 * from),
+                                                 xy.begin() + static_cast<std::ptrdiff_t>(2 * to + 2))));
+    };
+    for (const auto& xy : rings.parts) {
+      every.push_back(Line(h, xy));
+      const size_t n = xy.size() / 2;
+      size_t start = 0;
+      for (size_t k = 0; k + 1 < n; ++k) {
+        const Box edge{std::min(xy[2 * k], xy[2 * k + 2]), std::min(xy[2 * k + 1], xy[2 * k + 3]),
+                       std::max(xy[2 * k], xy[2 * k + 2]), std::max(xy[2 * k + 1], xy[2 * k + 3])};
+        bool met = false;
+        tree.Query(edge, [&](int32_t) { met = true; });
+        if (!met) continue;
+        if (k > start) run(xy, start, k, apart);
+        run(xy, k, k + 1, near);
+        start = k + 1;
+      }
+      if (n - 1 > start) run(xy, start, n - 1, apart);
+    }
+    for (const std::vector<double>* xy : cutters) {
+      near.push_back(Line(h, *xy));
+      every.push_back(Line(h, *xy));
+    }
+    Geom all(Collection(h, GEOS_MULTILINESTRING, every), GeomDeleter{h});
+    Geom nearLines(Collection(h, GEOS_MULTILINESTRING, near), GeomDeleter{h});
+    if (!all || !nearLines) {
+      for (GEOSGeometry* line : apart)
+        if (line) GEOSGeom_destroy_r(h, line);
+      return QN_TopologyFailure;
+    }
+    Geom nodedNear(GEOSUnaryUnion_r(h, nearLines.get()), GeomDeleter{h});
+    if (!nodedNear) {
+      for (GEOSGeometry* line : apart)
+        if (line) GEOSGeom_destroy_r(h, line);
+      return QN_TopologyFailure;
+    }
+    // The noded lines: the near ones' noding and the runs apart, one collection.
+    {
+      const int count = GEOSGetNumGeometries_r(h, nodedNear.get());
+      for (int i = 0; i < count; ++i) {
+        const GEOSGeometry* piece = GEOSGetGeometryN_r(h, nodedNear.get(), i);
+        if (piece && GEOSGeomTypeId_r(h, piece) == GEOS_LINESTRING) apart.push_back(GEOSGeom_clone_r(h, piece));
+      }
+    }
+    Geom noded(Collection(h, GEOS_MULTILINESTRING, apart), GeomDeleter{h});
+    if (!noded) return QN_TopologyFailure;
 
     // Floating noding, each face rounded onto the grid when that keeps it valid (the inputs
     // lie on the grid, so it nearly always does); else the noding snap-rounded on the grid.
     std::vector<Geom> faces;
     const double size = g.GridSize();
-    if (!InsideFaces(h, all.get(), inside.get(), 0, faces)) return QN_TopologyFailure;
+    Containment inside(h, polygon.get(), rings);
+    if (!InsideFaces(h, noded.get(), inside, 0, faces)) return QN_TopologyFailure;
     if (size > 0) {
       bool rounded = true;
       for (Geom& face : faces) {
@@ -99,7 +186,7 @@ QN_Status QN_Areas_Split_With_Lines(void* context, const QN_Grid& grid, const QN
         }
         face.reset(on);
       }
-      if (!rounded && !InsideFaces(h, all.get(), inside.get(), size, faces)) return QN_TopologyFailure;
+      if (!rounded && !InsideFaces(h, all.get(), inside, size, faces)) return QN_TopologyFailure;
     }
 
     std::vector<QN_PathsResult> made(faces.size());

@@ -82,7 +82,8 @@ Box BoxOf(const std::vector<double>& xy) {
   return b;
 }
 
-// 1 inside, 0 on the boundary, -1 outside (the ring closed).
+}  // namespace
+
 int PointInRing(double x, double y, const std::vector<double>& ring) {
   bool in = false;
   const size_t n = ring.size() / 2;
@@ -98,6 +99,8 @@ int PointInRing(double x, double y, const std::vector<double>& ring) {
   }
   return in ? 1 : -1;
 }
+
+namespace {
 
 // Whether ring `inner` lies inside `outer`: its first vertex off outer's boundary decides.
 bool RingInside(const std::vector<double>& inner, const std::vector<double>& outer) {
@@ -327,11 +330,6 @@ void Sources::BuildEdges() {
       }
     }
   }
-  m_index.Build(m_edges.size(), m_extent, [&](size_t e) {
-    const Edge& edge = m_edges[e];
-    const double* xy = m_inputs[static_cast<size_t>(edge.input)].placed.parts[static_cast<size_t>(edge.part)].data() + 2 * edge.k;
-    return Box{std::min(xy[0], xy[2]), std::min(xy[1], xy[3]), std::max(xy[0], xy[2]), std::max(xy[1], xy[3])};
-  });
   // Snap-rounding moves a crossing by up to half a cell's diagonal; without a grid, GEOS's
   // crossings are exact to a few ulps of the coordinates.
   const double size = std::max({std::fabs(m_extent.x0), std::fabs(m_extent.x1), std::fabs(m_extent.y0), std::fabs(m_extent.y1), 1.0});
@@ -367,12 +365,25 @@ bool Sources::OnEdge(double gx, double gy, int32_t only, QN_Source& source, doub
     }
     if (better(any)) any = {d, t, e};
   };
-  double r = m_reach;
-  const double span = std::max(m_extent.x1 - m_extent.x0, m_extent.y1 - m_extent.y0) + std::hypot(gx - m_extent.x0, gy - m_extent.y0);
-  for (;;) {
-    m_index.Query({gx - r, gy - r, gx + r, gy + r}, consider);
-    if (near.edge >= 0 || (any.edge >= 0 && any.d <= r * r) || r > 2 * span) break;
-    r *= 4;
+  if (!m_indexed && ++m_scans > c_ScansBeforeIndex) {
+    m_indexed = true;
+    m_index.Build(m_edges.size(), m_extent, [&](size_t e) {
+      const Edge& edge = m_edges[e];
+      const double* xy = m_inputs[static_cast<size_t>(edge.input)].placed.parts[static_cast<size_t>(edge.part)].data() + 2 * edge.k;
+      return Box{std::min(xy[0], xy[2]), std::min(xy[1], xy[3]), std::max(xy[0], xy[2]), std::max(xy[1], xy[3])};
+    });
+  }
+  if (!m_indexed) {
+    // Every edge once: the choice does not depend on the order edges are considered in.
+    for (size_t e = 0; e < m_edges.size(); ++e) consider(static_cast<int32_t>(e));
+  } else {
+    double r = m_reach;
+    const double span = std::max(m_extent.x1 - m_extent.x0, m_extent.y1 - m_extent.y0) + std::hypot(gx - m_extent.x0, gy - m_extent.y0);
+    for (;;) {
+      m_index.Query({gx - r, gy - r, gx + r, gy + r}, consider);
+      if (near.edge >= 0 || (any.edge >= 0 && any.d <= r * r) || r > 2 * span) break;
+      r *= 4;
+    }
   }
   const Best& b = near.edge >= 0 ? near : any;
   if (b.edge < 0) return false;

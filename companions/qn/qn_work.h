@@ -100,6 +100,8 @@ GEOSGeometry* Areas(GEOSContextHandle_t h, const GridShape& shape);
 // The odd-parity interior of all the rings, valid and on the grid.
 GEOSGeometry* ValidAreas(GEOSContextHandle_t h, const Grid& grid, const GridShape& shape);
 double SignedArea(const std::vector<double>& xy);
+// 1 inside, 0 on the boundary, -1 outside the ring (closed).
+int PointInRing(double x, double y, const std::vector<double>& ring);
 // A floating answer (taken over) onto the grid: rounded vertex by vertex when that leaves it valid
 // (nearly always: the inputs are on the grid already), else null, and the caller snap-rounds.
 GEOSGeometry* RoundedIfValid(GEOSContextHandle_t h, GEOSGeometry* floating, double gridSize);
@@ -285,6 +287,11 @@ class Sources {
     int32_t input, part, k;  // grid points k and k + 1 of the part
   };
   void BuildEdges();
+  // The first few queries scan the edges: an index pays only for many (a cut's crossings are
+  // few, an overlay's may be many).
+  static constexpr int c_ScansBeforeIndex = 2;
+  int m_scans = 0;
+  bool m_indexed = false;
   const Grid& m_grid;
   const std::vector<RunInput>& m_inputs;
   std::vector<Slot> m_tags;

@@ -157,6 +157,10 @@ HRESULT g_EngineIntegrate(UnknownErrorBase* self, LONG count1, IGeometry* const*
                               run.xyTolerance, &results, &changed);
   if (status.code != 0) return StatusFailure(self, status, iid);
   if (results.size() != n || changed.size() != n) return Malformed(self, iid);
+  // A geometry whose curves were cut before the run changed too, even where the engine moved
+  // nothing: its copy holds the cuts.
+  for (size_t i = 0; i < n; ++i)
+    if (copies.items[i] != all[i]) changed[i] = 1;
 
   return vxGuardStatic(L"kova.TopologyEngine", iid, [&]() -> HRESULT {
     // Without keepCurves every curve comes back as its chords.
