@@ -20,8 +20,7 @@ GEOSGeometry* Line(GEOSContextHandle_t h, const std::vector<double>& xy) {
   return seq ? GEOSGeom_createLineString_r(h, seq) : nullptr;
 }
 
-// The faces of the lines that lie inside the polygon; false when GEOS fails. With a grid size
-// the lines are noded on the grid first (snap-rounded), else they come noded.
+// The faces of the noded lines that lie inside the polygon; false when GEOS fails.
 // Whether the polygon's rings hold a point: inside an odd number of them, on none. A face's
 // interior point never lies on a ring, so one plain pass over the rings decides; for many faces
 // the prepared polygon's index pays.
@@ -55,12 +54,9 @@ class Containment {
   int m_plain = 0;
 };
 
-bool InsideFaces(GEOSContextHandle_t h, const GEOSGeometry* lines, Containment& polygon, double gridSize,
-                 std::vector<Geom>& faces) {
+bool InsideFaces(GEOSContextHandle_t h, const GEOSGeometry* lines, Containment& polygon, std::vector<Geom>& faces) {
   faces.clear();
-  Geom noded(gridSize > 0 ? GEOSUnaryUnionPrec_r(h, lines, gridSize) : nullptr, GeomDeleter{h});
-  if (gridSize > 0 && !noded) return false;
-  const GEOSGeometry* all[] = {noded ? noded.get() : lines};
+  const GEOSGeometry* all[] = {lines};
   Geom made(GEOSPolygonize_r(h, all, 1), GeomDeleter{h});
   if (!made) return false;
   const int n = GEOSGetNumGeometries_r(h, made.get());
@@ -105,6 +101,10 @@ QN_Status QN_Areas_Split_With_Lines(void* context, const QN_Grid& grid, const QN
     // The rings and the lines that reach the polygon's box: lines beyond it cannot cut it.
     Box box = Box::None();
     for (const auto& xy : rings.parts) box.Add(xy);
+    // Snap-rounding the near lines moves them by less than a cell: edges two cells from every
+    // cutter segment's box cannot be met by them.
+    const double size = g.GridSize();
+    const double reach = 2 * size;
     std::vector<const std::vector<double>*> cutters;
     std::vector<Box> segments;  // the cutters' segments' boxes
     for (const auto& xy : inputs[1].placed.parts) {
@@ -113,21 +113,20 @@ QN_Status QN_Areas_Split_With_Lines(void* context, const QN_Grid& grid, const QN
       if (!b.Meets(box)) continue;
       cutters.push_back(&xy);
       for (size_t k = 0; k + 3 < xy.size(); k += 2)
-        segments.push_back({std::min(xy[k], xy[k + 2]), std::min(xy[k + 1], xy[k + 3]), std::max(xy[k], xy[k + 2]),
-                            std::max(xy[k + 1], xy[k + 3])});
+        segments.push_back({std::min(xy[k], xy[k + 2]) - reach, std::min(xy[k + 1], xy[k + 3]) - reach,
+                            std::max(xy[k], xy[k + 2]) + reach, std::max(xy[k + 1], xy[k + 3]) + reach});
     }
     // The rings are noded already (the polygon is simple): only their edges whose boxes meet a
     // cutter's segment are noded with the cutters, the runs of the others join the noded lines
     // as they are, meeting them at shared input vertices.
     PackedTree tree;
     tree.Build(segments);
-    std::vector<GEOSGeometry*> apart, near, every;
+    std::vector<GEOSGeometry*> apart, near;
     auto run = [&](const std::vector<double>& xy, size_t from, size_t to, std::vector<GEOSGeometry*>& into) {
       into.push_back(Line(h, std::vector<double>(xy.begin() + static_cast<std::ptrdiff_t>(2 * from),
                                                  xy.begin() + static_cast<std::ptrdiff_t>(2 * to + 2))));
     };
     for (const auto& xy : rings.parts) {
-      every.push_back(Line(h, xy));
       const size_t n = xy.size() / 2;
       size_t start = 0;
       for (size_t k = 0; k + 1 < n; ++k) {
@@ -142,18 +141,17 @@ QN_Status QN_Areas_Split_With_Lines(void* context, const QN_Grid& grid, const QN
       }
       if (n - 1 > start) run(xy, start, n - 1, apart);
     }
-    for (const std::vector<double>* xy : cutters) {
-      near.push_back(Line(h, *xy));
-      every.push_back(Line(h, *xy));
-    }
-    Geom all(Collection(h, GEOS_MULTILINESTRING, every), GeomDeleter{h});
+    for (const std::vector<double>* xy : cutters) near.push_back(Line(h, *xy));
     Geom nearLines(Collection(h, GEOS_MULTILINESTRING, near), GeomDeleter{h});
-    if (!all || !nearLines) {
+    if (!nearLines) {
       for (GEOSGeometry* line : apart)
         if (line) GEOSGeom_destroy_r(h, line);
       return QN_TopologyFailure;
     }
-    Geom nodedNear(GEOSUnaryUnion_r(h, nearLines.get()), GeomDeleter{h});
+    // On a grid the near lines are snap-rounded: every vertex of the faces lies on it, the
+    // runs apart being input vertices.
+    Geom nodedNear(size > 0 ? GEOSUnaryUnionPrec_r(h, nearLines.get(), size) : GEOSUnaryUnion_r(h, nearLines.get()),
+                   GeomDeleter{h});
     if (!nodedNear) {
       for (GEOSGeometry* line : apart)
         if (line) GEOSGeom_destroy_r(h, line);
@@ -170,24 +168,9 @@ QN_Status QN_Areas_Split_With_Lines(void* context, const QN_Grid& grid, const QN
     Geom noded(Collection(h, GEOS_MULTILINESTRING, apart), GeomDeleter{h});
     if (!noded) return QN_TopologyFailure;
 
-    // Floating noding, each face rounded onto the grid when that keeps it valid (the inputs
-    // lie on the grid, so it nearly always does); else the noding snap-rounded on the grid.
     std::vector<Geom> faces;
-    const double size = g.GridSize();
     Containment inside(h, polygon.get(), rings);
-    if (!InsideFaces(h, noded.get(), inside, 0, faces)) return QN_TopologyFailure;
-    if (size > 0) {
-      bool rounded = true;
-      for (Geom& face : faces) {
-        GEOSGeometry* on = RoundedIfValid(h, face.release(), size);
-        if (!on) {
-          rounded = false;
-          break;
-        }
-        face.reset(on);
-      }
-      if (!rounded && !InsideFaces(h, all.get(), inside, size, faces)) return QN_TopologyFailure;
-    }
+    if (!InsideFaces(h, noded.get(), inside, faces)) return QN_TopologyFailure;
 
     std::vector<QN_PathsResult> made(faces.size());
     Sources sources(g, inputs);

@@ -8,9 +8,10 @@
 
 #include "qn/qn_shape.h"
 
-// The areas of one polygon (QN_SHAPE_AREA) split along the paths of lines: the polygon's rings
-// and the paths whose boxes meet the polygon's are noded together (unary union), the faces of
-// the noded lines formed, and every face whose interior point the polygon contains is a piece.
+// The areas of one polygon (QN_SHAPE_AREA) split along the paths of lines: the paths whose
+// boxes meet the polygon's are noded (unary union) with the ring edges near them (the rings of
+// a simple polygon are noded already), the faces of the noded lines formed, and every face
+// whose interior point the polygon contains is a piece.
 // One result per piece (exterior clockwise, its holes counter-clockwise); sources name input 0
 // (the polygon) or 1 (the lines). Lines that do not cross the polygon leave it one piece; an
 // empty polygon gives none. Statuses as the shape operations answer them.
