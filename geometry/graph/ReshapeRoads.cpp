@@ -7,6 +7,7 @@
 #include <new>
 #include <utility>
 
+#include "geometry/core/EngineRoads.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/GeometryInterfaces.h"
 #include "geometry/core/ToleranceScope.h"
@@ -32,15 +33,6 @@ namespace KOVA {
 namespace {
 
 constexpr unsigned short c_msgPlanarizeFailed = 226;
-
-// The path a ring is divided by. A ring with Z or M wants the path cut where it crosses the
-// ring, the ring's values there and the path's other values computed from them; the crossings
-// are the topology engine's intersection, which is not built yet, and without it the path is
-// used as it is. This is the one place that preparation slots in.
-ComPtr<IPath> PreparedDivider(IRing* /*ring*/, IPath* path, LONG /*awareness*/) {
-  ComPtr<IPath> same(path);
-  return same;
-}
 
 // The target loaded first (the ring as an area), then the path, and both planarized, on a graph
 // sized for both and holding the tolerance in force.
@@ -86,6 +78,76 @@ ComPtr<IGeometry> NewGeometry(ISpatialReference* sr, LONG awareness) {
   if (awareness && SUCCEEDED(aware.QueryFrom(made.Get()))) aware->put_AttributeAwareness(awareness);
   if (sr) made->putref_SpatialReference(sr);
   return made;
+}
+
+// The path a ring with Z or M is divided by: a copy of the path with vertices where it crosses
+// the ring, which take the ring's values there, its other values computed from them (the
+// crossings are the topology engine's: the overlay's points of the ring as a polygon with the
+// path as a polyline). The path itself when it does not come near the ring, or when anything
+// cannot be computed (no engine road, a failed run): the ring and the path never change.
+ComPtr<IPath> PreparedDivider(IRing* ring, IPath* path, LONG awareness) {
+  ComPtr<IPath> same(path);
+  ITopologyEngineOperations* roads = g_EngineOperations();
+  ComPtr<IGeometry> ringGeometry, pathGeometry;
+  if (!roads || FAILED(ringGeometry.QueryFrom(ring)) || FAILED(pathGeometry.QueryFrom(path))) return same;
+  WKSEnvelope around{};
+  if (FAILED(g_CutExtent(ringGeometry.Get(), ringGeometry.Get(), around))) return same;
+  WKSEnvelope reach{};
+  if (FAILED(g_CutExtent(pathGeometry.Get(), pathGeometry.Get(), reach))) return same;
+  const double tolerance = GetGlobals()->xyTolerance;
+  WKS::Expand(reach, tolerance, tolerance);
+  if (WKS::IsEmpty(around) || WKS::IsEmpty(reach) || !WKS::Intersects(around, reach)) return same;
+  // Copies of both: a counter-clockwise ring's copy turned, so that it bounds a polygon.
+  ComPtr<IClone> ringSource, pathSource, ringClone, pathClone;
+  ComPtr<IGeometry> ringCopy, pathCopy;
+  if (FAILED(ringSource.QueryFrom(ring)) || FAILED(ringSource->Clone(ringClone.Address())) ||
+      FAILED(pathSource.QueryFrom(path)) || FAILED(pathSource->Clone(pathClone.Address())) ||
+      FAILED(ringCopy.QueryFrom(ringClone.Get())) || FAILED(pathCopy.QueryFrom(pathClone.Get())))
+    return same;
+  ComPtr<IArea> area;
+  ComPtr<ICurve> curve;
+  double signedArea = 0;
+  if (SUCCEEDED(area.QueryFrom(ringCopy.Get())) && SUCCEEDED(area->get_Area(&signedArea)) && signedArea < 0 &&
+      (FAILED(curve.QueryFrom(ringCopy.Get())) || FAILED(curve->ReverseOrientation())))
+    return same;
+  ComPtr<ISpatialReference> sr;
+  ringGeometry->get_SpatialReference(sr.Address());
+  ComPtr<IGeometry> polygon = NewGeometry<Polygon, IGeometry5>(sr.Get(), awareness);
+  ComPtr<IGeometry> polyline = NewGeometry<Polyline, IGeometry5>(sr.Get(), awareness);
+  ComPtr<IGeometryCollection> polygonParts, polylineParts;
+  ComPtr<ITopologicalOperator2> polygonTopology, polylineTopology;
+  if (FAILED(polygonParts.QueryFrom(polygon.Get())) || FAILED(polylineParts.QueryFrom(polyline.Get())) ||
+      FAILED(polygonParts->AddGeometry(ringCopy.Get(), nullptr, nullptr)) ||
+      FAILED(polylineParts->AddGeometry(pathCopy.Get(), nullptr, nullptr)) ||
+      FAILED(polygonTopology.QueryFrom(polygon.Get())) || FAILED(polylineTopology.QueryFrom(polyline.Get())))
+    return same;
+  polygonTopology->put_IsKnownSimple(VARIANT_TRUE);
+  polylineTopology->put_IsKnownSimple(VARIANT_TRUE);
+  // The crossings, with the ring's values there (the overlay's points carry its first input's).
+  ComPtr<IGeometry> crossings;
+  if (FAILED(roads->Overlay(17, polygon.Get(), polyline.Get(), static_cast<kovaGeometryDimension>(1), IID_IRing2,
+                            crossings.Address())))
+    return same;
+  ComPtr<IPointCollection> points;
+  ComPtr<IEnumVertex> vertices;
+  if (FAILED(points.QueryFrom(crossings.Get())) || FAILED(points->get_EnumVertices(vertices.Address()))) return same;
+  const LONG values = awareness & (PolyCore::c_AwareZ | PolyCore::c_AwareM);
+  ComPtr<IAttributeAwareness> aware;
+  ComPtr<IPolycurve2> split;
+  if (FAILED(aware.QueryFrom(polyline.Get())) || FAILED(aware->DropAttribute(values)) ||
+      FAILED(split.QueryFrom(polyline.Get())) ||
+      FAILED(split->SplitAtPoints(vertices.Get(), VARIANT_FALSE, VARIANT_FALSE, -1.0, nullptr)))
+    return same;
+  ComPtr<IMSegmentation> ms;
+  ComPtr<IZ> zs;
+  if ((values & PolyCore::c_AwareM) && (FAILED(ms.QueryFrom(polyline.Get())) || FAILED(ms->CalculateNonSimpleMs())))
+    return same;
+  if ((values & PolyCore::c_AwareZ) && (FAILED(zs.QueryFrom(polyline.Get())) || FAILED(zs->CalculateNonSimpleZs())))
+    return same;
+  ComPtr<IGeometry> part;
+  ComPtr<IPath> prepared;
+  if (FAILED(polylineParts->get_Geometry(0, part.Address())) || FAILED(prepared.QueryFrom(part.Get()))) return same;
+  return prepared;
 }
 
 // The ring's segments replaced by the store in one step: the library's own ring takes it whole;

@@ -273,6 +273,39 @@ TEST_F(ReshapeClient, ARingCrossedTwiceDividesIntoTwoPolygonsOfItsReferenceAndAw
   EXPECT_TRUE(SameValues(RingValues(ring.Get(), kovaAttrZ), zs));
 }
 
+// A Z-aware ring divided by a path without Zs: the path is first cut where it crosses the ring
+// (the topology engine's crossings), so both polygons carry the ring's own Z there, interpolated
+// along the ring's edges: 2.4 at (4, 10) on the edge from Z 2 to Z 3, 2.2 at (4, 0) on the edge
+// from Z 4 to Z 1.
+TEST_F(ReshapeClient, ARingWithZsDividedTakesItsOwnZsAtTheCrossings) {
+  ComPtr<IRing2> ring = Ring(Square(), kovaAttrZ);
+  ComPtr<IGeometry> first, second;
+  ASSERT_EQ(ring->ReshapeEx(Path({{4, -5}, {4, 15}}).Get(), first.Address(), second.Address()), S_OK);
+  ASSERT_TRUE(first && second);
+  for (IGeometry* g : {first.Get(), second.Get()}) {
+    const auto vertices = Vertices(g);
+    std::vector<double> zs;
+    ComPtr<IGeometryCollection> parts = As<IGeometryCollection>(g);
+    ComPtr<IGeometry> part;
+    ASSERT_EQ(parts->get_Geometry(0, part.Address()), S_OK);
+    zs = RingValues(part.Get(), kovaAttrZ);
+    ASSERT_EQ(zs.size(), vertices[0].size());
+    int crossings = 0;
+    for (size_t i = 0; i < zs.size(); ++i) {
+      const WKSPoint& p = vertices[0][i];
+      if (std::fabs(p.X - 4) > 1e-9) continue;
+      if (std::fabs(p.Y - 10) <= 1e-9) {
+        EXPECT_NEAR(zs[i], 2.4, 1e-9);
+        ++crossings;
+      } else if (std::fabs(p.Y) <= 1e-9) {
+        EXPECT_NEAR(zs[i], 2.2, 1e-9);
+        ++crossings;
+      }
+    }
+    EXPECT_GE(crossings, 2);
+  }
+}
+
 TEST_F(ReshapeClient, ACircleIsDividedAndReshapedAlongItsArcs) {
   const auto circle = [&] {
     ComPtr<ISegmentCollection> made = New<ISegmentCollection>(CLSID_Ring);
