@@ -1,5 +1,5 @@
-// An area split along lines: the polygon's rings noded with the lines that reach its box, the
-// faces of the noded lines, and the faces inside the polygon as the pieces.
+// An area split along lines: the lines that reach the polygon's box noded with the ring edges
+// near them, the faces of the noded lines, and the faces inside the polygon as the pieces.
 #include "qn/qn_graph.h"
 #include "qn/qn_work.h"
 

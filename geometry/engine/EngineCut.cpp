@@ -16,15 +16,15 @@ namespace KOVA {
 
 namespace {
 
-constexpr unsigned short c_msgEngineAnswer = 0;
+constexpr unsigned short c_msgGeneric = 0;
 
 bool IsTopologyFailure(const QN_Status& s) {
   return s.category == QN_TopologyFailure.category && s.code == QN_TopologyFailure.code;
 }
 
-// The result of the run: made when the engine answered one result per input.
+// An engine answer that does not hold one result per input.
 HRESULT Malformed(UnknownErrorBase* self, REFIID iid) {
-  return EngineRun::Recorded(self, E_UNEXPECTED, c_msgEngineAnswer, iid);
+  return EngineRun::Recorded(self, E_UNEXPECTED, c_msgGeneric, iid);
 }
 
 }  // namespace
@@ -72,8 +72,8 @@ HRESULT g_EngineCutPolygon(UnknownErrorBase* self, IGeometry* polygon, IGeometry
       double area;
       ComPtr<IGeometry> geometry;
     };
-    std::vector<Piece> made2;
-    made2.reserve(made.size());
+    std::vector<Piece> kept;
+    kept.reserve(made.size());
     for (QN_PathsResult& result : made) {
       Complete(form, result);
       std::vector<BYTE> buffer;
@@ -91,10 +91,10 @@ HRESULT g_EngineCutPolygon(UnknownErrorBase* self, IGeometry* polygon, IGeometry
       MarkSimple(piece.geometry.Get());
       ComPtr<IArea> area;
       if (SUCCEEDED(area.QueryFrom(piece.geometry.Get())) && FAILED(area->get_Area(&piece.area))) piece.area = std::nan("");
-      made2.push_back(std::move(piece));
+      kept.push_back(std::move(piece));
     }
     // Ascending by area, as the bag's own sort orders (pieces without an area last, as they came).
-    std::stable_sort(made2.begin(), made2.end(), [](const Piece& a, const Piece& b) {
+    std::stable_sort(kept.begin(), kept.end(), [](const Piece& a, const Piece& b) {
       if (std::isnan(a.area)) return false;
       return std::isnan(b.area) || a.area < b.area;
     });
@@ -103,8 +103,8 @@ HRESULT g_EngineCutPolygon(UnknownErrorBase* self, IGeometry* polygon, IGeometry
     ComPtr<IGeometry> bagGeometry;
     if (SUCCEEDED(step)) step = bagGeometry.QueryFrom(bag.Get());
     if (SUCCEEDED(step)) step = bagGeometry->putref_SpatialReference(sr.Get());
-    for (size_t i = 0; SUCCEEDED(step) && i < made2.size(); ++i)
-      step = bag->AddGeometry(made2[i].geometry.Get(), nullptr, nullptr);
+    for (size_t i = 0; SUCCEEDED(step) && i < kept.size(); ++i)
+      step = bag->AddGeometry(kept[i].geometry.Get(), nullptr, nullptr);
     if (FAILED(step)) return Recorded(self, step, 0, iid);
     *pieces = bag.Detach();
     return S_OK;
@@ -166,19 +166,28 @@ HRESULT g_EngineIntegrate(UnknownErrorBase* self, LONG count1, IGeometry* const*
     // Without keepCurves every curve comes back as its chords.
     if (!keepCurves)
       for (EngineInput& v : values) v.curves = EngineCurveMap{};
-    // Every new shape is made and proved on a fresh geometry before any caller's changes.
+    // Every new shape is written before any geometry changes.
     std::vector<std::vector<BYTE>> buffers(n);
     for (size_t i = 0; i < n; ++i) {
       if (!changed[i]) continue;
       const EngineOutputForm form = EngineOutputForm::Of(values[i]);
       Complete(form, results[i]);
-      {
-        ToleranceScope scope(all[i], true, 0, false);
-        buffers[i] = WriteEngineResult(form, order.data(), n, results[i]);
+      ToleranceScope scope(all[i], true, 0, false);
+      buffers[i] = WriteEngineResult(form, order.data(), n, results[i]);
+    }
+    // Each taken in once; should an import fail, those already taken in get their own shapes
+    // back, exported just before.
+    std::vector<std::vector<BYTE>> before(n);
+    for (size_t i = 0; i < n; ++i) {
+      if (!changed[i]) continue;
+      ComPtr<IKOVAShape2> shape;
+      LONG size = 0;
+      HRESULT step = shape.QueryFrom(all[i]);
+      if (SUCCEEDED(step)) step = shape->get_KOVAShapeSizeEx2(kovaShapeExportDefaults, &size);
+      if (SUCCEEDED(step) && size > 0) {
+        before[i].resize(static_cast<size_t>(size));
+        step = shape->ExportToKOVAShapeEx2(kovaShapeExportDefaults, &size, before[i].data());
       }
-      ComPtr<IGeometry> proof;
-      HRESULT step = proof.CreateInstance(values[i].polygon ? CLSID_Polygon : CLSID_Polyline);
-      if (SUCCEEDED(step)) step = ImportInto(proof.Get(), buffers[i]);
       if (FAILED(step)) return Recorded(self, step, 0, iid);
     }
     for (size_t i = 0; i < n; ++i) {
@@ -186,7 +195,15 @@ HRESULT g_EngineIntegrate(UnknownErrorBase* self, LONG count1, IGeometry* const*
       const LONG awareness = AwarenessOf(all[i]);
       const HRESULT step = ImportInto(all[i], buffers[i]);
       SetAwareness(all[i], awareness);
-      if (FAILED(step)) return Recorded(self, step, 0, iid);
+      if (FAILED(step)) {
+        for (size_t k = 0; k <= i; ++k)
+          if (changed[k] && !before[k].empty()) {
+            const LONG kept = AwarenessOf(all[k]);
+            ImportInto(all[k], before[k]);
+            SetAwareness(all[k], kept);
+          }
+        return Recorded(self, step, 0, iid);
+      }
     }
     return S_OK;
   });
