@@ -66,8 +66,9 @@ HRESULT GMLGeometry::ReadXML(IXMLReader* reader, IPropertySet* options, IXMLFlag
     m_rootDimension = StatedDimension(reader, 2);
     ComPtr<IGeometry> made;
     if (FAILED(hr = Read(reader, options, flags, sr.Get(), swap, made))) return hr;
+    // Not snapped: rounding to the default resolution of a system made from its code would move
+    // every coordinate off what the document says.
     if (FAILED(hr = made->putref_SpatialReference(sr.Get()))) return hr;
-    if (FAILED(hr = made->SnapToSpatialReference())) return hr;
     m_geometry = made.Detach();
     return S_OK;
   });

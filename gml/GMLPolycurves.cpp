@@ -1,6 +1,7 @@
 // The polyline and polygon elements: MultiCurve / MultiLineString and MultiSurface /
 // MultiPolygon written from one shape-buffer export of a clone, and read, with lone
 // LineString and Polygon elements, into one shape-buffer import.
+#include <algorithm>
 #include <cmath>
 
 #include "framework/NumericConstants.h"
@@ -40,14 +41,18 @@ HRESULT WritableClone(IGeometry* geometry, ComPtr<IGeometry>& out) {
   return topology->put_IsKnownSimple(VARIANT_TRUE);
 }
 
-// Simplifies a read geometry that is not simple and marks it known simple.
-HRESULT SimplifyRead(IGeometry* geometry) {
+// Simplifies a read geometry and marks it known simple: a polyline only when it is not simple,
+// a polygon always, since only the simplification gives its rings their roles and orientation
+// (the simplicity test does not look at orientation).
+HRESULT SimplifyRead(IGeometry* geometry, bool always) {
   ComPtr<ITopologicalOperator2> topology;
   if (FAILED(topology.QueryFrom(geometry))) return SetErrorInfoRes(c_msgRing);
-  VARIANT_BOOL simple = VARIANT_FALSE;
-  HRESULT hr = topology->get_IsSimple(&simple);
-  if (FAILED(hr)) return hr;
-  if (simple == VARIANT_TRUE) return S_OK;
+  HRESULT hr = S_OK;
+  if (!always) {
+    VARIANT_BOOL simple = VARIANT_FALSE;
+    if (FAILED(hr = topology->get_IsSimple(&simple))) return hr;
+    if (simple == VARIANT_TRUE) return S_OK;
+  }
   if (FAILED(hr = topology->Simplify())) return hr;
   return topology->put_IsKnownSimple(VARIANT_TRUE);
 }
@@ -94,7 +99,7 @@ bool SameBits(double a, double b) { return a == b || (std::isnan(a) && std::isna
 HRESULT FinishRead(IGeometry* geometry, uint32_t type, const Parts& parts, IPropertySet* options) {
   HRESULT hr = ImportParts(geometry, type, parts);
   if (FAILED(hr)) return hr;
-  if (FAILED(hr = SimplifyRead(geometry))) return hr;
+  if (FAILED(hr = SimplifyRead(geometry, type == kovaShapeGeneralPolygon))) return hr;
   LONG mode = 1;
   double z = 0.0;
   ZValueMode(options, &mode, &z);
@@ -255,6 +260,10 @@ HRESULT ReadBoundary(IXMLReader* reader, bool swap, int rootDimension, Parts& pa
   const size_t n = parts.PartSize(k);
   const WKSPoint* p = parts.points.xy.data() + parts.starts[k];
   if (n == 0 || !SameBits(p[0].X, p[n - 1].X) || !SameBits(p[0].Y, p[n - 1].Y)) return SetErrorInfoRes(c_msgRing);
+  // GML runs exterior rings counter-clockwise and the library clockwise: the writer reverses
+  // every ring, and so does the reader, which gives back the rings as they were written.
+  std::reverse(parts.points.xy.begin() + parts.starts[k], parts.points.xy.end());
+  if (!parts.points.z.empty()) std::reverse(parts.points.z.begin() + parts.starts[k], parts.points.z.end());
   Close(reader);
   Close(reader);
   return S_OK;

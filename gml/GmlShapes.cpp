@@ -73,7 +73,11 @@ HRESULT ImportParts(IGeometry* geometry, uint32_t basicType, const Parts& parts)
   if (box[0] > box[2]) box[0] = box[2] = std::nan("");
   if (box[1] > box[3]) box[1] = box[3] = std::nan("");
   if (zRange[0] > zRange[1]) zRange[0] = zRange[1] = std::nan("");
-  const uint32_t type = basicType | (withZ ? kovaShapeHasZs : 0u);
+  // The plain types: their number says whether Z follows the points.
+  uint32_t type = basicType;
+  if (basicType == kovaShapeGeneralPolyline) type = withZ ? kovaShapePolylineZ : kovaShapePolyline;
+  if (basicType == kovaShapeGeneralPolygon) type = withZ ? kovaShapePolygonZ : kovaShapePolygon;
+  if (multipoint) type = withZ ? kovaShapeMultipointZ : kovaShapeMultipoint;
   size_t at = 0;
   Put(bytes, at, &type, 4);
   Put(bytes, at, box, 32);

@@ -22,7 +22,9 @@
 
 namespace {
 
-using Pts = std::vector<std::pair<double, double>>;
+using Pts = std::vector<WKSPoint>;
+
+std::string Narrow(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 const std::wstring kNs = L" xmlns:gml=\"http://www.opengis.net/gml\"";
 
@@ -69,9 +71,10 @@ class GmlClient : public VexaClient {
   }
   ComPtr<IGeometry> Multipoint(const Pts& points, ISpatialReference* sr) {
     ComPtr<IPointCollection> mp = CoNew<IPointCollection>(CLSID_Multipoint);
-    std::vector<WKSPoint> wks;
-    for (auto [x, y] : points) wks.push_back({x, y});
-    if (!wks.empty()) EXPECT_EQ(mp->AddWKSPoints(static_cast<LONG>(wks.size()), wks.data()), S_OK);
+    std::vector<WKSPoint> wks = points;
+    if (!wks.empty()) {
+      EXPECT_EQ(mp->AddWKSPoints(static_cast<LONG>(wks.size()), wks.data()), S_OK);
+    }
     ComPtr<IGeometry> g = As<IGeometry>(mp.Get());
     g->putref_SpatialReference(sr);
     return g;
@@ -243,7 +246,7 @@ TEST_F(GmlClient, EveryClassWritesItsTreeByteForByteAndReadsItBackBitForBit) {
       SetValue(options.Get(), L"spatialRef", v);
     }
     ASSERT_EQ(Read(*classes[f.kind], f.text, options.Get(), flags.Get(), &back, &element), S_OK)
-        << std::string(f.text.begin(), f.text.end()) << " " << std::string(vxtest::ErrorDescription().begin(), vxtest::ErrorDescription().end());
+        << Narrow(vxtest::ErrorDescription());
     gmlSrsFormatType form{};
     element->get_SRSFormatType(&form);
     EXPECT_EQ(form, f.noSrs && f.kind != 1 ? gmlSrsFormatNone : (f.srsFormat == 1 ? gmlSrsFormatEPSG : gmlSrsFormatURN));
