@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -105,8 +106,13 @@ class GmlClient : public VexaClient {
     HRESULT result = As<IXMLObjectElement>(element.Get())->WriteXML(writer.Get(), options, flags, nullptr, nullptr);
     if (hr) *hr = result;
     else EXPECT_EQ(result, S_OK);
+    // The write's record outlives taking the text.
+    IErrorInfo* record = nullptr;
+    if (GetErrorInfo(0, &record) != S_OK) record = nullptr;
     BSTR text = nullptr;
     As<IXMLStream>(writer.Get())->SaveToString(&text);
+    SetErrorInfo(0, record);
+    if (record) record->Release();
     std::wstring out = text ? text : L"";
     SysFreeString(text);
     return out;
@@ -272,6 +278,352 @@ TEST_F(GmlClient, EveryClassWritesItsTreeByteForByteAndReadsItBackBitForBit) {
     EXPECT_EQ(code, f.code);
     // Written again, the geometry read gives the same text.
     EXPECT_EQ(Write(*classes[f.kind], back.Get(), options.Get(), flags.Get()), f.text);
+  }
+}
+
+
+// ---- Objects and slots ------------------------------------------------------------------------
+
+const CLSID* const kClasses[] = {&CLSID_GMLPoint, &CLSID_GMLMultiPoint, &CLSID_GMLEnvelope, &CLSID_GMLPolyline,
+                                 &CLSID_GMLPolygon};
+
+// The function at a slot of an interface's table.
+template <class Fn, class I>
+Fn Slot(I* object, int slot) {
+  return reinterpret_cast<Fn>((*reinterpret_cast<void***>(object))[slot]);
+}
+
+TEST_F(GmlClient, ObjectsAnswerTheirSlotsAndOnlyThePolylineLacksErrorInfoSupport) {
+  ComPtr<IGeometry> point = Point(1, 2, Sr(3857).Get());
+  for (const CLSID* clsid : kClasses) {
+    SCOPED_TRACE(Narrow(GuidText(*clsid)));
+    ComPtr<IGMLGeometry> element = CoNew<IGMLGeometry>(*clsid);
+    ComPtr<IXMLObjectElement> xml = As<IXMLObjectElement>(element.Get());
+    // IGMLGeometry: 3 Init, 4 get_Geometry, 5 get_SRSFormatType.
+    using InitFn = HRESULT (*)(IGMLGeometry*, IGeometry*);
+    using GetFn = HRESULT (*)(IGMLGeometry*, IGeometry**);
+    using FormFn = HRESULT (*)(IGMLGeometry*, gmlSrsFormatType*);
+    IGeometry* held = reinterpret_cast<IGeometry*>(0x1);
+    EXPECT_EQ(Slot<GetFn>(element.Get(), 4)(element.Get(), &held), S_OK);
+    EXPECT_EQ(held, nullptr);
+    gmlSrsFormatType form = gmlSrsFormatURN;
+    EXPECT_EQ(Slot<FormFn>(element.Get(), 5)(element.Get(), &form), S_OK);
+    EXPECT_EQ(form, gmlSrsFormatNone);
+    EXPECT_EQ(Slot<InitFn>(element.Get(), 3)(element.Get(), nullptr), E_POINTER);
+    EXPECT_EQ(element->get_Geometry(nullptr), E_POINTER);
+    EXPECT_EQ(element->get_SRSFormatType(nullptr), E_POINTER);
+    // Init with the pointer held already changes nothing, the count included.
+    EXPECT_EQ(element->Init(point.Get()), S_OK);
+    point->AddRef();
+    const ULONG before = point->Release();
+    EXPECT_EQ(element->Init(point.Get()), S_OK);
+    point->AddRef();
+    EXPECT_EQ(point->Release(), before);
+    // IXMLObjectElement: 3 WriteXML, 4 ReadXML; null writer and reader.
+    using WriteFn = HRESULT (*)(IXMLObjectElement*, IXMLWriter*, IPropertySet*, IXMLFlags*, wchar_t*, wchar_t*);
+    using ReadFn = HRESULT (*)(IXMLObjectElement*, IXMLReader*, IPropertySet*, IXMLFlags*);
+    EXPECT_EQ(Slot<WriteFn>(xml.Get(), 3)(xml.Get(), nullptr, nullptr, nullptr, nullptr, nullptr), E_POINTER);
+    EXPECT_EQ(Slot<ReadFn>(xml.Get(), 4)(xml.Get(), nullptr, nullptr, nullptr), E_POINTER);
+    ComPtr<ISupportErrorInfo> support;
+    const bool polyline = IsEqualGUID(*clsid, CLSID_GMLPolyline);
+    EXPECT_EQ(element->QueryInterface(IID_ISupportErrorInfo, support.VoidAddress()),
+              polyline ? E_NOINTERFACE : S_OK);
+  }
+}
+
+TEST_F(GmlClient, AWriterOfTheWrongKindOrWithoutGeometryFailsWithoutWriting) {
+  ComPtr<ISpatialReference> sr = Sr(3857);
+  ComPtr<IGeometry> kinds[] = {Point(1, 2, sr.Get()), Multipoint({{1, 2}}, sr.Get()), Envelope(0, 0, 1, 1, sr.Get()),
+                               Poly(CLSID_Polyline, 3, {{{0, 0}, {1, 1}}}, sr.Get()),
+                               Poly(CLSID_Polygon, 5, {{{0, 0}, {0, 1}, {1, 1}, {0, 0}}}, sr.Get())};
+  ComPtr<IPropertySet> options = Options({{L"requestSRSFormat", 1}});
+  for (size_t c = 0; c < 5; ++c) {
+    ComPtr<IGMLGeometry> element = CoNew<IGMLGeometry>(*kClasses[c]);
+    ComPtr<IXMLWriter> writer = CoNew<IXMLWriter>(CLSID_XMLWriter);
+    EXPECT_EQ(As<IXMLObjectElement>(element.Get())->WriteXML(writer.Get(), options.Get(), nullptr, nullptr, nullptr),
+              E_FAIL);
+    element->Init(kinds[(c + 1) % 5].Get());
+    EXPECT_EQ(As<IXMLObjectElement>(element.Get())->WriteXML(writer.Get(), options.Get(), nullptr, nullptr, nullptr),
+              E_FAIL);
+    LONG depth = -1;
+    writer->GetDepth(&depth);
+    EXPECT_EQ(depth, 0);
+  }
+}
+
+// ---- Refusals and their messages -------------------------------------------------------------
+
+struct Refusal {
+  const char* name;
+  int kind;                 // class index
+  std::wstring document;    // read when not empty, else the write of `write`
+  int write;                // 0 none, 1 point without spatial reference, 2 point at infinity, 3 4326 without options
+  int options;              // 0 none, 1 authority order, 2 formats only
+  HRESULT hr;
+  std::wstring message;     // a part of the record's description
+};
+
+TEST_F(GmlClient, RefusedDocumentsAndWritesAnswerTheirMessage) {
+  const std::wstring srs3857 = L" srsName=\"EPSG:3857\"";
+  auto point = [&](const std::wstring& attrs, const std::wstring& body) {
+    return L"<gml:Point" + kNs + attrs + L">" + body + L"</gml:Point>";
+  };
+  const Refusal cases[] = {
+      {"wrong root", 0, L"<gml:Envelope" + kNs + srs3857 + L"><gml:pos>1 2</gml:pos></gml:Envelope>", 0, 0,
+       E_INVALIDARG, L"expected element"},
+      {"unknown position child", 0, point(srs3857, L"<gml:posList>1 2</gml:posList>"), 0, 0, E_INVALIDARG,
+       L"expected element"},
+      {"three values", 0, point(srs3857, L"<gml:pos>1 2 3</gml:pos>"), 0, 0, E_INVALIDARG, L"number of values"},
+      {"a plus sign", 0, point(srs3857, L"<gml:pos>1e+20 2</gml:pos>"), 0, 0, E_INVALIDARG, L"number of values"},
+      {"a tab", 0, point(srs3857, L"<gml:pos>1\t2</gml:pos>"), 0, 0, E_INVALIDARG, L"number of values"},
+      {"not a number", 0, point(srs3857, L"<gml:pos>1 e</gml:pos>"), 0, 0, E_INVALIDARG, L"number of values"},
+      {"srsDimension 4", 0, point(srs3857 + L" srsDimension=\"4\"", L"<gml:pos>1 2 3 4</gml:pos>"), 0, 0,
+       E_INVALIDARG, L"number of values"},
+      {"name without colon", 0, point(L" srsName=\"4326\"", L"<gml:pos>1 2</gml:pos>"), 0, 0, E_INVALIDARG,
+       L"srsName"},
+      {"code 2^40", 0, point(L" srsName=\"EPSG:1099511627776\"", L"<gml:pos>1 2</gml:pos>"), 0, 0, E_INVALIDARG,
+       L"srsName"},
+      {"another authority", 0, point(L" srsName=\"urn:ogc:def:crs:OGC:1.3:CRS84\"", L"<gml:pos>1 2</gml:pos>"), 0, 0,
+       E_INVALIDARG, L"srsName"},
+      {"open ring", 4,
+       L"<gml:Polygon" + kNs + srs3857 +
+           L"><gml:exterior><gml:LinearRing><gml:posList>0 0 1 0 1 1 0 1</gml:posList></gml:LinearRing>"
+           L"</gml:exterior></gml:Polygon>",
+       0, 0, E_INVALIDARG, L"not closed"},
+      {"empty ring", 4,
+       L"<gml:Polygon" + kNs + srs3857 +
+           L"><gml:exterior><gml:LinearRing><gml:posList></gml:posList></gml:LinearRing></gml:exterior></gml:Polygon>",
+       0, 0, E_INVALIDARG, L"not closed"},
+      {"odd count", 3,
+       L"<gml:LineString" + kNs + srs3857 + L"><gml:posList>0 0 1</gml:posList></gml:LineString>", 0, 0,
+       E_INVALIDARG, L"number of values"},
+      {"no spatial reference", 0, point(L"", L"<gml:pos>1 2</gml:pos>"), 0, 0, E_INVALIDARG, L"no srsName"},
+      {"latitude first without options", 0, point(L" srsName=\"EPSG:4326\"", L"<gml:pos>1 2</gml:pos>"), 0, 0,
+       E_INVALIDARG, L"no options or no flags"},
+      {"latitude first without defaultAxisOrder", 0, point(L" srsName=\"EPSG:4326\"", L"<gml:pos>1 2</gml:pos>"), 0, 2,
+       E_INVALIDARG, L"defaultAxisOrder"},
+      {"write without spatial reference", 0, L"", 1, 1, E_INVALIDARG, L"cannot be named"},
+      {"write an infinity", 0, L"", 2, 1, E_INVALIDARG, L"number of values"},
+      {"write without requestSRSFormat", 0, L"", 3, 0, E_INVALIDARG, L"requestSRSFormat"},
+      {"empty multi surface", 4, L"<gml:MultiSurface" + kNs + srs3857 + L"/>", 0, 0, E_FAIL, L""},
+  };
+  const CLSID* classes[] = {&CLSID_GMLPoint, &CLSID_GMLMultiPoint, &CLSID_GMLEnvelope, &CLSID_GMLPolyline,
+                            &CLSID_GMLPolygon};
+  for (const Refusal& r : cases) {
+    SCOPED_TRACE(r.name);
+    ComPtr<IPropertySet> options;
+    if (r.options == 1) options = Options({{L"requestSRSFormat", 1}, {L"defaultAxisOrder", 1}});
+    if (r.options == 2) options = Options({{L"requestSRSFormat", 1}});
+    ComPtr<IXMLFlags> flags = r.options ? Flags({}) : ComPtr<IXMLFlags>();
+    if (!r.document.empty()) {
+      ComPtr<IGeometry> out;
+      ComPtr<IGMLGeometry> element;
+      EXPECT_EQ(Read(*classes[r.kind], r.document, options.Get(), flags.Get(), &out, &element), r.hr);
+      EXPECT_FALSE(out);
+    } else {
+      ComPtr<IGeometry> g = r.write == 1 ? Point(1, 2, nullptr)
+                            : r.write == 2 ? Point(std::numeric_limits<double>::infinity(), 2, Sr(3857).Get())
+                                           : Point(1, 2, Sr(4326).Get());
+      HRESULT hr = S_OK;
+      SetErrorInfo(0, nullptr);
+      EXPECT_EQ(Write(*classes[r.kind], g.Get(), options.Get(), flags.Get(), &hr), L"");  // nothing written
+      EXPECT_EQ(hr, r.hr);
+    }
+    if (!r.message.empty()) {
+      EXPECT_NE(vxtest::ErrorDescription().find(r.message), std::wstring::npos) << Narrow(vxtest::ErrorDescription());
+    }
+  }
+}
+
+// ---- Options and the faults mended -----------------------------------------------------------
+
+TEST_F(GmlClient, ZModeZeroTakesTheDefaultOfEveryNumericTypeAndOtherModesLeaveZAlone) {
+  const std::wstring doc = L"<gml:LineString" + kNs +
+                           L" srsName=\"EPSG:3857\"><gml:posList>0 0 1 1 2 0</gml:posList></gml:LineString>";
+  struct Case {
+    LONG mode;
+    VARTYPE type;
+    double value;
+    bool aware;
+    double z;
+  } cases[] = {{0, VT_I4, 12, true, 12}, {0, VT_R8, 12.5, true, 12.5}, {0, VT_R4, 2.5, true, 2.5},
+               {0, VT_I2, 7, true, 7},   {0, VT_BSTR, 3, true, 0},     {1, VT_I4, 9, false, 0},
+               {5, VT_I4, 9, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mode << " " << c.type);
+    ComPtr<IPropertySet> options = Options({{L"zValueMode", c.mode}});
+    VARIANT v;
+    VariantInit(&v);
+    V_VT(&v) = c.type;
+    if (c.type == VT_I4) V_I4(&v) = static_cast<LONG>(c.value);
+    if (c.type == VT_R8) V_R8(&v) = c.value;
+    if (c.type == VT_R4) V_R4(&v) = static_cast<float>(c.value);
+    if (c.type == VT_I2) V_I2(&v) = static_cast<SHORT>(c.value);
+    if (c.type == VT_BSTR) V_BSTR(&v) = SysAllocString(L"3");
+    SetValue(options.Get(), L"ZDefaultValue", v);
+    VariantClear(&v);
+    ComPtr<IGeometry> line;
+    ASSERT_EQ(Read(CLSID_GMLPolyline, doc, options.Get(), nullptr, &line), S_OK);
+    VARIANT_BOOL aware = VARIANT_FALSE;
+    As<IZAware>(line.Get())->get_ZAware(&aware);
+    EXPECT_EQ(aware != VARIANT_FALSE, c.aware);
+    if (c.aware) {
+      ComPtr<IPoint> vertex;
+      As<IPointCollection>(line.Get())->get_Point(2, vertex.Address());
+      double z = -1;
+      vertex->get_Z(&z);
+      EXPECT_EQ(z, c.z);
+    }
+  }
+}
+
+TEST_F(GmlClient, SrsDimensionThreeReadsTriplesAndKeepsTheirZ) {
+  const std::wstring docs[] = {
+      L"<gml:LineString" + kNs +
+          L" srsName=\"EPSG:3857\"><gml:posList srsDimension=\"3\">0 0 5 1 1 6</gml:posList></gml:LineString>",
+      L"<gml:LineString" + kNs +
+          L" srsName=\"EPSG:3857\" srsDimension=\"3\"><gml:posList>0 0 5 1 1 6</gml:posList></gml:LineString>"};
+  for (const std::wstring& doc : docs) {
+    ComPtr<IGeometry> line;
+    ASSERT_EQ(Read(CLSID_GMLPolyline, doc, nullptr, nullptr, &line), S_OK);
+    EXPECT_TRUE(SameBits(Vertices(line.Get()), {{0, 0}, {1, 1}}));
+    VARIANT_BOOL aware = VARIANT_FALSE;
+    As<IZAware>(line.Get())->get_ZAware(&aware);
+    EXPECT_EQ(aware, VARIANT_TRUE);
+    ComPtr<IPoint> vertex;
+    As<IPointCollection>(line.Get())->get_Point(1, vertex.Address());
+    double z = 0;
+    vertex->get_Z(&z);
+    EXPECT_EQ(z, 6);
+  }
+}
+
+TEST_F(GmlClient, AxesAreSwappedOnlyInPositionListsAndCornersNeverInGml2Tuples) {
+  ComPtr<IPropertySet> options = Options({{L"defaultAxisOrder", 1}});
+  ComPtr<IXMLFlags> flags = Flags({});
+  const std::wstring urn = L" srsName=\"urn:ogc:def:crs:EPSG::4326\"";
+  struct Case {
+    REFCLSID clsid;
+    std::wstring document;
+  } cases[] = {
+      {CLSID_GMLPoint, L"<gml:Point" + kNs + urn + L"><gml:pos>50.5 7.25</gml:pos></gml:Point>"},
+      {CLSID_GMLPoint, L"<gml:Point" + kNs + urn + L"><gml:coordinates>7.25,50.5</gml:coordinates></gml:Point>"},
+      {CLSID_GMLPoint, L"<gml:Point" + kNs + urn + L"><gml:coord><gml:X>7.25</gml:X><gml:Y>50.5</gml:Y></gml:coord></gml:Point>"},
+      {CLSID_GMLPolyline, L"<gml:LineString" + kNs + urn + L"><gml:posList>50.5 7.25 50.5 8</gml:posList></gml:LineString>"},
+      {CLSID_GMLPolyline, L"<gml:LineString" + kNs + urn + L"><gml:coordinates>7.25,50.5 8,50.5</gml:coordinates></gml:LineString>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.document));
+    ComPtr<IGeometry> g;
+    ASSERT_EQ(Read(c.clsid, c.document, options.Get(), flags.Get(), &g), S_OK) << Narrow(vxtest::ErrorDescription());
+    EXPECT_EQ(Vertices(g.Get())[0].X, 7.25);
+    EXPECT_EQ(Vertices(g.Get())[0].Y, 50.5);
+  }
+  // The http name reads as the authority's order.
+  ComPtr<IGMLGeometry> element;
+  ComPtr<IGeometry> g;
+  ComPtr<IXMLFlags> determine = Flags({L"determineAOFromSRSFormat"});
+  ComPtr<IPropertySet> xy = Options({{L"defaultAxisOrder", 0}});
+  ASSERT_EQ(Read(CLSID_GMLPoint,
+                 L"<gml:Point" + kNs + L" srsName=\"http://www.opengis.net/def/crs/EPSG/0/4326\"><gml:pos>50.5 7.25</gml:pos></gml:Point>",
+                 xy.Get(), determine.Get(), &g, &element),
+            S_OK);
+  gmlSrsFormatType form{};
+  element->get_SRSFormatType(&form);
+  EXPECT_EQ(form, gmlSrsFormatURN);
+  EXPECT_EQ(Vertices(g.Get())[0].X, 7.25);
+}
+
+TEST_F(GmlClient, Gml2OutputReadsBackWithDefaultOptionsWhateverItsMemberNames) {
+  ComPtr<ISpatialReference> sr = Sr(3857);
+  ComPtr<IGeometry> line = Poly(CLSID_Polyline, 3, {{{0, 0}, {1, 1}}, {{5, 5}, {6, 7}}}, sr.Get());
+  ComPtr<IGeometry> area = Poly(CLSID_Polygon, 5, {{{0, 0}, {0, 4}, {4, 4}, {4, 0}, {0, 0}}}, sr.Get());
+  for (LONG format : {0L, 2L}) {
+    ComPtr<IPropertySet> options = Options({{L"geometryFormat", format}, {L"requestSRSFormat", 1}});
+    for (auto [clsid, g] : {std::pair{&CLSID_GMLPolyline, line}, std::pair{&CLSID_GMLPolygon, area}}) {
+      ComPtr<IGeometry> back;
+      ASSERT_EQ(Read(*clsid, Write(*clsid, g.Get(), options.Get(), nullptr), nullptr, nullptr, &back), S_OK);
+      VARIANT_BOOL equal = VARIANT_FALSE;
+      As<IRelationalOperator>(back.Get())->Equals(g.Get(), &equal);
+      EXPECT_EQ(equal, VARIANT_TRUE);
+    }
+  }
+}
+
+TEST_F(GmlClient, WritersDensifyAClone_TheCallersCurvesStay) {
+  vxtest::Form f;
+  f.type = 50 | vxtest::kCurves;
+  f.box[0] = 0, f.box[1] = -1, f.box[2] = 2, f.box[3] = 0;
+  f.parts = {0};
+  f.xy = {0, 0, 2, 0};
+  f.curves = true;
+  vxtest::AddArc(f, 0, 1, 0);
+  std::vector<unsigned char> bytes = vxtest::Build(f);
+  ComPtr<IKOVAShape> shape = CoNew<IKOVAShape>(CLSID_Polyline);
+  LONG size = static_cast<LONG>(bytes.size());
+  ASSERT_EQ(shape->ImportFromKOVAShape(&size, bytes.data()), S_OK);
+  ComPtr<IGeometry> arc = As<IGeometry>(shape.Get());
+  arc->putref_SpatialReference(Sr(3857).Get());
+  std::wstring text = Write(CLSID_GMLPolyline, arc.Get(), Options({{L"requestSRSFormat", 1}}).Get(), nullptr);
+  EXPECT_NE(text.find(L"<gml:posList>0 0 "), std::wstring::npos);
+  VARIANT_BOOL curves = VARIANT_FALSE;
+  As<ISegmentCollection>(arc.Get())->HasNonLinearSegments(&curves);
+  EXPECT_EQ(curves, VARIANT_TRUE);
+  ComPtr<IGeometry> back;
+  ASSERT_EQ(Read(CLSID_GMLPolyline, text, nullptr, nullptr, &back), S_OK);
+  EXPECT_GT(Vertices(back.Get()).size(), 2u);
+}
+
+TEST_F(GmlClient, ACoordinateSystemWithoutCodeIsNeverNamed4326) {
+  ComPtr<IGeometry> point = Point(1, 2, CoNew<ISpatialReference>(CLSID_UnknownCoordinateSystem).Get());
+  HRESULT hr = S_OK;
+  EXPECT_EQ(Write(CLSID_GMLPoint, point.Get(), Options({{L"requestSRSFormat", 1}}).Get(), nullptr, &hr), L"");
+  EXPECT_EQ(hr, E_INVALIDARG);
+  // Left out, the attribute needs no name.
+  EXPECT_EQ(Write(CLSID_GMLPoint, point.Get(), nullptr, Flags({L"NoSpatialReference"}).Get()),
+            L"<gml:Point" + kNs + L"><gml:pos>1 2</gml:pos></gml:Point>");
+}
+
+// ---- Doubles through a position list ----------------------------------------------------------
+
+TEST_F(GmlClient, EveryDoubleWrittenInAPositionListReadsBackToItsBits) {
+  std::vector<double> values = {4.9406564584124654e-324, 2.2250738585072009e-308, 2.2250738585072014e-308,
+                                1e308, -1e308, 1.7976931348623157e308, -0.0, 0.0, 0.1, -0.1, 1e-7, 1.5e-7,
+                                9007199254740991.0, 9007199254740992.0, 9007199254740993.0, 123456.789,
+                                std::numeric_limits<double>::quiet_NaN()};
+  for (int e = 15; e <= 22; ++e) values.push_back(std::pow(10.0, e));
+  std::mt19937_64 random(20260);
+  while (values.size() < 200) {
+    const double v = std::bit_cast<double>(random());
+    if (std::isfinite(v)) values.push_back(v);
+  }
+  // X the value under test, Y the index: the line stays simple whatever the values.
+  std::vector<WKSPoint> line;
+  for (size_t i = 0; i < values.size(); ++i) line.push_back({values[i], static_cast<double>(i)});
+  ComPtr<IGeometry> mp = Multipoint(line, Sr(3857).Get());
+  const std::wstring text = Write(CLSID_GMLMultiPoint, mp.Get(), Options({{L"requestSRSFormat", 1}}).Get(), nullptr);
+  // The same numbers as one posList.
+  std::wstring list;
+  for (size_t from = 0; (from = text.find(L"<gml:pos>", from)) != std::wstring::npos;) {
+    from += 9;
+    if (!list.empty()) list += L' ';
+    list += text.substr(from, text.find(L'<', from) - from);
+  }
+  EXPECT_EQ(list.find(L'+'), std::wstring::npos);
+  EXPECT_NE(list.find(L"1e20"), std::wstring::npos);
+  EXPECT_NE(list.find(L"1e-7"), std::wstring::npos);
+  const std::wstring doc = L"<gml:LineString" + kNs + L" srsName=\"EPSG:3857\"><gml:posList>" + list +
+                           L"</gml:posList></gml:LineString>";
+  ComPtr<IGeometry> back;
+  ASSERT_EQ(Read(CLSID_GMLPolyline, doc, nullptr, nullptr, &back), S_OK) << Narrow(vxtest::ErrorDescription());
+  std::vector<WKSPoint> read = Vertices(back.Get());
+  ASSERT_EQ(read.size(), line.size());
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (std::isnan(line[i].X)) {
+      EXPECT_TRUE(std::isnan(read[i].X));
+      continue;
+    }
+    EXPECT_EQ(std::bit_cast<uint64_t>(read[i].X), std::bit_cast<uint64_t>(line[i].X)) << i << " " << line[i].X;
   }
 }
 
