@@ -46,7 +46,11 @@ HRESULT GMLGeometry::get_SRSFormatType(gmlSrsFormatType* type) {
 
 HRESULT GMLGeometry::WriteXML(IXMLWriter* writer, IPropertySet* options, IXMLFlags* flags, wchar_t*, wchar_t*) {
   if (!writer) return E_POINTER;
-  return vxGuard(this, IID_IXMLObjectElement, [&]() -> HRESULT { return Write(writer, options, flags); });
+  // A success leaves no record of the calls that failed on the way; a failure keeps its own.
+  ErrorRecordScope scope;
+  const HRESULT hr = vxGuard(this, IID_IXMLObjectElement, [&]() -> HRESULT { return Write(writer, options, flags); });
+  if (FAILED(hr)) scope.Keep();
+  return hr;
 }
 
 HRESULT GMLGeometry::ReadXML(IXMLReader* reader, IPropertySet* options, IXMLFlags* flags) {
@@ -56,7 +60,8 @@ HRESULT GMLGeometry::ReadXML(IXMLReader* reader, IPropertySet* options, IXMLFlag
     m_geometry = nullptr;
   }
   m_srsFormat = gmlSrsFormatNone;
-  return vxGuard(this, IID_IXMLObjectElement, [&]() -> HRESULT {
+  ErrorRecordScope scope;
+  const HRESULT result = vxGuard(this, IID_IXMLObjectElement, [&]() -> HRESULT {
     ComPtr<ISpatialReference> sr;
     bool swap = false;
     LONG form = 0;
@@ -72,6 +77,8 @@ HRESULT GMLGeometry::ReadXML(IXMLReader* reader, IPropertySet* options, IXMLFlag
     m_geometry = made.Detach();
     return S_OK;
   });
+  if (FAILED(result)) scope.Keep();
+  return result;
 }
 
 HRESULT GMLGeometry::Naming(IPropertySet* options, IXMLFlags* flags, LONG format, bool keepForFormat0,

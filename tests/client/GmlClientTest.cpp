@@ -240,7 +240,9 @@ TEST_F(GmlClient, EveryClassWritesItsTreeByteForByteAndReadsItBackBitForBit) {
     ComPtr<IPropertySet> options =
         Options({{L"geometryFormat", f.format}, {L"requestSRSFormat", f.srsFormat}, {L"defaultAxisOrder", 1}});
     ComPtr<IXMLFlags> flags = f.noSrs ? Flags({L"NoSpatialReference"}) : Flags({L"determineAOFromSRSFormat"});
+    SetErrorInfo(0, nullptr);
     EXPECT_EQ(Write(*classes[f.kind], g.Get(), options.Get(), flags.Get()), f.text);
+    EXPECT_EQ(vxtest::ErrorDescription(), L"");  // a success leaves no record behind
 
     ComPtr<IGeometry> back;
     ComPtr<IGMLGeometry> element;
@@ -253,6 +255,7 @@ TEST_F(GmlClient, EveryClassWritesItsTreeByteForByteAndReadsItBackBitForBit) {
     }
     ASSERT_EQ(Read(*classes[f.kind], f.text, options.Get(), flags.Get(), &back, &element), S_OK)
         << Narrow(vxtest::ErrorDescription());
+    EXPECT_EQ(vxtest::ErrorDescription(), L"");
     gmlSrsFormatType form{};
     element->get_SRSFormatType(&form);
     EXPECT_EQ(form, f.noSrs && f.kind != 1 ? gmlSrsFormatNone : (f.srsFormat == 1 ? gmlSrsFormatEPSG : gmlSrsFormatURN));
