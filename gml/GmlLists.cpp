@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <string>
 
 #include "framework/NumericConstants.h"
 #include "xml/xmltext.h"
@@ -14,22 +15,20 @@ inline constexpr unsigned short c_msgPosition = 307;
 inline constexpr unsigned short c_msgDelimiter = 234;
 inline constexpr size_t c_maxNumberChars = 400;  // no number's text needs more
 
+// The list's characters: blanks, digits, '.', '-', 'e', 'E', 'N', 'a' (and ',' in a comma list).
 bool Allowed(wchar_t c, bool comma) {
   return (c >= L'0' && c <= L'9') || c == L' ' || c == L'.' || c == L'-' || c == L'e' || c == L'E' || c == L'N' ||
          c == L'a' || (comma && c == L',');
 }
 
-// One value's text; false when it is no number.
-bool Number(std::wstring_view token, double* value) {
-  if (token.empty() || token.size() > c_maxNumberChars) return false;
-  if (token == L"NaN") {
+// One value's text, ASCII already checked; false when it is no number.
+bool Number(const char* first, const char* last, double* value) {
+  const size_t n = static_cast<size_t>(last - first);
+  if (n == 0 || n > c_maxNumberChars) return false;
+  if (n == 3 && first[0] == 'N' && first[1] == 'a' && first[2] == 'N') {
     *value = NumericConstants::TheNaN;
     return true;
   }
-  char buffer[c_maxNumberChars];
-  for (size_t i = 0; i < token.size(); ++i) buffer[i] = static_cast<char>(token[i]);  // ASCII, checked
-  const char* first = buffer;
-  const char* last = buffer + token.size();
   // from_chars reads "nan" spellings of its own; a number starts with a digit, '.' or '-'.
   if (!((*first >= '0' && *first <= '9') || *first == '.' || *first == '-')) return false;
   if (*first == '-' && (first + 1 == last || !((first[1] >= '0' && first[1] <= '9') || first[1] == '.'))) return false;
@@ -40,18 +39,17 @@ bool Number(std::wstring_view token, double* value) {
   return true;
 }
 
-// Calls f on each blank-separated token (runs of blanks and blanks at the ends separate nothing).
+// Calls f(first, last) on each token between separators (runs of them and those at the ends
+// separate nothing); false as soon as f is.
 template <class F>
-bool EachToken(std::wstring_view text, wchar_t separator, F&& f) {
-  size_t i = 0;
-  const size_t n = text.size();
-  while (i < n) {
-    while (i < n && text[i] == separator) ++i;
-    if (i == n) break;
-    size_t j = i;
-    while (j < n && text[j] != separator) ++j;
-    if (!f(text.substr(i, j - i))) return false;
-    i = j;
+bool EachToken(const char* p, const char* end, char separator, F&& f) {
+  while (p < end) {
+    while (p < end && *p == separator) ++p;
+    if (p == end) break;
+    const char* q = p;
+    while (q < end && *q != separator) ++q;
+    if (!f(p, q)) return false;
+    p = q;
   }
   return true;
 }
@@ -68,11 +66,17 @@ unsigned short ParseList(std::wstring_view text, int delimiter, int dimension, b
   if (delimiter != 0 && delimiter != 1) return c_msgDelimiter;
   if (dimension != 2 && dimension != 3) return c_msgPosition;
   const bool comma = delimiter == 1;
-  for (wchar_t c : text)
-    if (!Allowed(c, comma)) return c_msgPosition;
+  // One pass checks the characters and narrows them, so that the numbers parse in place.
+  std::string narrow(text.size(), '\0');
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!Allowed(text[i], comma)) return c_msgPosition;
+    narrow[i] = static_cast<char>(text[i]);
+  }
+  const char* begin = narrow.data();
+  const char* end = begin + narrow.size();
   // Count first, in 64 bits: values for a blank list, tuples for a comma list.
   uint64_t tokens = 0;
-  EachToken(text, L' ', [&](std::wstring_view) {
+  EachToken(begin, end, ' ', [&](const char*, const char*) {
     ++tokens;
     return true;
   });
@@ -87,9 +91,9 @@ unsigned short ParseList(std::wstring_view text, int delimiter, int dimension, b
   size_t at = base;
   double values[3];
   int filled = 0;
-  bool ok = EachToken(text, L' ', [&](std::wstring_view token) {
+  const bool ok = EachToken(begin, end, ' ', [&](const char* first, const char* last) {
     if (!comma) {
-      if (!Number(token, &values[filled])) return false;
+      if (!Number(first, last, &values[filled])) return false;
       if (++filled == dimension) {
         Store(out, at++, values, dimension, swap);
         filled = 0;
@@ -98,12 +102,12 @@ unsigned short ParseList(std::wstring_view text, int delimiter, int dimension, b
     }
     // A tuple: exactly `dimension` values between commas.
     int count = 0;
-    size_t start = 0;
-    for (size_t i = 0; i <= token.size(); ++i) {
-      if (i < token.size() && token[i] != L',') continue;
-      if (count == dimension || !Number(token.substr(start, i - start), &values[count])) return false;
+    const char* start = first;
+    for (const char* p = first; p <= last; ++p) {
+      if (p < last && *p != ',') continue;
+      if (count == dimension || !Number(start, p, &values[count])) return false;
       ++count;
-      start = i + 1;
+      start = p + 1;
     }
     if (count != dimension) return false;
     Store(out, at++, values, dimension, swap);
