@@ -77,6 +77,11 @@ TEST_F(GmlHostile, AListNearTheElementCapIsReadWithoutAnAllocationPerVertex) {
   HRESULT hr = S_OK;
   ComPtr<IXMLReader> reader = Load(document, &hr);
   ASSERT_TRUE(reader);
+  // A small read first: what the first use of a coordinate system sets up is not the list's.
+  ComPtr<IXMLReader> small = Load(L"<gml:LineString" + kNs +
+                                      L" srsName=\"EPSG:3857\"><gml:posList>0 0 1 1</gml:posList></gml:LineString>",
+                                  &hr);
+  ASSERT_EQ(ReadWith(CLSID_GMLPolyline, small.Get()), S_OK);
   ComPtr<IGeometry> line;
   uint64_t calls = 0, bytes = 0;
   {
@@ -89,7 +94,7 @@ TEST_F(GmlHostile, AListNearTheElementCapIsReadWithoutAnAllocationPerVertex) {
   As<IPointCollection>(line.Get())->get_PointCount(&points);
   EXPECT_EQ(points, static_cast<LONG>(n));
   // No allocation per vertex, and memory for a few copies of the text and of the coordinates.
-  EXPECT_LT(calls, 2000u);
+  EXPECT_LT(calls, n / 100);
   EXPECT_LT(bytes, 2 * listChars * sizeof(wchar_t) + 8 * 16 * n);
 }
 
