@@ -197,6 +197,21 @@ TEST_F(GmlClient, EveryClassWritesItsTreeByteForByteAndReadsItBackBitForBit) {
       {"envelope gml3 urn swapped", 2, 4326, 1, 2, false,
        L"<gml:Envelope" + kNs + urn4326 +
            L"><gml:lowerCorner>2 1</gml:lowerCorner><gml:upperCorner>4 3</gml:upperCorner></gml:Envelope>"},
+      {"envelope gml2 format 2 without srsName", 2, 3857, 2, 1, true,
+       L"<gml:Box" + kNs + L"><gml:coordinates>1,2 3,4</gml:coordinates></gml:Box>"},
+      {"envelope gml3 without srsName, swapped by the default order", 2, 4326, 1, 2, true,
+       L"<gml:Envelope" + kNs +
+           L"><gml:lowerCorner>2 1</gml:lowerCorner><gml:upperCorner>4 3</gml:upperCorner></gml:Envelope>"},
+      {"multipoint gml2 format 2 loses srsName under the flag", 1, 3857, 2, 1, true,
+       L"<gml:MultiPoint" + kNs +
+           L"><gml:pointMember><gml:Point><gml:coordinates>1e20,-1e-7</gml:coordinates></gml:Point>"
+           L"</gml:pointMember><gml:pointMember><gml:Point><gml:coordinates>-0,9007199254740992"
+           L"</gml:coordinates></gml:Point></gml:pointMember></gml:MultiPoint>"},
+      {"polyline gml3 without srsName", 3, 3857, 1, 1, true,
+       L"<gml:MultiCurve" + kNs +
+           L"><gml:curveMember><gml:LineString><gml:posList>0 0 10 0.5</gml:posList></gml:LineString>"
+           L"</gml:curveMember><gml:curveMember><gml:LineString><gml:posList>20 20 30 35 40 20</gml:posList>"
+           L"</gml:LineString></gml:curveMember></gml:MultiCurve>"},
       {"envelope gml2 box", 2, 3857, 0, 1, false,
        L"<gml:Box" + kNs + epsg3857 + L"><gml:coordinates>1,2 3,4</gml:coordinates></gml:Box>"},
       {"polyline gml3 two parts", 3, 3857, 1, 1, false,
@@ -246,7 +261,8 @@ TEST_F(GmlClient, EveryClassWritesItsTreeByteForByteAndReadsItBackBitForBit) {
 
     ComPtr<IGeometry> back;
     ComPtr<IGMLGeometry> element;
-    if (f.noSrs && f.kind != 1) {
+    const bool named = f.text.find(L"srsName") != std::wstring::npos;
+    if (!named) {
       VARIANT v;
       VariantInit(&v);
       V_VT(&v) = VT_UNKNOWN;
@@ -258,7 +274,7 @@ TEST_F(GmlClient, EveryClassWritesItsTreeByteForByteAndReadsItBackBitForBit) {
     EXPECT_EQ(vxtest::ErrorDescription(), L"");
     gmlSrsFormatType form{};
     element->get_SRSFormatType(&form);
-    EXPECT_EQ(form, f.noSrs && f.kind != 1 ? gmlSrsFormatNone : (f.srsFormat == 1 ? gmlSrsFormatEPSG : gmlSrsFormatURN));
+    EXPECT_EQ(form, !named ? gmlSrsFormatNone : (f.srsFormat == 1 ? gmlSrsFormatEPSG : gmlSrsFormatURN));
     if (f.kind == 2) {
       double c[4];
       As<IEnvelope>(back.Get())->QueryCoords(&c[0], &c[1], &c[2], &c[3]);
@@ -408,6 +424,21 @@ TEST_F(GmlClient, RefusedDocumentsAndWritesAnswerTheirMessage) {
       {"write without spatial reference", 0, L"", 1, 1, E_INVALIDARG, L"cannot be named"},
       {"write an infinity", 0, L"", 2, 1, E_INVALIDARG, L"number of values"},
       {"write without requestSRSFormat", 0, L"", 3, 0, E_INVALIDARG, L"requestSRSFormat"},
+      {"coord value not a number", 0,
+       point(srs3857, L"<gml:coord><gml:X>a</gml:X><gml:Y>2</gml:Y></gml:coord>"), 0, 0, E_INVALIDARG,
+       L"expected element"},
+      {"envelope beginning with its upper corner", 2,
+       L"<gml:Envelope" + kNs + srs3857 + L"><gml:upperCorner>3 4</gml:upperCorner><gml:lowerCorner>1 2"
+           L"</gml:lowerCorner></gml:Envelope>", 0, 0, E_INVALIDARG, L"expected element"},
+      {"box of one coord", 2,
+       L"<gml:Box" + kNs + srs3857 + L"><gml:coord><gml:X>1</gml:X><gml:Y>2</gml:Y></gml:coord></gml:Box>", 0, 0,
+       E_INVALIDARG, L"expected element"},
+      {"box of three tuples", 2,
+       L"<gml:Box" + kNs + srs3857 + L"><gml:coordinates>1,2 3,4 5,6</gml:coordinates></gml:Box>", 0, 0,
+       E_INVALIDARG, L"number of values"},
+      {"empty multipoint", 1, L"<gml:MultiPoint" + kNs + srs3857 + L"/>", 0, 0, E_INVALIDARG, L"expected element"},
+      {"polygon without boundaries", 4, L"<gml:Polygon" + kNs + srs3857 + L"/>", 0, 0, E_INVALIDARG,
+       L"expected element"},
       {"empty multi surface", 4, L"<gml:MultiSurface" + kNs + srs3857 + L"/>", 0, 0, E_FAIL, L""},
   };
   const CLSID* classes[] = {&CLSID_GMLPoint, &CLSID_GMLMultiPoint, &CLSID_GMLEnvelope, &CLSID_GMLPolyline,
@@ -627,6 +658,27 @@ TEST_F(GmlClient, EveryDoubleWrittenInAPositionListReadsBackToItsBits) {
       continue;
     }
     EXPECT_EQ(std::bit_cast<uint64_t>(read[i].X), std::bit_cast<uint64_t>(line[i].X)) << i << " " << line[i].X;
+  }
+}
+
+TEST_F(GmlClient, AFailingWriterCallIsTheAnswerNeverSuccess) {
+  ComPtr<IXMLWriter> writer = CoNew<IXMLWriter>(CLSID_XMLWriter);
+  BSTR root = SysAllocString(L"Done");
+  ASSERT_EQ(writer->StartElement(root, nullptr, nullptr, nullptr, 0), S_OK);
+  ASSERT_EQ(writer->EndDocument(), S_OK);  // the document can take nothing more
+  SysFreeString(root);
+  for (const CLSID* clsid : kClasses) {
+    ComPtr<IGMLGeometry> element = CoNew<IGMLGeometry>(*clsid);
+    ComPtr<ISpatialReference> sr = Sr(3857);
+    ComPtr<IGeometry> g = IsEqualGUID(*clsid, CLSID_GMLPoint)        ? Point(1, 2, sr.Get())
+                          : IsEqualGUID(*clsid, CLSID_GMLMultiPoint) ? Multipoint({{1, 2}}, sr.Get())
+                          : IsEqualGUID(*clsid, CLSID_GMLEnvelope)   ? Envelope(0, 0, 1, 1, sr.Get())
+                          : IsEqualGUID(*clsid, CLSID_GMLPolyline)
+                              ? Poly(CLSID_Polyline, 3, {{{0, 0}, {1, 1}}}, sr.Get())
+                              : Poly(CLSID_Polygon, 5, {{{0, 0}, {0, 1}, {1, 1}, {0, 0}}}, sr.Get());
+    element->Init(g.Get());
+    EXPECT_TRUE(FAILED(As<IXMLObjectElement>(element.Get())->WriteXML(
+        writer.Get(), Options({{L"requestSRSFormat", 1}}).Get(), nullptr, nullptr, nullptr)));
   }
 }
 
