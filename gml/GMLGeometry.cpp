@@ -65,7 +65,7 @@ HRESULT GMLGeometry::ReadXML(IXMLReader* reader, IPropertySet* options, IXMLFlag
     ComPtr<ISpatialReference> sr;
     bool swap = false;
     LONG form = 0;
-    HRESULT hr = GetDeserializationSpatialReference(reader, options, flags, sr, &swap, &form);
+    HRESULT hr = GetDeserializationSpatialReference(reader, options, flags, m_lastNamed, sr, &swap, &form);
     m_srsFormat = static_cast<gmlSrsFormatType>(form);
     if (FAILED(hr)) return hr;
     m_rootDimension = StatedDimension(reader, 2);

@@ -5,6 +5,7 @@
 
 #include "framework/Unknown.h"
 #include "gml/GmlLists.h"
+#include "gml/GmlNames.h"
 #include "vexa/clsid.h"
 #include "vexa/gml.h"
 #include "vexa/spatialref.h"
@@ -45,6 +46,7 @@ class GMLGeometry : public Unknown, public IGMLGeometry, public IXMLObjectElemen
   IGeometry* m_geometry = nullptr;
   gmlSrsFormatType m_srsFormat = gmlSrsFormatNone;
   int m_rootDimension = 2;
+  gml::NamedReference m_lastNamed;  // shared by the geometries read with the same srsName code
 };
 
 #define VX_GML_CLASS(name, progID, helpFile)                          \

@@ -122,7 +122,8 @@ HRESULT MapSRSNameToSR(const std::wstring& name, ComPtr<ISpatialReference>& sr) 
 }
 
 HRESULT GetDeserializationSpatialReference(IXMLReader* reader, IPropertySet* options, IXMLFlags* flags,
-                                           ComPtr<ISpatialReference>& sr, bool* swap, LONG* form) {
+                                           NamedReference& last, ComPtr<ISpatialReference>& sr, bool* swap,
+                                           LONG* form) {
   sr.Reset();
   *swap = false;
   std::wstring name;
@@ -132,8 +133,15 @@ HRESULT GetDeserializationSpatialReference(IXMLReader* reader, IPropertySet* opt
     nameForm = SrsNameForm(name);
     if (nameForm == 0) return SetErrorInfoRes(c_msgSrsName);
     *form = nameForm;
-    HRESULT hr = MapSRSNameToSR(name, sr);
-    if (FAILED(hr)) return hr;
+    LONG code = 0;
+    if (SrsNameCode(name, &code) && code == last.code && last.sr) {
+      sr = last.sr;
+    } else {
+      HRESULT hr = MapSRSNameToSR(name, sr);
+      if (FAILED(hr)) return hr;
+      last.code = code;
+      last.sr = sr;
+    }
     fromName = true;
   } else if (options) {
     Bstr key(L"spatialRef");

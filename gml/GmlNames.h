@@ -27,9 +27,16 @@ HRESULT CreateSRSAttribute(IGeometry* geometry, IPropertySet* options, ComPtr<IX
 HRESULT SwapAxis(IPropertySet* options, IXMLFlags* flags, IGeometry* geometry, bool* swap);
 // A new spatial reference for the name, with default XY resolution and tolerance.
 HRESULT MapSRSNameToSR(const std::wstring& name, ComPtr<ISpatialReference>& sr);
+// The spatial reference a name gave last, kept by the element object that reads: the next
+// element of the same code shares it instead of making the system again.
+struct NamedReference {
+  LONG code = 0;
+  ComPtr<ISpatialReference> sr;
+};
 // The spatial reference of the reader's root element (srsName, else the "spatialRef" option),
 // the reader's swap and, when srsName was read, its form.
 HRESULT GetDeserializationSpatialReference(IXMLReader* reader, IPropertySet* options, IXMLFlags* flags,
-                                           ComPtr<ISpatialReference>& sr, bool* swap, LONG* form);
+                                           NamedReference& last, ComPtr<ISpatialReference>& sr, bool* swap,
+                                           LONG* form);
 
 }  // namespace KOVA::gml

@@ -682,4 +682,24 @@ TEST_F(GmlClient, AFailingWriterCallIsTheAnswerNeverSuccess) {
   }
 }
 
+TEST_F(GmlClient, OneElementObjectSharesTheSpatialReferenceOfTheSameCodeAcrossReads) {
+  ComPtr<IGMLGeometry> element = CoNew<IGMLGeometry>(CLSID_GMLPoint);
+  auto readCode = [&](LONG code) {
+    ComPtr<IXMLReader> reader = Reader(L"<gml:Point" + kNs + L" srsName=\"EPSG:" + std::to_wstring(code) +
+                                       L"\"><gml:pos>1 2</gml:pos></gml:Point>");
+    EXPECT_EQ(As<IXMLObjectElement>(element.Get())->ReadXML(reader.Get(), nullptr, nullptr), S_OK);
+    ComPtr<IGeometry> g;
+    element->get_Geometry(g.Address());
+    ComPtr<ISpatialReference> sr;
+    g->get_SpatialReference(sr.Address());
+    return sr;
+  };
+  ComPtr<ISpatialReference> first = readCode(3857), second = readCode(3857), other = readCode(32633);
+  EXPECT_EQ(first.Get(), second.Get());
+  EXPECT_NE(first.Get(), other.Get());
+  LONG code = 0;
+  other->get_FactoryCode(&code);
+  EXPECT_EQ(code, 32633);
+}
+
 }  // namespace
