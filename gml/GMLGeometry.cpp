@@ -211,10 +211,13 @@ HRESULT GMLMultiPoint::Write(IXMLWriter* writer, IPropertySet* options, IXMLFlag
 
 HRESULT GMLMultiPoint::Read(IXMLReader* reader, IPropertySet* options, IXMLFlags*, ISpatialReference*, bool swap,
                             ComPtr<IGeometry>& made) {
-  if (!IsGml(reader, c_xml_element_GMLMultiPoint) || !Open(reader)) return Refuse(c_msgElement);
+  if (!IsGml(reader, c_xml_element_GMLMultiPoint)) return Refuse(c_msgElement);
   Parts parts;
   parts.starts.push_back(0);
-  for (;;) {
+  // An empty MultiPoint, as the writer writes an empty multipoint, is an empty multipoint.
+  const bool members = HasChildren(reader);
+  if (members && !Open(reader)) return Refuse(c_msgElement);
+  for (; members;) {
     const bool last = IsLast(reader);
     // A member: pointMember holding Point holding one position.
     if (!IsGml(reader, L"pointMember") || !Open(reader) || !IsGml(reader, c_xml_element_GMLPoint) || !Open(reader))
@@ -232,7 +235,7 @@ HRESULT GMLMultiPoint::Read(IXMLReader* reader, IPropertySet* options, IXMLFlags
     if (last) break;
     if (!Next(reader)) return SetErrorInfoRes(c_msgElement);
   }
-  Close(reader);
+  if (members) Close(reader);
   ComPtr<IGeometry> multipoint;
   HRESULT hr = multipoint.CreateInstance(CLSID_Multipoint);
   if (FAILED(hr)) return hr;

@@ -146,7 +146,9 @@ HRESULT GMLPolyline::Read(IXMLReader* reader, IPropertySet* options, IXMLFlags*,
   Parts parts;
   const std::wstring root = GmlName(reader);
   HRESULT hr = S_OK;
-  if (root == L"MultiCurve" || root == L"MultiLineString") {
+  if ((root == L"MultiCurve" || root == L"MultiLineString") && !HasChildren(reader)) {
+    // An empty multi element, as the writer writes an empty polyline, is an empty polyline.
+  } else if (root == L"MultiCurve" || root == L"MultiLineString") {
     if (!Open(reader)) return Refuse(c_msgElement);
     for (;;) {
       const bool last = IsLast(reader);
@@ -290,7 +292,9 @@ HRESULT GMLPolygon::Read(IXMLReader* reader, IPropertySet* options, IXMLFlags*, 
   Parts parts;
   const std::wstring root = GmlName(reader);
   HRESULT hr = S_OK;
-  if (root == L"MultiSurface" || root == L"MultiPolygon") {
+  if ((root == L"MultiSurface" || root == L"MultiPolygon") && !HasChildren(reader)) {
+    // An empty multi element, as the writer writes an empty polygon, is an empty polygon.
+  } else if (root == L"MultiSurface" || root == L"MultiPolygon") {
     if (!Open(reader)) return E_FAIL;
     for (;;) {
       const bool last = IsLast(reader);
@@ -303,8 +307,7 @@ HRESULT GMLPolygon::Read(IXMLReader* reader, IPropertySet* options, IXMLFlags*, 
     }
     Close(reader);
   } else if (root == L"Polygon") {
-    VARIANT_BOOL children = VARIANT_FALSE;
-    if (FAILED(reader->HasChildren(&children)) || !children) return Refuse(c_msgElement);
+    if (!HasChildren(reader)) return Refuse(c_msgElement);
     if (FAILED(hr = ReadBoundaries(reader, swap, m_rootDimension, parts))) return hr;
   } else {
     return Refuse(c_msgElement);

@@ -19,6 +19,11 @@ bool IsLast(IXMLReader* reader) {
   return FAILED(reader->IsLastChild(&last)) || last != VARIANT_FALSE;
 }
 
+bool HasChildren(IXMLReader* reader) {
+  VARIANT_BOOL children = VARIANT_FALSE;
+  return SUCCEEDED(reader->HasChildren(&children)) && children != VARIANT_FALSE;
+}
+
 int StatedDimension(IXMLReader* reader, int otherwise) {
   std::wstring value;
   if (!XmlUtils::GetAttribute(reader, L"srsDimension", c_xml_ns_gml, value)) return otherwise;

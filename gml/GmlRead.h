@@ -16,6 +16,8 @@ inline bool Open(IXMLReader* reader) { return SUCCEEDED(reader->OpenElement()); 
 inline bool Close(IXMLReader* reader) { return SUCCEEDED(reader->CloseElement()); }
 inline bool Next(IXMLReader* reader) { return SUCCEEDED(reader->NextSibling()); }
 bool IsLast(IXMLReader* reader);
+// Whether the current element has child elements.
+bool HasChildren(IXMLReader* reader);
 // srsDimension of the current element: 2 or 3, `otherwise` when it has none, 0 for another value.
 int StatedDimension(IXMLReader* reader, int otherwise);
 // Parses the current element's text as a list (see ParseList); 0 or the message number.

@@ -436,10 +436,8 @@ TEST_F(GmlClient, RefusedDocumentsAndWritesAnswerTheirMessage) {
       {"box of three tuples", 2,
        L"<gml:Box" + kNs + srs3857 + L"><gml:coordinates>1,2 3,4 5,6</gml:coordinates></gml:Box>", 0, 0,
        E_INVALIDARG, L"number of values"},
-      {"empty multipoint", 1, L"<gml:MultiPoint" + kNs + srs3857 + L"/>", 0, 0, E_INVALIDARG, L"expected element"},
       {"polygon without boundaries", 4, L"<gml:Polygon" + kNs + srs3857 + L"/>", 0, 0, E_INVALIDARG,
        L"expected element"},
-      {"empty multi surface", 4, L"<gml:MultiSurface" + kNs + srs3857 + L"/>", 0, 0, E_FAIL, L""},
   };
   const CLSID* classes[] = {&CLSID_GMLPoint, &CLSID_GMLMultiPoint, &CLSID_GMLEnvelope, &CLSID_GMLPolyline,
                             &CLSID_GMLPolygon};
@@ -700,6 +698,32 @@ TEST_F(GmlClient, OneElementObjectSharesTheSpatialReferenceOfTheSameCodeAcrossRe
   LONG code = 0;
   other->get_FactoryCode(&code);
   EXPECT_EQ(code, 32633);
+}
+
+TEST_F(GmlClient, EmptyGeometriesWriteEmptyMultiElementsThatReadBackEmpty) {
+  ComPtr<ISpatialReference> sr = Sr(3857);
+  const std::wstring srs = L" srsName=\"EPSG:3857\"";
+  struct Case {
+    REFCLSID clsid;
+    ComPtr<IGeometry> empty;
+    std::wstring gml3;
+  } cases[] = {
+      {CLSID_GMLMultiPoint, Multipoint({}, sr.Get()), L"<gml:MultiPoint" + kNs + srs + L"/>"},
+      {CLSID_GMLPolyline, Poly(CLSID_Polyline, 3, {}, sr.Get()), L"<gml:MultiCurve" + kNs + srs + L"/>"},
+      {CLSID_GMLPolygon, Poly(CLSID_Polygon, 5, {}, sr.Get()), L"<gml:MultiSurface" + kNs + srs + L"/>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.gml3));
+    EXPECT_EQ(Write(c.clsid, c.empty.Get(), Options({{L"requestSRSFormat", 1}}).Get(), nullptr), c.gml3);
+    ComPtr<IGeometry> back;
+    ASSERT_EQ(Read(c.clsid, c.gml3, nullptr, nullptr, &back), S_OK);
+    VARIANT_BOOL empty = VARIANT_FALSE;
+    back->get_IsEmpty(&empty);
+    EXPECT_EQ(empty, VARIANT_TRUE);
+  }
+  // A lone Polygon without boundaries is no polygon a writer makes.
+  ComPtr<IGeometry> none;
+  EXPECT_EQ(Read(CLSID_GMLPolygon, L"<gml:Polygon" + kNs + srs + L"/>", nullptr, nullptr, &none), E_INVALIDARG);
 }
 
 }  // namespace
