@@ -15,6 +15,7 @@
 #include "vexa/srfactory.h"
 #include "vexa/geometry.h"
 #include "vexa/geotransformation.h"
+#include "vexa/gml.h"
 #include "vexa/graph.h"
 #include "vexa/path.h"
 #include "vexa/polycurve.h"
@@ -713,6 +714,104 @@ void ShowCircleCut() {
   centre->Release();
   line->Release();
   circle->Release();
+// A polygon with a hole in EPSG:4326 written as GML 3 with the URN name and the authority's
+// axis order (latitude first), printed, and read back into a new polygon.
+void ShowGml() {
+  // Clockwise exterior, counter-clockwise hole: lon/lat around Bonn.
+  const double xy[] = {7.0, 50.6, 7.0, 50.8, 7.2, 50.8, 7.2, 50.6, 7.0, 50.6,
+                       7.05, 50.65, 7.15, 50.65, 7.15, 50.75, 7.05, 50.75, 7.05, 50.65};
+  BYTE buffer[4 + 32 + 8 + 8 + sizeof xy] = {};
+  const uint32_t type = 5;
+  const double box[4] = {7.0, 50.6, 7.2, 50.8};
+  const int32_t counts[4] = {2, 10, 0, 5};
+  std::memcpy(buffer, &type, 4);
+  std::memcpy(buffer + 4, box, 32);
+  std::memcpy(buffer + 36, counts, 16);
+  std::memcpy(buffer + 52, xy, sizeof xy);
+  IKOVAShape* shape = Create<IKOVAShape>(CLSID_Polygon, IID_IKOVAShape);
+  ISpatialReference* wgs84 = SystemByCode(4326);
+  IGMLGeometry* element = Create<IGMLGeometry>(CLSID_GMLPolygon, IID_IGMLGeometry);
+  IXMLWriter* writer = Create<IXMLWriter>(CLSID_XMLWriter, IID_IXMLWriter);
+  IPropertySet* options = Create<IPropertySet>(CLSID_PropertySet, IID_IPropertySet);
+  IXMLFlags* flags = Create<IXMLFlags>(CLSID_XMLFlags, IID_IXMLFlags);
+  if (shape && wgs84 && element && writer && options && flags) {
+    LONG size = sizeof buffer;
+    shape->ImportFromKOVAShape(&size, buffer);
+    IGeometry* polygon = nullptr;
+    shape->QueryInterface(IID_IGeometry, reinterpret_cast<void**>(&polygon));
+    polygon->putref_SpatialReference(wgs84);
+    ITopologicalOperator* topology = nullptr;
+    if (SUCCEEDED(polygon->QueryInterface(IID_ITopologicalOperator, reinterpret_cast<void**>(&topology)))) {
+      topology->Simplify();
+      topology->Release();
+    }
+    auto setInteger = [&](const wchar_t* name, LONG value) {
+      VARIANT v;
+      VariantInit(&v);
+      V_VT(&v) = VT_I4;
+      V_I4(&v) = value;
+      BSTR key = SysAllocString(name);
+      options->SetProperty(key, &v);
+      SysFreeString(key);
+    };
+    setInteger(L"geometryFormat", 1);    // GML 3
+    setInteger(L"requestSRSFormat", 2);  // urn:ogc:def:crs:EPSG:6.9:4326
+    setInteger(L"defaultAxisOrder", 1);  // the authority's order
+    BSTR flag = SysAllocString(L"determineAOFromSRSFormat");
+    flags->SetFlag(flag, VARIANT_TRUE);
+    SysFreeString(flag);
+    element->Init(polygon);
+    IXMLObjectElement* xml = nullptr;
+    element->QueryInterface(IID_IXMLObjectElement, reinterpret_cast<void**>(&xml));
+    HRESULT hr = xml->WriteXML(writer, options, flags, nullptr, nullptr);
+    std::printf("polygon with a hole as GML 3 (%s):\n", Describe(hr));
+    IXMLStream* out = nullptr;
+    BSTR text = nullptr;
+    if (SUCCEEDED(hr) && SUCCEEDED(writer->QueryInterface(IID_IXMLStream, reinterpret_cast<void**>(&out)))) {
+      out->SaveToString(&text);
+      std::printf("  %ls\n", text);
+      out->Release();
+    }
+    IXMLStream* in = Create<IXMLStream>(CLSID_XMLReader, IID_IXMLStream);
+    IGMLGeometry* reread = Create<IGMLGeometry>(CLSID_GMLPolygon, IID_IGMLGeometry);
+    if (text && in && reread && SUCCEEDED(in->LoadFromString(text))) {
+      IXMLReader* reader = nullptr;
+      IXMLObjectElement* readXml = nullptr;
+      in->QueryInterface(IID_IXMLReader, reinterpret_cast<void**>(&reader));
+      reread->QueryInterface(IID_IXMLObjectElement, reinterpret_cast<void**>(&readXml));
+      hr = readXml->ReadXML(reader, options, flags);
+      IGeometry* back = nullptr;
+      reread->get_Geometry(&back);
+      IArea* area = nullptr;
+      double value = 0;
+      if (back && SUCCEEDED(back->QueryInterface(IID_IArea, reinterpret_cast<void**>(&area)))) {
+        area->get_Area(&value);
+        area->Release();
+      }
+      IRelationalOperator* relation = nullptr;
+      VARIANT_BOOL equal = VARIANT_FALSE;
+      if (back && SUCCEEDED(back->QueryInterface(IID_IRelationalOperator, reinterpret_cast<void**>(&relation)))) {
+        relation->Equals(polygon, &equal);
+        relation->Release();
+      }
+      std::printf("  read back (%s): area %.4f square degrees, %s the polygon written\n", Describe(hr), value,
+                  equal ? "equal to" : "not equal to");
+      if (back) back->Release();
+      readXml->Release();
+      reader->Release();
+    }
+    if (reread) reread->Release();
+    if (in) in->Release();
+    SysFreeString(text);
+    xml->Release();
+    polygon->Release();
+  }
+  if (flags) flags->Release();
+  if (options) options->Release();
+  if (writer) writer->Release();
+  if (element) element->Release();
+  if (wgs84) wgs84->Release();
+  if (shape) shape->Release();
 }
 
 int main(int argc, char** argv) {
@@ -782,6 +881,7 @@ int main(int argc, char** argv) {
   ShowPolylineProjection();
   ShowSegmentGraphCursor();
   ShowCircleCut();
+  ShowGml();
 
   hr = unregisterServer();
   std::printf("DllUnregisterServer: %s\n", Describe(hr));

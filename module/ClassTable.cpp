@@ -19,6 +19,7 @@
 #include "geometry/segments/EllipticArc.h"
 #include "geometry/segments/Line.h"
 #include "geometry/segments/SegmentXml.h"
+#include "gml/GMLGeometry.h"
 #include "xml/GeometryXmlTypes.h"
 #include "spatialref/GeographicCoordinateSystem.h"
 #include "spatialref/ProjectedCoordinateSystem.h"
@@ -188,11 +189,11 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(VerticalDatum, ClassFactory, VerticalDatum, FALSE),
     VX_ENTRY(VerticalCoordinateSystem, ClassFactory, VerticalCoordinateSystem, FALSE),
     VX_ENTRY(TexturePersistenceProperties, SingletonClassFactory, PendingClass<c_name_TexturePersistenceProperties>, TRUE),
-    VX_ENTRY(GMLPoint, ClassFactory, PendingClass<c_name_GMLPoint>, FALSE),
-    VX_ENTRY(GMLMultiPoint, ClassFactory, PendingClass<c_name_GMLMultiPoint>, FALSE),
-    VX_ENTRY(GMLEnvelope, ClassFactory, PendingClass<c_name_GMLEnvelope>, FALSE),
-    VX_ENTRY(GMLPolygon, ClassFactory, PendingClass<c_name_GMLPolygon>, FALSE),
-    VX_ENTRY(GMLPolyline, ClassFactory, PendingClass<c_name_GMLPolyline>, FALSE),
+    VX_ENTRY(GMLPoint, ClassFactory, KOVA::GMLPoint, FALSE),
+    VX_ENTRY(GMLMultiPoint, ClassFactory, KOVA::GMLMultiPoint, FALSE),
+    VX_ENTRY(GMLEnvelope, ClassFactory, KOVA::GMLEnvelope, FALSE),
+    VX_ENTRY(GMLPolygon, ClassFactory, KOVA::GMLPolygon, FALSE),
+    VX_ENTRY(GMLPolyline, ClassFactory, KOVA::GMLPolyline, FALSE),
     VX_ENTRY(GeometryServerImpl, ClassFactory, PendingClass<c_name_GeometryServerImpl>, FALSE),
     VX_ENTRY(GeometryArray, ClassFactory, KOVA::GeometryArray, FALSE),
     VX_ENTRY(GeoTransformation, ClassFactory, GeoTransformation, FALSE),

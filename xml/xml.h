@@ -26,6 +26,7 @@ extern const BSTR c_bstr_xml_ns_kova;
 extern const BSTR c_bstr_xml_element_Bytes;
 extern const BSTR c_bstr_xml_serialize_XMLBinary;
 extern const BSTR c_bstr_xml_serialize_NoSpatialReference;
+extern const BSTR c_bstr_xml_ns_gml;
 // Name of the serializer property that names the document's library namespace.
 extern const BSTR c_bstr_xml_property_DocumentNamespace;
 

@@ -26,6 +26,7 @@ constinit StaticBstr s_bytes = MakeStaticBstr(L"Bytes");
 constinit StaticBstr s_xmlBinary = MakeStaticBstr(L"XMLBinary");
 constinit StaticBstr s_noSpatialReference = MakeStaticBstr(L"NoSpatialReference");
 constinit StaticBstr s_documentNamespace = MakeStaticBstr(L"DocumentNamespace");
+constinit StaticBstr s_nsGml = MakeStaticBstr(L"http://www.opengis.net/gml");
 
 
 using TypeMap = std::map<std::pair<std::wstring, std::wstring>, CLSID>;
@@ -57,6 +58,7 @@ const BSTR c_bstr_xml_ns_kova = s_nsKova.text;
 const BSTR c_bstr_xml_element_Bytes = s_bytes.text;
 const BSTR c_bstr_xml_serialize_XMLBinary = s_xmlBinary.text;
 const BSTR c_bstr_xml_serialize_NoSpatialReference = s_noSpatialReference.text;
+const BSTR c_bstr_xml_ns_gml = s_nsGml.text;
 const BSTR c_bstr_xml_property_DocumentNamespace = s_documentNamespace.text;
 
 bool VxXmlIsLibraryNamespace(const wchar_t* ns) {

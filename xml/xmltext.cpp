@@ -91,6 +91,38 @@ HRESULT MakeBstr(const std::wstring& text, BSTR* out) {
 }
 
 std::wstring FormatDouble(double value) { return FormatFloating(value); }
+
+size_t FormatDouble(double value, Exponent exponent, char* out) {
+  if (std::isnan(value)) {
+    std::memcpy(out, "NaN", 3);
+    return 3;
+  }
+  if (std::isinf(value)) {
+    std::memcpy(out, value > 0 ? "INF" : "-INF", value > 0 ? 3 : 4);
+    return value > 0 ? 3 : 4;
+  }
+  char* end = std::to_chars(out, out + c_doubleTextChars, value).ptr;
+  if (exponent == Exponent::Signed) return static_cast<size_t>(end - out);
+  char* e = static_cast<char*>(std::memchr(out, 'e', static_cast<size_t>(end - out)));
+  if (!e) return static_cast<size_t>(end - out);
+  char* from = e + 1;
+  char* to = e + 1;
+  if (*from == '+') {
+    ++from;
+  } else if (*from == '-') {
+    ++from;
+    ++to;
+  }
+  while (from + 1 < end && *from == '0') ++from;
+  while (from < end) *to++ = *from++;
+  return static_cast<size_t>(to - out);
+}
+
+std::wstring FormatDouble(double value, Exponent exponent) {
+  char buffer[c_doubleTextChars];
+  const size_t n = FormatDouble(value, exponent, buffer);
+  return std::wstring(buffer, buffer + n);
+}
 std::wstring FormatFloat(float value) { return FormatFloating(value); }
 std::wstring FormatInteger(int64_t value) { return std::to_wstring(value); }
 

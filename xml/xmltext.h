@@ -38,6 +38,15 @@ HRESULT MakeBstr(const std::wstring& text, BSTR* out);
 
 // Value texts. Parsers ignore leading and trailing XML white space and accept nothing else.
 std::wstring FormatDouble(double value);  // "NaN", "INF", "-INF", or shortest round-trip text
+// How the exponent of a double's text is spelled: as std::to_chars writes it ("1e+20",
+// "1e-07"), or unsigned when positive and without leading zeros ("1e20", "1e-7"), the form
+// that GML position lists take. ParseDouble reads both.
+enum class Exponent { Signed, Bare };
+std::wstring FormatDouble(double value, Exponent exponent);
+// The same text as ASCII into `out`, which holds at least c_doubleTextChars characters;
+// answers the characters written (no terminator).
+inline constexpr size_t c_doubleTextChars = 32;
+size_t FormatDouble(double value, Exponent exponent, char* out);
 std::wstring FormatFloat(float value);
 std::wstring FormatInteger(int64_t value);
 inline std::wstring FormatBoolean(VARIANT_BOOL value) { return value ? L"true" : L"false"; }

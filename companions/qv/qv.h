@@ -186,6 +186,10 @@ qv_struct_t* qv_factory_projection(int code);  // 43000-43499
 qv_struct_t* qv_factory_parameter(int code);   // value: the parameter's default
 qv_struct_t* qv_factory_vdatum(int code);
 qv_struct_t* qv_factory_vertcs(int code);
+// Whether the database's coordinate system of `code` has its first axis pointing north or
+// south (latitude or northing first): 1, else 0; 0 as well for our own codes (100000 on) and
+// for a code the database does not hold. Asks the database at every call.
+int qv_factory_axis_north_first(int code);
 
 // =============================================================================================
 // Coordinate systems: geographic (GEOGCS), projected (PROJCS) and the horizontal-vertical pair.

@@ -482,6 +482,24 @@ qv_struct_t* Guarded(F&& f) {
 }  // namespace
 }  // namespace qv
 
+int qv_factory_axis_north_first(int code) {
+  using namespace qv;
+  return NoThrow<int>(0, [&]() -> int {
+  Pj crs = FromDatabase(code, PJ_CATEGORY_CRS);
+  if (!crs) return 0;
+  PJ_CONTEXT* ctx = Context();
+  // A compound system's first axes are its horizontal part's.
+  Pj horizontal(proj_get_type(crs.p) == PJ_TYPE_COMPOUND_CRS ? proj_crs_get_sub_crs(ctx, crs.p, 0) : nullptr);
+  Pj cs(proj_crs_get_coordinate_system(ctx, horizontal ? horizontal.p : crs.p));
+  if (!cs || proj_cs_get_axis_count(ctx, cs.p) < 2) return 0;
+  const char* direction = nullptr;
+  if (!proj_cs_get_axis_info(ctx, cs.p, 0, nullptr, nullptr, &direction, nullptr, nullptr, nullptr, nullptr) ||
+      !direction)
+    return 0;
+  return std::strcmp(direction, "north") == 0 || std::strcmp(direction, "south") == 0 ? 1 : 0;
+  });
+}
+
 int qv_factory_code(const qv_struct_t* def) {
   if (!def) return 0;
   if (def->authority && qv::EqualNoCase(def->authority->name, "EPSG")) return def->authority->code;
