@@ -714,6 +714,8 @@ void ShowCircleCut() {
   centre->Release();
   line->Release();
   circle->Release();
+}
+
 // A polygon with a hole in EPSG:4326 written as GML 3 with the URN name and the authority's
 // axis order (latitude first), printed, and read back into a new polygon.
 void ShowGml() {
