@@ -17,23 +17,6 @@ namespace KOVA {
 
 namespace {
 
-constexpr unsigned short c_msgCannotFit = 215;
-constexpr unsigned short c_msgTooFewControlPoints = 232;
-constexpr unsigned short c_msgNotAPoint = 254;
-constexpr unsigned short c_msgFixedPointLost = 278;
-constexpr unsigned short c_msgBadControlPointIndex = 324;
-constexpr unsigned short c_msgNotSimilarity = 449;
-constexpr unsigned short c_msgReverseCannotFit = 450;
-constexpr unsigned short c_msgBadEnvelopes = 451;
-
-bool Forward(kovaTransformDirection direction) { return direction == kovaTransformForward; }
-
-// The extent's width + height, times the exact fits' relative tolerance.
-double ExactTolerance(LONG n, const WKSPoint* points) {
-  const WKSEnvelope e = WKS::EnvelopeOf(n, points);
-  return (WKS::Width(e) + WKS::Height(e)) * 1e-10;
-}
-
 // A point at (x, y) in sr, or null without memory.
 ComPtr<IPoint> NewPoint(double x, double y, ISpatialReference* sr) {
   ComPtr<IPoint> p;
@@ -103,13 +86,13 @@ void AffineTransformation2D::ClearFit() {
 HRESULT AffineTransformation2D::TransformPointsFF(kovaTransformDirection direction, LONG n, double* in, double* out) {
   if (n <= 0) return S_OK;
   if (!in || !out) return E_POINTER;
-  return m_matrix.TransformPoints(!Forward(direction), n, in, out) ? S_OK : S_FALSE;
+  return m_matrix.TransformPoints(!vxForward(direction), n, in, out) ? S_OK : S_FALSE;
 }
 
 HRESULT AffineTransformation2D::TransformPointsFI(kovaTransformDirection direction, LONG n, double* in, LONG* out) {
   if (n <= 0) return S_OK;
   if (!in || !out) return E_POINTER;
-  return m_matrix.TransformPoints(!Forward(direction), n, in, out) ? S_OK : S_FALSE;
+  return m_matrix.TransformPoints(!vxForward(direction), n, in, out) ? S_OK : S_FALSE;
 }
 
 // ---- spatial reference and state ------------------------------------------------------------
@@ -161,7 +144,7 @@ HRESULT AffineTransformation2D::DefineFromPairs(int p, LONG n, WKSPoint* from, W
   if (!from || !to) return E_POINTER;
   if (2 * static_cast<long long>(n) < p) return Error(VX_E_TOO_FEW_CONTROL_POINTS, c_msgTooFewControlPoints, 0, iid);
   const bool exact = 2 * static_cast<long long>(n) == p;
-  const double tolFrom = exact ? ExactTolerance(n, from) : 0, tolTo = exact ? ExactTolerance(n, to) : 0;
+  const double tolFrom = exact ? vxExactTolerance(n, from) : 0, tolTo = exact ? vxExactTolerance(n, to) : 0;
   Reset();
   AffineMatrix::FitStatus status = AffineMatrix::FitStatus::Degenerate;
   try {
@@ -494,14 +477,14 @@ HRESULT AffineTransformation2D::GetZShift(double* originZ, double* zOffset) {
 
 HRESULT AffineTransformation2D::QueryLinearCoefficients(kovaTransformDirection direction, double* c) {
   if (!c) return E_POINTER;
-  return m_matrix.QueryLinearCoefficients(!Forward(direction), c) ? S_OK : S_FALSE;
+  return m_matrix.QueryLinearCoefficients(!vxForward(direction), c) ? S_OK : S_FALSE;
 }
 
 // Reverse: the coefficients are the inverse's, and M is the fit through three of its sample
 // points' images, so that an inverse without inverse is refused with M unchanged.
 HRESULT AffineTransformation2D::SetLinearCoefficients(kovaTransformDirection direction, double* c) {
   if (!c) return E_POINTER;
-  if (Forward(direction)) {
+  if (vxForward(direction)) {
     m_matrix.SetLinearCoefficients(c);
     return S_OK;
   }

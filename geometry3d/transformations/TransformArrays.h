@@ -8,10 +8,29 @@
 #include <vector>
 
 #include "framework/Unknown.h"
+#include "obcore/wks.h"
 #include "vexa/geometry.h"
 #include "vexa/platform/oleauto.h"
 
 namespace KOVA {
+
+// The planar transformations' messages.
+inline constexpr unsigned short c_msgCannotFit = 215;
+inline constexpr unsigned short c_msgTooFewControlPoints = 232;
+inline constexpr unsigned short c_msgNotAPoint = 254;
+inline constexpr unsigned short c_msgFixedPointLost = 278;
+inline constexpr unsigned short c_msgBadControlPointIndex = 324;
+inline constexpr unsigned short c_msgNotSimilarity = 449;
+inline constexpr unsigned short c_msgReverseCannotFit = 450;
+inline constexpr unsigned short c_msgBadEnvelopes = 451;
+
+inline bool vxForward(kovaTransformDirection direction) { return direction == kovaTransformForward; }
+
+// The width + height of the points' extent, times the exact fits' relative tolerance.
+inline double vxExactTolerance(LONG n, const WKSPoint* points) {
+  const WKSEnvelope e = WKS::EnvelopeOf(n, points);
+  return (WKS::Width(e) + WKS::Height(e)) * 1e-10;
+}
 
 // The SAFEARRAY's data, locked for a scope; null when it cannot be locked or holds none.
 class LockedArray {
