@@ -143,8 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // An array of more than one dimension never gets through.
     if (arraysGiven && (!firstOk || (op < 10 && !secondOk))) Check(hr == E_INVALIDARG);
     if (!arraysGiven) Check(hr == E_POINTER || hr == E_INVALIDARG);
-    if (FAILED(hr) && hr != static_cast<HRESULT>(0x80040253) && hr != static_cast<HRESULT>(0x80040256) &&
-        hr != static_cast<HRESULT>(0x80040210))
+    if (FAILED(hr) && hr != VX_E_CANNOT_FIT && hr != VX_E_TOO_FEW_CONTROL_POINTS &&
+        hr != VX_E_NOT_A_POINT)
       Check(SameBits(before, Parameters(t.get(), affine)));
     if (first) SafeArrayDestroy(first);
     if (second) SafeArrayDestroy(second);

@@ -365,11 +365,11 @@ TEST_F(AffineClient, FailedFitsLeaveNoControlPoints) {
   };
   const wchar_t* tooFew = L"Too few control points: the conformal fit needs two, the affine fit three, the projective fit four.";
   const Case cases[] = {
-      {true, {{0, 0}}, {{1, 1}}, static_cast<HRESULT>(0x80040256), tooFew},
-      {false, {{0, 0}, {1, 0}}, {{1, 1}, {2, 2}}, static_cast<HRESULT>(0x80040256), tooFew},
-      {false, {{0, 0}, {1, 1}, {2, 2}}, {{0, 0}, {1, 0}, {0, 1}}, static_cast<HRESULT>(0x80040253), nullptr},
-      {true, {{3, 3}, {3, 3}}, {{0, 0}, {1, 0}}, static_cast<HRESULT>(0x80040253), nullptr},
-      {false, {{0, 0}, {1, 0}, {std::nan(""), 1}}, {{0, 0}, {1, 0}, {0, 1}}, static_cast<HRESULT>(0x80040253), nullptr},
+      {true, {{0, 0}}, {{1, 1}}, VX_E_TOO_FEW_CONTROL_POINTS, tooFew},
+      {false, {{0, 0}, {1, 0}}, {{1, 1}, {2, 2}}, VX_E_TOO_FEW_CONTROL_POINTS, tooFew},
+      {false, {{0, 0}, {1, 1}, {2, 2}}, {{0, 0}, {1, 0}, {0, 1}}, VX_E_CANNOT_FIT, nullptr},
+      {true, {{3, 3}, {3, 3}}, {{0, 0}, {1, 0}}, VX_E_CANNOT_FIT, nullptr},
+      {false, {{0, 0}, {1, 0}, {std::nan(""), 1}}, {{0, 0}, {1, 0}, {0, 1}}, VX_E_CANNOT_FIT, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "pairs " << c.from.size() << " conformal " << c.conformal);
@@ -387,7 +387,7 @@ TEST_F(AffineClient, FailedFitsLeaveNoControlPoints) {
       EXPECT_EQ(ErrorDescription(), c.message);
     }
     // Too few pairs are refused before anything changes; a fit that fails leaves the identity.
-    const bool refused = c.hr == static_cast<HRESULT>(0x80040256);
+    const bool refused = c.hr == VX_E_TOO_FEW_CONTROL_POINTS;
     double r = 0, f = 0;
     EXPECT_EQ(t->GetControlPointError(0, &r, &f), refused ? S_OK : E_INVALIDARG);
     const WKSPoint p = Apply(t.Get(), {5, 6});
@@ -469,7 +469,7 @@ TEST_F(AffineClient, PointObjectFitsReadEveryElementOrRefuse) {
   EXPECT_NEAR(p.Y, 0, 1e-12);
   IPoint* holes[2] = {keep[0].Get(), nullptr};
   SetErrorInfo(0, nullptr);
-  EXPECT_EQ(t->DefineConformalFromControlPoints(2, from, holes), static_cast<HRESULT>(0x80040210));
+  EXPECT_EQ(t->DefineConformalFromControlPoints(2, from, holes), VX_E_NOT_A_POINT);
   EXPECT_EQ(ErrorDescription(), L"A control point is missing or is not a point.");
 }
 
@@ -779,7 +779,7 @@ TEST_F(AffineClient, AutomationPointArraysAreQueriedNotRewritten) {
   Case cases[] = {
       {"doubles", Vector(VT_R8, 2), E_INVALIDARG},
       {"longer source", Vector(VT_UNKNOWN, 3), E_INVALIDARG},
-      {"empty elements", Vector(VT_UNKNOWN, 2), static_cast<HRESULT>(0x80040210)},
+      {"empty elements", Vector(VT_UNKNOWN, 2), VX_E_NOT_A_POINT},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -151,11 +151,11 @@ TEST_F(ProjectiveClient, TheInverseIsTheMatrixInverse) {
   // A singular matrix has no inverse: refused in reverse, reported when asked for.
   double singular[9] = {1, 1, 0, 1, 1, 0, 0, 0, 0};
   SetErrorInfo(0, nullptr);
-  EXPECT_EQ(t->SetTransformationParameters(kovaTransformReverse, singular), static_cast<HRESULT>(0x80040253));
+  EXPECT_EQ(t->SetTransformationParameters(kovaTransformReverse, singular), VX_E_CANNOT_FIT);
   EXPECT_EQ(Query(t.Get())[0], 2);
   ASSERT_EQ(t->SetTransformationParameters(kovaTransformForward, singular), S_OK);
   double xy[2] = {1, 1};
-  EXPECT_EQ(t->TransformPointsFF(kovaTransformReverse, 1, xy, xy), static_cast<HRESULT>(0x80040253));
+  EXPECT_EQ(t->TransformPointsFF(kovaTransformReverse, 1, xy, xy), VX_E_CANNOT_FIT);
   EXPECT_EQ(xy[0], 1);
 }
 
@@ -230,10 +230,10 @@ TEST_F(ProjectiveClient, FitsThatCannotBeMadeLeaveNoControlPoints) {
     HRESULT hr;
   };
   const Case cases[] = {
-      {"three pairs", {{0, 0}, {1, 0}, {0, 1}}, {{0, 0}, {1, 0}, {0, 1}}, static_cast<HRESULT>(0x80040256)},
-      {"collinear", {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}, static_cast<HRESULT>(0x80040253)},
+      {"three pairs", {{0, 0}, {1, 0}, {0, 1}}, {{0, 0}, {1, 0}, {0, 1}}, VX_E_TOO_FEW_CONTROL_POINTS},
+      {"collinear", {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, {{0, 0}, {1, 0}, {0, 1}, {1, 1}}, VX_E_CANNOT_FIT},
       {"not finite", {{0, 0}, {1, 0}, {0, std::nan("")}, {1, 1}}, {{0, 0}, {1, 0}, {0, 1}, {1, 1}},
-       static_cast<HRESULT>(0x80040253)},
+       VX_E_CANNOT_FIT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -244,17 +244,17 @@ TEST_F(ProjectiveClient, FitsThatCannotBeMadeLeaveNoControlPoints) {
     std::vector<WKSPoint> from = c.from, to = c.to;
     EXPECT_EQ(t->DefineFromControlPointsEx(static_cast<LONG>(from.size()), from.data(), to.data()), c.hr);
     double r = 0, f = 0;
-    const bool refused = c.hr == static_cast<HRESULT>(0x80040256);
+    const bool refused = c.hr == VX_E_TOO_FEW_CONTROL_POINTS;
     EXPECT_EQ(t->GetControlPointError(0, &r, &f), refused ? S_OK : E_INVALIDARG);
     EXPECT_EQ(Query(t.Get()), before);
   }
   ComPtr<IProjectiveTransformation2D> t = NewProjective();
-  EXPECT_EQ(t->DefineFromControlPointsEx(3, nullptr, nullptr), static_cast<HRESULT>(0x80040256));
+  EXPECT_EQ(t->DefineFromControlPointsEx(3, nullptr, nullptr), VX_E_TOO_FEW_CONTROL_POINTS);
   EXPECT_EQ(t->DefineFromControlPointsEx(4, nullptr, nullptr), E_POINTER);
   ComPtr<IPoint> keep = NewPoint(1, 1);
   IPoint* holes[4] = {keep.Get(), keep.Get(), nullptr, keep.Get()};
   SetErrorInfo(0, nullptr);
-  EXPECT_EQ(t->DefineFromControlPoints(4, holes, holes), static_cast<HRESULT>(0x80040210));
+  EXPECT_EQ(t->DefineFromControlPoints(4, holes, holes), VX_E_NOT_A_POINT);
   EXPECT_EQ(ErrorDescription(), L"A control point is missing or is not a point.");
 }
 
