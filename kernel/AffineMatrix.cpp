@@ -168,18 +168,26 @@ double AffineMatrix::Residuals(bool reverse, LONG n, const WKSPoint* from, const
   if (n <= 0) return 0;
   const WKSPoint* source = reverse ? to : from;
   const WKSPoint* target = reverse ? from : to;
+  // A distance from its squares where they neither overflow nor lose bits below the normal
+  // range, else as hypot (several times slower) takes it.
+  auto distance = [m, source, target](LONG i) {
+    const WKSPoint image = Map(*m, source[i]);
+    const double dx = image.X - target[i].X, dy = image.Y - target[i].Y, s = dx * dx + dy * dy;
+    return s >= std::numeric_limits<double>::min() && s <= std::numeric_limits<double>::max() ? std::sqrt(s)
+                                                                                              : std::hypot(dx, dy);
+  };
   // Squares are summed in units of the largest distance, so that huge coordinates do not
   // overflow them.
   double largest = 0;
   for (LONG i = 0; i < n; ++i) {
-    const double d = WKS::Distance(Map(*m, source[i]), target[i]);
+    const double d = distance(i);
     if (residuals) residuals[i] = d;
-    largest = std::isnan(d) || std::isnan(largest) ? d + largest : std::fmax(largest, d);
+    largest = std::isnan(d) || std::isnan(largest) ? d + largest : (d > largest ? d : largest);
   }
   if (!(largest > 0) || std::isinf(largest)) return largest;
   double sum = 0;
   for (LONG i = 0; i < n; ++i) {
-    const double d = WKS::Distance(Map(*m, source[i]), target[i]) / largest;
+    const double d = (residuals ? residuals[i] : distance(i)) / largest;
     sum += d * d;
   }
   return largest * std::sqrt(sum / n);
