@@ -281,7 +281,27 @@ WKSEnvelope EnvelopeOf(const Part& part) {
 }
 }  // namespace
 
-WKSEnvelope Envelope(const PartView& part) { return EnvelopeOf(ViewPart{part}); }
+// A view of lines only (a straight shape buffer) is read in one tight pass over its ends, with
+// the walk's rule: a segment with an empty end adds nothing.
+// A view of lines only (a straight shape buffer) is read in one branch-free pass over its ends;
+// one with an empty end takes the walk, whose rule is that such a segment adds nothing.
+WKSEnvelope Envelope(const PartView& part) {
+  if (part.onePoint || part.specialCount != 0 || part.segments <= 0) return EnvelopeOf(ViewPart{part});
+  const size_t n = static_cast<size_t>(part.segments);
+  double xMin = INFINITY, yMin = INFINITY, xMax = -INFINITY, yMax = -INFINITY;
+  bool empty = false;
+  for (size_t k = 0; k < n; ++k) {
+    const WKSPoint& a = part.From(k);
+    const WKSPoint& b = part.To(k);
+    empty |= (a.X != a.X) | (a.Y != a.Y) | (b.X != b.X) | (b.Y != b.Y);
+    xMin = std::min(xMin, std::min(a.X, b.X));
+    xMax = std::max(xMax, std::max(a.X, b.X));
+    yMin = std::min(yMin, std::min(a.Y, b.Y));
+    yMax = std::max(yMax, std::max(a.Y, b.Y));
+  }
+  if (empty) return EnvelopeOf(ViewPart{part});
+  return {xMin, yMin, xMax, yMax};
+}
 WKSEnvelope Envelope(const PartStore& part) { return EnvelopeOf(StorePart(part, false)); }
 
 WKSEnvelope Envelope(const PolyView& poly) {
