@@ -53,10 +53,13 @@ const std::vector<double>& Input() {
   return xy;
 }
 
+// in and out must not overlap.
 void Product(const Eigen::Matrix2d& a, const Eigen::Vector2d& b, const double* in, double* out, size_t n) {
   Eigen::Map<const Points> from(in, 2, static_cast<Eigen::Index>(n));
   Eigen::Map<Points> to(out, 2, static_cast<Eigen::Index>(n));
-  to.noalias() = (a * from).colwise() + b;
+  // Row by row over the interleaved coordinates: what Eigen vectorizes best for a 2 x 2 map.
+  to.row(0) = a(0, 0) * from.row(0).array() + a(0, 1) * from.row(1).array() + b(0);
+  to.row(1) = a(1, 0) * from.row(0).array() + a(1, 1) * from.row(1).array() + b(1);
 }
 
 bool Close(const double* a, const double* b, size_t n) {
@@ -173,15 +176,18 @@ void BM_PolylineTransform_Std(benchmark::State& state) {
   Coefficients(t.Get(), &a, &b);
   const Eigen::Matrix2d ai = a.inverse();
   const Eigen::Vector2d bi = -ai * b;
-  std::vector<double> xy = Input();
+  // Two buffers in turn: the same reads and writes as in place, without the product reading
+  // what it has just written.
+  std::vector<double> xy = Input(), other(xy.size());
   bool forward = true;
   for (auto _ : state) {
     if (forward)
-      Product(a, b, xy.data(), xy.data(), c_Points);
+      Product(a, b, xy.data(), other.data(), c_Points);
     else
-      Product(ai, bi, xy.data(), xy.data(), c_Points);
+      Product(ai, bi, other.data(), xy.data(), c_Points);
     forward = !forward;
     benchmark::DoNotOptimize(xy.data());
+    benchmark::DoNotOptimize(other.data());
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(c_Points));
