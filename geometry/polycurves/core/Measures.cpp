@@ -288,19 +288,35 @@ WKSEnvelope EnvelopeOf(const Part& part) {
 WKSEnvelope Envelope(const PartView& part) {
   if (part.onePoint || part.specialCount != 0 || part.segments <= 0) return EnvelopeOf(ViewPart{part});
   const size_t n = static_cast<size_t>(part.segments);
-  double xMin = INFINITY, yMin = INFINITY, xMax = -INFINITY, yMax = -INFINITY;
+  // Two sets of bounds, so that consecutive steps do not wait on each other.
+  double xMin[2] = {INFINITY, INFINITY}, yMin[2] = {INFINITY, INFINITY};
+  double xMax[2] = {-INFINITY, -INFINITY}, yMax[2] = {-INFINITY, -INFINITY};
   bool empty = false;
-  for (size_t k = 0; k < n; ++k) {
-    const WKSPoint& a = part.From(k);
-    const WKSPoint& b = part.To(k);
-    empty |= (a.X != a.X) | (a.Y != a.Y) | (b.X != b.X) | (b.Y != b.Y);
-    xMin = std::min(xMin, std::min(a.X, b.X));
-    xMax = std::max(xMax, std::max(a.X, b.X));
-    yMin = std::min(yMin, std::min(a.Y, b.Y));
-    yMax = std::max(yMax, std::max(a.Y, b.Y));
+  auto add = [&](const WKSPoint& p, int k) {
+    empty |= (p.X != p.X) | (p.Y != p.Y);
+    xMin[k] = std::min(xMin[k], p.X);
+    xMax[k] = std::max(xMax[k], p.X);
+    yMin[k] = std::min(yMin[k], p.Y);
+    yMax[k] = std::max(yMax[k], p.Y);
+  };
+  if (part.stride == 1) {
+    // Consecutive segments share their ends: the vertices are the ends.
+    const WKSPoint* v = part.ends;
+    size_t i = 0;
+    for (; i + 1 <= n; i += 2) {
+      add(v[i], 0);
+      add(v[i + 1], 1);
+    }
+    for (; i <= n; ++i) add(v[i], 0);
+  } else {
+    for (size_t k = 0; k < n; ++k) {
+      add(part.From(k), 0);
+      add(part.To(k), 1);
+    }
   }
   if (empty) return EnvelopeOf(ViewPart{part});
-  return {xMin, yMin, xMax, yMax};
+  return {std::min(xMin[0], xMin[1]), std::min(yMin[0], yMin[1]), std::max(xMax[0], xMax[1]),
+          std::max(yMax[0], yMax[1])};
 }
 WKSEnvelope Envelope(const PartStore& part) { return EnvelopeOf(StorePart(part, false)); }
 
