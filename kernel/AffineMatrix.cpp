@@ -1,5 +1,6 @@
 #include "kernel/AffineMatrix.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -280,8 +281,9 @@ AffineMatrix::FitStatus AffineMatrix::DefineFromControlPointsEx(LONG n, const WK
   // that the normal equations hold entries of one size.
   const WKSPoint fromOrigin = from[0], toOrigin = to[0];
   double largest = 0;
+  // The pairs are finite here, so the plain maximum (no library call) is fmax's.
   for (LONG i = 1; i < n; ++i)
-    largest = std::fmax(largest, std::fmax(std::fabs(from[i].X - fromOrigin.X), std::fabs(from[i].Y - fromOrigin.Y)));
+    largest = std::max(largest, std::max(std::fabs(from[i].X - fromOrigin.X), std::fabs(from[i].Y - fromOrigin.Y)));
   if (!(largest > 0)) return FitStatus::Degenerate;
   const double unit = std::ldexp(1.0, std::ilogb(largest));
   double sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0, su = 0, sv = 0, sux = 0, suy = 0, svx = 0, svy = 0;
