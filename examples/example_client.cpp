@@ -20,6 +20,7 @@
 #include "vexa/path.h"
 #include "vexa/polycurve.h"
 #include "vexa/segments.h"
+#include "vexa/transform2d.h"
 #include "vexa/vexa.h"
 
 #include <string>
@@ -816,6 +817,26 @@ void ShowGml() {
   if (shape) shape->Release();
 }
 
+// Composes a move and a rotation, then fits an affine transformation to four control points
+// and prints how well it fits them.
+void ShowTransformation2D() {
+  IAffineTransformation2D3* t = Create<IAffineTransformation2D3>(CLSID_AffineTransformation2D, IID_IAffineTransformation2D3);
+  if (!t) return;
+  t->Move(1, 2);
+  t->Rotate(3.141592653589793 / 2);
+  double xy[2] = {1, 0};
+  t->TransformPointsFF(kovaTransformForward, 1, xy, xy);
+  std::printf("move by (1, 2), then a quarter turn: (1, 0) goes to (%g, %g)\n", xy[0], xy[1]);
+  WKSPoint from[4] = {{0, 0}, {10, 0}, {0, 10}, {10, 10}};
+  WKSPoint to[4] = {{100, 200}, {120, 201}, {99, 219}, {121, 220.5}};
+  HRESULT hr = t->DefineFromControlPointsEx(4, from, to);
+  double reverseRMS = 0, forwardRMS = 0;
+  if (SUCCEEDED(hr)) t->GetRMSError(&reverseRMS, &forwardRMS);
+  std::printf("affine fit to four control points: %s, RMS %.4f forward, %.4f reverse\n", Describe(hr), forwardRMS,
+              reverseRMS);
+  t->Release();
+}
+
 int main(int argc, char** argv) {
   const char* libraryPath = argc > 1 ? argv[1] : VEXA_LIBRARY_PATH;
   void* library = dlopen(libraryPath, RTLD_NOW | RTLD_LOCAL);
@@ -884,6 +905,7 @@ int main(int argc, char** argv) {
   ShowSegmentGraphCursor();
   ShowCircleCut();
   ShowGml();
+  ShowTransformation2D();
 
   hr = unregisterServer();
   std::printf("DllUnregisterServer: %s\n", Describe(hr));

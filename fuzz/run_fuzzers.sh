@@ -39,7 +39,7 @@ max_len() {
     point_shape) echo 1024 ;;
     qv_text) echo 4096 ;;
     path_xml | polycurve_xml) echo 65536 ;;
-    poly_xml_roundtrip) echo 4096 ;;
+    poly_xml_roundtrip | transform2d_arrays) echo 4096 ;;
     segment_graph) echo 600 ;;
     polygon_cut) echo 256 ;;
     overlay) echo 4096 ;;

@@ -1,5 +1,6 @@
 #include "kernel/AffineMatrix.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -168,18 +169,26 @@ double AffineMatrix::Residuals(bool reverse, LONG n, const WKSPoint* from, const
   if (n <= 0) return 0;
   const WKSPoint* source = reverse ? to : from;
   const WKSPoint* target = reverse ? from : to;
+  // A distance from its squares where they neither overflow nor lose bits below the normal
+  // range, else as hypot (several times slower) takes it.
+  auto distance = [m, source, target](LONG i) {
+    const WKSPoint image = Map(*m, source[i]);
+    const double dx = image.X - target[i].X, dy = image.Y - target[i].Y, s = dx * dx + dy * dy;
+    return s >= std::numeric_limits<double>::min() && s <= std::numeric_limits<double>::max() ? std::sqrt(s)
+                                                                                              : std::hypot(dx, dy);
+  };
   // Squares are summed in units of the largest distance, so that huge coordinates do not
   // overflow them.
   double largest = 0;
   for (LONG i = 0; i < n; ++i) {
-    const double d = WKS::Distance(Map(*m, source[i]), target[i]);
+    const double d = distance(i);
     if (residuals) residuals[i] = d;
-    largest = std::isnan(d) || std::isnan(largest) ? d + largest : std::fmax(largest, d);
+    largest = std::isnan(d) || std::isnan(largest) ? d + largest : (d > largest ? d : largest);
   }
   if (!(largest > 0) || std::isinf(largest)) return largest;
   double sum = 0;
   for (LONG i = 0; i < n; ++i) {
-    const double d = WKS::Distance(Map(*m, source[i]), target[i]) / largest;
+    const double d = (residuals ? residuals[i] : distance(i)) / largest;
     sum += d * d;
   }
   return largest * std::sqrt(sum / n);
@@ -272,8 +281,9 @@ AffineMatrix::FitStatus AffineMatrix::DefineFromControlPointsEx(LONG n, const WK
   // that the normal equations hold entries of one size.
   const WKSPoint fromOrigin = from[0], toOrigin = to[0];
   double largest = 0;
+  // The pairs are finite here, so the plain maximum (no library call) is fmax's.
   for (LONG i = 1; i < n; ++i)
-    largest = std::fmax(largest, std::fmax(std::fabs(from[i].X - fromOrigin.X), std::fabs(from[i].Y - fromOrigin.Y)));
+    largest = std::max(largest, std::max(std::fabs(from[i].X - fromOrigin.X), std::fabs(from[i].Y - fromOrigin.Y)));
   if (!(largest > 0)) return FitStatus::Degenerate;
   const double unit = std::ldexp(1.0, std::ilogb(largest));
   double sx = 0, sy = 0, sxx = 0, sxy = 0, syy = 0, su = 0, sv = 0, sux = 0, suy = 0, svx = 0, svy = 0;

@@ -20,6 +20,8 @@
 #include "geometry/segments/Line.h"
 #include "geometry/segments/SegmentXml.h"
 #include "gml/GMLGeometry.h"
+#include "geometry3d/transformations/AffineTransformation2D.h"
+#include "geometry3d/transformations/ProjectiveTransformation2D.h"
 #include "xml/GeometryXmlTypes.h"
 #include "spatialref/GeographicCoordinateSystem.h"
 #include "spatialref/ProjectedCoordinateSystem.h"
@@ -145,9 +147,9 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(Point, ClassFactory, KOVA::Point, FALSE),
     VX_ENTRY(Multipoint, ClassFactory, KOVA::Multipoint, FALSE),
     VX_ENTRY(Envelope, ClassFactory, KOVA::Envelope, FALSE),
-    VX_ENTRY(AffineTransformation2D, ClassFactory, PendingClass<c_name_AffineTransformation2D>, FALSE),
+    VX_ENTRY(AffineTransformation2D, ClassFactory, KOVA::AffineTransformation2D, FALSE),
     VX_ENTRY(AffineTransformation3D, ClassFactory, PendingClass<c_name_AffineTransformation3D>, FALSE),
-    VX_ENTRY(ProjectiveTransformation2D, ClassFactory, PendingClass<c_name_ProjectiveTransformation2D>, FALSE),
+    VX_ENTRY(ProjectiveTransformation2D, ClassFactory, KOVA::ProjectiveTransformation2D, FALSE),
     VX_ENTRY(GeometryBag, ClassFactory, KOVA::GeometryBag, FALSE),
     VX_ENTRY(LinePolygonHelper, ClassFactory, PendingClass<c_name_LinePolygonHelper>, FALSE),
     VX_ENTRY(SegmentGraph, ClassFactory, KOVA::SegmentGraphCom, FALSE),

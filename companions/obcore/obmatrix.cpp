@@ -33,7 +33,7 @@ bool AllFinite(const double* values, size_t count) {
 
 // Fixed upper sizes keep the small systems off the heap; larger ones take dynamic storage.
 template <int MaxRows, int MaxColumns>
-bool Adjust(const Matrix& a, const Vector& observations, Vector& solution, Matrix& byproduct) {
+bool Adjust(const Matrix& a, const Vector& observations, Vector& solution, Matrix* byproduct) {
   using Design = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor, MaxRows, MaxColumns>;
   using Column = Eigen::Matrix<double, Eigen::Dynamic, 1, Eigen::ColMajor, MaxRows, 1>;
   const Eigen::Index m = static_cast<Eigen::Index>(a.Rows()), n = static_cast<Eigen::Index>(a.Columns());
@@ -49,13 +49,17 @@ bool Adjust(const Matrix& a, const Vector& observations, Vector& solution, Matri
   if (qr.rank() < n) return false;
   const Column b = Eigen::Map<const Eigen::VectorXd>(observations.Data(), m);
   const auto x = (qr.solve(b).array() / norms.transpose().array()).eval();
-  using Identity = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::ColMajor, MaxRows, MaxRows>;
-  const auto pseudoInverse = (qr.solve(Identity::Identity(m, m)).array().colwise() / norms.transpose().array()).eval();
-  if (!x.allFinite() || !pseudoInverse.allFinite()) return false;
-  for (Eigen::Index j = 0; j < n; ++j) {
-    solution[static_cast<size_t>(j)] = x(j);
-    for (Eigen::Index i = 0; i < m; ++i) byproduct(static_cast<size_t>(j), static_cast<size_t>(i)) = pseudoInverse(j, i);
+  if (!x.allFinite()) return false;
+  if (byproduct) {
+    using Identity = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::ColMajor, MaxRows, MaxRows>;
+    const auto pseudoInverse =
+        (qr.solve(Identity::Identity(m, m)).array().colwise() / norms.transpose().array()).eval();
+    if (!pseudoInverse.allFinite()) return false;
+    for (Eigen::Index j = 0; j < n; ++j)
+      for (Eigen::Index i = 0; i < m; ++i)
+        (*byproduct)(static_cast<size_t>(j), static_cast<size_t>(i)) = pseudoInverse(j, i);
   }
+  for (Eigen::Index j = 0; j < n; ++j) solution[static_cast<size_t>(j)] = x(j);
   return true;
 }
 
@@ -67,12 +71,24 @@ bool Matrix::LeastSquareAdjustment(const Vector& observations, Vector& solution,
   constexpr double nan = std::numeric_limits<double>::quiet_NaN();
   bool solved = false;
   if (fits && AllFinite(Data(), m_rows * m_columns) && AllFinite(observations.Data(), m_rows)) {
-    solved = m_rows <= 4 && m_columns <= 4 ? Adjust<4, 4>(*this, observations, solution, byproduct)
-                                            : Adjust<Eigen::Dynamic, Eigen::Dynamic>(*this, observations, solution, byproduct);
+    solved = m_rows <= 4 && m_columns <= 4 ? Adjust<4, 4>(*this, observations, solution, &byproduct)
+                                            : Adjust<Eigen::Dynamic, Eigen::Dynamic>(*this, observations, solution, &byproduct);
   }
   if (!solved) {
     if (solution.Size() > 0) std::fill(solution.Data(), solution.Data() + solution.Size(), nan);
     std::fill(byproduct.Data(), byproduct.Data() + byproduct.Rows() * byproduct.Columns(), nan);
   }
+  return solved;
+}
+
+bool Matrix::LeastSquareAdjustment(const Vector& observations, Vector& solution) const {
+  const bool fits = m_columns > 0 && m_rows >= m_columns && observations.Size() == m_rows && solution.Size() == m_columns;
+  bool solved = false;
+  if (fits && AllFinite(Data(), m_rows * m_columns) && AllFinite(observations.Data(), m_rows)) {
+    solved = m_rows <= 4 && m_columns <= 4 ? Adjust<4, 4>(*this, observations, solution, nullptr)
+                                            : Adjust<Eigen::Dynamic, Eigen::Dynamic>(*this, observations, solution, nullptr);
+  }
+  if (!solved && solution.Size() > 0)
+    std::fill(solution.Data(), solution.Data() + solution.Size(), std::numeric_limits<double>::quiet_NaN());
   return solved;
 }

@@ -58,6 +58,9 @@ class Matrix {
   // do not fit, a value is not finite, or the columns are dependent (rank below n): such a
   // system has no unique solution and none is handed out.
   bool LeastSquareAdjustment(const Vector& observations, Vector& solution, Matrix& byproduct) const;
+  // The same solution without the pseudo-inverse, whose m x m work a tall system (a fit of many
+  // points) cannot afford.
+  bool LeastSquareAdjustment(const Vector& observations, Vector& solution) const;
 
  private:
   size_t m_rows;

@@ -453,12 +453,10 @@ HRESULT Multipoint::Scale(IPoint* origin, double sx, double sy) {
 HRESULT Multipoint::Rotate(IPoint* origin, double angle) {
   return Edit(m_points.Rotate(origin, angle), false, IID_ITransform2D);
 }
-// A refusal of the transformation itself keeps the record it wrote; only the steps that wait and
-// the collection's own allocation failures get one here.
+// A refusal of the transformation itself (or of its re-expression in the multipoint's spatial
+// reference) keeps the record it wrote; only the collection's own allocation failures get one here.
 HRESULT Multipoint::Transform(kovaTransformDirection direction, ITransformation* t) {
   if (!t) return E_POINTER;
-  if (g_PointTransformWaits(t, m_points.SpatialReference(), (m_points.Awareness() & kovaAttrZ) != 0) == E_NOTIMPL)
-    return PendingAnswer(this, IID_ITransform2D);
   HRESULT hr = m_points.Transform(direction, t);
   if (hr == E_OUTOFMEMORY) return Fail(hr, IID_ITransform2D);
   if (SUCCEEDED(hr)) Edited(true);

@@ -1393,8 +1393,10 @@ HRESULT Point::ConstrainDistance(double distance, IPoint* anchor) {
 // failure is answered, since a point relabelled without having moved would be silently wrong.
 HRESULT Point::Transform(kovaTransformDirection direction, ITransformation* transformation) {
   if (!transformation) return E_POINTER;
-  if (g_PointTransformWaits(transformation, m_spatialReference, HasAware(kovaAttrZ)) == E_NOTIMPL)
-    return PendingAnswer(this, IID_ITransform2D);
+  ComPtr<ITransformation> adapted;
+  HRESULT adaptation = g_PointTransformFor(transformation, m_spatialReference, &adapted);
+  if (FAILED(adaptation)) return adaptation;
+  const double dz = HasAware(kovaAttrZ) ? g_PointTransformZOffset(transformation) : 0;
   return vxGuard(this, IID_ITransform2D, [&]() -> HRESULT {
     PointTransformEnds ends;
     g_PointTransformEnds(direction, transformation, &ends);
@@ -1416,9 +1418,13 @@ HRESULT Point::Transform(kovaTransformDirection direction, ITransformation* tran
         if (lost) xy[0] = xy[1] = c_NaN;
       }
     }
-    HRESULT hr = transformation->TransformPointsFF(direction, 1, xy, xy);
+    HRESULT hr = adapted->TransformPointsFF(direction, 1, xy, xy);
     if (FAILED(hr)) return hr;
     m_changed = true;
+    if (dz != 0 && !m_empty) {
+      double z = c_NaN;
+      if (SUCCEEDED(get_Z(&z)) && !std::isnan(z)) put_Z(z + dz);
+    }
     // A place outside a grid's coverage comes back as NaN: the point no longer has one, just
     // as one its projection lost.
     if (lost || std::isnan(xy[0]) || std::isnan(xy[1])) {

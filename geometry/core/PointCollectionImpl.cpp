@@ -989,8 +989,10 @@ HRESULT PointCollectionImpl::MoveVector(ILine* line) {
 // stay empty; a point that leaves a grid's coverage (NaN) becomes empty.
 HRESULT PointCollectionImpl::Transform(kovaTransformDirection direction, ITransformation* transformation) {
   if (!transformation) return E_POINTER;
-  HRESULT hr = g_PointTransformWaits(transformation, m_spatialReference, (m_awareness & kovaAttrZ) != 0);
+  ComPtr<ITransformation> adapted;
+  HRESULT hr = g_PointTransformFor(transformation, m_spatialReference, &adapted);
   if (FAILED(hr)) return hr;
+  const double dz = (m_awareness & kovaAttrZ) ? g_PointTransformZOffset(transformation) : 0;
   PointTransformEnds ends;
   g_PointTransformEnds(direction, transformation, &ends);
   ISpatialReference* current = m_spatialReference;
@@ -1029,7 +1031,7 @@ HRESULT PointCollectionImpl::Transform(kovaTransformDirection direction, ITransf
     xy[2 * k + 1] = p.Y;
   }
   if (n > 0) {
-    hr = transformation->TransformPointsFF(direction, n, xy.data(), xy.data());
+    hr = adapted->TransformPointsFF(direction, n, xy.data(), xy.data());
     if (FAILED(hr)) return hr;
   }
   for (LONG i = 0; i < n; ++i) {
@@ -1038,8 +1040,11 @@ HRESULT PointCollectionImpl::Transform(kovaTransformDirection direction, ITransf
     const bool outside = std::isnan(xy[2 * k]) || std::isnan(xy[2 * k + 1]);
     if (state[k] == c_Lost || (state[k] == c_Moves && outside))
       PointAt(i)->SetEmpty();
-    else if (state[k] == c_Moves)
+    else if (state[k] == c_Moves) {
       PointAt(i)->PutCoords(xy[2 * k], xy[2 * k + 1]);
+      double z = c_WKSNaN;
+      if (dz != 0 && SUCCEEDED(PointAt(i)->get_Z(&z)) && !std::isnan(z)) PointAt(i)->put_Z(z + dz);
+    }
   }
   // Ends the transformation cannot tell leave the collection's reference as it was.
   if (ends.output) putref_SpatialReference(ends.output.Get());

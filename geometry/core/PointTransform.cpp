@@ -1,6 +1,11 @@
 #include "geometry/core/PointTransform.h"
 
+#include <cmath>
+
+#include "geometry/core/ToleranceScope.h"
 #include "vexa/coordsys.h"
+#include "vexa/results.h"
+#include "vexa/transform2d.h"
 #include "vexa/iids.h"
 
 namespace KOVA {
@@ -15,11 +20,39 @@ ComPtr<ISpatialReference> OutputReference(ISpatialReference* end) {
 
 }  // namespace
 
-HRESULT g_PointTransformWaits(ITransformation* transformation, ISpatialReference* own, bool zAware) {
-  if (!transformation) return E_POINTER;
-  if (own && vxAnswers(transformation, IID_IAffineTransformation2D)) return E_NOTIMPL;
-  if (zAware && vxAnswers(transformation, IID_IZShift)) return E_NOTIMPL;
+HRESULT g_PointTransformFor(ITransformation* t, ISpatialReference* own, ComPtr<ITransformation>* use) {
+  if (!t) return E_POINTER;
+  *use = ComPtr<ITransformation>(t);
+  ComPtr<IAffineTransformation2D> affine;
+  if (!own || FAILED(affine.QueryFrom(t))) return S_OK;
+  ComPtr<ISpatialReference> theirs;
+  if (FAILED(affine->get_SpatialReference(theirs.Address())) || !theirs ||
+      g_SpatialReferencesAreEqual(own, theirs.Get(), false, false))
+    return S_OK;
+  // The caller's transformation stays as it is: a copy is re-expressed.
+  ComPtr<IClone> source, copy;
+  ComPtr<IAffineTransformation2D> moved;
+  HRESULT hr = source.QueryFrom(t);
+  if (SUCCEEDED(hr)) hr = source->Clone(copy.Address());
+  if (SUCCEEDED(hr) && !copy) hr = E_FAIL;
+  if (SUCCEEDED(hr)) hr = moved.QueryFrom(copy.Get());
+  if (FAILED(hr)) return hr;
+  hr = moved->Project(own);
+  if (FAILED(hr)) return hr;
+  // A translation whose points did not survive the projection moves nothing it could tell.
+  if (hr != S_OK) return VX_E_POINT_LOST_IN_PROJECTION;
+  ComPtr<ITransformation> adapted;
+  if (FAILED(hr = adapted.QueryFrom(moved.Get()))) return hr;
+  *use = adapted;
   return S_OK;
+}
+
+double g_PointTransformZOffset(ITransformation* t) {
+  ComPtr<IZShift> shift;
+  double originZ = c_WKSNaN, zOffset = c_WKSNaN;
+  if (!t || FAILED(shift.QueryFrom(t)) || FAILED(shift->GetZShift(&originZ, &zOffset)) || !std::isfinite(zOffset))
+    return 0;
+  return zOffset;
 }
 
 void g_PointTransformEnds(kovaTransformDirection direction, ITransformation* transformation, PointTransformEnds* ends) {

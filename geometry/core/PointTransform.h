@@ -1,6 +1,6 @@
-// What the point and the point collection share when they move their coordinates through an
-// ITransformation: the steps that wait for the 2D/3D transformations, and the spatial
-// references a geographic transformation moves points between.
+// What the point, the point collection and the polycurves share when they move their coordinates
+// through an ITransformation: an affine transformation adapted to their spatial reference, its
+// Z shift, and the spatial references a geographic transformation moves points between.
 #pragma once
 
 #include "framework/Unknown.h"
@@ -9,13 +9,17 @@
 
 namespace KOVA {
 
-// E_NOTIMPL (no record; the caller writes it) when the transformation needs a step that is not
-// built: a 2D affine transformation carries a spatial reference that the coordinates would
-// first be re-projected into (a geometry without a spatial reference shares any; the matrices
-// the segments build on their stack answer no such interface), and a Z shift of a Z-aware
-// geometry.
-// S_OK otherwise. Asked before anything moves, so a refusal changes nothing.
-HRESULT g_PointTransformWaits(ITransformation* transformation, ISpatialReference* own, bool zAware);
+// The transformation a geometry in own applies in place of t: t itself, or, for a planar affine
+// transformation defined in another spatial reference, a copy of it re-expressed in own (its
+// Project). A geometry or a transformation without a spatial reference shares any. S_OK with
+// *use set; a copy that cannot be re-expressed (no similarity, a point lost in the projection)
+// answers its failure with its record, and the geometry must not move: its coordinates would
+// otherwise be moved by a map of another coordinate system.
+HRESULT g_PointTransformFor(ITransformation* t, ISpatialReference* own, ComPtr<ITransformation>* use);
+
+// The Z a transformation adds to the points of a Z-aware geometry: the Z offset of its IZShift
+// when that is finite, else 0.
+double g_PointTransformZOffset(ITransformation* t);
 
 // The ends of a geographic transformation as the points see them.
 struct PointTransformEnds {

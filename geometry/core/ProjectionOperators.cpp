@@ -10,6 +10,8 @@
 #include "vexa/multipoint.h"
 #include "vexa/results.h"
 #include "vexa/srfactory.h"
+#include "vexa/transform2d.h"
+#include "vexa/clsid.h"
 
 namespace KOVA {
 
@@ -335,15 +337,22 @@ HRESULT GeometryEnvironmentStatics::s_GetDefaultGeoTransforms(IGeographicCoordin
       return S_OK;
     }
   }
-  // None entered: systems whose angular units differ would get a 2D affine scaling, which
-  // comes with the 2D/3D transformations.
+  // None entered: systems whose angular units differ get a planar affine scaling between the
+  // units (made by class identifier: this layer knows no transformation class). Still S_FALSE,
+  // as no datum shift is found.
   ComPtr<IGeographicCoordinateSystem2> source, target;
   double f = 1;
   if (from && to && SUCCEEDED(source.QueryFrom(from)) && SUCCEEDED(target.QueryFrom(to)) &&
       SUCCEEDED(source->get_AngularConversionFactor(target.Get(), &f)) && std::isfinite(f) &&
-      std::fabs(f - 1) > 1e-6) {
-    return s_Error(L"kovaGeometry.GeometryEnvironment", L"vexa.hlp", E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0,
-                   IID_IGeometryEnvironmentImpl);
+      std::fabs(f - 1) >= 1e-6) {
+    ComPtr<IAffineTransformation2D> scaling;
+    HRESULT hr = scaling.CreateInstance(CLSID_AffineTransformation2D);
+    if (FAILED(hr)) return hr;
+    scaling->Scale(f, f);
+    ComPtr<ITransformation> t;
+    if (FAILED(hr = t.QueryFrom(scaling.Get()))) return hr;
+    *transformation = t.Detach();
+    if (direction) *direction = kovaTransformForward;
   }
   return S_FALSE;
 }

@@ -155,8 +155,8 @@ struct GeometryEnvironmentStatics {
                                  ITransformation* transformation, LONG count, WKSPoint* points, LONG hint,
                                  bool wrapLongitudes);
   // The registered default transformation between two geographic systems: S_OK with one,
-  // S_FALSE without. Angular units that differ need a scaling transformation object, which
-  // is not built yet: E_NOTIMPL with an error record (the point projection scales itself).
+  // S_FALSE without; without one, systems whose angular units differ get a planar affine
+  // transformation that scales between the units (still S_FALSE: no datum shift).
   static HRESULT s_GetDefaultGeoTransforms(IGeographicCoordinateSystem* from, IGeographicCoordinateSystem* to,
                                            ITransformation** transformation, kovaTransformDirection* direction);
   // Coordinate units per meter; 1 and *unitsUnknown true for anything but a coordinate system.

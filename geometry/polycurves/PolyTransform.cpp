@@ -1,10 +1,12 @@
-// The facade's 2D transformations. Straight shape buffers are transformed in place; curved
-// ones need the edit representation. Transformations whose spatial reference is not the
-// geometry's, and geographic ones, wait for the coordinate systems.
+// The facade's 2D transformations. Straight shape buffers are transformed in place, through one
+// call of the transformation for the whole coordinate array; curved ones need the edit
+// representation.
 #include <cmath>
+#include <new>
 
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/Point.h"
+#include "geometry/core/PointTransform.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/polycurves/PolyBase.h"
 #include "geometry/segments/MatrixTransformation.h"
@@ -35,28 +37,58 @@ HRESULT PolyBase::BasicTransform(kovaTransformDirection direction, ITransformati
   return hr;
 }
 
+// A geographic transformation moves longitudes and latitudes: a geometry without a spatial
+// reference takes the end it starts from, a projected one goes into its geographic system first,
+// and the result is in the other end's geographic system. An affine transformation defined in
+// another spatial reference applies as a copy re-expressed in the geometry's. A step that fails
+// leaves the geometry as it was and is answered.
 HRESULT PolyBase::Transform(kovaTransformDirection direction, ITransformation* transformation) {
   if (!transformation) return E_POINTER;
-  if (vxAnswers(transformation, IID_IGeoTransformation)) return PendingAnswer(this, IID_ITransform2D);
-  // Another library's affine transformation may carry a spatial reference this one cannot
-  // read yet; only a geometry without one is sure to share it.
-  if (vxAnswers(transformation, IID_IAffineTransformation2D) && !vxAnswers(transformation, IID_IKOVAAffineMatrixImpl)) {
-    ComPtr<ISpatialReference> sr;
-    m_rep->get_SpatialReference(sr.Address());
-    if (sr) return PendingAnswer(this, IID_ITransform2D);
+  ComPtr<ISpatialReference> own;
+  m_rep->get_SpatialReference(own.Address());
+  PointTransformEnds ends;
+  g_PointTransformEnds(direction, transformation, &ends);
+  if (ends.geographic) {
+    if (!own && ends.input) {
+      own = ends.input;
+      putref_SpatialReference(own.Get());
+    }
+    if (ComPtr<ISpatialReference> gcs = g_GeographicPartOf(own.Get())) {
+      HRESULT hr = Project(gcs.Get());
+      if (FAILED(hr)) return hr;
+    }
+    HRESULT hr = BasicTransform(direction, transformation);
+    if (FAILED(hr)) return hr;
+    if (ends.output) putref_SpatialReference(ends.output.Get());
+    return hr;
   }
-  return BasicTransform(direction, transformation);
+  ComPtr<ITransformation> adapted;
+  HRESULT hr = g_PointTransformFor(transformation, own.Get(), &adapted);
+  if (FAILED(hr)) return hr;
+  return BasicTransform(direction, adapted.Get());
 }
 
 namespace {
 
-// The origin's coordinates, when it shares the geometry's spatial reference.
+constexpr unsigned short c_msgOriginLost = 278;
+
+// The origin's coordinates in the geometry's spatial reference: a copy of an origin in another
+// one is projected there (the caller's origin untouched); one the projection loses is refused.
 HRESULT OriginCoords(PolyBase* self, IPoint* origin, double& x, double& y) {
   ComPtr<ISpatialReference> own, theirs;
   self->get_SpatialReference(own.Address());
   origin->get_SpatialReference(theirs.Address());
-  if (!g_SpatialReferencesAreEqual(own.Get(), theirs.Get(), false, false)) return PendingAnswer(self, IID_ITransform2D);
-  return origin->QueryCoords(&x, &y);
+  HRESULT hr = origin->QueryCoords(&x, &y);
+  if (FAILED(hr) || g_SpatialReferencesAreEqual(own.Get(), theirs.Get(), false, false)) return hr;
+  ComPtr<IPoint> copy;
+  copy.Attach(new (std::nothrow) Point(x, y, theirs.Get()));
+  if (!copy) return E_OUTOFMEMORY;
+  copy->Project(own.Get());
+  VARIANT_BOOL empty = VARIANT_TRUE;
+  copy->get_IsEmpty(&empty);
+  if (empty || FAILED(copy->QueryCoords(&x, &y)) || std::isnan(x) || std::isnan(y))
+    return self->Error(VX_E_POINT_LOST_IN_PROJECTION, c_msgOriginLost, 0, IID_ITransform2D);
+  return S_OK;
 }
 
 }  // namespace

@@ -56,3 +56,5 @@ class MatrixTransformation final : public ITransformation, public IKOVAAffineMat
 };
 
 }  // namespace KOVA
+
+VX_INTERFACE_IID(KOVA::IKOVAAffineMatrixImpl, KOVA::IID_IKOVAAffineMatrixImpl);

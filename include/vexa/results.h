@@ -93,6 +93,15 @@ inline constexpr HRESULT VX_E_M_RANGE_EMPTY = VX_HR(0x80040245);
 // A segment without length has no direction: its tangent, or the extension of a line.
 inline constexpr HRESULT VX_E_ZERO_LENGTH = VX_HR(0x80040253);
 
+// ---- Planar transformations.
+// The control points determine no transformation, or an exact fit misses them (the same code
+// as a line of no length: both are degenerate input).
+inline constexpr HRESULT VX_E_CANNOT_FIT = VX_HR(0x80040253);
+// Fewer control points than the fit's model needs.
+inline constexpr HRESULT VX_E_TOO_FEW_CONTROL_POINTS = VX_HR(0x80040256);
+// A point the operation projects is lost in the projection.
+inline constexpr HRESULT VX_E_POINT_LOST_IN_PROJECTION = VX_HR(0x80040258);
+
 // ---- Polycurves and their operations.
 // The ring given is no part of the polygon.
 inline constexpr HRESULT VX_E_RING_NOT_IN_POLYGON = VX_HR(0x80040217);

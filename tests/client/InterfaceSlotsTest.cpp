@@ -48,6 +48,7 @@
 #include "vexa/spatialref.h"
 #include "vexa/srcomponents.h"
 #include "vexa/srfactory.h"
+#include "vexa/transform2d.h"
 #include "vexa/transformation.h"
 #include "vexa/vrx.h"
 #include "vexa/xml.h"

@@ -281,7 +281,43 @@ WKSEnvelope EnvelopeOf(const Part& part) {
 }
 }  // namespace
 
-WKSEnvelope Envelope(const PartView& part) { return EnvelopeOf(ViewPart{part}); }
+// A view of lines only (a straight shape buffer) is read in one tight pass over its ends, with
+// the walk's rule: a segment with an empty end adds nothing.
+// A view of lines only (a straight shape buffer) is read in one branch-free pass over its ends;
+// one with an empty end takes the walk, whose rule is that such a segment adds nothing.
+WKSEnvelope Envelope(const PartView& part) {
+  if (part.onePoint || part.specialCount != 0 || part.segments <= 0) return EnvelopeOf(ViewPart{part});
+  const size_t n = static_cast<size_t>(part.segments);
+  // Two sets of bounds, so that consecutive steps do not wait on each other.
+  double xMin[2] = {INFINITY, INFINITY}, yMin[2] = {INFINITY, INFINITY};
+  double xMax[2] = {-INFINITY, -INFINITY}, yMax[2] = {-INFINITY, -INFINITY};
+  bool empty = false;
+  auto add = [&](const WKSPoint& p, int k) {
+    empty |= (p.X != p.X) | (p.Y != p.Y);
+    xMin[k] = std::min(xMin[k], p.X);
+    xMax[k] = std::max(xMax[k], p.X);
+    yMin[k] = std::min(yMin[k], p.Y);
+    yMax[k] = std::max(yMax[k], p.Y);
+  };
+  if (part.stride == 1) {
+    // Consecutive segments share their ends: the vertices are the ends.
+    const WKSPoint* v = part.ends;
+    size_t i = 0;
+    for (; i + 1 <= n; i += 2) {
+      add(v[i], 0);
+      add(v[i + 1], 1);
+    }
+    for (; i <= n; ++i) add(v[i], 0);
+  } else {
+    for (size_t k = 0; k < n; ++k) {
+      add(part.From(k), 0);
+      add(part.To(k), 1);
+    }
+  }
+  if (empty) return EnvelopeOf(ViewPart{part});
+  return {std::min(xMin[0], xMin[1]), std::min(yMin[0], yMin[1]), std::max(xMax[0], xMax[1]),
+          std::max(yMax[0], yMax[1])};
+}
 WKSEnvelope Envelope(const PartStore& part) { return EnvelopeOf(StorePart(part, false)); }
 
 WKSEnvelope Envelope(const PolyView& poly) {

@@ -14,6 +14,7 @@
 #include "unit/geometry/core/multipoint/MultipointTesting.h"
 #include "vexa/results.h"
 
+using KOVA::ComPtr;
 using vxtest::core::Coords;
 using vxtest::core::Mp;
 using vxtest::core::Shift;
@@ -165,18 +166,32 @@ TEST(PointTransformCollection, EmptyCollectionTakesTheOtherEndWithoutACall) {
   EXPECT_TRUE(SameObject(ReferenceOf(static_cast<IGeometry5*>(mp.p)), s.G2()));
 }
 
-TEST(PointTransformCollection, ZShiftOfZAwarePointsWaits) {
+// The Z shift moves every point's Z in the one call that moves their coordinates.
+TEST(PointTransformCollection, ZShiftMovesTheZOfEveryPoint) {
   Systems s;
   Mp mp;
-  Fill(mp, {{1, 2}}, s.G1());
+  Fill(mp, {{1, 2}, {3, 4}}, s.G1());
   mp->put_ZAware(VARIANT_TRUE);
-  Shift t(s.G1(), s.G2(), 1, 1);
-  t->alsoAnswers.push_back(IID_IZShift);
-  SetErrorInfo(0, nullptr);
-  EXPECT_EQ(mp->Transform(kovaTransformForward, t.T()), E_NOTIMPL);
-  EXPECT_FALSE(vxtest::ErrorDescription().empty());
-  EXPECT_EQ(t->calls, 0);
-  EXPECT_DOUBLE_EQ(Coords(mp.p)[0].X, 1);
+  double z[2] = {10, 20};
+  ComPtr<IPointCollection> points;
+  ASSERT_EQ(points.QueryFrom(static_cast<IGeometry5*>(mp.p)), S_OK);
+  for (LONG i = 0; i < 2; ++i) {
+    ComPtr<IPoint> p;
+    points->get_Point(i, p.Address());
+    p->put_Z(z[i]);
+    points->UpdatePoint(i, p.Get());
+  }
+  vxtest::core::ZShiftMove t(1, 0, 0, -3);
+  ASSERT_EQ(mp->Transform(kovaTransformForward, t.T()), S_OK);
+  EXPECT_EQ(t.calls, 1);
+  for (LONG i = 0; i < 2; ++i) {
+    ComPtr<IPoint> p;
+    points->get_Point(i, p.Address());
+    double got = 0;
+    p->get_Z(&got);
+    EXPECT_EQ(got, z[i] - 3) << i;
+  }
+  EXPECT_DOUBLE_EQ(Coords(mp.p)[1].X, 4);
   EXPECT_EQ(mp->Transform(kovaTransformForward, nullptr), E_POINTER);
 }
 

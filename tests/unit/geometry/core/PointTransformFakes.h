@@ -4,6 +4,8 @@
 // With geographic false it is a plain client ITransformation.
 #pragma once
 
+#include "vexa/transform2d.h"
+
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -112,6 +114,57 @@ struct Shift {
   Shift& operator=(const Shift&) = delete;
   ShiftGeoTransformation* operator->() const { return t; }
   ITransformation* T() const { return t; }
+};
+
+// A plain move by (dx, dy) that carries a Z shift, as the planar affine transformation does.
+class ZShiftMove final : public ITransformation, public IZShift {
+ public:
+  ZShiftMove(double dx, double dy, double originZ, double zOffset)
+      : dx(dx), dy(dy), originZ(originZ), zOffset(zOffset) {}
+  double dx, dy, originZ, zOffset;
+  int calls = 0;
+
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (IsEqualGUID(iid, IID_IUnknown) || IsEqualGUID(iid, IID_ITransformation))
+      *out = static_cast<ITransformation*>(this);
+    else if (IsEqualGUID(iid, IID_IZShift))
+      *out = static_cast<IZShift*>(this);
+    else
+      return E_NOINTERFACE;
+    return S_OK;
+  }
+  // Lives on the test's stack.
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }
+  HRESULT TransformMeasuresFF(kovaTransformDirection, LONG, double*, double*) override { return E_NOTIMPL; }
+  HRESULT TransformMeasuresFI(kovaTransformDirection, LONG, double*, LONG*) override { return E_NOTIMPL; }
+  HRESULT TransformMeasuresIF(kovaTransformDirection, LONG, LONG*, double*) override { return E_NOTIMPL; }
+  HRESULT TransformMeasuresII(kovaTransformDirection, LONG, LONG*, LONG*) override { return E_NOTIMPL; }
+  HRESULT TransformPointsFF(kovaTransformDirection, LONG count, double* in, double* out) override {
+    ++calls;
+    for (LONG i = 0; i < count; ++i) {
+      out[2 * i] = in[2 * i] + dx;
+      out[2 * i + 1] = in[2 * i + 1] + dy;
+    }
+    return S_OK;
+  }
+  HRESULT TransformPointsFI(kovaTransformDirection, LONG, double*, LONG*) override { return E_NOTIMPL; }
+  HRESULT TransformPointsIF(kovaTransformDirection, LONG, LONG*, double*) override { return E_NOTIMPL; }
+  HRESULT TransformPointsII(kovaTransformDirection, LONG, LONG*, LONG*) override { return E_NOTIMPL; }
+  HRESULT PutZShift(double z0, double dz) override {
+    originZ = z0;
+    zOffset = dz;
+    return S_OK;
+  }
+  HRESULT GetZShift(double* z0, double* dz) override {
+    if (!z0 || !dz) return E_POINTER;
+    *z0 = originZ;
+    *dz = zOffset;
+    return S_OK;
+  }
+  ITransformation* T() { return this; }
 };
 
 }  // namespace point_transform_fakes_h

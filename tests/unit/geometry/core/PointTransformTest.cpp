@@ -179,39 +179,35 @@ TEST(PointTransform, PlaceOutsideCoverageEmptiesThePoint) {
   EXPECT_TRUE(SameObject(p.Sr(), s.G2()));
 }
 
-TEST(PointTransform, StepsThatWaitAnswerNotImplementedBeforeAnythingMoves) {
-  Systems s;
+// A transformation's Z shift reaches the Z of Z-aware points only, and only when it is finite.
+TEST(PointTransform, ZShiftMovesTheZOfZAwarePoints) {
   const struct {
-    GUID iid;
-    bool reference;
     bool zAware;
-    HRESULT expected;
+    double z, zOffset, expectedZ;
   } cases[] = {
-      // A 2D affine transformation's own reference is not read yet ...
-      {IID_IAffineTransformation2D, true, false, E_NOTIMPL},
-      // ... but a point without one shares any.
-      {IID_IAffineTransformation2D, false, false, S_OK},
-      // The Z shift applies to Z-aware points only.
-      {IID_IZShift, true, true, E_NOTIMPL},
-      {IID_IZShift, true, false, S_OK},
+      {true, 3, 5, 8},
+      {true, 3, kNaN, 3},
+      {true, 3, std::numeric_limits<double>::infinity(), 3},
+      {true, kNaN, 5, kNaN},  // an empty Z stays empty
+      {false, 3, 5, kNaN},    // not Z aware: no Z to move
   };
   for (const auto& c : cases) {
-    Shift t(s.G1(), s.G2(), 1, 1);
-    t->geographic = false;
-    t->alsoAnswers.push_back(c.iid);
-    Pt p(10, 48, c.reference ? s.G1() : nullptr);
+    vxtest::core::ZShiftMove t(1, 2, 0, c.zOffset);
+    Pt p(10, 48, nullptr);
     if (c.zAware) {
       p->put_ZAware(VARIANT_TRUE);
-      p->put_Z(3);
+      p->put_Z(c.z);
     }
-    SetErrorInfo(0, nullptr);
-    EXPECT_EQ(p->Transform(kovaTransformForward, t.T()), c.expected);
-    if (c.expected == E_NOTIMPL) {
-      EXPECT_EQ(t->calls, 0);
-      EXPECT_EQ(p.XY().X, 10);
-      EXPECT_FALSE(vxtest::ErrorDescription().empty());
-    } else {
-      EXPECT_EQ(p.XY().X, 11);
+    EXPECT_EQ(p->Transform(kovaTransformForward, t.T()), S_OK);
+    EXPECT_EQ(p.XY().X, 11);
+    EXPECT_EQ(p.XY().Y, 50);
+    double z = 0;
+    if (c.zAware) {
+      p->get_Z(&z);
+      if (std::isnan(c.expectedZ))
+        EXPECT_TRUE(std::isnan(z));
+      else
+        EXPECT_EQ(z, c.expectedZ);
     }
   }
 }

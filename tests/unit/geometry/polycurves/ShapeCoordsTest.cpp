@@ -279,7 +279,7 @@ TEST(PolyTransform, KnownSimpleSurvivesOnlyNonReflectingAffineMaps) {
   EXPECT_EQ(square->Transform(kovaTransformForward, &refusing), E_UNEXPECTED);
 }
 
-TEST(PolyTransform, NoOpsNullsAndWhatWaits) {
+TEST(PolyTransform, NoOpsNullsAndOriginsElsewhere) {
   CoordsPolygon square(vxtest::CoordsSquare());
   HeldPoint origin(5, 5);
   EXPECT_EQ(square->Rotate(nullptr, 1), E_POINTER);
@@ -291,13 +291,20 @@ TEST(PolyTransform, NoOpsNullsAndWhatWaits) {
   EXPECT_FALSE(square.shape()->m_knownSimple);  // untouched, not recomputed
   ExpectPoints(square.Points(), vxtest::CoordsSquare().points, 0);
 
-  // An origin in another spatial reference would need projecting.
+  // An origin in another spatial reference is projected (a copy) into the square's: references
+  // without coordinate systems leave its coordinates, so the square turns about (5, 5).
   FakeSpatialReference* sr = new FakeSpatialReference();
   origin.p->putref_SpatialReference(static_cast<ISpatialReference2*>(sr));
   FakeSpatialReference* own = new FakeSpatialReference();
   square->putref_SpatialReference(static_cast<ISpatialReference2*>(own));
-  EXPECT_EQ(square->Rotate(origin.get(), 1), E_NOTIMPL);
-  ExpectPoints(square.Points(), vxtest::CoordsSquare().points, 0);
+  EXPECT_EQ(square->Rotate(origin.get(), 1), S_OK);
+  const WKSPoint first = square.Points()[0], start = vxtest::CoordsSquare().points[0];
+  const double c = std::cos(1.0), s = std::sin(1.0);
+  EXPECT_NEAR(first.X, 5 + (start.X - 5) * c - (start.Y - 5) * s, 1e-12);
+  EXPECT_NEAR(first.Y, 5 + (start.X - 5) * s + (start.Y - 5) * c, 1e-12);
+  double x = 0, y = 0;
+  origin.p->QueryCoords(&x, &y);
+  EXPECT_EQ(x, 5);
   sr->Release();
   own->Release();
 }
