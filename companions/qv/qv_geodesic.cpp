@@ -2,6 +2,8 @@
 #include <geodesic.h>
 
 #include <cmath>
+#include <memory>
+#include <new>
 
 #include "qv/qv.h"
 
@@ -20,14 +22,24 @@ struct GeodesicCache {
   geod_geodesicline line{};
 };
 
-thread_local GeodesicCache t_cache;
+// On the heap, reached through one pointer: the library's thread-local block is static (the
+// globals are initial-exec), and a block this size would take most of the room a process
+// keeps for libraries loaded late.
+thread_local std::unique_ptr<GeodesicCache> t_cache;
+
+GeodesicCache* Cache() {
+  if (!t_cache) t_cache.reset(new (std::nothrow) GeodesicCache());
+  return t_cache.get();
+}
 
 bool Same(double x, double y) { return x == y; }
 
 // The ellipsoid of axis a and squared eccentricity e2, or null when they describe none.
 const geod_geodesic* Ellipsoid(double a, double e2) {
   if (!std::isfinite(a) || a <= 0.0 || !std::isfinite(e2) || e2 < 0.0 || e2 >= 1.0) return nullptr;
-  GeodesicCache& c = t_cache;
+  GeodesicCache* cache = Cache();
+  if (!cache) return nullptr;
+  GeodesicCache& c = *cache;
   if (!Same(c.a, a) || !Same(c.e2, e2)) {
     geod_init(&c.g, a, 1.0 - std::sqrt(1.0 - e2));
     c.a = a;
@@ -39,7 +51,7 @@ const geod_geodesic* Ellipsoid(double a, double e2) {
 
 // The geodesic from (lat1, lon1) with the given azimuth (degrees) on the cached ellipsoid.
 const geod_geodesicline* Line(double lat1, double lon1, double azimuth) {
-  GeodesicCache& c = t_cache;
+  GeodesicCache& c = *t_cache;  // Ellipsoid made it
   if (!c.lineValid || !Same(c.lat1, lat1) || !Same(c.lon1, lon1) || !Same(c.azimuth, azimuth)) {
     geod_lineinit(&c.line, &c.g, lat1, lon1, azimuth, GEOD_LATITUDE | GEOD_LONGITUDE | GEOD_DISTANCE_IN);
     c.lat1 = lat1;
