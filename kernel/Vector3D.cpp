@@ -387,7 +387,8 @@ bool Vector3DKernel::Intersects(const WKSPointZ& from, const WKSPointZ& to, cons
 }
 
 double Vector3DKernel::Distance(const WKSPointZ& from, const WKSPointZ& to, const WKSEnvelopeZ& box) {
-  if (WKS::IsEmpty(box) || Intersects(from, to, box, nullptr, nullptr, false)) return 0;
+  if (WKS::IsEmpty(box)) return NumericConstants::TheNaN;
+  if (Intersects(from, to, box, nullptr, nullptr, false)) return 0;
   double best = std::min(Distance(from, box), Distance(to, box));
   if (best == 0) return 0;
   // Corner i has the upper X when bit 0 is set, the upper Y for bit 1, the upper Z for bit 2.

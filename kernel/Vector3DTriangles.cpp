@@ -340,7 +340,8 @@ bool Vector3DKernel::Intersects(const WKSTriangleZ& t1, const WKSTriangleZ& t2) 
 // ---- triangles and boxes ----
 
 double Vector3DKernel::Distance(const WKSTriangleZ& triangle, const WKSEnvelopeZ& box) {
-  if (WKS::IsEmpty(box) || Intersects(triangle, box)) return 0;
+  if (WKS::IsEmpty(box)) return NumericConstants::TheNaN;
+  if (Intersects(triangle, box)) return 0;
   double best = NumericConstants::TheInfinity;
   for (int i = 0; i < 8; ++i) {
     const WKSPointZ corner{(i & 1) ? box.XMax : box.XMin, (i & 2) ? box.YMax : box.YMin,

@@ -93,6 +93,12 @@ inline constexpr HRESULT VX_E_M_RANGE_EMPTY = VX_HR(0x80040245);
 // A segment without length has no direction: its tangent, or the extension of a line.
 inline constexpr HRESULT VX_E_ZERO_LENGTH = VX_HR(0x80040253);
 
+// ---- 3D vectors and transformations.
+// The argument is not a 3D vector where one is needed.
+inline constexpr HRESULT VX_E_NOT_A_VECTOR = VX_HR(0x80040252);
+// A fit to control points was given fewer pairs than it needs.
+inline constexpr HRESULT VX_E_TOO_FEW_CONTROL_POINTS = VX_HR(0x80040256);
+
 // ---- Polycurves and their operations.
 // The ring given is no part of the polygon.
 inline constexpr HRESULT VX_E_RING_NOT_IN_POLYGON = VX_HR(0x80040217);
