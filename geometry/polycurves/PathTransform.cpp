@@ -369,6 +369,8 @@ HRESULT PathBase::MoveVector3D(IVector3D* v) {
 // Scaling and turning in space go through Transform3D with a matrix on the stack.
 HRESULT PathBase::Scale3D(IPoint* origin, double sx, double sy, double sz) {
   if (!origin) return E_POINTER;
+  HRESULT hr = CheckZForTransform3D();
+  if (FAILED(hr)) return hr;
   double ox = 0, oy = 0, oz = NumericConstants::TheNaN;
   origin->QueryCoords(&ox, &oy);
   origin->get_Z(&oz);
