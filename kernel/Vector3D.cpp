@@ -326,7 +326,7 @@ double Vector3DKernel::Distance(const WKSPointZ& from1, const WKSPointZ& to1, co
   if (nearest1) *nearest1 = Add(from1, Mul(s, u));
   if (nearest2) *nearest2 = Add(from2, Mul(t, v));
   double terms[6] = {a * s * s, -2 * b * s * t, c * t * t, 2 * d * s, -2 * e * t, f};
-  return RootOfTerms(terms, 6, tol2);
+  return vector3d::DistanceOfTerms(terms, 6, tol2, Add(w, Sub(Mul(s, u), Mul(t, v))));
 }
 
 bool Vector3DKernel::Intersects(const WKSPointZ& from1, const WKSPointZ& to1, const WKSPointZ& from2,

@@ -25,6 +25,15 @@ inline double RootOfTerms(double* terms, int n, double tol2) {
   return std::sqrt(q);
 }
 
+// The same zero test, and past it the distance measured directly between the two nearest
+// points (their difference r): the sum of the terms loses the small distance of nearly meeting
+// inputs to the cancellation of its large terms, the difference of two points does not.
+inline double DistanceOfTerms(double* terms, int n, double tol2, const WKSPointZ& r) {
+  const double byTerms = RootOfTerms(terms, n, tol2);
+  if (!(byTerms > 0)) return byTerms;
+  return std::sqrt(r.X * r.X + r.Y * r.Y + r.Z * r.Z);
+}
+
 // x exceeds y by more than the tolerance k, or than the rounding of both.
 inline bool Exceeds(double x, double y, double k) {
   return x - y > std::max(k, (std::fabs(x) + 1 + std::fabs(y)) * Vector3DKernel::c_Fudge);
