@@ -19,6 +19,8 @@
 #include "geometry/segments/EllipticArc.h"
 #include "geometry/segments/Line.h"
 #include "geometry/segments/SegmentXml.h"
+#include "geometry3d/primitives/Ray.h"
+#include "geometry3d/primitives/Sphere.h"
 #include "geometry3d/primitives/Vector3D.h"
 #include "geometry3d/transformations/AffineTransformation3D.h"
 #include "xml/GeometryXmlTypes.h"
@@ -139,8 +141,8 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(TriangleFan, ClassFactory, PendingClass<c_name_TriangleFan>, FALSE),
     VX_ENTRY(Triangles, ClassFactory, PendingClass<c_name_Triangles>, FALSE),
     VX_ENTRY(Vector3D, ClassFactory, KOVA::Vector3D, FALSE),
-    VX_ENTRY(Ray, ClassFactory, PendingClass<c_name_Ray>, FALSE),
-    VX_ENTRY(Sphere, ClassFactory, PendingClass<c_name_Sphere>, FALSE),
+    VX_ENTRY(Ray, ClassFactory, KOVA::Ray, FALSE),
+    VX_ENTRY(Sphere, ClassFactory, KOVA::Sphere, FALSE),
     VX_ENTRY(Path, ClassFactory, KOVA::Path, FALSE),
     VX_ENTRY(Ring, ClassFactory, KOVA::Ring, FALSE),
     VX_ENTRY(Point, ClassFactory, KOVA::Point, FALSE),
