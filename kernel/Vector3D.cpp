@@ -22,6 +22,11 @@ namespace {
 inline bool Same(const WKSPointZ& a, const WKSPointZ& b) { return a.X == b.X && a.Y == b.Y && a.Z == b.Z; }
 }  // namespace
 
+namespace {
+// DotProduct's sum without its zero flag, inline for the inner loops.
+inline double PlainDot(const WKSPointZ& a, const WKSPointZ& b) { return a.X * b.X + a.Y * b.Y + a.Z * b.Z; }
+}  // namespace
+
 double Vector3DKernel::DotProduct(const WKSPointZ& a, const WKSPointZ& b, bool* isZero) {
   const double p1 = a.X * b.X, p2 = a.Y * b.Y, p3 = a.Z * b.Z;
   const double sum = p1 + p2 + p3;
@@ -229,8 +234,8 @@ double Vector3DKernel::Distance(const WKSPointZ& from1, const WKSPointZ& to1, co
                                 const WKSPointZ& to2, WKSPointZ* nearest1, WKSPointZ* nearest2, bool ray1,
                                 bool ray2) {
   const WKSPointZ u = Sub(to1, from1), v = Sub(to2, from2), w = Sub(from1, from2);
-  const double a = DotProduct(u, u, nullptr), b = DotProduct(u, v, nullptr), c = DotProduct(v, v, nullptr);
-  const double d = DotProduct(u, w, nullptr), e = DotProduct(v, w, nullptr), f = DotProduct(w, w, nullptr);
+  const double a = PlainDot(u, u), b = PlainDot(u, v), c = PlainDot(v, v);
+  const double d = PlainDot(u, w), e = PlainDot(v, w), f = PlainDot(w, w);
   const double tol = WorkingTolerance(std::sqrt(a) + std::sqrt(c));
   const double tol2 = tol * tol;
   const double D = a * c - b * b;

@@ -25,13 +25,16 @@ inline double RootOfTerms(double* terms, int n, double tol2) {
   return std::sqrt(q);
 }
 
-// The same zero test, and past it the distance measured directly between the two nearest
-// points (their difference r): the sum of the terms loses the small distance of nearly meeting
-// inputs to the cancellation of its large terms, the difference of two points does not.
-inline double DistanceOfTerms(double* terms, int n, double tol2, const WKSPointZ& r) {
-  const double byTerms = RootOfTerms(terms, n, tol2);
-  if (!(byTerms > 0)) return byTerms;
-  return std::sqrt(r.X * r.X + r.Y * r.Y + r.Z * r.Z);
+// The distance between the two nearest points (their difference r), measured directly: a sum
+// of the squared distance's terms would lose the small distance of nearly meeting inputs to the
+// cancellation of its large terms. It is exactly 0 below the terms' rounding (1e-14 of 1 plus
+// their magnitudes) or below the squared tolerance; NaN stays NaN.
+inline double DistanceOfTerms(const double* terms, int n, double tol2, const WKSPointZ& r) {
+  double magnitude = 0;
+  for (int i = 0; i < n; ++i) magnitude += std::fabs(terms[i]);
+  const double q = r.X * r.X + r.Y * r.Y + r.Z * r.Z;
+  if (q < std::max((1 + magnitude) * Vector3DKernel::c_Fudge, tol2)) return 0;
+  return std::sqrt(q);
 }
 
 // x exceeds y by more than the tolerance k, or than the rounding of both.

@@ -33,6 +33,8 @@ inline bool Sliver(const WKSPointZ& normal, const WKSPointZ& e0, const WKSPointZ
 }
 
 inline double Dot(const WKSPointZ& a, const WKSPointZ& b, bool* zero = nullptr) {
+  // The same sum as DotProduct; only the zero flag needs its call.
+  if (!zero) return a.X * b.X + a.Y * b.Y + a.Z * b.Z;
   return Vector3DKernel::DotProduct(a, b, zero);
 }
 
