@@ -1,6 +1,6 @@
 #include "geometry3d/transformations/Transform3DArrays.h"
 
-#include <climits>
+#include <limits>
 
 #include "obcore/wks.h"
 
@@ -14,7 +14,8 @@ HRESULT LockedArray::Open(SAFEARRAY** array, ArrayKind kind) {
   if (FAILED(SafeArrayGetVartype(a, &vt))) return E_INVALIDARG;
   const UINT size = SafeArrayGetElemsize(a);
   const ULONG elements = a->rgsabound[0].cElements;
-  if (elements > static_cast<ULONG>(LONG_MAX)) return E_INVALIDARG;
+  constexpr LONG c_most = std::numeric_limits<LONG>::max();
+  if (elements > static_cast<ULONG>(c_most)) return E_INVALIDARG;
   LONG count = static_cast<LONG>(elements), values = count;
   switch (kind) {
     case ArrayKind::Doubles:
@@ -31,7 +32,7 @@ HRESULT LockedArray::Open(SAFEARRAY** array, ArrayKind kind) {
         if (count % 3 != 0) return E_INVALIDARG;
         count /= 3;
       } else if (vt == VT_RECORD && size == sizeof(WKSPointZ)) {
-        if (count > LONG_MAX / 3) return E_INVALIDARG;
+        if (count > c_most / 3) return E_INVALIDARG;
         values = 3 * count;
       } else {
         return E_INVALIDARG;
