@@ -330,8 +330,16 @@ double Vector3DKernel::Distance(const WKSPointZ& from1, const WKSPointZ& to1, co
   }
   if (nearest1) *nearest1 = Add(from1, Mul(s, u));
   if (nearest2) *nearest2 = Add(from2, Mul(t, v));
+  const WKSPointZ r = Add(w, Sub(Mul(s, u), Mul(t, v)));
+  if (bounded1 && bounded2) {
+    // With s and t in [0, 1] the terms weigh at most this much: past its rounding and the
+    // tolerance the distance needs no terms.
+    const double q = PlainDot(r, r);
+    const double weight = 1 + a + c + f + 2 * (std::fabs(b) + std::fabs(d) + std::fabs(e));
+    if (q >= weight * c_Fudge && q > tol2) return std::sqrt(q);
+  }
   double terms[6] = {a * s * s, -2 * b * s * t, c * t * t, 2 * d * s, -2 * e * t, f};
-  return vector3d::DistanceOfTerms(terms, 6, tol2, Add(w, Sub(Mul(s, u), Mul(t, v))));
+  return vector3d::DistanceOfTerms(terms, 6, tol2, r);
 }
 
 bool Vector3DKernel::Intersects(const WKSPointZ& from1, const WKSPointZ& to1, const WKSPointZ& from2,

@@ -20,7 +20,9 @@ using vector3d::RootOfTerms;
 
 namespace {
 
-inline double Length(const WKSPointZ& v) { return Norm(v, 2); }
+// The Euclidean length without hypot's guard against overflow, which coordinates that square
+// to less than 1e308 never need.
+inline double Length(const WKSPointZ& v) { return std::sqrt(v.X * v.X + v.Y * v.Y + v.Z * v.Z); }
 
 // Below this ratio of det to a c (the squared sine of the triangle's angle at V0) the triangle
 // is a sliver whose interior solution carries too much rounding to stand alone.
@@ -138,10 +140,11 @@ double Vector3DKernel::Distance(const WKSPointZ& p, const WKSTriangleZ& triangle
   const WKSPointZ& v0 = triangle[0];
   const WKSPointZ e0 = Sub(triangle[1], v0), e1 = Sub(triangle[2], v0), D = Sub(v0, p);
   const double a = Dot(e0, e0), b = Dot(e0, e1), c = Dot(e1, e1), d = Dot(e0, D), e = Dot(e1, D), f = Dot(D, D);
-  const double tol = WorkingTolerance(std::sqrt(a) + std::sqrt(c));
-  const double tol2 = tol * tol;
+  // The working tolerance, formed only where a distance comes near it.
+  auto tolerance = [&] { return WorkingTolerance(std::sqrt(a) + std::sqrt(c)); };
   const double det = a * c - b * b;
   if (!(det > std::fabs(a * c) * c_Fudge)) {
+    const double tol = tolerance();
     // No area (or NaN): the nearest of its edges, a point triangle included.
     double best = NumericConstants::TheInfinity;
     WKSPointZ bestPoint = v0;
@@ -207,8 +210,21 @@ double Vector3DKernel::Distance(const WKSPointZ& p, const WKSTriangleZ& triangle
     edge12();
   }
   WKSPointZ foot = Add(v0, Add(Mul(s, e0), Mul(t, e1)));
-  double terms[6] = {a * s * s, 2 * b * s * t, c * t * t, 2 * d * s, 2 * e * t, f};
-  double dist = vector3d::DistanceOfTerms(terms, 6, tol2, Sub(foot, p));
+  double dist = 0;
+  {
+    const WKSPointZ r = Sub(foot, p);
+    const double q = r.X * r.X + r.Y * r.Y + r.Z * r.Z;
+    // With s and t in [0, 1] the terms of the squared distance weigh at most this much; past its
+    // rounding, and past every tolerance in force, the distance needs neither.
+    const double weight = 1 + a + c + f + 2 * (std::fabs(b) + std::fabs(d) + std::fabs(e));
+    if (q >= weight * c_Fudge && vector3d::BeyondTolerances(q, 2 * (a + c))) {
+      dist = std::sqrt(q);
+    } else {
+      const double terms[6] = {a * s * s, 2 * b * s * t, c * t * t, 2 * d * s, 2 * e * t, f};
+      const double tol = tolerance();
+      dist = vector3d::DistanceOfTerms(terms, 6, tol * tol, r);
+    }
+  }
   // A sliver's det is mostly rounding, and so is the foot found through it: its edges measure
   // the distance as well as the interior does, and a foot that rounding put outside the
   // triangle is none of its points.
@@ -228,7 +244,7 @@ double Vector3DKernel::Distance(const WKSPointZ& p, const WKSTriangleZ& triangle
       const double q = Length(Sub(n, p));
       if (q < dist) dist = q, foot = n;
     }
-    if (dist <= tol) dist = 0;
+    if (dist <= tolerance()) dist = 0;
   }
   if (nearest) *nearest = foot;
   return dist;
