@@ -14,6 +14,7 @@
 #include "vexa/coordsys.h"
 #include "vexa/srfactory.h"
 #include "vexa/geometry.h"
+#include "vexa/geometry3d.h"
 #include "vexa/geotransformation.h"
 #include "vexa/gml.h"
 #include "vexa/graph.h"
@@ -837,6 +838,37 @@ void ShowTransformation2D() {
   t->Release();
 }
 
+// A ray from (1, 2, 10) heading down and east, meeting the plane z = 4.
+void ShowRay() {
+  IRay2* ray = Create<IRay2>(CLSID_Ray, IID_IRay2);
+  IPoint* origin = Create<IPoint>(CLSID_Point, IID_IPoint);
+  IPoint* hit = Create<IPoint>(CLSID_Point, IID_IPoint);
+  IVector3D* direction = Create<IVector3D>(CLSID_Vector3D, IID_IVector3D);
+  if (ray && origin && hit && direction) {
+    IZAware* aware = nullptr;
+    if (SUCCEEDED(origin->QueryInterface(IID_IZAware, reinterpret_cast<void**>(&aware)))) {
+      aware->put_ZAware(VARIANT_TRUE);
+      aware->Release();
+    }
+    origin->PutCoords(1, 2);
+    origin->put_Z(10);
+    direction->SetComponents(1, 0, -2);
+    ray->put_Origin(origin);
+    ray->put_Vector(direction);
+    WKSPointZ normal{0, 0, 1};
+    HRESULT hr = ray->QueryPlaneIntersection(&normal, 4, hit);
+    double x = 0, y = 0, z = 0;
+    hit->QueryCoords(&x, &y);
+    hit->get_Z(&z);
+    std::printf("ray from (1, 2, 10) along (1, 0, -2) meets the plane z = 4: %s at (%g, %g, %g)\n", Describe(hr), x,
+                y, z);
+  }
+  if (direction) direction->Release();
+  if (hit) hit->Release();
+  if (origin) origin->Release();
+  if (ray) ray->Release();
+}
+
 int main(int argc, char** argv) {
   const char* libraryPath = argc > 1 ? argv[1] : VEXA_LIBRARY_PATH;
   void* library = dlopen(libraryPath, RTLD_NOW | RTLD_LOCAL);
@@ -906,6 +938,7 @@ int main(int argc, char** argv) {
   ShowCircleCut();
   ShowGml();
   ShowTransformation2D();
+  ShowRay();
 
   hr = unregisterServer();
   std::printf("DllUnregisterServer: %s\n", Describe(hr));

@@ -22,6 +22,11 @@ namespace {
 inline bool Same(const WKSPointZ& a, const WKSPointZ& b) { return a.X == b.X && a.Y == b.Y && a.Z == b.Z; }
 }  // namespace
 
+namespace {
+// DotProduct's sum without its zero flag, inline for the inner loops.
+inline double PlainDot(const WKSPointZ& a, const WKSPointZ& b) { return a.X * b.X + a.Y * b.Y + a.Z * b.Z; }
+}  // namespace
+
 double Vector3DKernel::DotProduct(const WKSPointZ& a, const WKSPointZ& b, bool* isZero) {
   const double p1 = a.X * b.X, p2 = a.Y * b.Y, p3 = a.Z * b.Z;
   const double sum = p1 + p2 + p3;
@@ -229,8 +234,8 @@ double Vector3DKernel::Distance(const WKSPointZ& from1, const WKSPointZ& to1, co
                                 const WKSPointZ& to2, WKSPointZ* nearest1, WKSPointZ* nearest2, bool ray1,
                                 bool ray2) {
   const WKSPointZ u = Sub(to1, from1), v = Sub(to2, from2), w = Sub(from1, from2);
-  const double a = DotProduct(u, u, nullptr), b = DotProduct(u, v, nullptr), c = DotProduct(v, v, nullptr);
-  const double d = DotProduct(u, w, nullptr), e = DotProduct(v, w, nullptr), f = DotProduct(w, w, nullptr);
+  const double a = PlainDot(u, u), b = PlainDot(u, v), c = PlainDot(v, v);
+  const double d = PlainDot(u, w), e = PlainDot(v, w), f = PlainDot(w, w);
   const double tol = WorkingTolerance(std::sqrt(a) + std::sqrt(c));
   const double tol2 = tol * tol;
   const double D = a * c - b * b;
@@ -325,8 +330,16 @@ double Vector3DKernel::Distance(const WKSPointZ& from1, const WKSPointZ& to1, co
   }
   if (nearest1) *nearest1 = Add(from1, Mul(s, u));
   if (nearest2) *nearest2 = Add(from2, Mul(t, v));
+  const WKSPointZ r = Add(w, Sub(Mul(s, u), Mul(t, v)));
+  if (bounded1 && bounded2) {
+    // With s and t in [0, 1] the terms weigh at most this much: past its rounding and the
+    // tolerance the distance needs no terms.
+    const double q = PlainDot(r, r);
+    const double weight = 1 + a + c + f + 2 * (std::fabs(b) + std::fabs(d) + std::fabs(e));
+    if (q >= weight * c_Fudge && q > tol2) return std::sqrt(q);
+  }
   double terms[6] = {a * s * s, -2 * b * s * t, c * t * t, 2 * d * s, -2 * e * t, f};
-  return RootOfTerms(terms, 6, tol2);
+  return vector3d::DistanceOfTerms(terms, 6, tol2, r);
 }
 
 bool Vector3DKernel::Intersects(const WKSPointZ& from1, const WKSPointZ& to1, const WKSPointZ& from2,
@@ -387,7 +400,8 @@ bool Vector3DKernel::Intersects(const WKSPointZ& from, const WKSPointZ& to, cons
 }
 
 double Vector3DKernel::Distance(const WKSPointZ& from, const WKSPointZ& to, const WKSEnvelopeZ& box) {
-  if (WKS::IsEmpty(box) || Intersects(from, to, box, nullptr, nullptr, false)) return 0;
+  if (WKS::IsEmpty(box)) return NumericConstants::TheNaN;
+  if (Intersects(from, to, box, nullptr, nullptr, false)) return 0;
   double best = std::min(Distance(from, box), Distance(to, box));
   if (best == 0) return 0;
   // Corner i has the upper X when bit 0 is set, the upper Y for bit 1, the upper Z for bit 2.

@@ -72,8 +72,8 @@ class Vector3DKernel {
   // segment wholly inside gives true with count 0.
   static bool Intersects(const WKSPointZ& from, const WKSPointZ& to, const WKSEnvelopeZ& box, WKSPointZ* points,
                          int* count, bool ray);
-  // Distance between a segment and the solid box: 0 when they meet. An empty box gives 0:
-  // callers test emptiness first.
+  // Distance between a segment and the solid box: 0 when they meet; NaN for an empty box, which
+  // has no place to measure to.
   static double Distance(const WKSPointZ& from, const WKSPointZ& to, const WKSEnvelopeZ& box);
   // p lies on the segment (or ray) within the working tolerance.
   static bool Intersects(const WKSPointZ& p, const WKSPointZ& from, const WKSPointZ& to, bool ray);
@@ -109,7 +109,7 @@ class Vector3DKernel {
   static bool Intersects(const WKSTriangleZ& t1, const WKSTriangleZ& t2);
 
   // ---- triangles and boxes (Vector3DTriangles.cpp) ----
-  // Distance between a triangle and the solid box: 0 when they meet. An empty box gives 0.
+  // Distance between a triangle and the solid box: 0 when they meet; NaN for an empty box.
   static double Distance(const WKSTriangleZ& triangle, const WKSEnvelopeZ& box);
   // The plane through the three points cuts the box, within the working tolerance.
   static bool Intersects(const WKSPointZ& p0, const WKSPointZ& p1, const WKSPointZ& p2, const WKSEnvelopeZ& box);

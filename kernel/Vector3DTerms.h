@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/ThreadGlobals.h"
 #include "kernel/Vector3D.h"
 #include "kernel/WKSOps.h"
+#include "vexa/geometry.h"
 
 namespace KOVA::vector3d {
 
@@ -23,6 +25,28 @@ inline double RootOfTerms(double* terms, int n, double tol2) {
   if (q < 0) return 0;
   if (q < std::max((1 + magnitude) * Vector3DKernel::c_Fudge, tol2)) return 0;
   return std::sqrt(q);
+}
+
+// The distance between the two nearest points (their difference r), measured directly: a sum
+// of the squared distance's terms would lose the small distance of nearly meeting inputs to the
+// cancellation of its large terms. It is exactly 0 below the terms' rounding (1e-14 of 1 plus
+// their magnitudes) or below the squared tolerance; NaN stays NaN.
+inline double DistanceOfTerms(const double* terms, int n, double tol2, const WKSPointZ& r) {
+  double magnitude = 0;
+  for (int i = 0; i < n; ++i) magnitude += std::fabs(terms[i]);
+  const double q = r.X * r.X + r.Y * r.Y + r.Z * r.Z;
+  if (q < std::max((1 + magnitude) * Vector3DKernel::c_Fudge, tol2)) return 0;
+  return std::sqrt(q);
+}
+
+// q (a squared distance) lies beyond the square of every working tolerance that can be formed
+// for a length scale whose square is at most scale2: the thread's tolerances in force, and
+// scale * c_Fudge where none is. False when a tolerance is NaN, so the caller forms its own.
+inline bool BeyondTolerances(double q, double scale2) {
+  const ThreadGlobals* g = GetGlobals();
+  const double xy = g->xyToleranceSet ? g->xyTolerance : 0;
+  const double z = (g->attributeToleranceMask & kovaAttrZ) ? g->zTolerance : 0;
+  return q > xy * xy && q > z * z && q > scale2 * (Vector3DKernel::c_Fudge * Vector3DKernel::c_Fudge);
 }
 
 // x exceeds y by more than the tolerance k, or than the rounding of both.

@@ -20,9 +20,23 @@ using vector3d::RootOfTerms;
 
 namespace {
 
-inline double Length(const WKSPointZ& v) { return Norm(v, 2); }
+// The Euclidean length without hypot's guard against overflow, which coordinates that square
+// to less than 1e308 never need.
+inline double Length(const WKSPointZ& v) { return std::sqrt(v.X * v.X + v.Y * v.Y + v.Z * v.Z); }
+
+// Below this ratio of det to a c (the squared sine of the triangle's angle at V0) the triangle
+// is a sliver whose interior solution carries too much rounding to stand alone.
+constexpr double c_sliver = 1e-2;
+
+inline bool Sliver(const WKSPointZ& normal, const WKSPointZ& e0, const WKSPointZ& e1) {
+  const double nn = normal.X * normal.X + normal.Y * normal.Y + normal.Z * normal.Z;
+  const double a = e0.X * e0.X + e0.Y * e0.Y + e0.Z * e0.Z, c = e1.X * e1.X + e1.Y * e1.Y + e1.Z * e1.Z;
+  return nn < a * c * c_sliver;
+}
 
 inline double Dot(const WKSPointZ& a, const WKSPointZ& b, bool* zero = nullptr) {
+  // The same sum as DotProduct; only the zero flag needs its call.
+  if (!zero) return a.X * b.X + a.Y * b.Y + a.Z * b.Z;
   return Vector3DKernel::DotProduct(a, b, zero);
 }
 
@@ -126,10 +140,11 @@ double Vector3DKernel::Distance(const WKSPointZ& p, const WKSTriangleZ& triangle
   const WKSPointZ& v0 = triangle[0];
   const WKSPointZ e0 = Sub(triangle[1], v0), e1 = Sub(triangle[2], v0), D = Sub(v0, p);
   const double a = Dot(e0, e0), b = Dot(e0, e1), c = Dot(e1, e1), d = Dot(e0, D), e = Dot(e1, D), f = Dot(D, D);
-  const double tol = WorkingTolerance(std::sqrt(a) + std::sqrt(c));
-  const double tol2 = tol * tol;
+  // The working tolerance, formed only where a distance comes near it.
+  auto tolerance = [&] { return WorkingTolerance(std::sqrt(a) + std::sqrt(c)); };
   const double det = a * c - b * b;
   if (!(det > std::fabs(a * c) * c_Fudge)) {
+    const double tol = tolerance();
     // No area (or NaN): the nearest of its edges, a point triangle included.
     double best = NumericConstants::TheInfinity;
     WKSPointZ bestPoint = v0;
@@ -194,9 +209,45 @@ double Vector3DKernel::Distance(const WKSPointZ& p, const WKSTriangleZ& triangle
   } else {
     edge12();
   }
-  if (nearest) *nearest = Add(v0, Add(Mul(s, e0), Mul(t, e1)));
-  double terms[6] = {a * s * s, 2 * b * s * t, c * t * t, 2 * d * s, 2 * e * t, f};
-  return RootOfTerms(terms, 6, tol2);
+  WKSPointZ foot = Add(v0, Add(Mul(s, e0), Mul(t, e1)));
+  double dist = 0;
+  {
+    const WKSPointZ r = Sub(foot, p);
+    const double q = r.X * r.X + r.Y * r.Y + r.Z * r.Z;
+    // With s and t in [0, 1] the terms of the squared distance weigh at most this much; past its
+    // rounding, and past every tolerance in force, the distance needs neither.
+    const double weight = 1 + a + c + f + 2 * (std::fabs(b) + std::fabs(d) + std::fabs(e));
+    if (q >= weight * c_Fudge && vector3d::BeyondTolerances(q, 2 * (a + c))) {
+      dist = std::sqrt(q);
+    } else {
+      const double terms[6] = {a * s * s, 2 * b * s * t, c * t * t, 2 * d * s, 2 * e * t, f};
+      const double tol = tolerance();
+      dist = vector3d::DistanceOfTerms(terms, 6, tol * tol, r);
+    }
+  }
+  // A sliver's det is mostly rounding, and so is the foot found through it: its edges measure
+  // the distance as well as the interior does, and a foot that rounding put outside the
+  // triangle is none of its points.
+  if (dist > 0 && det < std::fabs(a * c) * c_sliver) {
+    // The interior from the normal itself: its cross products lose far less than a c - b b.
+    const WKSPointZ n = CrossProduct(e0, e1), r = Sub(p, v0);
+    const double nn = Dot(n, n), h = Dot(n, r);
+    const double si = Dot(CrossProduct(r, e1), n) / nn, ti = Dot(CrossProduct(e0, r), n) / nn;
+    dist = NumericConstants::TheInfinity;
+    if (si >= 0 && ti >= 0 && si + ti <= 1) {
+      foot = Sub(p, Mul(h / nn, n));
+      dist = std::fabs(h) / std::sqrt(nn);
+    }
+    for (int i = 0; i < 3; ++i) {
+      WKSPointZ n;
+      QueryPointAndDistance(0, p, triangle[i], triangle[(i + 1) % 3], true, &n, nullptr, nullptr);
+      const double q = Length(Sub(n, p));
+      if (q < dist) dist = q, foot = n;
+    }
+    if (dist <= tolerance()) dist = 0;
+  }
+  if (nearest) *nearest = foot;
+  return dist;
 }
 
 bool Vector3DKernel::Intersects(const WKSPointZ& p, const WKSTriangleZ& triangle) {
@@ -246,6 +297,15 @@ bool Vector3DKernel::Intersects(const WKSPointZ& from, const WKSPointZ& to, cons
       if (Intersects(from, to, triangle[i], triangle[(i + 1) % 3], nullptr, nullptr, ray, false)) return true;
     return false;
   }
+  // A sliver's plane, and so the crossing found through it, is mostly rounding: a miss there
+  // still meets the segment when one of its edges does.
+  const bool sliver = Sliver(n, e0, e1);
+  auto missed = [&] {
+    if (!sliver) return false;
+    for (int i = 0; i < 3; ++i)
+      if (Intersects(from, to, triangle[i], triangle[(i + 1) % 3], nullptr, nullptr, ray, false)) return true;
+    return false;
+  };
   WKSPointZ r = Sub(triangle[0], from);
   bool zero = false;
   const double rr = Dot(r, r, &zero);
@@ -257,25 +317,25 @@ bool Vector3DKernel::Intersects(const WKSPointZ& from, const WKSPointZ& to, cons
   zero = false;
   double den = Dot(n, dir, &zero);
   if (std::fabs(den) <= limit || zero) den = 0;
-  if (den == 0 && num != 0) return false;
+  if (den == 0 && num != 0) return missed();
   WKSTriangle flat;
   ProjectToCoordinatePlane(triangle, n, &flat);
   if (den == 0) {
     WKSPoint a, b;
     ProjectToCoordinatePlane(from, n, &a);
     ProjectToCoordinatePlane(to, n, &b);
-    if (!points) return Vector2D::Intersects(a, b, flat, nullptr, count, ray);
+    if (!points) return Vector2D::Intersects(a, b, flat, nullptr, count, ray) || missed();
     double t[2] = {0, 0};
     int m = 0;
-    if (!Vector2D::Intersects(a, b, flat, t, &m, ray)) return false;
+    if (!Vector2D::Intersects(a, b, flat, t, &m, ray)) return missed();
     points[0] = Add(from, Mul(t[0], dir));
     if (m == 2) points[1] = Add(from, Mul(t[1], dir));
     if (count) *count = m;
     return true;
   }
   const double t = num / den;
-  if (-t * L > tol) return false;
-  if (!ray && (t - 1) * L > tol) return false;
+  if (-t * L > tol) return missed();
+  if (!ray && (t - 1) * L > tol) return missed();
   WKSPointZ p = Add(from, Mul(t, dir));
   WKSPointZ g = Sub(p, from);
   zero = false;
@@ -290,7 +350,7 @@ bool Vector3DKernel::Intersects(const WKSPointZ& from, const WKSPointZ& to, cons
   }
   WKSPoint p2;
   ProjectToCoordinatePlane(p, n, &p2);
-  if (!Vector2D::Intersects(p2, flat)) return false;
+  if (!Vector2D::Intersects(p2, flat)) return missed();
   if (points) points[0] = p;
   if (count) *count = 1;
   return true;
@@ -340,7 +400,8 @@ bool Vector3DKernel::Intersects(const WKSTriangleZ& t1, const WKSTriangleZ& t2) 
 // ---- triangles and boxes ----
 
 double Vector3DKernel::Distance(const WKSTriangleZ& triangle, const WKSEnvelopeZ& box) {
-  if (WKS::IsEmpty(box) || Intersects(triangle, box)) return 0;
+  if (WKS::IsEmpty(box)) return NumericConstants::TheNaN;
+  if (Intersects(triangle, box)) return 0;
   double best = NumericConstants::TheInfinity;
   for (int i = 0; i < 8; ++i) {
     const WKSPointZ corner{(i & 1) ? box.XMax : box.XMin, (i & 2) ? box.YMax : box.YMin,

@@ -22,6 +22,10 @@
 #include "gml/GMLGeometry.h"
 #include "geometry3d/transformations/AffineTransformation2D.h"
 #include "geometry3d/transformations/ProjectiveTransformation2D.h"
+#include "geometry3d/primitives/Ray.h"
+#include "geometry3d/primitives/Sphere.h"
+#include "geometry3d/primitives/Vector3D.h"
+#include "geometry3d/transformations/AffineTransformation3D.h"
 #include "xml/GeometryXmlTypes.h"
 #include "spatialref/GeographicCoordinateSystem.h"
 #include "spatialref/ProjectedCoordinateSystem.h"
@@ -139,16 +143,16 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(TriangleStrip, ClassFactory, PendingClass<c_name_TriangleStrip>, FALSE),
     VX_ENTRY(TriangleFan, ClassFactory, PendingClass<c_name_TriangleFan>, FALSE),
     VX_ENTRY(Triangles, ClassFactory, PendingClass<c_name_Triangles>, FALSE),
-    VX_ENTRY(Vector3D, ClassFactory, PendingClass<c_name_Vector3D>, FALSE),
-    VX_ENTRY(Ray, ClassFactory, PendingClass<c_name_Ray>, FALSE),
-    VX_ENTRY(Sphere, ClassFactory, PendingClass<c_name_Sphere>, FALSE),
+    VX_ENTRY(Vector3D, ClassFactory, KOVA::Vector3D, FALSE),
+    VX_ENTRY(Ray, ClassFactory, KOVA::Ray, FALSE),
+    VX_ENTRY(Sphere, ClassFactory, KOVA::Sphere, FALSE),
     VX_ENTRY(Path, ClassFactory, KOVA::Path, FALSE),
     VX_ENTRY(Ring, ClassFactory, KOVA::Ring, FALSE),
     VX_ENTRY(Point, ClassFactory, KOVA::Point, FALSE),
     VX_ENTRY(Multipoint, ClassFactory, KOVA::Multipoint, FALSE),
     VX_ENTRY(Envelope, ClassFactory, KOVA::Envelope, FALSE),
     VX_ENTRY(AffineTransformation2D, ClassFactory, KOVA::AffineTransformation2D, FALSE),
-    VX_ENTRY(AffineTransformation3D, ClassFactory, PendingClass<c_name_AffineTransformation3D>, FALSE),
+    VX_ENTRY(AffineTransformation3D, ClassFactory, KOVA::AffineTransformation3D, FALSE),
     VX_ENTRY(ProjectiveTransformation2D, ClassFactory, KOVA::ProjectiveTransformation2D, FALSE),
     VX_ENTRY(GeometryBag, ClassFactory, KOVA::GeometryBag, FALSE),
     VX_ENTRY(LinePolygonHelper, ClassFactory, PendingClass<c_name_LinePolygonHelper>, FALSE),

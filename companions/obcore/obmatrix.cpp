@@ -63,7 +63,39 @@ bool Adjust(const Matrix& a, const Vector& observations, Vector& solution, Matri
   return true;
 }
 
+bool AdjustColumns(const Matrix& a, const Matrix& observations, Matrix& solution, double rankThreshold) {
+  using Dense = Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+  const Eigen::Index m = static_cast<Eigen::Index>(a.Rows()), n = static_cast<Eigen::Index>(a.Columns());
+  const Eigen::Index k = static_cast<Eigen::Index>(observations.Columns());
+  Dense design = Eigen::Map<const Dense>(a.Data(), m, n);
+  const Eigen::RowVectorXd norms = design.colwise().norm();
+  if (!norms.allFinite() || (norms.array() == 0).any()) return false;
+  design.array().rowwise() /= norms.array();
+  Eigen::ColPivHouseholderQR<Dense> qr(design);
+  if (rankThreshold > 0) qr.setThreshold(rankThreshold);
+  if (qr.rank() < n) return false;
+  const Dense b = Eigen::Map<const Dense>(observations.Data(), m, k);
+  const Dense x = (qr.solve(b).array().colwise() / norms.transpose().array()).matrix();
+  if (!x.allFinite()) return false;
+  Eigen::Map<Dense>(solution.Data(), n, k) = x;
+  return true;
+}
+
 }  // namespace
+
+bool Matrix::LeastSquareAdjustment(const Matrix& observations, Matrix& solution, double rankThreshold) const {
+  const bool fits = m_columns > 0 && m_rows >= m_columns && observations.Rows() == m_rows &&
+                    observations.Columns() > 0 && solution.Rows() == m_columns &&
+                    solution.Columns() == observations.Columns();
+  bool solved = false;
+  if (fits && AllFinite(Data(), m_rows * m_columns) &&
+      AllFinite(observations.Data(), observations.Rows() * observations.Columns()))
+    solved = AdjustColumns(*this, observations, solution, rankThreshold);
+  if (!solved)
+    std::fill(solution.Data(), solution.Data() + solution.Rows() * solution.Columns(),
+              std::numeric_limits<double>::quiet_NaN());
+  return solved;
+}
 
 bool Matrix::LeastSquareAdjustment(const Vector& observations, Vector& solution, Matrix& byproduct) const {
   const bool fits = m_columns > 0 && m_rows >= m_columns && observations.Size() == m_rows &&

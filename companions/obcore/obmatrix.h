@@ -61,6 +61,12 @@ class Matrix {
   // The same solution without the pseudo-inverse, whose m x m work a tall system (a fit of many
   // points) cannot afford.
   bool LeastSquareAdjustment(const Vector& observations, Vector& solution) const;
+  // The same for several right-hand sides at once (observations m x k, solution n x k), without
+  // the pseudo-inverse, so that a system of many rows costs no m x m work. The columns count as
+  // dependent when a pivot of the decomposition falls below rankThreshold times the largest
+  // (after each column is scaled to unit length); a threshold of 0 or less takes the
+  // decomposition's own. False, with the solution all NaN, as above.
+  bool LeastSquareAdjustment(const Matrix& observations, Matrix& solution, double rankThreshold) const;
 
  private:
   size_t m_rows;

@@ -79,6 +79,14 @@ class Point : public Unknown,
   // The transformation through any ITransformation, geographic ones included (Point.cpp).
   HRESULT Transform(kovaTransformDirection direction, ITransformation* transformation) override;
   HRESULT Move3D(double dx, double dy, double dz) override;
+  // Scales, rotations and transformations through a matrix on the stack (PointTransform3D.cpp).
+  HRESULT Scale(IPoint* origin, double sx, double sy) override;
+  HRESULT Rotate(IPoint* origin, double angle) override;
+  HRESULT MoveVector3D(IVector3D* v) override;
+  HRESULT Scale3D(IPoint* origin, double sx, double sy, double sz) override;
+  HRESULT RotateVector3D(IVector3D* axis, double angle) override;
+  HRESULT Transform3D(kovaTransformDirection direction, IUnknown* transformation) override;
+  HRESULT ProjectToPlane(IPoint* origin, IVector3D* xAxis, IVector3D* normal, IGeometry** result) override;
   HRESULT PutCoordsFromMGRS(BSTR text, kovaMGRSModeEnum mode) override;
   HRESULT CreateMGRS(LONG precision, VARIANT_BOOL roundNumbers, kovaMGRSModeEnum mode, BSTR* text) override;
 

@@ -1,4 +1,6 @@
 #include "geometry/core/PointCollectionImpl.h"
+#include "geometry/core/MatrixTransformation3D.h"
+#include "vexa/geometry3d.h"
 
 #include <cmath>
 #include <cstring>
@@ -1091,7 +1093,12 @@ HRESULT PointCollectionImpl::Move3D(double dx, double dy, double dz) {
   return S_OK;
 }
 
-HRESULT PointCollectionImpl::MoveVector3D(IVector3D* vector) { return vector ? E_NOTIMPL : E_POINTER; }
+HRESULT PointCollectionImpl::MoveVector3D(IVector3D* vector) {
+  if (!vector) return E_POINTER;
+  double dx = 0, dy = 0, dz = 0;
+  vector->QueryComponents(&dx, &dy, &dz);
+  return Move3D(dx, dy, dz);
+}
 
 HRESULT PointCollectionImpl::Scale3D(IPoint* origin, double sx, double sy, double sz) {
   if (!origin) return E_POINTER;
@@ -1105,12 +1112,58 @@ HRESULT PointCollectionImpl::Scale3D(IPoint* origin, double sx, double sy, doubl
   return S_OK;
 }
 
-HRESULT PointCollectionImpl::RotateVector3D(IVector3D* axis, double) { return axis ? E_NOTIMPL : E_POINTER; }
+HRESULT PointCollectionImpl::RotateVector3D(IVector3D* axis, double angle) {
+  if (!axis) return E_POINTER;
+  double x = 0, y = 0, z = 0;
+  axis->QueryComponents(&x, &y, &z);
+  VARIANT_BOOL empty = VARIANT_FALSE;
+  if (axis->get_IsEmpty(&empty) == S_OK || std::isnan(x) || !(x * x + y * y + z * z > 0)) return E_INVALIDARG;
+  AffineMatrix3D m;
+  m.Rotate(angle, x, y, z);
+  MatrixTransformation3D t(m);
+  return Transform3D(kovaTransformForward, static_cast<ITransformation*>(&t));
+}
 
-HRESULT PointCollectionImpl::Transform3D(kovaTransformDirection, IUnknown* transformation) {
+// The coordinates of all points go through the transformation in one call and are written back
+// only when it succeeds; empty points stay as they are.
+HRESULT PointCollectionImpl::Transform3D(kovaTransformDirection direction, IUnknown* transformation) {
   if (!transformation) return E_POINTER;
   HRESULT hr = CheckZ3D();
-  return FAILED(hr) ? hr : E_NOTIMPL;
+  if (FAILED(hr)) return hr;
+  ComPtr<ITransformation> t;
+  hr = t.QueryFrom(transformation);
+  if (FAILED(hr)) return hr;
+  const LONG n = Count();
+  std::vector<double> xyz;
+  std::vector<unsigned char> moves;
+  hr = Allocating([&] {
+    xyz.resize(3 * static_cast<size_t>(n));
+    moves.resize(static_cast<size_t>(n));
+  });
+  if (FAILED(hr)) return hr;
+  for (LONG i = 0; i < n; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    IPoint* p = PointAt(i);
+    double z = c_NaN;
+    const WKSPoint xy = CoordsOf(p);
+    p->get_Z(&z);
+    moves[k] = !(std::isnan(xy.X) || std::isnan(xy.Y));
+    xyz[3 * k] = xy.X;
+    xyz[3 * k + 1] = xy.Y;
+    xyz[3 * k + 2] = z;
+  }
+  if (n > 0) {
+    hr = t->TransformPointsFF(direction, n, xyz.data(), xyz.data());
+    if (hr != S_OK) return hr;
+  }
+  for (LONG i = 0; i < n; ++i) {
+    const size_t k = static_cast<size_t>(i);
+    if (!moves[k]) continue;
+    PointAt(i)->PutCoords(xyz[3 * k], xyz[3 * k + 1]);
+    PointAt(i)->put_Z(xyz[3 * k + 2]);
+  }
+  InvalThis(geometryInvalAll);
+  return S_OK;
 }
 
 HRESULT PointCollectionImpl::GetLocalPoint(IPoint* point, WKSPointZ& local) const {

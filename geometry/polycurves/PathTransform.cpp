@@ -4,6 +4,8 @@
 // segment objects slots hold through their interfaces, so that whoever shares one sees the
 // change. The 3D ones other than Move3D rebuild the path as lines through the transformed
 // vertices.
+#include "geometry/core/MatrixTransformation3D.h"
+#include "vexa/geometry3d.h"
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -357,21 +359,41 @@ HRESULT PathBase::Move3D(double dx, double dy, double dz) {
   return OffsetVertexAttributes(kovaAttrZ, dz);
 }
 
-// The 3D vector's interface is not declared yet: there is nothing to read the offset through.
 HRESULT PathBase::MoveVector3D(IVector3D* v) {
   if (!v) return E_POINTER;
-  return PendingAnswer(this, IID_ITransform3D);
+  double dx = 0, dy = 0, dz = 0;
+  v->QueryComponents(&dx, &dy, &dz);
+  return Move3D(dx, dy, dz);
 }
 
-// Scaling and turning in space wait for the 3D affine transformation they are built with.
-HRESULT PathBase::Scale3D(IPoint* origin, double, double, double) {
+// Scaling and turning in space go through Transform3D with a matrix on the stack.
+HRESULT PathBase::Scale3D(IPoint* origin, double sx, double sy, double sz) {
   if (!origin) return E_POINTER;
-  return PendingAnswer(this, IID_ITransform3D);
+  HRESULT hr = CheckZForTransform3D();
+  if (FAILED(hr)) return hr;
+  double ox = 0, oy = 0, oz = NumericConstants::TheNaN;
+  origin->QueryCoords(&ox, &oy);
+  origin->get_Z(&oz);
+  if (std::isnan(oz)) return Error(VX_E_Z_RANGE_EMPTY, c_msgZRangeEmpty, 0, IID_ITransform3D);
+  AffineMatrix3D m;
+  m.Move(-ox, -oy, -oz);
+  m.Scale(sx, sy, sz);
+  m.Move(ox, oy, oz);
+  MatrixTransformation3D t(m);
+  return Transform3D(kovaTransformForward, static_cast<ITransformation*>(&t));
 }
 
-HRESULT PathBase::RotateVector3D(IVector3D* axis, double) {
+HRESULT PathBase::RotateVector3D(IVector3D* axis, double angle) {
   if (!axis) return E_POINTER;
-  return PendingAnswer(this, IID_ITransform3D);
+  double x = 0, y = 0, z = 0;
+  axis->QueryComponents(&x, &y, &z);
+  VARIANT_BOOL empty = VARIANT_FALSE;
+  if (axis->get_IsEmpty(&empty) == S_OK || std::isnan(x) || !(x * x + y * y + z * z > 0))
+    return Error(E_INVALIDARG, 327, 0, IID_ITransform3D);
+  AffineMatrix3D m;
+  m.Rotate(angle, x, y, z);
+  MatrixTransformation3D t(m);
+  return Transform3D(kovaTransformForward, static_cast<ITransformation*>(&t));
 }
 
 HRESULT PathBase::Transform3D(kovaTransformDirection direction, IUnknown* transformation) {

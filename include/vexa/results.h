@@ -93,7 +93,7 @@ inline constexpr HRESULT VX_E_M_RANGE_EMPTY = VX_HR(0x80040245);
 // A segment without length has no direction: its tangent, or the extension of a line.
 inline constexpr HRESULT VX_E_ZERO_LENGTH = VX_HR(0x80040253);
 
-// ---- Planar transformations.
+// ---- Transformations.
 // The control points determine no transformation, or an exact fit misses them (the same code
 // as a line of no length: both are degenerate input).
 inline constexpr HRESULT VX_E_CANNOT_FIT = VX_HR(0x80040253);
@@ -101,6 +101,8 @@ inline constexpr HRESULT VX_E_CANNOT_FIT = VX_HR(0x80040253);
 inline constexpr HRESULT VX_E_TOO_FEW_CONTROL_POINTS = VX_HR(0x80040256);
 // A point the operation projects is lost in the projection.
 inline constexpr HRESULT VX_E_POINT_LOST_IN_PROJECTION = VX_HR(0x80040258);
+// The argument is not a 3D vector where one is needed.
+inline constexpr HRESULT VX_E_NOT_A_VECTOR = VX_HR(0x80040252);
 
 // ---- Polycurves and their operations.
 // The ring given is no part of the polygon.

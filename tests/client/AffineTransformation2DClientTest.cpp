@@ -363,7 +363,7 @@ TEST_F(AffineClient, FailedFitsLeaveNoControlPoints) {
     HRESULT hr;
     const wchar_t* message;
   };
-  const wchar_t* tooFew = L"Too few control points: the conformal fit needs two, the affine fit three, the projective fit four.";
+  const wchar_t* tooFew = L"Too few control points: the conformal fit needs two, the affine fit three, the projective and the 3D affine fit four.";
   const Case cases[] = {
       {true, {{0, 0}}, {{1, 1}}, VX_E_TOO_FEW_CONTROL_POINTS, tooFew},
       {false, {{0, 0}, {1, 0}}, {{1, 1}, {2, 2}}, VX_E_TOO_FEW_CONTROL_POINTS, tooFew},

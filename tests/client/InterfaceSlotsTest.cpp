@@ -37,6 +37,7 @@
 #include "vexa/envelope.h"
 #include "vexa/framework.h"
 #include "vexa/geometry.h"
+#include "vexa/geometry3d.h"
 #include "vexa/geotransformation.h"
 #include "vexa/gml.h"
 #include "vexa/engine.h"

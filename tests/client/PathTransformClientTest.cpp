@@ -62,7 +62,7 @@ TEST_F(PathTransformClient, EmptyPathsAndRingsAnswerEveryTransformation) {
     EXPECT_EQ(t3->Move3D(1, 1, 1), VX_E_NOT_Z_AWARE);
     EXPECT_EQ(RecordSource(), k.source);
     SetErrorInfo(0, nullptr);
-    EXPECT_EQ(t3->Scale3D(origin.Get(), 2, 2, 2), E_NOTIMPL);
+    EXPECT_EQ(t3->Scale3D(origin.Get(), 2, 2, 2), VX_E_NOT_Z_AWARE);
     EXPECT_EQ(RecordSource(), k.source);
     IGeometry* projected = nullptr;
     EXPECT_EQ(t3->ProjectToPlane(origin.Get(), nullptr, nullptr, &projected), E_NOTIMPL);

@@ -157,7 +157,9 @@ TEST_F(Vector3DPairsTest, SegmentAndBoxDistance) {
   EXPECT_NEAR(V::Distance({3, -1, 4}, {3, 3, 4}, box), std::hypot(1, 2), 1e-12);  // past an edge
   // Skew to an edge: the closest pair lies inside both.
   EXPECT_NEAR(V::Distance({3, 2, 3}, {2, 3, 3}, box), std::hypot(0.5, 0.5, 1), 1e-12);
-  EXPECT_EQ(V::Distance({3, 3, 3}, {4, 4, 4}, WKS::EmptyEnvelopeZ()), 0);
+  // An empty box is no place: no distance, rather than a 0 that reads as a meeting.
+  EXPECT_TRUE(std::isnan(V::Distance({3, 3, 3}, {4, 4, 4}, WKS::EmptyEnvelopeZ())));
+  EXPECT_TRUE(std::isnan(V::Distance(Tri({0, 0, 0}, {1, 0, 0}, {0, 1, 0}), WKS::EmptyEnvelopeZ())));
   // A segment 0.004 above the top face meets it within a Z tolerance of 0.005, not within the
   // XY tolerance alone.
   SetTolerance(0.001);

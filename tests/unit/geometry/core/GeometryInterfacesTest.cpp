@@ -54,8 +54,6 @@ TEST(PendingInterfaces, PointAnswersForEachInterface) {
       {"ReturnDistance", [&] { return p->ReturnDistance(other, &d); }, &IID_IProximityOperator},
       {"Union", [&] { return p->Union(other, &g); }, &IID_ITopologicalOperator},
       {"Difference", [&] { return p->Difference(other, &g); }, &IID_ITopologicalOperator},
-      {"Rotate", [&] { return p->Rotate(nullptr, 0); }, &IID_ITransform2D},
-      {"Scale3D", [&] { return p->Scale3D(nullptr, 1, 1, 1); }, &IID_ITransform3D},
   };
   ExpectPending(cases, L"kova.Point");
   // The 3D distance refuses a point without Z as such; with Z it is pending.

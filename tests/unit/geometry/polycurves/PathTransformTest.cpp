@@ -404,9 +404,6 @@ TEST(PathTransform3D, RefusalsLeaveThePathAsItWas) {
 TEST(PathTransform3D, PendingAndRefusedOperations) {
   HeldPath path({{0, 0}, {1, 0}}, {1, 2});
   StackPoint origin(0, 0, 0);
-  SetErrorInfo(0, nullptr);
-  EXPECT_EQ(path->Scale3D(&origin, 2, 2, 2), E_NOTIMPL);
-  EXPECT_FALSE(vxtest::ErrorDescription().empty());
   EXPECT_EQ(path->Scale3D(nullptr, 2, 2, 2), E_POINTER);
   EXPECT_EQ(path->RotateVector3D(nullptr, 1), E_POINTER);
   EXPECT_EQ(path->MoveVector3D(nullptr), E_POINTER);
