@@ -1,5 +1,7 @@
 #include "geometry/engine/TopologyEngineCom.h"
 
+#include "geometry/engine/EngineRelations.h"
+
 #include "framework/Messages.h"
 #include "geometry/engine/EngineBridge.h"
 #include "geometry/engine/EngineOverlay.h"
@@ -67,6 +69,24 @@ HRESULT TopologyEngineCom::UnionPolygons(VARIANT_BOOL symmetricDifference, IGeom
   });
   if (FAILED(hr) && hr != E_POINTER && hr != E_INVALIDARG) output->SetEmpty();
   return hr;
+}
+
+HRESULT TopologyEngineCom::Relation(LONG option, IGeometry* a, IGeometry* b, REFIID iid, VARIANT_BOOL* holds) {
+  if (!holds) return E_POINTER;
+  *holds = VARIANT_FALSE;
+  if (!a || !b) return E_POINTER;
+  return vxGuard(this, iid, [&]() -> HRESULT {
+    bool answer = false;
+    const QN_Status status = g_QNRelation(static_cast<int32_t>(option), a, b, &answer);
+    if (status.code != 0) {
+      // A failed run is the call's failure, never "false".
+      long message = 0;
+      const HRESULT hr = g_QNStatus2HRESULT(status, message);
+      return Error(hr, static_cast<unsigned short>(message > 0 ? message : 0), 0, iid);
+    }
+    *holds = answer ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  });
 }
 
 }  // namespace KOVA

@@ -30,6 +30,7 @@ class TopologyEngineCom : public Unknown, public ITopologyEngineOperations {
                   IGeometry** result) override;
   HRESULT UnionPolygons(VARIANT_BOOL symmetricDifference, IGeometry* output, LONG count, IGeometry* const* inputs,
                         REFIID iid) override;
+  HRESULT Relation(LONG option, IGeometry* a, IGeometry* b, REFIID iid, VARIANT_BOOL* holds) override;
 
  private:
   bool m_uncounted = false;

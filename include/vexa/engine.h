@@ -37,6 +37,12 @@ struct ITopologyEngineOperations : public IUnknown {
   // known simple. A failure records an error against `iid` and empties the output.
   virtual HRESULT UnionPolygons(VARIANT_BOOL symmetricDifference, IGeometry* output, LONG count,
                                 IGeometry* const* inputs, REFIID iid) = 0;  // 7
+  // Whether a and b stand in a relation, the option a DE-9IM rule: 17 interiors intersect,
+  // 18 line touch, 19 point touch, 20 touches, 21 and 22 a within b, 23 overlaps, 26 crosses,
+  // 27 line coincidence, 32 intersects, 33 disjoint; contacts within the XY tolerance count.
+  // Polylines, polygons, envelopes, rings, paths and segments are taken and only read. S_OK
+  // with *holds written; a failed run records an error against `iid` and leaves *holds false.
+  virtual HRESULT Relation(LONG option, IGeometry* a, IGeometry* b, REFIID iid, VARIANT_BOOL* holds) = 0;  // 8
 };
 
 VX_INTERFACE_IID(ITopologyEngineOperations, IID_ITopologyEngineOperations);

@@ -34,6 +34,7 @@ class FakeTopologyEngine : public KOVA::Unknown, public ITopologyEngineOperation
     return E_NOTIMPL;
   }
   HRESULT UnionPolygons(VARIANT_BOOL, IGeometry*, LONG, IGeometry* const*, REFIID) override { return E_NOTIMPL; }
+  HRESULT Relation(LONG, IGeometry*, IGeometry*, REFIID, VARIANT_BOOL*) override { return E_NOTIMPL; }
 };
 
 inline void ForgetThreadRoads() {

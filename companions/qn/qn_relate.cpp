@@ -1,0 +1,246 @@
+// Relations of shapes on the run's grid: DE-9IM matrices after snapping the two sides to each
+// other at the tolerance, the relate options as rules over a matrix, and the N x M relation
+// over a tree of the second set with the first set's members prepared.
+#include "qn/qn_relate.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "qn/qn_work.h"
+
+using namespace KOVA::qn;
+
+namespace {
+
+bool Entry(const char* m, int i) { return m[i] != 'F'; }
+
+bool WellFormedMatrix(const char* m) {
+  if (!m) return false;
+  for (int i = 0; i < 9; ++i)
+    if (m[i] != 'F' && m[i] != '0' && m[i] != '1' && m[i] != '2') return false;
+  return true;
+}
+
+struct PreparedDeleter {
+  GEOSContextHandle_t h;
+  void operator()(const GEOSPreparedGeometry* p) const {
+    if (p) GEOSPreparedGeom_destroy_r(h, p);
+  }
+};
+using Prepared = std::unique_ptr<const GEOSPreparedGeometry, PreparedDeleter>;
+
+// One member on the grid, converted once.
+struct Operand {
+  Geom geom;
+  int32_t dim = -1;
+  bool empty = true;
+  Box box = Box::None();
+};
+
+QN_Status Convert(GEOSContextHandle_t h, const Grid& grid, const QN_Paths& paths, int32_t kind, Operand& out) {
+  out.dim = QN_Relate_Dimension(kind);
+  if (out.dim < 1 || !WellFormed(paths)) return QN_BadInput;
+  GridShape placed;
+  if (!Place(grid, paths, kind == QN_SHAPE_AREA, placed)) return QN_BadInput;
+  for (const auto& xy : placed.parts) out.box.Add(xy);
+  out.empty = placed.parts.empty() || !(out.box.x0 <= out.box.x1);
+  out.geom = Geom(kind == QN_SHAPE_AREA ? Areas(h, placed) : Lines(h, placed), GeomDeleter{h});
+  return out.geom ? QN_Success : QN_TopologyFailure;
+}
+
+// The matrix of a and b snapped to each other at the tolerance; once more on valid forms of the
+// snapped shapes when GEOS refuses them. False when GEOS answers nothing.
+bool Matrix(GEOSContextHandle_t h, const GEOSGeometry* a, const GEOSGeometry* b, double tolerance, char out[10]) {
+  Geom sa(nullptr, GeomDeleter{h}), sb(nullptr, GeomDeleter{h});
+  const GEOSGeometry* ra = a;
+  const GEOSGeometry* rb = b;
+  if (tolerance > 0) {
+    sa.reset(GEOSSnap_r(h, a, b, tolerance));
+    if (!sa) return false;
+    sb.reset(GEOSSnap_r(h, b, sa.get(), tolerance));
+    if (!sb) return false;
+    ra = sa.get();
+    rb = sb.get();
+  }
+  char* m = GEOSRelate_r(h, ra, rb);
+  if (!m) {
+    Geom va(GEOSMakeValid_r(h, ra), GeomDeleter{h}), vb(GEOSMakeValid_r(h, rb), GeomDeleter{h});
+    if (!va || !vb) return false;
+    m = GEOSRelate_r(h, va.get(), vb.get());
+    if (!m) return false;
+  }
+  const bool ok = std::strlen(m) == 9;
+  if (ok) {
+    std::memcpy(out, m, 9);
+    out[9] = '\0';
+  }
+  GEOSFree_r(h, m);
+  return ok;
+}
+
+// Whether a option b holds for two converted members whose grown boxes meet; prepared is a's
+// prepared form (may be null). -1 when GEOS answers nothing.
+int Decide(GEOSContextHandle_t h, int32_t option, const Operand& a, const GEOSPreparedGeometry* prepared,
+           const Operand& b, double tolerance) {
+  if (a.empty || b.empty) return option == QN_RELATE_DISJOINT ? 1 : 0;
+  // Whether they meet without snapping: prepared when there is a prepared form.
+  const char meets = prepared ? GEOSPreparedIntersects_r(h, prepared, b.geom.get())
+                              : GEOSIntersects_r(h, a.geom.get(), b.geom.get());
+  if (meets == 2) return -1;
+  if (option == QN_RELATE_INTERSECTS || option == QN_RELATE_DISJOINT) {
+    if (meets) return option == QN_RELATE_INTERSECTS ? 1 : 0;
+    if (!(tolerance > 0)) return option == QN_RELATE_DISJOINT ? 1 : 0;
+  }
+  if (!meets) {
+    // Apart: every rule but disjoint asks for a contact, which only the tolerance can make.
+    if (!(tolerance > 0)) return option == QN_RELATE_DISJOINT ? 1 : 0;
+    const char near = prepared ? GEOSPreparedDistanceWithin_r(h, prepared, b.geom.get(), tolerance)
+                               : GEOSDistanceWithin_r(h, a.geom.get(), b.geom.get(), tolerance);
+    if (near == 2) return -1;
+    if (!near) return option == QN_RELATE_DISJOINT ? 1 : 0;
+  }
+  char m[10];
+  if (!Matrix(h, a.geom.get(), b.geom.get(), tolerance, m)) return -1;
+  return QN_Relate_Holds(option, a.dim, b.dim, m) ? 1 : 0;
+}
+
+struct TreeDeleter {
+  GEOSContextHandle_t h;
+  void operator()(GEOSSTRtree* t) const {
+    if (t) GEOSSTRtree_destroy_r(h, t);
+  }
+};
+
+}  // namespace
+
+bool QN_Relate_Known(int32_t option) {
+  switch (option) {
+    case QN_RELATE_INTERIORS: case QN_RELATE_LINE_TOUCH: case QN_RELATE_POINT_TOUCH: case QN_RELATE_TOUCHES:
+    case QN_RELATE_WITHIN: case QN_RELATE_WITHIN_TOO: case QN_RELATE_OVERLAPS: case QN_RELATE_CROSSES:
+    case QN_RELATE_LINE_COINCIDENCE: case QN_RELATE_INTERSECTS: case QN_RELATE_DISJOINT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int32_t QN_Relate_Dimension(int32_t kind) {
+  switch (kind) {
+    case QN_SHAPE_AREA: return 2;
+    case QN_SHAPE_PATHS: return 1;
+    case QN_SHAPE_POINTS: return 0;
+    default: return -1;
+  }
+}
+
+bool QN_Relate_Holds(int32_t option, int32_t dimA, int32_t dimB, const char* m) {
+  if (!WellFormedMatrix(m)) return false;
+  const bool intersects = Entry(m, 0) || Entry(m, 1) || Entry(m, 3) || Entry(m, 4);
+  const bool touches = !Entry(m, 0) && (Entry(m, 1) || Entry(m, 3) || Entry(m, 4));
+  auto lineContact = [&] { return m[1] == '1' || m[3] == '1' || m[4] == '1'; };
+  auto wideContact = [&] { return lineContact() || m[1] == '2' || m[3] == '2' || m[4] == '2'; };
+  switch (option) {
+    case QN_RELATE_INTERIORS: return Entry(m, 0);
+    case QN_RELATE_LINE_TOUCH: return touches && lineContact();
+    case QN_RELATE_POINT_TOUCH: return touches && !wideContact();
+    case QN_RELATE_TOUCHES: return touches;
+    case QN_RELATE_WITHIN:
+    case QN_RELATE_WITHIN_TOO: return Entry(m, 0) && !Entry(m, 2) && !Entry(m, 5);
+    case QN_RELATE_OVERLAPS:
+      if (dimA != dimB) return false;
+      return (dimA == 1 ? m[0] == '1' : Entry(m, 0)) && Entry(m, 2) && Entry(m, 6);
+    case QN_RELATE_CROSSES:
+      if (dimA < dimB) return Entry(m, 0) && Entry(m, 2);
+      if (dimA > dimB) return Entry(m, 0) && Entry(m, 6);
+      return dimA == 1 && m[0] == '0';
+    case QN_RELATE_LINE_COINCIDENCE:
+      if (dimA == 1 && dimB == 1) return m[0] == '1';
+      if (dimA == 1 && dimB == 2) return m[1] == '1';
+      if (dimA == 2 && dimB == 1) return m[3] == '1';
+      if (dimA == 2 && dimB == 2) return m[4] == '1';
+      return false;
+    case QN_RELATE_INTERSECTS: return intersects;
+    case QN_RELATE_DISJOINT: return !intersects;
+    default: return false;
+  }
+}
+
+QN_Status QN_Shape_Relate(void* context, const QN_Grid& grid, double tolerance, const QN_Paths& a, int32_t kindA,
+                          const QN_Paths& b, int32_t kindB, char matrix[10]) {
+  if (!matrix || !(tolerance >= 0)) return QN_BadInput;
+  return Guarded(context, [&](GEOSContextHandle_t h) -> QN_Status {
+    const Grid g(grid);
+    Operand oa, ob;
+    QN_Status status = Convert(h, g, a, kindA, oa);
+    if (status.code == 0) status = Convert(h, g, b, kindB, ob);
+    if (status.code != 0) return status;
+    if (oa.empty || ob.empty) tolerance = 0;  // nothing to snap to
+    return Matrix(h, oa.geom.get(), ob.geom.get(), tolerance, matrix) ? QN_Success : QN_TopologyFailure;
+  });
+}
+
+QN_Status QN_Shape_RelateNxM(void* context, const QN_Grid& grid, double tolerance, int32_t option,
+                             const QN_Paths* first, const int32_t* kinds1, int32_t count1, const QN_Paths* second,
+                             const int32_t* kinds2, int32_t count2, std::vector<QN_RelationTuple>* tuples) {
+  if (!tuples || !QN_Relate_Known(option) || count1 < 0 || count2 < 0 || !(tolerance >= 0)) return QN_BadInput;
+  if ((count1 > 0 && (!first || !kinds1)) || (count2 > 0 && (!second || !kinds2))) return QN_BadInput;
+  tuples->clear();
+  return Guarded(context, [&](GEOSContextHandle_t h) -> QN_Status {
+    const Grid g(grid);
+    std::vector<Operand> as(static_cast<size_t>(count1)), bs(static_cast<size_t>(count2));
+    for (int32_t i = 0; i < count1; ++i) {
+      const QN_Status status = Convert(h, g, first[i], kinds1[i], as[static_cast<size_t>(i)]);
+      if (status.code != 0) return status;
+    }
+    for (int32_t j = 0; j < count2; ++j) {
+      const QN_Status status = Convert(h, g, second[j], kinds2[j], bs[static_cast<size_t>(j)]);
+      if (status.code != 0) return status;
+    }
+    std::unique_ptr<GEOSSTRtree, TreeDeleter> tree(GEOSSTRtree_create_r(h, 10), TreeDeleter{h});
+    if (!tree) return QN_TopologyFailure;
+    // The tree holds the members' grown boxes as rectangles, so that a query by box finds every
+    // member within the tolerance.
+    std::vector<Geom> boxes;
+    boxes.reserve(bs.size());
+    for (size_t j = 0; j < bs.size(); ++j) {
+      const Operand& b = bs[j];
+      if (b.empty) continue;
+      Geom r(GEOSGeom_createRectangle_r(h, b.box.x0 - tolerance, b.box.y0 - tolerance, b.box.x1 + tolerance,
+                                        b.box.y1 + tolerance),
+             GeomDeleter{h});
+      if (!r) return QN_TopologyFailure;
+      GEOSSTRtree_insert_r(h, tree.get(), r.get(), reinterpret_cast<void*>(j));
+      boxes.push_back(std::move(r));
+    }
+    std::vector<size_t> candidates;
+    std::vector<char> meets(bs.size());
+    auto collect = [](void* item, void* data) {
+      static_cast<std::vector<size_t>*>(data)->push_back(reinterpret_cast<size_t>(item));
+    };
+    const bool disjoint = option == QN_RELATE_DISJOINT;
+    for (size_t i = 0; i < as.size(); ++i) {
+      const Operand& a = as[i];
+      candidates.clear();
+      if (!a.empty && !boxes.empty()) {
+        Geom q(GEOSGeom_createRectangle_r(h, a.box.x0, a.box.y0, a.box.x1, a.box.y1), GeomDeleter{h});
+        if (!q) return QN_TopologyFailure;
+        GEOSSTRtree_query_r(h, tree.get(), q.get(), collect, &candidates);
+        std::sort(candidates.begin(), candidates.end());
+      }
+      Prepared prepared(candidates.empty() ? nullptr : GEOSPrepare_r(h, a.geom.get()), PreparedDeleter{h});
+      if (!candidates.empty() && !prepared) return QN_TopologyFailure;
+      const int32_t asked = disjoint ? QN_RELATE_INTERSECTS : option;
+      if (disjoint) std::fill(meets.begin(), meets.end(), 0);
+      for (size_t j : candidates) {
+        const int holds = Decide(h, asked, a, prepared.get(), bs[j], tolerance);
+        if (holds < 0) return QN_TopologyFailure;
+        if (disjoint) meets[j] = static_cast<char>(holds);
+        else if (holds) tuples->push_back({0, static_cast<int32_t>(i), 1, static_cast<int32_t>(j)});
+      }
+      if (disjoint)
+        for (size_t j = 0; j < bs.size(); ++j)
+          if (!meets[j]) tuples->push_back({0, static_cast<int32_t>(i), 1, static_cast<int32_t>(j)});
+    }
+    return QN_Success;
+  });
+}
