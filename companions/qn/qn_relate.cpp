@@ -32,19 +32,92 @@ using Prepared = std::unique_ptr<const GEOSPreparedGeometry, PreparedDeleter>;
 // One member on the grid, converted once.
 struct Operand {
   Geom geom;
+  GridShape placed;
   int32_t dim = -1;
   bool empty = true;
   Box box = Box::None();
 };
 
+double PointSegment2(double px, double py, double x0, double y0, double x1, double y1) {
+  const double dx = x1 - x0, dy = y1 - y0, l2 = dx * dx + dy * dy;
+  double t = l2 > 0 ? ((px - x0) * dx + (py - y0) * dy) / l2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  const double ex = x0 + t * dx - px, ey = y0 + t * dy - py;
+  return ex * ex + ey * ey;
+}
+
+// Calls f(x0, y0, x1, y1) for every edge of the shape whose box, grown by reach, meets q; stops
+// when f answers true and answers true then.
+template <class F>
+bool AnyEdgeNear(const GridShape& s, const Box& q, double reach, F&& f) {
+  for (const auto& xy : s.parts) {
+    const size_t n = xy.size() / 2;
+    if (n == 1 && f(xy[0], xy[1], xy[0], xy[1])) return true;
+    for (size_t i = 0; i + 1 < n; ++i) {
+      const double x0 = xy[2 * i], y0 = xy[2 * i + 1], x1 = xy[2 * i + 2], y1 = xy[2 * i + 3];
+      if (std::max(x0, x1) + reach < q.x0 || std::min(x0, x1) - reach > q.x1 || std::max(y0, y1) + reach < q.y0 ||
+          std::min(y0, y1) - reach > q.y1)
+        continue;
+      if (f(x0, y0, x1, y1)) return true;
+    }
+  }
+  return false;
+}
+
+// Whether two shapes that do not meet come within the tolerance of each other: the distance of
+// two segments that do not cross is that of an end of one to the other.
+bool Near(const Operand& a, const Operand& b, double tolerance) {
+  const double t2 = tolerance * tolerance;
+  return AnyEdgeNear(a.placed, b.box, tolerance, [&](double ax0, double ay0, double ax1, double ay1) {
+    const Box edge{std::min(ax0, ax1), std::min(ay0, ay1), std::max(ax0, ax1), std::max(ay0, ay1)};
+    return AnyEdgeNear(b.placed, edge, tolerance, [&](double bx0, double by0, double bx1, double by1) {
+      return PointSegment2(ax0, ay0, bx0, by0, bx1, by1) <= t2 || PointSegment2(ax1, ay1, bx0, by0, bx1, by1) <= t2 ||
+             PointSegment2(bx0, by0, ax0, ay0, ax1, ay1) <= t2 || PointSegment2(bx1, by1, ax0, ay0, ax1, ay1) <= t2;
+    });
+  });
+}
+
+// A vertex of b inside the area a, farther than twice the tolerance from a's boundary: then the
+// interiors meet, snapped or not (snapping moves nothing farther than the tolerance).
+int InteriorVertex(GEOSContextHandle_t h, const GEOSPreparedGeometry* prepared, const Operand& a, const Operand& b,
+                   double tolerance) {
+  if (a.dim != 2 || !prepared) return 0;
+  const double reach = 2 * tolerance, r2 = reach * reach;
+  for (const auto& xy : b.placed.parts)
+    for (size_t i = 0; i + 1 < xy.size(); i += 2) {
+      const double x = xy[i], y = xy[i + 1];
+      if (x <= a.box.x0 || x >= a.box.x1 || y <= a.box.y0 || y >= a.box.y1) continue;
+      const Box q{x, y, x, y};
+      if (AnyEdgeNear(a.placed, q, reach, [&](double x0, double y0, double x1, double y1) {
+            return PointSegment2(x, y, x0, y0, x1, y1) <= r2;
+          }))
+        continue;
+      Geom point(GEOSGeom_createPointFromXY_r(h, x, y), GeomDeleter{h});
+      if (!point) return -1;
+      const char inside = GEOSPreparedContainsProperly_r(h, prepared, point.get());
+      if (inside == 2) return -1;
+      if (inside) return 1;
+    }
+  return 0;
+}
+
 QN_Status Convert(GEOSContextHandle_t h, const Grid& grid, const QN_Paths& paths, int32_t kind, Operand& out) {
   out.dim = QN_Relate_Dimension(kind);
   if (out.dim < 1 || !WellFormed(paths)) return QN_BadInput;
-  GridShape placed;
-  if (!Place(grid, paths, kind == QN_SHAPE_AREA, placed)) return QN_BadInput;
-  for (const auto& xy : placed.parts) out.box.Add(xy);
-  out.empty = placed.parts.empty() || !(out.box.x0 <= out.box.x1);
-  out.geom = Geom(kind == QN_SHAPE_AREA ? Areas(h, placed) : Lines(h, placed), GeomDeleter{h});
+  if (!Place(grid, paths, kind == QN_SHAPE_AREA, out.placed)) return QN_BadInput;
+  for (const auto& xy : out.placed.parts) out.box.Add(xy);
+  out.empty = out.placed.parts.empty() || !(out.box.x0 <= out.box.x1);
+  // One exterior ring (the first, clockwise) with its holes is one polygon, which GEOS's
+  // prepared predicates take faster than a collection of one.
+  bool single = kind == QN_SHAPE_AREA && !out.placed.parts.empty() && SignedArea(out.placed.parts[0]) <= 0;
+  for (size_t i = 1; single && i < out.placed.parts.size(); ++i) single = SignedArea(out.placed.parts[i]) > 0;
+  if (single) {
+    std::vector<GEOSGeometry*> holes;
+    for (size_t i = 1; i < out.placed.parts.size(); ++i) holes.push_back(Ring(h, out.placed.parts[i]));
+    out.geom = Geom(PolygonOf(h, Ring(h, out.placed.parts[0]), holes), GeomDeleter{h});
+  } else {
+    out.geom = Geom(kind == QN_SHAPE_AREA ? Areas(h, out.placed) : Lines(h, out.placed), GeomDeleter{h});
+  }
   return out.geom ? QN_Success : QN_TopologyFailure;
 }
 
@@ -94,10 +167,11 @@ int Decide(GEOSContextHandle_t h, int32_t option, const Operand& a, const GEOSPr
   if (!meets) {
     // Apart: every rule but disjoint asks for a contact, which only the tolerance can make.
     if (!(tolerance > 0)) return option == QN_RELATE_DISJOINT ? 1 : 0;
-    const char near = prepared ? GEOSPreparedDistanceWithin_r(h, prepared, b.geom.get(), tolerance)
-                               : GEOSDistanceWithin_r(h, a.geom.get(), b.geom.get(), tolerance);
-    if (near == 2) return -1;
-    if (!near) return option == QN_RELATE_DISJOINT ? 1 : 0;
+    if (!Near(a, b, tolerance)) return option == QN_RELATE_DISJOINT ? 1 : 0;
+  } else if (option == QN_RELATE_INTERIORS) {
+    // Most pairs that meet share a vertex's neighbourhood deep inside one of them.
+    const int deep = InteriorVertex(h, prepared, a, b, tolerance);
+    if (deep != 0) return deep;
   }
   char m[10];
   if (!Matrix(h, a.geom.get(), b.geom.get(), tolerance, m)) return -1;
@@ -198,19 +272,13 @@ QN_Status QN_Shape_RelateNxM(void* context, const QN_Grid& grid, double toleranc
     }
     std::unique_ptr<GEOSSTRtree, TreeDeleter> tree(GEOSSTRtree_create_r(h, 10), TreeDeleter{h});
     if (!tree) return QN_TopologyFailure;
-    // The tree holds the members' grown boxes as rectangles, so that a query by box finds every
-    // member within the tolerance.
-    std::vector<Geom> boxes;
-    boxes.reserve(bs.size());
+    // The tree holds the second set's members by their boxes; each query box is a first
+    // member's, grown by the tolerance.
+    bool any = false;
     for (size_t j = 0; j < bs.size(); ++j) {
-      const Operand& b = bs[j];
-      if (b.empty) continue;
-      Geom r(GEOSGeom_createRectangle_r(h, b.box.x0 - tolerance, b.box.y0 - tolerance, b.box.x1 + tolerance,
-                                        b.box.y1 + tolerance),
-             GeomDeleter{h});
-      if (!r) return QN_TopologyFailure;
-      GEOSSTRtree_insert_r(h, tree.get(), r.get(), reinterpret_cast<void*>(j));
-      boxes.push_back(std::move(r));
+      if (bs[j].empty) continue;
+      GEOSSTRtree_insert_r(h, tree.get(), bs[j].geom.get(), reinterpret_cast<void*>(j));
+      any = true;
     }
     std::vector<size_t> candidates;
     std::vector<char> meets(bs.size());
@@ -218,11 +286,15 @@ QN_Status QN_Shape_RelateNxM(void* context, const QN_Grid& grid, double toleranc
       static_cast<std::vector<size_t>*>(data)->push_back(reinterpret_cast<size_t>(item));
     };
     const bool disjoint = option == QN_RELATE_DISJOINT;
+    // Disjoint answers nearly every pair: room for them all at once.
+    if (disjoint) tuples->reserve(as.size() * bs.size());
     for (size_t i = 0; i < as.size(); ++i) {
       const Operand& a = as[i];
       candidates.clear();
-      if (!a.empty && !boxes.empty()) {
-        Geom q(GEOSGeom_createRectangle_r(h, a.box.x0, a.box.y0, a.box.x1, a.box.y1), GeomDeleter{h});
+      if (!a.empty && any) {
+        Geom q(GEOSGeom_createRectangle_r(h, a.box.x0 - tolerance, a.box.y0 - tolerance, a.box.x1 + tolerance,
+                                          a.box.y1 + tolerance),
+               GeomDeleter{h});
         if (!q) return QN_TopologyFailure;
         GEOSSTRtree_query_r(h, tree.get(), q.get(), collect, &candidates);
         std::sort(candidates.begin(), candidates.end());
