@@ -64,41 +64,43 @@ bool AnyEdgeNear(const GridShape& s, const Box& q, double reach, F&& f) {
   return false;
 }
 
-// Whether two shapes that do not meet come within the tolerance of each other: the distance of
-// two segments that do not cross is that of an end of one to the other.
-bool Near(const Operand& a, const Operand& b, double tolerance) {
-  const double t2 = tolerance * tolerance;
-  return AnyEdgeNear(a.placed, b.box, tolerance, [&](double ax0, double ay0, double ax1, double ay1) {
-    const Box edge{std::min(ax0, ax1), std::min(ay0, ay1), std::max(ax0, ax1), std::max(ay0, ay1)};
-    return AnyEdgeNear(b.placed, edge, tolerance, [&](double bx0, double by0, double bx1, double by1) {
-      return PointSegment2(ax0, ay0, bx0, by0, bx1, by1) <= t2 || PointSegment2(ax1, ay1, bx0, by0, bx1, by1) <= t2 ||
-             PointSegment2(bx0, by0, ax0, ay0, ax1, ay1) <= t2 || PointSegment2(bx1, by1, ax0, ay0, ax1, ay1) <= t2;
-    });
-  });
+double Orientation(double ax, double ay, double bx, double by, double cx, double cy) {
+  return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
 }
 
-// A vertex of b inside the area a, farther than twice the tolerance from a's boundary: then the
-// interiors meet, snapped or not (snapping moves nothing farther than the tolerance).
-int InteriorVertex(GEOSContextHandle_t h, const GEOSPreparedGeometry* prepared, const Operand& a, const Operand& b,
-                   double tolerance) {
-  if (a.dim != 2 || !prepared) return 0;
-  const double reach = 2 * tolerance, r2 = reach * reach;
-  for (const auto& xy : b.placed.parts)
-    for (size_t i = 0; i + 1 < xy.size(); i += 2) {
-      const double x = xy[i], y = xy[i + 1];
-      if (x <= a.box.x0 || x >= a.box.x1 || y <= a.box.y0 || y >= a.box.y1) continue;
-      const Box q{x, y, x, y};
-      if (AnyEdgeNear(a.placed, q, reach, [&](double x0, double y0, double x1, double y1) {
-            return PointSegment2(x, y, x0, y0, x1, y1) <= r2;
-          }))
-        continue;
-      Geom point(GEOSGeom_createPointFromXY_r(h, x, y), GeomDeleter{h});
-      if (!point) return -1;
-      const char inside = GEOSPreparedContainsProperly_r(h, prepared, point.get());
-      if (inside == 2) return -1;
-      if (inside) return 1;
-    }
-  return 0;
+// How near a and b come: 0 no edge of one within the tolerance of the other's, 2 two edges cross
+// properly (each edge's ends clearly on either side of the other: the interiors meet there),
+// 1 some edges come within the tolerance. Crossings are told by the ends' sides, which only
+// ends within the tolerance can get wrong. The first pair found answers.
+int Near(const Operand& a, const Operand& b, double tolerance) {
+  const double t2 = tolerance * tolerance;
+  constexpr double c_doubt = 1e-12;  // far beyond the rounding of an orientation
+  int kind = 0;
+  AnyEdgeNear(a.placed, b.box, tolerance, [&](double ax0, double ay0, double ax1, double ay1) {
+    const Box edge{std::min(ax0, ax1), std::min(ay0, ay1), std::max(ax0, ax1), std::max(ay0, ay1)};
+    return AnyEdgeNear(b.placed, edge, tolerance, [&](double bx0, double by0, double bx1, double by1) {
+      const double o1 = Orientation(ax0, ay0, ax1, ay1, bx0, by0), o2 = Orientation(ax0, ay0, ax1, ay1, bx1, by1);
+      const double o3 = Orientation(bx0, by0, bx1, by1, ax0, ay0), o4 = Orientation(bx0, by0, bx1, by1, ax1, ay1);
+      if (((o1 <= 0 && o2 >= 0) || (o1 >= 0 && o2 <= 0)) && ((o3 <= 0 && o4 >= 0) || (o3 >= 0 && o4 <= 0))) {
+        const double scale = (std::fabs(ax1 - ax0) + std::fabs(ay1 - ay0)) * (std::fabs(bx1 - bx0) + std::fabs(by1 - by0));
+        const double doubt = c_doubt * scale;
+        const bool proper = std::fabs(o1) > doubt && std::fabs(o2) > doubt && std::fabs(o3) > doubt &&
+                            std::fabs(o4) > doubt && PointSegment2(ax0, ay0, bx0, by0, bx1, by1) > t2 &&
+                            PointSegment2(ax1, ay1, bx0, by0, bx1, by1) > t2 &&
+                            PointSegment2(bx0, by0, ax0, ay0, ax1, ay1) > t2 &&
+                            PointSegment2(bx1, by1, ax0, ay0, ax1, ay1) > t2;
+        kind = proper ? 2 : 1;
+        return true;
+      }
+      if (PointSegment2(ax0, ay0, bx0, by0, bx1, by1) <= t2 || PointSegment2(ax1, ay1, bx0, by0, bx1, by1) <= t2 ||
+          PointSegment2(bx0, by0, ax0, ay0, ax1, ay1) <= t2 || PointSegment2(bx1, by1, ax0, ay0, ax1, ay1) <= t2) {
+        kind = 1;
+        return true;
+      }
+      return false;
+    });
+  });
+  return kind;
 }
 
 QN_Status Convert(GEOSContextHandle_t h, const Grid& grid, const QN_Paths& paths, int32_t kind, Operand& out) {
@@ -151,27 +153,88 @@ bool Matrix(GEOSContextHandle_t h, const GEOSGeometry* a, const GEOSGeometry* b,
   return ok;
 }
 
-// Whether a option b holds for two converted members whose grown boxes meet; prepared is a's
-// prepared form (may be null). -1 when GEOS answers nothing.
-int Decide(GEOSContextHandle_t h, int32_t option, const Operand& a, const GEOSPreparedGeometry* prepared,
-           const Operand& b, double tolerance) {
-  if (a.empty || b.empty) return option == QN_RELATE_DISJOINT ? 1 : 0;
-  // Whether they meet without snapping: prepared when there is a prepared form.
-  const char meets = prepared ? GEOSPreparedIntersects_r(h, prepared, b.geom.get())
-                              : GEOSIntersects_r(h, a.geom.get(), b.geom.get());
-  if (meets == 2) return -1;
-  if (option == QN_RELATE_INTERSECTS || option == QN_RELATE_DISJOINT) {
-    if (meets) return option == QN_RELATE_INTERSECTS ? 1 : 0;
-    if (!(tolerance > 0)) return option == QN_RELATE_DISJOINT ? 1 : 0;
+// Crossing parity of (x, y) against the rings of an area; for a point away from every edge.
+bool InsideArea(const Operand& area, double x, double y) {
+  bool in = false;
+  for (const auto& xy : area.placed.parts) {
+    const size_t n = xy.size() / 2;
+    for (size_t i = 0; i + 1 < n; ++i) {
+      const double x0 = xy[2 * i], y0 = xy[2 * i + 1], x1 = xy[2 * i + 2], y1 = xy[2 * i + 3];
+      if ((y1 > y) != (y0 > y) && x < x0 + (y - y0) * (x1 - x0) / (y1 - y0)) in = !in;
+    }
   }
-  if (!meets) {
-    // Apart: every rule but disjoint asks for a contact, which only the tolerance can make.
+  return in;
+}
+
+// A vertex of b inside the area a, farther than twice the tolerance from a's boundary: then the
+// interiors meet, snapped or not (snapping moves nothing farther than the tolerance).
+bool InteriorVertex(const Operand& a, const Operand& b, double tolerance) {
+  if (a.dim != 2) return false;
+  const double reach = 2 * tolerance, r2 = reach * reach;
+  for (const auto& xy : b.placed.parts)
+    for (size_t i = 0; i + 1 < xy.size(); i += 2) {
+      const double x = xy[i], y = xy[i + 1];
+      if (x <= a.box.x0 || x >= a.box.x1 || y <= a.box.y0 || y >= a.box.y1) continue;
+      const Box q{x, y, x, y};
+      if (AnyEdgeNear(a.placed, q, reach, [&](double x0, double y0, double x1, double y1) {
+            return PointSegment2(x, y, x0, y0, x1, y1) <= r2;
+          }))
+        continue;
+      if (InsideArea(a, x, y)) return true;
+    }
+  return false;
+}
+
+// The first member's prepared form, made on the first question that needs it.
+class LazyPrepared {
+ public:
+  LazyPrepared(GEOSContextHandle_t h, const GEOSGeometry* g) : m_h(h), m_g(g), m_p(nullptr, PreparedDeleter{h}) {}
+  const GEOSPreparedGeometry* Get() {
+    if (!m_p) m_p.reset(GEOSPrepare_r(m_h, m_g));
+    return m_p.get();
+  }
+
+ private:
+  GEOSContextHandle_t m_h;
+  const GEOSGeometry* m_g;
+  Prepared m_p;
+};
+
+// Whether a option b holds for two converted members whose grown boxes meet. -1 when GEOS
+// answers nothing.
+int Decide(GEOSContextHandle_t h, int32_t option, const Operand& a, LazyPrepared& prepared, const Operand& b,
+           double tolerance) {
+  if (a.empty || b.empty) return option == QN_RELATE_DISJOINT ? 1 : 0;
+  const bool overlapTest = option == QN_RELATE_INTERSECTS || option == QN_RELATE_DISJOINT;
+  const int near = tolerance > 0 ? Near(a, b, tolerance) : 1;
+  if (near == 2 && (overlapTest || option == QN_RELATE_INTERIORS))
+    return option == QN_RELATE_DISJOINT ? 0 : 1;  // edges crossing properly: the interiors meet
+  if (near == 0) {
+    // No edge of one comes within the tolerance of the other's: they meet only where one holds
+    // the other, which one vertex tells, far from every edge; snapping would move nothing.
+    const double ax = a.placed.parts[0][0], ay = a.placed.parts[0][1];
+    const double bx = b.placed.parts[0][0], by = b.placed.parts[0][1];
+    const bool meets = (b.dim == 2 && InsideArea(b, ax, ay)) || (a.dim == 2 && InsideArea(a, bx, by));
+    if (overlapTest) return meets == (option == QN_RELATE_INTERSECTS) ? 1 : 0;
+    if (!meets) return 0;
+    if (option == QN_RELATE_INTERIORS) return 1;
+    char m[10];
+    if (!Matrix(h, a.geom.get(), b.geom.get(), 0, m)) return -1;
+    return QN_Relate_Holds(option, a.dim, b.dim, m) ? 1 : 0;
+  }
+  const GEOSPreparedGeometry* p = prepared.Get();
+  if (!p) return -1;
+  const char meets = GEOSPreparedIntersects_r(h, p, b.geom.get());
+  if (meets == 2) return -1;
+  if (overlapTest) {
+    if (meets) return option == QN_RELATE_INTERSECTS ? 1 : 0;
+    // Within the tolerance but apart: the snapped matrix decides.
     if (!(tolerance > 0)) return option == QN_RELATE_DISJOINT ? 1 : 0;
-    if (!Near(a, b, tolerance)) return option == QN_RELATE_DISJOINT ? 1 : 0;
-  } else if (option == QN_RELATE_INTERIORS) {
-    // Most pairs that meet share a vertex's neighbourhood deep inside one of them.
-    const int deep = InteriorVertex(h, prepared, a, b, tolerance);
-    if (deep != 0) return deep;
+  } else if (!meets && !(tolerance > 0)) {
+    return 0;  // every rule but disjoint asks for a contact
+  } else if (meets && option == QN_RELATE_INTERIORS &&
+             (InteriorVertex(a, b, tolerance) || InteriorVertex(b, a, tolerance))) {
+    return 1;  // most pairs that meet share a vertex's neighbourhood deep inside one of them
   }
   char m[10];
   if (!Matrix(h, a.geom.get(), b.geom.get(), tolerance, m)) return -1;
@@ -299,12 +362,11 @@ QN_Status QN_Shape_RelateNxM(void* context, const QN_Grid& grid, double toleranc
         GEOSSTRtree_query_r(h, tree.get(), q.get(), collect, &candidates);
         std::sort(candidates.begin(), candidates.end());
       }
-      Prepared prepared(candidates.empty() ? nullptr : GEOSPrepare_r(h, a.geom.get()), PreparedDeleter{h});
-      if (!candidates.empty() && !prepared) return QN_TopologyFailure;
+      LazyPrepared prepared(h, a.geom.get());
       const int32_t asked = disjoint ? QN_RELATE_INTERSECTS : option;
       if (disjoint) std::fill(meets.begin(), meets.end(), 0);
       for (size_t j : candidates) {
-        const int holds = Decide(h, asked, a, prepared.get(), bs[j], tolerance);
+        const int holds = Decide(h, asked, a, prepared, bs[j], tolerance);
         if (holds < 0) return QN_TopologyFailure;
         if (disjoint) meets[j] = static_cast<char>(holds);
         else if (holds) tuples->push_back({0, static_cast<int32_t>(i), 1, static_cast<int32_t>(j)});
