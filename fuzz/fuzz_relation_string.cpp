@@ -16,6 +16,7 @@
 #include "geometry/core/QDXWrap.h"
 #include "hx/hx.h"
 #include "vexa/platform/oleauto.h"
+#include "vexa/results.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (status != 0) {
     Check(answer == 7);
     Check(status == HX_SHAPE_E_RELATION_SYNTAX || status == HX_SHAPE_E_RELATION_LENGTH);
-    Check(KOVA::g_ErrorQDXToOB(status) == static_cast<HRESULT>(0x80040239));
+    Check(KOVA::g_ErrorQDXToOB(status) == VX_E_KERNEL_FAILURE);
   } else {
     Check(answer == VARIANT_TRUE || answer == VARIANT_FALSE);
   }

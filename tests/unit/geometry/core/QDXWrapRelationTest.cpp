@@ -10,6 +10,7 @@
 #include "geometry/core/QDXWrap.h"
 #include "unit/geometry/polycurves/ContainmentFixture.h"
 #include "vexa/platform/oleauto.h"
+#include "vexa/results.h"
 
 using KOVA::ComPtr;
 using vxtest::polycurves::NewPoly;
@@ -55,7 +56,7 @@ TEST(QDXWrapRelation, RelationStringsAreTakenWithTheirTrueLength) {
     EXPECT_EQ(status, c.status);
     EXPECT_EQ(answer, c.answer);
     if (status != 0) {
-      EXPECT_EQ(KOVA::g_ErrorQDXToOB(status), static_cast<HRESULT>(0x80040239));
+      EXPECT_EQ(KOVA::g_ErrorQDXToOB(status), VX_E_KERNEL_FAILURE);
     }
   }
   short answer = 7;
