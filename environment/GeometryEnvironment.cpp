@@ -72,9 +72,7 @@ HRESULT GeometryEnvironment::CreateInstance(IUnknown* outer, REFIID iid, void** 
   if (outer) {
     // Nothing is aggregated: the caller receives the environment itself.
     if (!IsEqualGUID(iid, IID_IUnknown)) return E_INVALIDARG;
-    *out = static_cast<IUnknown*>(static_cast<IGeometryEnvironment5*>(this));
-    AddRef();
-    return S_OK;
+    return InternalQueryInterface(IID_IUnknown, out);
   }
   return InternalQueryInterface(iid, out);
 }
