@@ -18,6 +18,7 @@
 #include "vexa/spatialref.h"
 #include "vexa/srcomponents.h"
 #include "vexa/transformation.h"
+#include "vexa/environment.h"
 #include "vexa/vrx.h"
 
 // Entry points of libVexa.so, for clients that load it themselves with dlopen/dlsym.
