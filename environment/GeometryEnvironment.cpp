@@ -410,8 +410,8 @@ HRESULT GeometryEnvironment::Crosses(IGeometry* a, IGeometry* b, VARIANT_BOOL* r
 HRESULT GeometryEnvironment::Overlaps(IGeometry* a, IGeometry* b, VARIANT_BOOL* result) {
   return RelationalDispatch::s_Overlaps(a, b, result);
 }
-HRESULT GeometryEnvironment::Relation(IGeometry*, IGeometry*, wchar_t*, VARIANT_BOOL*) {
-  return Pending(IID_IRelationalOperatorImpl);
+HRESULT GeometryEnvironment::Relation(IGeometry* a, IGeometry* b, wchar_t* description, VARIANT_BOOL* result) {
+  return RelationalDispatch::s_Relation(a, b, description, result);
 }
 HRESULT GeometryEnvironment::OrderSegmentsYMonotonic(ITopologicalSegment*, ITopologicalSegment*, LONG*) {
   return Pending(IID_IRelationalOperatorImpl);

@@ -104,7 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int holds = HxEvaluateRelation(0, 0, 0, &relation, code);
     Check(holds == 0 || holds == 1);
     const std::string zeroEnded(narrow.c_str());
-    if (BarePattern(zeroEnded)) Check((GEOSRelatePatternMatch_r(geos.h, relation.matrix, zeroEnded.c_str()) == 1) == (holds == 1));
+    if (BarePattern(zeroEnded))
+      Check((GEOSRelatePatternMatch_r(geos.h, relation.matrix, zeroEnded.c_str()) == 1) == (holds == 1));
     HxCodeFree(code);
   }
   HxShapeFree(ra);

@@ -371,8 +371,8 @@ int HxShapeGenerateLabelPoint(const _HxShapeRecord* shape, WKSPoint* label) {
 namespace {
 
 GEOSCoordSequence* SequenceOf(GEOSContextHandle_t h, const unsigned char* xy, int32_t count, bool close) {
-  const bool add = close && count > 0 && (LoadDouble(xy) != LoadDouble(xy + 16 * static_cast<size_t>(count - 1)) ||
-                                          LoadDouble(xy + 8) != LoadDouble(xy + 16 * static_cast<size_t>(count - 1) + 8));
+  const unsigned char* last = xy + 16 * static_cast<size_t>(count > 0 ? count - 1 : 0);
+  const bool add = close && count > 0 && (LoadDouble(xy) != LoadDouble(last) || LoadDouble(xy + 8) != LoadDouble(last + 8));
   const unsigned n = static_cast<unsigned>(count) + (add ? 1u : 0u);
   GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, n, 2);
   if (!s) return nullptr;
@@ -407,9 +407,10 @@ GEOSGeometry* HxShapeGeometry(GEOSContextHandle_t h, const _HxShapeRecord* shape
       if (shape->pointCount == 0) return GEOSGeom_createEmptyPoint_r(h);
       return GEOSGeom_createPointFromXY_r(h, LoadDouble(base + 4), LoadDouble(base + 12));
     case 8:
-      for (int32_t i = 0; i < shape->pointCount; ++i)
-        members.push_back(GEOSGeom_createPointFromXY_r(h, LoadDouble(base + c_MultipointHeader + 16 * static_cast<size_t>(i)),
-                                                       LoadDouble(base + c_MultipointHeader + 16 * static_cast<size_t>(i) + 8)));
+      for (int32_t i = 0; i < shape->pointCount; ++i) {
+        const unsigned char* p = base + c_MultipointHeader + 16 * static_cast<size_t>(i);
+        members.push_back(GEOSGeom_createPointFromXY_r(h, LoadDouble(p), LoadDouble(p + 8)));
+      }
       return CollectionOf(h, GEOS_MULTIPOINT, members);
     case 3: {
       const unsigned char* xy = base + c_PolyHeader + 4 * static_cast<size_t>(shape->partCount);

@@ -82,7 +82,8 @@ int Near(const Operand& a, const Operand& b, double tolerance) {
       const double o1 = Orientation(ax0, ay0, ax1, ay1, bx0, by0), o2 = Orientation(ax0, ay0, ax1, ay1, bx1, by1);
       const double o3 = Orientation(bx0, by0, bx1, by1, ax0, ay0), o4 = Orientation(bx0, by0, bx1, by1, ax1, ay1);
       if (((o1 <= 0 && o2 >= 0) || (o1 >= 0 && o2 <= 0)) && ((o3 <= 0 && o4 >= 0) || (o3 >= 0 && o4 <= 0))) {
-        const double scale = (std::fabs(ax1 - ax0) + std::fabs(ay1 - ay0)) * (std::fabs(bx1 - bx0) + std::fabs(by1 - by0));
+        const double scale =
+            (std::fabs(ax1 - ax0) + std::fabs(ay1 - ay0)) * (std::fabs(bx1 - bx0) + std::fabs(by1 - by0));
         const double doubt = c_doubt * scale;
         const bool proper = std::fabs(o1) > doubt && std::fabs(o2) > doubt && std::fabs(o3) > doubt &&
                             std::fabs(o4) > doubt && PointSegment2(ax0, ay0, bx0, by0, bx1, by1) > t2 &&

@@ -72,7 +72,8 @@ int ExportInto(IGeometry* geometry, LONG flags, std::vector<BYTE>& buffer, LONG&
   size = 0;
   if (FAILED(source->get_KOVAShapeSizeEx2(flags, &size)) || size < 0) return HX_SHAPE_E_BADBUFFER;
   try {
-    if (buffer.size() < static_cast<size_t>(size) || buffer.empty()) buffer.resize(std::max<size_t>(static_cast<size_t>(size), 1));
+    if (buffer.size() < static_cast<size_t>(size) || buffer.empty())
+      buffer.resize(std::max<size_t>(static_cast<size_t>(size), 1));
   } catch (const std::bad_alloc&) {
     return HX_SHAPE_E_MEMORY;
   }
