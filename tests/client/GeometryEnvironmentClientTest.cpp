@@ -625,6 +625,44 @@ TEST_F(EnvironmentClient, PointsAndEnvelopesAskThePairTableThemselves) {
   EXPECT_DOUBLE_EQ(d, 10);
 }
 
+TEST_F(EnvironmentClient, PolycurvesRunTheirSetOperationsAndDistancesThroughThePairTable) {
+  ComPtr<IGeometry> square = MakePoly(CLSID_Polygon, m_square);
+  ComPtr<IGeometry> shifted = MakePoly(CLSID_Polygon, {{5, 5}, {5, 15}, {15, 15}, {15, 5}, {5, 5}});
+  ComPtr<ITopologicalOperator> sets;
+  ASSERT_EQ(square.As(&sets), S_OK);
+  struct Case {
+    const char* name;
+    HRESULT (ITopologicalOperator::*op)(IGeometry*, IGeometry**);
+    double area;
+  };
+  const Case cases[] = {{"union", &ITopologicalOperator::Union, 175},
+                        {"difference", &ITopologicalOperator::Difference, 75},
+                        {"symmetric difference", &ITopologicalOperator::SymmetricDifference, 150}};
+  for (const Case& c : cases) {
+    ComPtr<IGeometry> made;
+    ASSERT_EQ((sets.Get()->*c.op)(shifted.Get(), made.Address()), S_OK) << c.name;
+    ComPtr<IArea> area;
+    ASSERT_EQ(made.As(&area), S_OK) << c.name;
+    double a = 0;
+    area->get_Area(&a);
+    EXPECT_NEAR(std::fabs(a), c.area, 1e-9) << c.name;
+  }
+  ComPtr<IGeometry> common;
+  ASSERT_EQ(sets->Intersect(shifted.Get(), kovaGeometryNoDimension, common.Address()), S_OK);
+  ComPtr<IArea> area;
+  ASSERT_EQ(common.As(&area), S_OK);
+  double a = 0;
+  area->get_Area(&a);
+  EXPECT_NEAR(std::fabs(a), 25, 1e-9);
+
+  ComPtr<IGeometry> line = MakePoly(CLSID_Polyline, {{20, 0}, {20, 10}});
+  ComPtr<IProximityOperator> near;
+  ASSERT_EQ(line.As(&near), S_OK);
+  double d = 0;
+  ASSERT_EQ(near->ReturnDistance(square.Get(), &d), S_OK);
+  EXPECT_DOUBLE_EQ(d, 10);
+}
+
 TEST_F(EnvironmentClient, WorkStillMissingAnswersNotImplementedWithARecord) {
   ComPtr<IConstructMerge> merge = Face<IConstructMerge>();
   IGeometry* out = reinterpret_cast<IGeometry*>(0x1);
