@@ -36,8 +36,25 @@ VARIANT_BOOL AsBool(bool flag) { return flag ? VARIANT_TRUE : VARIANT_FALSE; }
 
 }  // namespace
 
-GeometryEnvironment::GeometryEnvironment(IUnknown* outer) : Unknown(outer) {}
-GeometryEnvironment::~GeometryEnvironment() = default;
+GeometryEnvironment::GeometryEnvironment(IUnknown* outer) : Unknown(outer) {
+  ThreadGlobals* g = GetGlobals();
+  if (!g->environmentRelations) {
+    g->environmentRelations = this;
+    g->environmentDistances = this;
+    g->environmentSetOperations = this;
+  }
+}
+
+GeometryEnvironment::~GeometryEnvironment() {
+  // The instance may end on another thread than its own (at the factory's end): only the
+  // record that names it forgets it.
+  ThreadGlobals* g = PeekGlobals();
+  if (g && g->environmentRelations == static_cast<IRelationalOperatorImpl*>(this)) {
+    g->environmentRelations = nullptr;
+    g->environmentDistances = nullptr;
+    g->environmentSetOperations = nullptr;
+  }
+}
 
 HRESULT GeometryEnvironment::InternalQueryInterface(REFIID iid, void** out) {
   // ISingleton is not answered: only the class factory, which holds the class, reaches it.
