@@ -372,7 +372,8 @@ namespace {
 
 GEOSCoordSequence* SequenceOf(GEOSContextHandle_t h, const unsigned char* xy, int32_t count, bool close) {
   const unsigned char* last = xy + 16 * static_cast<size_t>(count > 0 ? count - 1 : 0);
-  const bool add = close && count > 0 && (LoadDouble(xy) != LoadDouble(last) || LoadDouble(xy + 8) != LoadDouble(last + 8));
+  const bool add = close && count > 0 &&
+                   (LoadDouble(xy) != LoadDouble(last) || LoadDouble(xy + 8) != LoadDouble(last + 8));
   const unsigned n = static_cast<unsigned>(count) + (add ? 1u : 0u);
   GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, n, 2);
   if (!s) return nullptr;
