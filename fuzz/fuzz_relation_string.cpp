@@ -103,7 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     const int holds = HxEvaluateRelation(0, 0, 0, &relation, code);
     Check(holds == 0 || holds == 1);
-    const std::string zeroEnded(narrow.c_str());
+    // GEOS's match reads T and F in capitals only; the language takes either case.
+    std::string zeroEnded(narrow.c_str());
+    for (char& c : zeroEnded) c = c == 't' ? 'T' : c == 'f' ? 'F' : c;
     if (BarePattern(zeroEnded))
       Check((GEOSRelatePatternMatch_r(geos.h, relation.matrix, zeroEnded.c_str()) == 1) == (holds == 1));
     HxCodeFree(code);
