@@ -3,6 +3,7 @@
 // once, one engine call for all pairs.
 #include "geometry/engine/EngineRelations.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -212,8 +213,12 @@ QN_Status g_QNRelationNxM(int32_t option, ISpatialReference* sr, IGeometry* cons
     if ((status = run.Prepare(members, sr)).code != 0) return status;
     const size_t n1 = static_cast<size_t>(firstCount);
     ++t_runs;
+    // Disjoint is the complement of the pairs that meet: the engine reports those few, and the
+    // complement is written here once, straight into the answer.
+    const bool disjoint = option == QN_RELATE_DISJOINT;
     std::vector<QN_RelationTuple> tuples;
-    status = QN_Shape_RelateNxM(EngineContext(), run.grid.grid, run.grid.xyTolerance, option, run.views.data(),
+    status = QN_Shape_RelateNxM(EngineContext(), run.grid.grid, run.grid.xyTolerance,
+                                disjoint ? int32_t{QN_RELATE_INTERSECTS} : option, run.views.data(),
                                 run.kinds.data(), firstCount, run.views.data() + n1, run.kinds.data() + n1,
                                 secondCount, &tuples);
     if (status.code != 0) return status;
@@ -228,6 +233,28 @@ QN_Status g_QNRelationNxM(int32_t option, ISpatialReference* sr, IGeometry* cons
           j >= secondCount)
         return QN_TopologyFailure;
       made.push_back({i, j});
+    }
+    if (disjoint) {
+      // The meeting pairs come ordered by first, then second index.
+      std::sort(made.begin(), made.end(), [](const kovaRelationPair& x, const kovaRelationPair& y) {
+        return x.leftIndex != y.leftIndex ? x.leftIndex < y.leftIndex : x.rightIndex < y.rightIndex;
+      });
+      made.erase(std::unique(made.begin(), made.end(),
+                             [](const kovaRelationPair& x, const kovaRelationPair& y) {
+                               return x.leftIndex == y.leftIndex && x.rightIndex == y.rightIndex;
+                             }),
+                 made.end());
+      std::vector<kovaRelationPair> apart(n1 * static_cast<size_t>(secondCount) - made.size());
+      size_t k = 0, at = 0;
+      for (int32_t i = 0; i < firstCount; ++i)
+        for (int32_t j = 0; j < secondCount; ++j) {
+          if (at < made.size() && made[at].leftIndex == i && made[at].rightIndex == j) {
+            ++at;
+            continue;
+          }
+          apart[k++] = {i, j};
+        }
+      made = std::move(apart);
     }
     pairs = std::move(made);
     return QN_Success;

@@ -106,7 +106,11 @@ TEST(HxRelation, PatternsMatchAsGeosMatchesThem) {
       Code bare = Compile(pattern);
       Code forward = Compile("RELATE(G1, G2, \"" + pattern + "\")");
       Code swapped = Compile(" relate ( g2 ,g1, \"" + pattern + "\" ) ");
-      ASSERT_TRUE(bare && forward && swapped);
+      std::string small = pattern;
+      for (char& ch : small) ch = ch == 'T' ? 't' : ch == 'F' ? 'f' : ch;
+      Code lower = Compile(small);
+      ASSERT_TRUE(bare && forward && swapped && lower);
+      EXPECT_EQ(HxEvaluateRelation(0, 0, flags, &relation, lower.get()), geos ? 1 : 0) << small;
       EXPECT_EQ(HxEvaluateRelation(0, 0, flags, &relation, bare.get()), geos ? 1 : 0) << pattern;
       EXPECT_EQ(HxEvaluateRelation(0, 0, flags, &relation, forward.get()), geos ? 1 : 0) << pattern;
       EXPECT_EQ(HxEvaluateRelation(0, 0, flags, &relation, swapped.get()), geosReverse ? 1 : 0) << pattern;
