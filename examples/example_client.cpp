@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "vexa/bezier.h"
 #include "vexa/circulararc.h"
 #include "vexa/coordsys.h"
+#include "vexa/environment.h"
 #include "vexa/srfactory.h"
 #include "vexa/geometry.h"
 #include "vexa/geometry3d.h"
@@ -869,6 +871,48 @@ void ShowRay() {
   if (ray) ray->Release();
 }
 
+// The geometry environment: a polygon made by its factory from a shape buffer, and a point
+// related to it through the environment's own faces.
+void ShowEnvironment() {
+  IGeometryFactory3* factory = Create<IGeometryFactory3>(CLSID_GeometryEnvironment, IID_IGeometryFactory3);
+  IPointCollection* square = Create<IPointCollection>(CLSID_Polygon, IID_IPointCollection);
+  IPoint* point = Create<IPoint>(CLSID_Point, IID_IPoint);
+  if (!factory || !square || !point) return;
+  const WKSPoint ring[5] = {{0, 0}, {0, 4}, {4, 4}, {4, 0}, {0, 0}};
+  square->AddWKSPoints(5, const_cast<WKSPoint*>(ring));
+  point->PutCoords(1, 2);
+  IKOVAShape2* shape = nullptr;
+  IGeometry* polygon = nullptr;
+  IRelationalOperatorImpl* relations = nullptr;
+  IProximityOperatorImpl* distances = nullptr;
+  HRESULT hr = square->QueryInterface(IID_IKOVAShape2, reinterpret_cast<void**>(&shape));
+  if (SUCCEEDED(hr)) {
+    LONG size = 0;
+    shape->get_KOVAShapeSize(&size);
+    std::vector<BYTE> bytes(static_cast<size_t>(size));
+    hr = shape->ExportToKOVAShape(&size, bytes.data());
+    if (SUCCEEDED(hr)) hr = factory->CreateGeometry(&size, bytes.data(), &polygon);
+    std::printf("environment's factory made a polygon from %d shape bytes: %s\n", size, Describe(hr));
+    shape->Release();
+  }
+  if (polygon && SUCCEEDED(factory->QueryInterface(IID_IRelationalOperatorImpl, reinterpret_cast<void**>(&relations))) &&
+      SUCCEEDED(factory->QueryInterface(IID_IProximityOperatorImpl, reinterpret_cast<void**>(&distances)))) {
+    VARIANT_BOOL contains = VARIANT_FALSE;
+    double distance = 0;
+    hr = relations->Contains(polygon, point, &contains);
+    std::printf("the polygon contains (1, 2): %s (%s)\n", contains ? "yes" : "no", Describe(hr));
+    point->PutCoords(7, 8);
+    hr = distances->ReturnDistance(point, polygon, &distance);
+    std::printf("distance from (7, 8) to the polygon: %g (%s)\n", distance, Describe(hr));
+  }
+  if (distances) distances->Release();
+  if (relations) relations->Release();
+  if (polygon) polygon->Release();
+  point->Release();
+  square->Release();
+  factory->Release();
+}
+
 int main(int argc, char** argv) {
   const char* libraryPath = argc > 1 ? argv[1] : VEXA_LIBRARY_PATH;
   void* library = dlopen(libraryPath, RTLD_NOW | RTLD_LOCAL);
@@ -939,6 +983,7 @@ int main(int argc, char** argv) {
   ShowGml();
   ShowTransformation2D();
   ShowRay();
+  ShowEnvironment();
 
   hr = unregisterServer();
   std::printf("DllUnregisterServer: %s\n", Describe(hr));

@@ -10,6 +10,9 @@
 class FixedBlockHeap;
 struct ISpatialReferenceFactory2;
 struct ISpatialReferenceSingletonManager;
+struct IRelationalOperatorImpl;
+struct IProximityOperatorImpl;
+struct ITopologicalOperatorImpl3;
 
 namespace KOVA {
 
@@ -60,6 +63,12 @@ struct ThreadGlobals {
   // the thread's first call and kept uncounted, like the scratch points; the record releases it.
   IUnknown* engineOperations = nullptr;
   bool generateNoBottoms = false;
+  // The faces of the thread's geometry environment, through which the geometries reach the
+  // pair table above them. Uncounted: the singleton factory holds the environment, which
+  // fills them when it is made and clears them when it ends.
+  IRelationalOperatorImpl* environmentRelations = nullptr;
+  IProximityOperatorImpl* environmentDistances = nullptr;
+  ITopologicalOperatorImpl3* environmentSetOperations = nullptr;
 };
 
 // The calling thread's record, created with the defaults on first use. Never null: a failure

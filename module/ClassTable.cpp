@@ -2,6 +2,7 @@
 // A class that this build does not offer yet is a PendingClass entry until its issue lands.
 #include "module/ClassTable.h"
 
+#include "environment/GeometryEnvironment.h"
 #include "framework/ClassFactory.h"
 #include "geometry/collections/GeometryArrays.h"
 #include "geometry/collections/GeometryBag.h"
@@ -157,7 +158,7 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(GeometryBag, ClassFactory, KOVA::GeometryBag, FALSE),
     VX_ENTRY(LinePolygonHelper, ClassFactory, PendingClass<c_name_LinePolygonHelper>, FALSE),
     VX_ENTRY(SegmentGraph, ClassFactory, KOVA::SegmentGraphCom, FALSE),
-    VX_ENTRY(GeometryEnvironment, SingletonClassFactory, PendingClass<c_name_GeometryEnvironment>, TRUE),
+    VX_ENTRY(GeometryEnvironment, SingletonClassFactory, KOVA::GeometryEnvironment, TRUE),
     VX_ENTRY(AngularUnit, ClassFactory, AngularUnit, FALSE),
     VX_ENTRY(LinearUnit, ClassFactory, LinearUnit, FALSE),
     VX_ENTRY(Spheroid, ClassFactory, Spheroid, FALSE),

@@ -122,3 +122,41 @@ int HxCoordRefSetXYByEnvelope(_HxCoordRefRecord* reference, double xMin, double 
 // A point inside a polygon shape, away from its boundary, for labels. HX_SHAPE_E_TYPE for a
 // shape that is not a polygon, HX_SHAPE_E_EMPTY for one without a ring of area.
 int HxShapeGenerateLabelPoint(const _HxShapeRecord* shape, WKSPoint* label);
+
+// ---- Relations ------------------------------------------------------------------------------
+// Relation strings, the language the relation functions compile: a DE-9IM pattern of nine
+// characters from T F * 0 1 2 (T and F in either case), alone or as RELATE(G1, G2, "pattern")
+// (the keyword in either case, G1 and G2 named once each; RELATE(G2, G1, ...) matches the
+// pattern against the transposed matrix). Spaces and tabs may stand around every token; any
+// other character, a text longer than HX_RELATION_TEXT_CAP bytes or a byte outside printable
+// ASCII refuses the whole text.
+inline constexpr int32_t HX_RELATION_TEXT_CAP = 256;
+
+enum HxRelationStatus : int {
+  HX_SHAPE_E_RELATION_SYNTAX = -2030,  // a relation text the language does not have
+  HX_SHAPE_E_RELATION_LENGTH = -2031,  // a relation text longer than the cap
+  HX_SHAPE_E_GEOMETRY = -2032,         // the relation of a pair could not be computed
+};
+
+// The relation of a pair, as HxShapeFindRelation computes it once: the DE-9IM matrix of
+// (a, b), nine characters of F 0 1 2 and a zero.
+struct HxRelationRecord {
+  char matrix[10];
+};
+struct _HxRelationCode;
+
+// The matrix of shapes a and b into relation; *flags (may be null) gets 1 when either shape is
+// empty, else 0. Each thread computes on a GEOS context of its own.
+int HxShapeFindRelation(const _HxShapeRecord* a, const _HxShapeRecord* b, HxRelationRecord* relation, int32_t* flags);
+// Compiles a zero-terminated relation text (read up to the cap and its terminator, no further)
+// into a new code, freed with HxCodeFree. *code is null on every refusal.
+int HxCompareCompile(const char* text, _HxRelationCode** code);
+void HxCodeFree(_HxRelationCode* code);
+// 1 when the relation's matrix meets the code, 0 when it does not (also for a pair with an
+// empty shape, flags 1); a negative status for a null record or code or a malformed matrix. The
+// types are the shapes' HxShapeGetType codes.
+int HxEvaluateRelation(int32_t typeA, int32_t typeB, int32_t flags, const HxRelationRecord* relation,
+                       const _HxRelationCode* code);
+// Non-zero when a contains b (no point of b outside a, some point of b's interior in a's), 0
+// when not or when either is null or empty.
+int HxShapeIsContaining(const _HxShapeRecord* a, const _HxShapeRecord* b);

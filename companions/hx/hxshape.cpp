@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hx/hx.h"
+#include "hx/hx_geos.h"
 
 struct _HxShapeRecord {
   _HxCoordRefRecord* reference = nullptr;
@@ -173,6 +174,47 @@ Scan ScanPolygon(const RingView& shell, const std::vector<const RingView*>& hole
   return best;
 }
 
+// The rings of a polygon record grouped: exterior rings run clockwise; each hole goes to the
+// smallest exterior ring that holds its first vertex, and a hole inside none is left out. A
+// shape without a clockwise ring (one not simplified yet) has every ring taken as an exterior
+// ring. Rings of fewer than three vertices or no area are passed over.
+void GroupRings(const _HxShapeRecord* shape, std::vector<RingView>& rings, std::vector<size_t>& shells,
+                std::vector<std::vector<size_t>>& holes) {
+  const unsigned char* base = shape->bytes.data();
+  const unsigned char* xy = base + c_PolyHeader + 4 * static_cast<size_t>(shape->partCount);
+  rings.reserve(static_cast<size_t>(shape->partCount));
+  for (int32_t i = 0; i < shape->partCount; ++i) {
+    const int32_t start = LoadInt32(base + c_PolyHeader + 4 * static_cast<size_t>(i));
+    const int32_t end = i + 1 < shape->partCount ? LoadInt32(base + c_PolyHeader + 4 * static_cast<size_t>(i + 1))
+                                                 : shape->pointCount;
+    RingView r{xy + 16 * static_cast<size_t>(start), end - start, false, 0, 0, 0, 0, 0};
+    if (r.count < 3) continue;
+    Measure(r);
+    if (r.area == 0 || !std::isfinite(r.area)) continue;
+    rings.push_back(r);
+  }
+  bool anyShell = false;
+  for (const RingView& r : rings) anyShell = anyShell || r.area > 0;
+  for (size_t i = 0; i < rings.size(); ++i)
+    if (rings[i].area > 0 || !anyShell) shells.push_back(i);
+  holes.assign(shells.size(), {});
+  if (!anyShell || shells.empty()) return;
+  for (size_t i = 0; i < rings.size(); ++i) {
+    if (rings[i].area > 0) continue;
+    if (shells.size() == 1) {
+      holes[0].push_back(i);
+      continue;
+    }
+    size_t best = shells.size();
+    for (size_t s = 0; s < shells.size(); ++s) {
+      const RingView& shell = rings[shells[s]];
+      if (best < shells.size() && shell.area >= rings[shells[best]].area) continue;
+      if (Inside(shell, X(rings[i], 0), Y(rings[i], 0))) best = s;
+    }
+    if (best < shells.size()) holes[best].push_back(i);
+  }
+}
+
 }  // namespace
 
 int HxShapeCreate(const _HxCoordRefRecord* reference, _HxShapeRecord** shape) {
@@ -293,51 +335,17 @@ int HxCoordRefSetXYByEnvelope(_HxCoordRefRecord* reference, double xMin, double 
   return HxCoordRefSetXY(reference, xMin, yMin, HxCoordRefGridLimit(reference) / (extent * (1.0 + 1e-9)));
 }
 
-// Exterior rings run clockwise; each hole goes to the smallest exterior ring that holds its
-// first vertex, and a hole inside none is left out. A shape without a clockwise ring (one not
-// simplified yet) is labelled with every ring taken as an exterior ring.
+// The rings as GroupRings groups them.
 int HxShapeGenerateLabelPoint(const _HxShapeRecord* shape, WKSPoint* label) {
   if (!shape || !label) return HX_SHAPE_E_NULL;
   if (shape->baseType != 5) return HX_SHAPE_E_TYPE;
   if (shape->pointCount == 0) return HX_SHAPE_E_EMPTY;
   try {
-    const unsigned char* base = shape->bytes.data();
-    const unsigned char* xy = base + c_PolyHeader + 4 * static_cast<size_t>(shape->partCount);
     std::vector<RingView> rings;
-    rings.reserve(static_cast<size_t>(shape->partCount));
-    for (int32_t i = 0; i < shape->partCount; ++i) {
-      const int32_t start = LoadInt32(base + c_PolyHeader + 4 * static_cast<size_t>(i));
-      const int32_t end = i + 1 < shape->partCount ? LoadInt32(base + c_PolyHeader + 4 * static_cast<size_t>(i + 1))
-                                                   : shape->pointCount;
-      RingView r{xy + 16 * static_cast<size_t>(start), end - start, false, 0, 0, 0, 0, 0};
-      if (r.count < 3) continue;
-      Measure(r);
-      if (r.area == 0 || !std::isfinite(r.area)) continue;
-      rings.push_back(r);
-    }
-    bool anyShell = false;
-    for (const RingView& r : rings) anyShell = anyShell || r.area > 0;
     std::vector<size_t> shells;
-    for (size_t i = 0; i < rings.size(); ++i)
-      if (rings[i].area > 0 || !anyShell) shells.push_back(i);
+    std::vector<std::vector<size_t>> holes;
+    GroupRings(shape, rings, shells, holes);
     if (shells.empty()) return HX_SHAPE_E_EMPTY;
-    std::vector<std::vector<size_t>> holes(shells.size());
-    if (anyShell) {
-      for (size_t i = 0; i < rings.size(); ++i) {
-        if (rings[i].area > 0) continue;
-        if (shells.size() == 1) {
-          holes[0].push_back(i);
-          continue;
-        }
-        size_t best = shells.size();
-        for (size_t s = 0; s < shells.size(); ++s) {
-          const RingView& shell = rings[shells[s]];
-          if (best < shells.size() && shell.area >= rings[shells[best]].area) continue;
-          if (Inside(shell, X(rings[i], 0), Y(rings[i], 0))) best = s;
-        }
-        if (best < shells.size()) holes[best].push_back(i);
-      }
-    }
     // The polygon whose stretch is widest gives the label; the first one wins a tie, and one
     // the line misses still counts over none.
     bool found = false;
@@ -357,5 +365,95 @@ int HxShapeGenerateLabelPoint(const _HxShapeRecord* shape, WKSPoint* label) {
     return HX_SHAPE_OK;
   } catch (const std::bad_alloc&) {
     return HX_SHAPE_E_MEMORY;
+  }
+}
+
+namespace {
+
+GEOSCoordSequence* SequenceOf(GEOSContextHandle_t h, const unsigned char* xy, int32_t count, bool close) {
+  const unsigned char* last = xy + 16 * static_cast<size_t>(count > 0 ? count - 1 : 0);
+  const bool add = close && count > 0 &&
+                   (LoadDouble(xy) != LoadDouble(last) || LoadDouble(xy + 8) != LoadDouble(last + 8));
+  const unsigned n = static_cast<unsigned>(count) + (add ? 1u : 0u);
+  GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, n, 2);
+  if (!s) return nullptr;
+  for (int32_t i = 0; i < count; ++i)
+    GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(i), LoadDouble(xy + 16 * static_cast<size_t>(i)),
+                         LoadDouble(xy + 16 * static_cast<size_t>(i) + 8));
+  if (add) GEOSCoordSeq_setXY_r(h, s, n - 1, LoadDouble(xy), LoadDouble(xy + 8));
+  return s;
+}
+
+// Collections take over their members, also when they fail.
+GEOSGeometry* CollectionOf(GEOSContextHandle_t h, int type, std::vector<GEOSGeometry*>& members) {
+  for (GEOSGeometry* m : members)
+    if (!m) {
+      for (GEOSGeometry* k : members)
+        if (k) GEOSGeom_destroy_r(h, k);
+      return nullptr;
+    }
+  return GEOSGeom_createCollection_r(h, type, members.data(), static_cast<unsigned>(members.size()));
+}
+
+}  // namespace
+
+bool HxShapeIsEmptyRecord(const _HxShapeRecord* shape) { return !shape || shape->pointCount == 0; }
+
+GEOSGeometry* HxShapeGeometry(GEOSContextHandle_t h, const _HxShapeRecord* shape) {
+  if (!h || !shape) return nullptr;
+  const unsigned char* base = shape->bytes.data();
+  std::vector<GEOSGeometry*> members;
+  switch (shape->baseType) {
+    case 1:
+      if (shape->pointCount == 0) return GEOSGeom_createEmptyPoint_r(h);
+      return GEOSGeom_createPointFromXY_r(h, LoadDouble(base + 4), LoadDouble(base + 12));
+    case 8:
+      for (int32_t i = 0; i < shape->pointCount; ++i) {
+        const unsigned char* p = base + c_MultipointHeader + 16 * static_cast<size_t>(i);
+        members.push_back(GEOSGeom_createPointFromXY_r(h, LoadDouble(p), LoadDouble(p + 8)));
+      }
+      return CollectionOf(h, GEOS_MULTIPOINT, members);
+    case 3: {
+      const unsigned char* xy = base + c_PolyHeader + 4 * static_cast<size_t>(shape->partCount);
+      for (int32_t i = 0; i < shape->partCount; ++i) {
+        const int32_t start = LoadInt32(base + c_PolyHeader + 4 * static_cast<size_t>(i));
+        const int32_t end = i + 1 < shape->partCount ? LoadInt32(base + c_PolyHeader + 4 * static_cast<size_t>(i + 1))
+                                                     : shape->pointCount;
+        if (end - start < 2) continue;
+        GEOSCoordSequence* s = SequenceOf(h, xy + 16 * static_cast<size_t>(start), end - start, false);
+        members.push_back(s ? GEOSGeom_createLineString_r(h, s) : nullptr);
+      }
+      return CollectionOf(h, GEOS_MULTILINESTRING, members);
+    }
+    case 5: {
+      std::vector<RingView> rings;
+      std::vector<size_t> shells;
+      std::vector<std::vector<size_t>> holes;
+      GroupRings(shape, rings, shells, holes);
+      for (size_t k = 0; k < shells.size(); ++k) {
+        auto ring = [&](const RingView& r) {
+          GEOSCoordSequence* s = SequenceOf(h, r.xy, r.count, true);
+          return s ? GEOSGeom_createLinearRing_r(h, s) : nullptr;
+        };
+        GEOSGeometry* shell = ring(rings[shells[k]]);
+        std::vector<GEOSGeometry*> inner;
+        bool ok = shell != nullptr;
+        for (size_t i : holes[k]) {
+          inner.push_back(ring(rings[i]));
+          ok = ok && inner.back();
+        }
+        if (!ok) {
+          if (shell) GEOSGeom_destroy_r(h, shell);
+          for (GEOSGeometry* g : inner)
+            if (g) GEOSGeom_destroy_r(h, g);
+          members.push_back(nullptr);
+          continue;
+        }
+        members.push_back(GEOSGeom_createPolygon_r(h, shell, inner.data(), static_cast<unsigned>(inner.size())));
+      }
+      return CollectionOf(h, GEOS_MULTIPOLYGON, members);
+    }
+    default:
+      return GEOSGeom_createEmptyCollection_r(h, GEOS_GEOMETRYCOLLECTION);
   }
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "framework/Unknown.h"
+#include "geometry/core/EnvironmentRoads.h"
 #include "geometry/core/GeometryInterfaces.h"
 #include "geometry/core/PointAttributes.h"
 #include "obcore/wks.h"
@@ -29,8 +30,8 @@ class Envelope : public Unknown,
                  public IWin32Shape,
                  public ShapeForms<Envelope>,
                  public IWkb,
-                 public RelationalOperatorPending<Envelope>,
-                 public ProximityOperatorPending<Envelope>,
+                 public RelationalOperatorByTable<Envelope>,
+                 public ProximityOperatorByTable<Envelope>,
                  public IHitTest,
                  public PersistStreamBase<Envelope>,
                  public CloneBase<Envelope>,

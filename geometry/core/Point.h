@@ -5,6 +5,7 @@
 #include <new>
 
 #include "framework/Unknown.h"
+#include "geometry/core/EnvironmentRoads.h"
 #include "geometry/core/GeometryInterfaces.h"
 #include "geometry/core/PointAttributes.h"
 #include "obcore/wks.h"
@@ -21,9 +22,9 @@ class Point : public Unknown,
               public ZAwareMask<Point>,
               public PointIDAwareMask<Point>,
               public IConstructPoint2,
-              public RelationalOperatorPending<Point>,
-              public ProximityOperatorPending<Point>,
-              public TopologicalOperatorPending<Point>,
+              public RelationalOperatorByTable<Point>,
+              public ProximityOperatorByTable<Point>,
+              public TopologicalOperatorByTable<Point>,
               public IHitTest,
               public IWkb,
               public ShapeForms<Point>,
@@ -141,7 +142,7 @@ class Point : public Unknown,
   HRESULT QueryNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override;
   HRESULT ReturnNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) override;
 
-  // ITopologicalOperator: the overlay operations are pending.
+  // ITopologicalOperator: the set operations go through the pair table.
   HRESULT get_IsSimple(VARIANT_BOOL* simple) override;
   HRESULT get_IsKnownSimple(VARIANT_BOOL* knownSimple) override;
   HRESULT Simplify() override;

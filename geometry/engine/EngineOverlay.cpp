@@ -151,10 +151,11 @@ const CLSID* ClassOfType(int type) {
   }
 }
 
-// A polyline or polygon standing for an operand: polylines and polygons themselves; an
-// envelope or a ring as a polygon, a path or a segment as a polyline, each made from a copy
-// (the operand stays as it was) with the operand's spatial reference.
-HRESULT AsPolycurve(IGeometry* g, ComPtr<IGeometry>& out) {
+}  // namespace EngineRun
+
+using namespace EngineRun;
+
+HRESULT g_EnginePolycurveOf(IGeometry* g, ComPtr<IGeometry>& out) {
   const int type = TypeOf(g);
   if (type == kovaGeometryPolyline || type == kovaGeometryPolygon) {
     out = g;
@@ -194,6 +195,12 @@ HRESULT AsPolycurve(IGeometry* g, ComPtr<IGeometry>& out) {
   return S_OK;
 }
 
+QN_Status EngineSplitCopies::Split(const EngineRunGrid& run) {
+  if (!run.curved) return QN_Success;  // only curves are cut
+  return g_SplitStatus(g_SplitAtCurves(run.sr.Get(), run.densify2, true, static_cast<LONG>(items.size()), items.data()));
+}
+
+namespace EngineRun {
 
 struct OverlayPlan {
   int32_t kindA = QN_SHAPE_AREA, kindB = QN_SHAPE_AREA, resultKind = QN_SHAPE_AREA;
@@ -274,12 +281,11 @@ HRESULT PointsResult(const EngineOutputForm& form, QN_PathsResult& r, ComPtr<IGe
 
 }  // namespace EngineRun
 
-using namespace EngineRun;
-
 QN_Status g_SplitStatus(const SplitStatus& status) { return {status.category, status.code}; }
 
-EngineRunGrid g_EngineRunGrid(IGeometry* const* inputs, LONG count, const WKSEnvelope& extent) {
+EngineRunGrid g_EngineRunGrid(IGeometry* const* inputs, LONG count, const WKSEnvelope& extent, ISpatialReference* given) {
   EngineRunGrid run;
+  run.sr = given;
   for (LONG i = 0; i < count && !run.sr; ++i)
     if (inputs[i]) inputs[i]->get_SpatialReference(run.sr.Address());
   if (!run.sr) g_SelectDefaultGrid(extent, run.sr.Address());
@@ -337,8 +343,8 @@ HRESULT g_EngineOverlay(UnknownErrorBase* self, LONG option, IGeometry* a, IGeom
     return self->Error(E_INVALIDARG, static_cast<unsigned short>(0), 0, iid);
 
   ComPtr<IGeometry> pa, pb;
-  HRESULT hr = AsPolycurve(a, pa);
-  if (SUCCEEDED(hr)) hr = AsPolycurve(b, pb);
+  HRESULT hr = g_EnginePolycurveOf(a, pa);
+  if (SUCCEEDED(hr)) hr = g_EnginePolycurveOf(b, pb);
   if (hr == E_INVALIDARG) return self->Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, iid);
   if (FAILED(hr)) return Recorded(self, hr, 0, iid);
   IGeometry* operands[] = {pa.Get(), pb.Get()};
@@ -352,7 +358,7 @@ HRESULT g_EngineOverlay(UnknownErrorBase* self, LONG option, IGeometry* a, IGeom
   if (option == QN_OPTION_INTERSECTION && (IsEmpty(a) || IsEmpty(b) || !WKS::Intersects(boxA, boxB)))
     return NewEmptyLike(a, result);
 
-  SplitCopies copies(operands, 2);
+  EngineSplitCopies copies(operands, 2);
   QN_Status status = copies.Split(run);
   if (status.code != 0) return StatusFailure(self, status, iid);
   EngineInput inputs[2];
@@ -454,7 +460,7 @@ HRESULT g_EngineUnionPolygons(UnknownErrorBase* self, bool symmetricDifference, 
   HRESULT hr = S_OK;
   const HRESULT answer = [&]() -> HRESULT {
     EngineRunGrid run = g_EngineRunGrid(taken.data(), static_cast<LONG>(taken.size()), extent);
-    SplitCopies copies(taken.data(), taken.size());
+    EngineSplitCopies copies(taken.data(), taken.size());
     QN_Status status = copies.Split(run);
     if (status.code != 0) return StatusFailure(self, status, iid);
     std::vector<EngineInput> values(taken.size());
@@ -507,7 +513,7 @@ namespace {
 HRESULT ReadOne(UnknownErrorBase* self, IGeometry* geometry, REFIID iid, EngineInput& input) {
   IGeometry* one[] = {geometry};
   EngineRunGrid run = g_EngineRunGrid(one, 1, BoxOf(geometry));
-  SplitCopies copy(one, 1);
+  EngineSplitCopies copy(one, 1);
   const QN_Status status = copy.Split(run);
   if (status.code != 0) return StatusFailure(self, status, iid);
   const HRESULT hr = Read(self, copy.items[0], run, iid, input);

@@ -32,12 +32,37 @@ struct EngineRunGrid {
 
 // The run's spatial reference and tolerances for inputs whose boxes unite to extent: the first
 // input's spatial reference (in array order, null entries passed over), else the default grid
-// of the extent.
-EngineRunGrid g_EngineRunGrid(IGeometry* const* inputs, LONG count, const WKSEnvelope& extent);
+// of the extent; a given reference comes before them all.
+EngineRunGrid g_EngineRunGrid(IGeometry* const* inputs, LONG count, const WKSEnvelope& extent,
+                              ISpatialReference* given = nullptr);
 // The grid the engine rounds to, once the inputs are read: the run's reference's, its origin
 // moved by whole cells to the middle of the coordinates, or the default grid of the
 // coordinates when that one cannot hold them.
 void g_EngineRunLattice(EngineRunGrid& run, const EngineInput* const* inputs, size_t count);
+
+// A polyline or polygon standing for an operand: polylines and polygons themselves; an
+// envelope or a ring as a polygon, a path or a segment as a polyline, each made from a copy
+// (the operand stays as it was) with the operand's spatial reference. E_INVALIDARG for other
+// types.
+HRESULT g_EnginePolycurveOf(IGeometry* g, ComPtr<IGeometry>& out);
+
+// The inputs of a run, their curves cut where other segments cross them on copies: the array
+// holds one reference each (a copy where one was cut), which it releases.
+struct EngineSplitCopies {
+  std::vector<IGeometry*> items;
+  EngineSplitCopies(IGeometry* const* inputs, size_t count) : items(inputs, inputs + count) {
+    for (IGeometry* g : items)
+      if (g) g->AddRef();
+  }
+  ~EngineSplitCopies() {
+    for (IGeometry* g : items)
+      if (g) g->Release();
+  }
+  EngineSplitCopies(const EngineSplitCopies&) = delete;
+  EngineSplitCopies& operator=(const EngineSplitCopies&) = delete;
+  // Nothing to do when no input of the run has curves.
+  QN_Status Split(const EngineRunGrid& run);
+};
 
 // A curve split's status in the engine's terms, so that one mapping serves both.
 QN_Status g_SplitStatus(const struct SplitStatus& status);

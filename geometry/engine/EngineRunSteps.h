@@ -29,24 +29,7 @@ LONG AwarenessOf(const EngineInput& input);
 LONG AwarenessOf(IGeometry* g);
 void SetAwareness(IGeometry* g, LONG mask);
 
-// The split copies of the inputs: the array holds one reference each, which it releases.
-struct SplitCopies {
-  std::vector<IGeometry*> items;
-  explicit SplitCopies(IGeometry* const* inputs, size_t count) : items(inputs, inputs + count) {
-    for (IGeometry* g : items)
-      if (g) g->AddRef();
-  }
-  ~SplitCopies() {
-    for (IGeometry* g : items)
-      if (g) g->Release();
-  }
-  SplitCopies(const SplitCopies&) = delete;
-  SplitCopies& operator=(const SplitCopies&) = delete;
-  QN_Status Split(const EngineRunGrid& run) {
-    if (!run.curved) return QN_Success;  // only curves are cut
-    return g_SplitStatus(
-        g_SplitAtCurves(run.sr.Get(), run.densify2, true, static_cast<LONG>(items.size()), items.data()));
-  }
-};
+// The split copies of the inputs (EngineOverlay.h).
+using SplitCopies = EngineSplitCopies;
 
 }  // namespace KOVA::EngineRun

@@ -1,5 +1,7 @@
 #include "geometry/engine/TopologyEngineCom.h"
 
+#include "geometry/engine/EngineRelations.h"
+
 #include "framework/Messages.h"
 #include "geometry/engine/EngineBridge.h"
 #include "geometry/engine/EngineCut.h"
@@ -88,6 +90,24 @@ HRESULT TopologyEngineCom::Integrate(LONG count1, IGeometry* const* set1, LONG c
                                      VARIANT_BOOL keepCurves, REFIID iid) {
   return vxGuard(this, iid, [&]() -> HRESULT {
     return g_EngineIntegrate(this, count1, set1, count2, set2, keepCurves != VARIANT_FALSE, iid);
+  });
+}
+
+HRESULT TopologyEngineCom::Relation(LONG option, IGeometry* a, IGeometry* b, REFIID iid, VARIANT_BOOL* holds) {
+  if (!holds) return E_POINTER;
+  *holds = VARIANT_FALSE;
+  if (!a || !b) return E_POINTER;
+  return vxGuard(this, iid, [&]() -> HRESULT {
+    bool answer = false;
+    const QN_Status status = g_QNRelation(static_cast<int32_t>(option), a, b, &answer);
+    if (status.code != 0) {
+      // A failed run is the call's failure, never "false".
+      long message = 0;
+      const HRESULT hr = g_QNStatus2HRESULT(status, message);
+      return Error(hr, static_cast<unsigned short>(message > 0 ? message : 0), 0, iid);
+    }
+    *holds = answer ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
   });
 }
 

@@ -33,6 +33,7 @@ class TopologyEngineCom : public Unknown, public ITopologyEngineOperations {
   HRESULT CutPolygon(IGeometry* polygon, IGeometry* cutter, REFIID iid, IGeometryCollection** pieces) override;
   HRESULT Integrate(LONG count1, IGeometry* const* set1, LONG count2, IGeometry* const* set2, VARIANT_BOOL keepCurves,
                     REFIID iid) override;
+  HRESULT Relation(LONG option, IGeometry* a, IGeometry* b, REFIID iid, VARIANT_BOOL* holds) override;
 
  private:
   bool m_uncounted = false;

@@ -32,11 +32,11 @@ WKSEnvelope BoxOf(IGeometry* g) {
 }
 
 HRESULT CallRow(const PairRow& row, IGeometry* a, IGeometry* b, bool is3D, REFIID iid, PairAnswer& answer) {
-  if (!row.kernel) return s_Error(c_source, L"vexa.hlp", E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, iid);
+  const PairTableKernel kernel = row.kernel ? row.kernel : row.engine;
+  if (!kernel) return s_Error(c_source, L"vexa.hlp", E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, iid);
   IGeometry* first = row.swapped ? b : a;
   IGeometry* second = row.swapped ? a : b;
-  const HRESULT hr =
-      vxGuardStatic(c_source, iid, [&]() -> HRESULT { return row.kernel(first, second, is3D, answer); });
+  const HRESULT hr = vxGuardStatic(c_source, iid, [&]() -> HRESULT { return kernel(first, second, is3D, answer); });
   // The kernels' own refusals carry no record: another maker's curve, whose value is not read,
   // and an intersection that could not be decided.
   if (hr == E_INVALIDARG) return s_Error(c_source, L"vexa.hlp", hr, VX_MSG_MISSING_INTERFACE, 0, iid);

@@ -10,6 +10,7 @@
 #include <span>
 #include <vector>
 
+#include "geometry/operators/EngineRelationCells.h"
 #include "geometry/operators/Operand3DReader.h"
 #include "geometry/operators/PairKernels.h"
 #include "geometry/operators/PointSetOperations.h"
@@ -98,9 +99,6 @@ constexpr Entry c_Entries[] = {
   {Op::Contains, c_In2D, Mpt, Mpt, K::ContainsMptMpt, O},
   {Op::Contains, c_In2D, Pl,  Pt,  K::ContainsPlPt,   O},
   {Op::Contains, c_In2D, Pl,  Mpt, K::ContainsPlMpt,  O},
-  {Op::Contains, c_In2D, Pl,  Pl,  c_Later,           O},  // the engine's relations
-  {Op::Contains, c_In2D, Po,  Pl,  c_Later,           O},
-  {Op::Contains, c_In2D, Po,  Po,  c_Later,           O},
   {Op::Contains, c_In2D, Po,  Pt,  K::ContainsPoPt,   O},
   {Op::Contains, c_In2D, Po,  Mpt, K::ContainsPoMpt,  O},
   {Op::Contains, c_In2D, Po,  Env, K::ContainsPoEnv,  O},
@@ -119,29 +117,11 @@ constexpr Entry c_Entries[] = {
   {Op::Touches, c_In2D, Po,  Mpt, K::TouchesPoMpt,  M},
   {Op::Touches, c_In2D, Env, Mpt, K::TouchesEnvMpt, M},
   {Op::Touches, c_In2D, Env, Env, K::TouchesEnvEnv, O},
-  {Op::Touches, c_In2D, Pl,  Pl,  c_Later,          O},  // the engine's relations, operands as given
-  {Op::Touches, c_In2D, Pl,  Po,  c_Later,          O},
-  {Op::Touches, c_In2D, Pl,  Env, c_Later,          O},
-  {Op::Touches, c_In2D, Po,  Pl,  c_Later,          O},
-  {Op::Touches, c_In2D, Po,  Po,  c_Later,          O},
-  {Op::Touches, c_In2D, Po,  Env, c_Later,          O},
-  {Op::Touches, c_In2D, Env, Pl,  c_Later,          O},
-  {Op::Touches, c_In2D, Env, Po,  c_Later,          O},
 
   // ---- Overlaps -------------------------------------------------------------------------------------
   {Op::Overlaps, c_In2D, Mpt, Mpt, K::OverlapsMptMpt, O},
   {Op::Overlaps, c_In2D, Env, Env, K::OverlapsEnvEnv, O},
-  {Op::Overlaps, c_In2D, Pl,  Pl,  c_Later,           O},
-  {Op::Overlaps, c_In2D, Po,  Po,  c_Later,           O},
-  {Op::Overlaps, c_In2D, Po,  Env, c_Later,           O},
-  {Op::Overlaps, c_In2D, Env, Po,  c_Later,           O},
 
-  // ---- Crosses: the engine's relations only ----------------------------------------------------
-  {Op::Crosses, c_In2D, Pl,  Pl,  c_Later, O},
-  {Op::Crosses, c_In2D, Pl,  Po,  c_Later, O},
-  {Op::Crosses, c_In2D, Pl,  Env, c_Later, O},
-  {Op::Crosses, c_In2D, Po,  Pl,  c_Later, O},
-  {Op::Crosses, c_In2D, Env, Pl,  c_Later, O},
 
   // ---- Distance ---------------------------------------------------------------------------------------
   {Op::Distance, c_InBoth, Pt,  Pt,  K::DistancePtPt,   O},
@@ -238,6 +218,39 @@ constexpr OverlayEntry c_OverlayEntries[] = {
   {Op::Union,               Po, Po, S::UnionPoPo},
 };
 // clang-format on
+// The engine's relations of polylines and polygons (envelopes read as polygons), operands in
+// the caller's order: the engine asks its own questions (Contains as the second within the
+// first).
+struct EngineEntry {
+  Op operation;
+  int first, second;
+  PairTableKernel kernel;
+};
+namespace E = EngineRelationCells;
+// clang-format off
+constexpr EngineEntry c_EngineEntries[] = {
+  {Op::Contains, Pl, Pl, E::Contains},
+  {Op::Contains, Po, Pl, E::Contains},
+  {Op::Contains, Po, Po, E::Contains},
+  {Op::Touches, Pl, Pl, E::Touches},
+  {Op::Touches, Pl, Po, E::Touches},
+  {Op::Touches, Pl, Env, E::Touches},
+  {Op::Touches, Po, Pl, E::Touches},
+  {Op::Touches, Po, Po, E::Touches},
+  {Op::Touches, Po, Env, E::Touches},
+  {Op::Touches, Env, Pl, E::Touches},
+  {Op::Touches, Env, Po, E::Touches},
+  {Op::Overlaps, Pl, Pl, E::Overlaps},
+  {Op::Overlaps, Po, Po, E::Overlaps},
+  {Op::Overlaps, Po, Env, E::Overlaps},
+  {Op::Overlaps, Env, Po, E::Overlaps},
+  {Op::Crosses, Pl, Pl, E::Crosses},
+  {Op::Crosses, Pl, Po, E::Crosses},
+  {Op::Crosses, Pl, Env, E::Crosses},
+  {Op::Crosses, Po, Pl, E::Crosses},
+  {Op::Crosses, Env, Pl, E::Crosses},
+};
+// clang-format on
 constexpr int c_OverlayIntersectTypes[] = {Pl, Po, Env, kovaGeometryPath, Ri, Li, Arc, Bez, Ela};
 
 constexpr size_t c_KeySlots = c_PairTableLastKey + 1;
@@ -256,6 +269,10 @@ struct Table {
     for (const SetEntry& e : c_SetEntries) {
       AddSet(e.operation, PairTableKey(e.first, e.second), e.kernel, false);
       if (e.mirrored && e.first != e.second) AddSet(e.operation, PairTableKey(e.second, e.first), e.kernel, true);
+    }
+    for (const EngineEntry& e : c_EngineEntries) {
+      Add(e.operation, c_In2D, PairTableKey(e.first, e.second), nullptr, false);
+      rows.back().engine = e.kernel;
     }
     for (const OverlayEntry& e : c_OverlayEntries) AddOverlay(e.operation, PairTableKey(e.first, e.second), e.kernel);
     for (int first : c_OverlayIntersectTypes)

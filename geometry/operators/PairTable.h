@@ -67,6 +67,7 @@ struct PairRow {
   bool swapped;       // the kernel takes (b, a)
   PairSetKernel setKernel = nullptr;  // a set operation's row: null, answered by later work
   PairOverlayKernel overlay = nullptr;  // a set operation the engine answers, in the caller's order
+  PairTableKernel engine = nullptr;     // a relation the engine answers (kernel is null then)
 };
 
 // The row of a key for an operation in 2D or 3D; null when the operation does not take the pair.

@@ -6,6 +6,7 @@
 #include "framework/ResultCodes.h"
 #include "framework/ThreadGlobals.h"
 #include "framework/Unknown.h"
+#include "geometry/core/QDXWrap.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/operators/DispatchCommon.h"
 #include "kernel/Vector.h"
@@ -125,6 +126,25 @@ HRESULT RelationalDispatch::s_Crosses(IGeometry* a, IGeometry* b, VARIANT_BOOL* 
     ToleranceScope scope(a, b, false, 0, false);
     if (BoxesApart(a, b)) return S_FALSE;
     return Dispatch(PairOperation::Crosses, a, b, TypeOf(a), TypeOf(b), false, true, result);
+  });
+}
+
+HRESULT RelationalDispatch::s_Relation(IGeometry* a, IGeometry* b, BSTR relation, VARIANT_BOOL* result) {
+  if (Null(a, b, result)) return E_POINTER;
+  return vxGuardStatic(c_source, IID_IRelationalOperatorImpl, [&]() -> HRESULT {
+    ComPtr<ISpatialReference> common;
+    if (!g_SpatialReferencesAreEqual(a, b, common.Address(), false, false)) return VX_E_SPATIAL_REFERENCES_DIFFER;
+    auto readable = [](int t) {
+      return t == kovaGeometryPoint || t == kovaGeometryMultipoint || t == kovaGeometryPolyline ||
+             t == kovaGeometryPolygon;
+    };
+    if (!readable(TypeOf(a)) || !readable(TypeOf(b))) return Unsupported();
+    short holds = VARIANT_FALSE;
+    const int status = g_DelegateGeneralRelationOpToQDX(a, b, relation, common.Get(), &holds);
+    if (status != 0)
+      return s_Error(c_source, L"vexa.hlp", g_ErrorQDXToOB(status), static_cast<unsigned short>(0), 0,
+                     IID_IRelationalOperatorImpl);
+    return Answer(holds != VARIANT_FALSE, result);
   });
 }
 

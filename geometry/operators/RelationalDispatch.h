@@ -31,6 +31,11 @@ struct RelationalDispatch {
   static HRESULT s_Touches(IGeometry* a, IGeometry* b, VARIANT_BOOL* result);
   static HRESULT s_Overlaps(IGeometry* a, IGeometry* b, VARIANT_BOOL* result);
   static HRESULT s_Crosses(IGeometry* a, IGeometry* b, VARIANT_BOOL* result);
+  // Whether the relation a relation string describes holds (the shape library's language): a
+  // DE-9IM pattern, alone or as RELATE(G1, G2, "pattern"). Points, multipoints, polylines and
+  // polygons; an empty operand stands in no relation. A string that is not printable ASCII,
+  // holds a zero, is longer than the cap or is malformed: VX_E_KERNEL_FAILURE with a record.
+  static HRESULT s_Relation(IGeometry* a, IGeometry* b, BSTR relation, VARIANT_BOOL* result);
 };
 
 // The message numbers of the relational refusals.

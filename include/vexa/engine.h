@@ -51,6 +51,12 @@ struct ITopologyEngineOperations : public IUnknown {
   // against `iid` and changes no geometry.
   virtual HRESULT Integrate(LONG count1, IGeometry* const* set1, LONG count2, IGeometry* const* set2,
                             VARIANT_BOOL keepCurves, REFIID iid) = 0;  // 9
+  // Whether a and b stand in a relation, the option a DE-9IM rule: 17 interiors intersect,
+  // 18 line touch, 19 point touch, 20 touches, 21 and 22 a within b, 23 overlaps, 26 crosses,
+  // 27 line coincidence, 32 intersects, 33 disjoint; contacts within the XY tolerance count.
+  // Polylines, polygons, envelopes, rings, paths and segments are taken and only read. S_OK
+  // with *holds written; a failed run records an error against `iid` and leaves *holds false.
+  virtual HRESULT Relation(LONG option, IGeometry* a, IGeometry* b, REFIID iid, VARIANT_BOOL* holds) = 0;  // 10
 };
 
 VX_INTERFACE_IID(ITopologyEngineOperations, IID_ITopologyEngineOperations);

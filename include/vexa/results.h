@@ -32,7 +32,8 @@ inline constexpr HRESULT VX_E_INDEX_OUT_OF_RANGE = VX_HR(0x80040585);
 // A spatial-reference component cannot be defined from the values given; a fillet arc of
 // radius 0 is asked for.
 inline constexpr HRESULT VX_E_DEFINE_REFUSED = VX_HR(0x80040204);
-// The XML form of a component holds no definition (neither text nor code).
+// The XML form of a component holds no definition (neither text nor code); a shape type
+// names no geometry class the factory makes.
 inline constexpr HRESULT VX_E_NO_DEFINITION = VX_HR(0x8004020B);
 // The spatial-reference component is not defined yet.
 inline constexpr HRESULT VX_E_UNDEFINED = VX_HR(0x8004020C);
@@ -111,6 +112,8 @@ inline constexpr HRESULT VX_E_RING_NOT_IN_POLYGON = VX_HR(0x80040217);
 inline constexpr HRESULT VX_E_NOT_KNOWN_SIMPLE = VX_HR(0x80040218);
 // A distance along a curve lies before its start or past its end.
 inline constexpr HRESULT VX_E_DISTANCE_OFF_CURVE = VX_HR(0x8004021C);
+// A shape buffer holds the null shape: there is no geometry to make from it.
+inline constexpr HRESULT VX_E_NULL_SHAPE = VX_HR(0x8004021D);
 // A set operation does not take the pair: a union of two dimensions, a difference or symmetric
 // difference of types it has no operation for.
 inline constexpr HRESULT VX_E_SET_OPERATION_PAIR = VX_HR(0x80040229);

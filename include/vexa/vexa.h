@@ -19,6 +19,7 @@
 #include "vexa/srcomponents.h"
 #include "vexa/transformation.h"
 #include "vexa/geometry3d.h"
+#include "vexa/environment.h"
 #include "vexa/vrx.h"
 
 // Entry points of libVexa.so, for clients that load it themselves with dlopen/dlsym.

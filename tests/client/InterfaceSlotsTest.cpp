@@ -34,6 +34,7 @@
 #include "vexa/coordsys.h"
 #include "vexa/ellipticarc.h"
 #include "vexa/enumerators.h"
+#include "vexa/environment.h"
 #include "vexa/envelope.h"
 #include "vexa/framework.h"
 #include "vexa/geometry.h"

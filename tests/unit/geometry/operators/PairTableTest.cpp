@@ -185,4 +185,47 @@ TEST(PairTable, EveryRowAnswersThroughItsDispatcher) {
   EXPECT_GT(answered, 0);
 }
 
+// Every key of the types a relation or distance can be asked about, in both settings of the
+// compatibility switch: a key without a row is refused as its operation refuses (distances as
+// the wrong type; Disjoint and Contains always as unsupported; Touches, Overlaps and Crosses
+// answer false while the switch is on); Contains of a higher dimension is answered before the
+// pair is looked up.
+TEST(PairTable, KeysWithoutARowAreRefusedAsEachOperationSays) {
+  XYTolerance tolerance(0.001);
+  const int types[] = {kovaGeometryPoint, kovaGeometryMultipoint, kovaGeometryPolyline, kovaGeometryPolygon,
+                       kovaGeometryEnvelope,  kovaGeometryPath,       kovaGeometryRing,     kovaGeometryLine,
+                       kovaGeometryCircularArc, kovaGeometryBezier3Curve, kovaGeometryEllipticArc};
+  auto dimension = [](IGeometry* g) {
+    kovaGeometryDimension d = kovaGeometryNoDimension;
+    g->get_Dimension(&d);
+    return static_cast<int>(d);
+  };
+  int refused = 0;
+  for (bool compatible : {true, false}) {
+    Pre81 setting(compatible);
+    for (int ta : types) {
+      for (int tb : types) {
+        const int key = KOVA::PairTableKey(ta, tb);
+        G a = Of(ta, false), b = Of(tb, false);
+        ASSERT_TRUE(a && b);
+        for (PairOperation op : {PairOperation::Disjoint, PairOperation::Contains, PairOperation::Touches,
+                                 PairOperation::Overlaps, PairOperation::Crosses, PairOperation::Distance}) {
+          if (KOVA::g_FindPairRow(op, false, key)) continue;
+          SCOPED_TRACE("operation " + std::to_string(static_cast<int>(op)) + " key " + std::to_string(key) +
+                       (compatible ? " compatible" : ""));
+          HRESULT expected = E_INVALIDARG;
+          if (op == PairOperation::Distance) expected = VX_E_WRONG_TYPE;
+          if (compatible && (op == PairOperation::Touches || op == PairOperation::Overlaps ||
+                             op == PairOperation::Crosses))
+            expected = S_FALSE;
+          if (compatible && op == PairOperation::Contains && dimension(b.Get()) > dimension(a.Get())) expected = S_FALSE;
+          EXPECT_EQ(Through(op, false, a.Get(), b.Get()), expected);
+          ++refused;
+        }
+      }
+    }
+  }
+  EXPECT_GT(refused, 0);
+}
+
 }  // namespace

@@ -1,0 +1,565 @@
+#include "environment/GeometryEnvironment.h"
+
+#include <cmath>
+
+#include "framework/Messages.h"
+#include "framework/ResultCodes.h"
+#include "framework/ThreadGlobals.h"
+#include "geometry/collections/GeometryBag.h"
+#include "geometry/collections/GeometryFactory.h"
+#include "geometry/core/GeometryErrors.h"
+#include "geometry/core/ProjectionOperators.h"
+#include "geometry/core/ToleranceScope.h"
+#include "geometry/operators/DistanceDispatch.h"
+#include "geometry/operators/RelationalDispatch.h"
+#include "geometry/operators/TopologicalDispatch.h"
+#include "kernel/DomainExtent.h"
+#include "kernel/Vector.h"
+#include "obcore/wks.h"
+#include "vexa/clsid.h"
+#include "vexa/coordsys.h"
+#include "vexa/spatialref.h"
+
+namespace KOVA {
+
+namespace {
+
+enum : unsigned short {
+  c_msgDiceLimit = 364,
+  c_msgDensifyTolerance = 365,
+  c_msgNoShapeClass = 284,
+  c_msgNotByteArray = 465,
+  c_msgExtentTooWide = 245,
+};
+
+VARIANT_BOOL AsBool(bool flag) { return flag ? VARIANT_TRUE : VARIANT_FALSE; }
+
+}  // namespace
+
+GeometryEnvironment::GeometryEnvironment(IUnknown* outer) : Unknown(outer) {
+  ThreadGlobals* g = GetGlobals();
+  if (!g->environmentRelations) {
+    g->environmentRelations = this;
+    g->environmentDistances = this;
+    g->environmentSetOperations = this;
+  }
+}
+
+GeometryEnvironment::~GeometryEnvironment() {
+  // The instance may end on another thread than its own (at the factory's end): only the
+  // record that names it forgets it.
+  ThreadGlobals* g = PeekGlobals();
+  if (g && g->environmentRelations == static_cast<IRelationalOperatorImpl*>(this)) {
+    g->environmentRelations = nullptr;
+    g->environmentDistances = nullptr;
+    g->environmentSetOperations = nullptr;
+  }
+}
+
+HRESULT GeometryEnvironment::InternalQueryInterface(REFIID iid, void** out) {
+  // ISingleton is not answered: only the class factory, which holds the class, reaches it.
+  HRESULT hr = vxQueryInterfaces<
+      IRelationalOperatorImpl,
+      vxPart<ITopologicalOperatorImpl3, ITopologicalOperatorImpl, ITopologicalOperatorImpl2>,
+      IProximityOperatorImpl, vxPart<IGeometryFactory3, IGeometryFactory, IGeometryFactory2>, IConstructCurveImpl,
+      IConstructCircularArcImpl, IConstructMultipointImpl, IConstructAngle,
+      vxPart<IConstructDomainExtent2, IConstructDomainExtent>, IClassFactory,
+      vxPart<IGeometryEnvironment5, IGeometryEnvironment, IGeometryEnvironment2, IGeometryEnvironment3,
+             IGeometryEnvironment4>,
+      IEncode3DProperties, vxPart<IExtrude2, IExtrude>, vxPart<IGeometryBridge2, IGeometryBridge>, IConstructMerge,
+      IGeometryEnvironmentImpl>(this, iid, out);
+  return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
+}
+
+HRESULT GeometryEnvironment::GetCLSID(CLSID* out) {
+  if (!out) return E_POINTER;
+  *out = CLSID_GeometryEnvironment;
+  return S_OK;
+}
+
+// ---- ISingleton, IClassFactory ---------------------------------------------------------------
+
+HRESULT GeometryEnvironment::ReleaseInstanceIfUnused() {
+  if (RefCount() == 1) InternalRelease();
+  return S_OK;
+}
+
+HRESULT GeometryEnvironment::CreateInstance(IUnknown* outer, REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  if (outer) {
+    // Nothing is aggregated: the caller receives the environment itself.
+    if (!IsEqualGUID(iid, IID_IUnknown)) return E_INVALIDARG;
+    return InternalQueryInterface(IID_IUnknown, out);
+  }
+  return InternalQueryInterface(iid, out);
+}
+
+HRESULT GeometryEnvironment::LockServer(BOOL lock) {
+  if (lock)
+    ++g_lockCount;
+  else
+    --g_lockCount;
+  return S_OK;
+}
+
+// ---- Settings --------------------------------------------------------------------------------
+
+HRESULT GeometryEnvironment::s_get_AngularAutoDensifyTolerance(double* radians) {
+  if (!radians) return E_POINTER;
+  *radians = GetGlobals()->angularAutoDensifyTolerance;
+  return S_OK;
+}
+
+HRESULT GeometryEnvironment::s_get_DeviationAutoDensifyTolerance(double* tolerance) {
+  if (!tolerance) return E_POINTER;
+  *tolerance = GetGlobals()->deviationAutoDensifyTolerance;
+  return S_OK;
+}
+
+HRESULT GeometryEnvironment::s_get_GenerateNoBottoms(VARIANT_BOOL* noBottoms) {
+  if (!noBottoms) return E_POINTER;
+  *noBottoms = AsBool(GetGlobals()->generateNoBottoms);
+  return S_OK;
+}
+
+// Rejected values name the first version of the interface, whichever version was called.
+HRESULT GeometryEnvironment::put_NoDiceLimit(LONG limit) {
+  if (limit <= 2) return Error(E_INVALIDARG, c_msgDiceLimit, 0, IID_IGeometryEnvironment);
+  GetGlobals()->noDiceLimit = limit;
+  return S_OK;
+}
+
+HRESULT GeometryEnvironment::get_NoDiceLimit(LONG* limit) {
+  if (!limit) return E_POINTER;
+  *limit = GetGlobals()->noDiceLimit;
+  return S_OK;
+}
+
+HRESULT GeometryEnvironment::put_AutoDensifyTolerance(double tolerance) {
+  if (std::isnan(tolerance)) return Error(E_INVALIDARG, c_msgDensifyTolerance, 0, IID_IGeometryEnvironment);
+  GetGlobals()->autoDensifyTolerance = tolerance < 0 ? 0 : tolerance;
+  return S_OK;
+}
+
+HRESULT GeometryEnvironment::get_AutoDensifyTolerance(double* tolerance) {
+  if (!tolerance) return E_POINTER;
+  *tolerance = GetGlobals()->autoDensifyTolerance;
+  return S_OK;
+}
+
+HRESULT GeometryEnvironment::put_Pre81Compatibility(VARIANT_BOOL compatible) {
+  GetGlobals()->pre81Compatibility = compatible;
+  return S_OK;
+}
+
+HRESULT GeometryEnvironment::get_Pre81Compatibility(VARIANT_BOOL* compatible) {
+  if (!compatible) return E_POINTER;
+  *compatible = GetGlobals()->pre81Compatibility;
+  return S_OK;
+}
+
+HRESULT GeometryEnvironment::put_AngularAutoDensifyTolerance(double radians) {
+  if (!(radians > 0)) return Error(E_INVALIDARG, c_msgDensifyTolerance, 0, IID_IGeometryEnvironment);
+  GetGlobals()->angularAutoDensifyTolerance = radians;
+  return S_OK;
+}
+
+HRESULT GeometryEnvironment::get_AngularAutoDensifyTolerance(double* radians) {
+  return s_get_AngularAutoDensifyTolerance(radians);
+}
+
+HRESULT GeometryEnvironment::put_DeviationAutoDensifyTolerance(double tolerance) {
+  if (!(tolerance >= 0)) return Error(E_INVALIDARG, c_msgDensifyTolerance, 0, IID_IGeometryEnvironment);
+  GetGlobals()->deviationAutoDensifyTolerance = tolerance;
+  return S_OK;
+}
+
+HRESULT GeometryEnvironment::get_DeviationAutoDensifyTolerance(double* tolerance) {
+  return s_get_DeviationAutoDensifyTolerance(tolerance);
+}
+
+HRESULT GeometryEnvironment::put_UseAlternativeTopoOps(VARIANT_BOOL alternative) {
+  GetGlobals()->useAlternativeTopoOps = alternative;
+  return S_OK;
+}
+
+HRESULT GeometryEnvironment::get_UseAlternativeTopoOps(VARIANT_BOOL* alternative) {
+  if (!alternative) return E_POINTER;
+  *alternative = GetGlobals()->useAlternativeTopoOps;
+  return S_OK;
+}
+
+HRESULT GeometryEnvironment::get_DicingEnabled(VARIANT_BOOL* enabled) {
+  if (!enabled) return E_POINTER;
+  *enabled = AsBool(GetGlobals()->dicingEnabled);
+  return S_OK;
+}
+
+HRESULT GeometryEnvironment::put_DicingEnabled(VARIANT_BOOL enabled) {
+  GetGlobals()->dicingEnabled = enabled != 0;
+  return S_OK;
+}
+
+HRESULT GeometryEnvironment::get_DiceWithTrapezoids(VARIANT_BOOL* trapezoids) {
+  if (!trapezoids) return E_POINTER;
+  *trapezoids = AsBool(GetGlobals()->diceWithTrapezoids);
+  return S_OK;
+}
+
+HRESULT GeometryEnvironment::put_DiceWithTrapezoids(VARIANT_BOOL trapezoids) {
+  GetGlobals()->diceWithTrapezoids = trapezoids != 0;
+  return S_OK;
+}
+
+HRESULT GeometryEnvironment::get_ExpandSubPixelParts(VARIANT_BOOL* expand) {
+  if (!expand) return E_POINTER;
+  *expand = AsBool(GetGlobals()->expandSubPixelParts);
+  return S_OK;
+}
+
+HRESULT GeometryEnvironment::put_ExpandSubPixelParts(VARIANT_BOOL expand) {
+  GetGlobals()->expandSubPixelParts = expand != 0;
+  return S_OK;
+}
+
+HRESULT GeometryEnvironment::get_ProjectionDensification(double* densification) {
+  if (!densification) return E_POINTER;
+  *densification = GetGlobals()->projectionDensification;
+  return S_OK;
+}
+
+HRESULT GeometryEnvironment::put_ProjectionDensification(double densification) {
+  GetGlobals()->projectionDensification = densification;
+  return S_OK;
+}
+
+HRESULT GeometryEnvironment::put_GenerateNoBottoms(VARIANT_BOOL noBottoms) {
+  GetGlobals()->generateNoBottoms = noBottoms != 0;
+  return S_OK;
+}
+
+HRESULT GeometryEnvironment::get_GenerateNoBottoms(VARIANT_BOOL* noBottoms) { return s_get_GenerateNoBottoms(noBottoms); }
+
+// ---- IConstructAngle -------------------------------------------------------------------------
+
+HRESULT GeometryEnvironment::ConstructThreePoint(IPoint* from, IPoint* through, IPoint* to, double* angle) {
+  if (!from || !through || !to || !angle) return E_POINTER;
+  if (!g_SpatialReferencesAreEqual(from, through, nullptr, false, false) ||
+      !g_SpatialReferencesAreEqual(from, to, nullptr, false, false))
+    return VX_E_SPATIAL_REFERENCES_DIFFER;
+  WKSPoint a{}, v{}, b{};
+  from->QueryCoords(&a.X, &a.Y);
+  through->QueryCoords(&v.X, &v.Y);
+  to->QueryCoords(&b.X, &b.Y);
+  *angle = Vector2D::Angle(a, v, b);
+  return S_OK;
+}
+
+HRESULT GeometryEnvironment::ConstructLine(ILine* line, double* angle) {
+  if (!line || !angle) return E_POINTER;
+  line->get_Angle(angle);
+  return S_OK;
+}
+
+// ---- IGeometryFactory3 -----------------------------------------------------------------------
+
+HRESULT GeometryEnvironment::CreateGeometry(LONG* byteCount, BYTE* buffer, IGeometry** geometry) {
+  return GeometryFactory::s_CreateGeometry(byteCount, buffer, geometry);
+}
+
+HRESULT GeometryEnvironment::CreateGeometryEx(LONG importFlags, LONG* byteCount, BYTE* buffer, IGeometry** geometry) {
+  return GeometryFactory::s_CreateGeometryEx(importFlags, byteCount, buffer, geometry);
+}
+
+HRESULT GeometryEnvironment::CreateGeometryFromWkb(LONG* byteCount, BYTE* wkb, IGeometry** geometry) {
+  return GeometryFactory::s_CreateGeometryFromWkb(byteCount, wkb, geometry);
+}
+
+HRESULT GeometryEnvironment::CreateEmptyGeometryByKOVAType(kovaShapeType type, IGeometry** geometry) {
+  HRESULT hr = GeometryFactory::s_CreateEmptyGeometryByShapeType(type, geometry);
+  if (hr == VX_E_NO_DEFINITION) return Error(hr, c_msgNoShapeClass, 0, IID_IGeometryFactory);
+  return hr;
+}
+
+HRESULT GeometryEnvironment::CreateEmptyGeometryByType(kovaGeometryType type, IGeometry** geometry) {
+  return GeometryFactory::s_CreateEmptyGeometryByType(type, geometry);
+}
+
+HRESULT GeometryEnvironment::CreateGeometryFromWkbVariant(VARIANT wkb, IGeometry** geometry, LONG* byteCount) {
+  if (!geometry || !byteCount) return E_POINTER;
+  SAFEARRAY* array = V_VT(&wkb) == (VT_ARRAY | VT_UI1) ? V_ARRAY(&wkb) : nullptr;
+  if (!array || SafeArrayGetDim(array) != 1 || SafeArrayGetElemsize(array) != 1)
+    return Error(E_FAIL, c_msgNotByteArray, 0, IID_IGeometryFactory);
+  // The form is read within the bytes the array holds, whatever count the caller gave.
+  const LONG held = static_cast<LONG>(std::min<ULONG>(array->rgsabound[0].cElements, 0x7FFFFFFF));
+  void* data = nullptr;
+  if (FAILED(SafeArrayAccessData(array, &data)) || !data) {
+    if (data) SafeArrayUnaccessData(array);
+    return Error(E_FAIL, c_msgNotByteArray, 0, IID_IGeometryFactory);
+  }
+  LONG count = *byteCount > 0 && *byteCount < held ? *byteCount : held;
+  HRESULT hr = GeometryFactory::s_CreateGeometryFromWkb(&count, static_cast<BYTE*>(data), geometry);
+  SafeArrayUnaccessData(array);
+  *byteCount = count;
+  return hr;
+}
+
+HRESULT GeometryEnvironment::CreateGeometryFromEnumerator(IEnumGeometry* geometries, IGeometry** bag) {
+  if (!bag) return E_POINTER;
+  return vxGuard(this, IID_IGeometryFactory, [&]() -> HRESULT {
+    GeometryBag* made = geometries ? new GeometryBag(geometries) : new GeometryBag(static_cast<IUnknown*>(nullptr));
+    HRESULT hr = made->InternalQueryInterface(IID_IGeometry, reinterpret_cast<void**>(bag));
+    made->InternalRelease();
+    return hr;
+  });
+}
+
+HRESULT GeometryEnvironment::CreateWkbVariantFromGeometry(IGeometry* geometry, VARIANT* wkb) {
+  if (!geometry || !wkb) return E_POINTER;
+  ComPtr<IWkb> form;
+  if (FAILED(form.QueryFrom(geometry))) return E_NOINTERFACE;
+  LONG size = 0;
+  HRESULT hr = form->get_WkbSize(&size);
+  if (FAILED(hr)) return hr;
+  if (size < 0) return E_FAIL;
+  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(size));
+  if (!array) return Error(E_OUTOFMEMORY, c_outOfMemoryText, 0, IID_IGeometryFactory2);
+  void* data = nullptr;
+  hr = SafeArrayAccessData(array, &data);
+  if (SUCCEEDED(hr)) {
+    LONG room = size;
+    hr = form->ExportToWkb(&room, static_cast<BYTE*>(data));
+    SafeArrayUnaccessData(array);
+  }
+  // A failed export hands out nothing, so that no half-written form passes for a geometry.
+  if (FAILED(hr)) {
+    SafeArrayDestroy(array);
+    return hr;
+  }
+  VariantInit(wkb);
+  V_VT(wkb) = VT_ARRAY | VT_UI1;
+  V_ARRAY(wkb) = array;
+  return S_OK;
+}
+
+// ---- IConstructDomainExtent2 -----------------------------------------------------------------
+
+HRESULT GeometryEnvironment::ConstructDomainExtent(IEnvelope* extent, double precision, IEnvelope** domain) {
+  if (!extent || !domain) return E_POINTER;
+  WKSEnvelope box{};
+  HRESULT hr = extent->QueryWKSCoords(&box);
+  if (FAILED(hr)) return hr;
+  if (!std::isfinite(box.XMin) || !std::isfinite(box.YMin) || !std::isfinite(box.XMax) || !std::isfinite(box.YMax))
+    return Error(E_INVALIDARG, c_msgBadValue, 0, IID_IConstructDomainExtent);
+  DomainExtent::Reference reference;
+  WKSEnvelope horizon{};
+  ComPtr<ISpatialReference> sr;
+  extent->get_SpatialReference(sr.Address());
+  if (sr) {
+    ComPtr<IControlPrecision2> control;
+    VARIANT_BOOL high = VARIANT_FALSE;
+    reference.highPrecision =
+        SUCCEEDED(control.QueryFrom(sr.Get())) && SUCCEEDED(control->get_IsHighPrecision(&high)) && high;
+    bool unknown = true;
+    reference.unitsPerMeter = GeometryEnvironmentStatics::s_UnitsPerMeter(sr.Get(), &unknown);
+    reference.unknown = unknown;
+    ComPtr<IProjectedCoordinateSystem4> pcs;
+    ComPtr<IGeometry> polygon;
+    VARIANT_BOOL flag = VARIANT_FALSE;
+    if (SUCCEEDED(pcs.QueryFrom(sr.Get())) && SUCCEEDED(pcs->GetPCSHorizon(&horizon, &flag, polygon.Address())) &&
+        !WKS::IsEmpty(horizon))
+      reference.projectedHorizon = &horizon;
+  }
+  const WKSEnvelope square = DomainExtent::ConstructDomainExtent(box, precision, reference);
+  ComPtr<IClone> source;
+  ComPtr<IClone> copy;
+  if (FAILED(source.QueryFrom(extent)) || FAILED(source->Clone(copy.Address())) || !copy) return E_FAIL;
+  ComPtr<IEnvelope> made;
+  if (FAILED(hr = made.QueryFrom(copy.Get()))) return hr;
+  if (FAILED(hr = made->PutWKSCoords(const_cast<WKSEnvelope*>(&square)))) return hr;
+  *domain = made.Detach();
+  return S_OK;
+}
+
+HRESULT GeometryEnvironment::ConstructZMDomainExtent(double min, double max, double precision, double* domainMin,
+                                                     double* domainMax) {
+  if (!domainMin || !domainMax) return E_POINTER;
+  // The searches halve and double the precision: values that are no numbers would never stop them.
+  if (!std::isfinite(min) || !std::isfinite(max) || !std::isfinite(precision) || min > max)
+    return Error(E_INVALIDARG, c_msgBadValue, 0, IID_IConstructDomainExtent);
+  return DomainExtent::ConstructZMDomainExtent(min, max, precision, domainMin, domainMax);
+}
+
+HRESULT GeometryEnvironment::ConstructZMDomainExtent2(ISpatialReference* spatialReference, double min, double max,
+                                                      double precision, double* domainMin, double* domainMax,
+                                                      double* usedPrecision) {
+  if (!domainMin || !domainMax) return E_POINTER;
+  if (!std::isfinite(min) || !std::isfinite(max) || std::isnan(precision) || min > max)
+    return Error(E_INVALIDARG, c_msgBadValue, 0, IID_IConstructDomainExtent2);
+  bool high = false;
+  if (spatialReference) {
+    ComPtr<IControlPrecision2> control;
+    VARIANT_BOOL flag = VARIANT_FALSE;
+    high = SUCCEEDED(control.QueryFrom(spatialReference)) && SUCCEEDED(control->get_IsHighPrecision(&flag)) && flag;
+  }
+  HRESULT hr = DomainExtent::ConstructZMDomainExtent2(high, min, max, precision, domainMin, domainMax, usedPrecision);
+  if (hr == VX_E_EXTENT_TOO_WIDE) return Error(hr, c_msgExtentTooWide, 0, IID_IConstructDomainExtent2);
+  return hr;
+}
+
+// ---- Relational, proximity and topological faces ---------------------------------------------
+
+HRESULT GeometryEnvironment::Touches(IGeometry* a, IGeometry* b, VARIANT_BOOL* result) {
+  return RelationalDispatch::s_Touches(a, b, result);
+}
+HRESULT GeometryEnvironment::Contains(IGeometry* a, IGeometry* b, VARIANT_BOOL* result) {
+  return RelationalDispatch::s_Contains(a, b, result);
+}
+HRESULT GeometryEnvironment::Within(IGeometry* a, IGeometry* b, VARIANT_BOOL* result) {
+  return RelationalDispatch::s_Within(a, b, result);
+}
+HRESULT GeometryEnvironment::Disjoint(IGeometry* a, IGeometry* b, VARIANT_BOOL* result) {
+  return RelationalDispatch::s_BasicDisjoint(a, b, result, false);
+}
+HRESULT GeometryEnvironment::Crosses(IGeometry* a, IGeometry* b, VARIANT_BOOL* result) {
+  return RelationalDispatch::s_Crosses(a, b, result);
+}
+HRESULT GeometryEnvironment::Overlaps(IGeometry* a, IGeometry* b, VARIANT_BOOL* result) {
+  return RelationalDispatch::s_Overlaps(a, b, result);
+}
+HRESULT GeometryEnvironment::Relation(IGeometry* a, IGeometry* b, wchar_t* description, VARIANT_BOOL* result) {
+  return RelationalDispatch::s_Relation(a, b, description, result);
+}
+HRESULT GeometryEnvironment::OrderSegmentsYMonotonic(ITopologicalSegment*, ITopologicalSegment*, LONG*) {
+  return Pending(IID_IRelationalOperatorImpl);
+}
+HRESULT GeometryEnvironment::ReturnTurnDirection(ISegment*, ISegment*, LONG*) {
+  return Pending(IID_IRelationalOperatorImpl);
+}
+
+HRESULT GeometryEnvironment::ReturnDistance(IGeometry* a, IGeometry* b, double* distance) {
+  return DistanceDispatch::s_BasicReturnDistance(a, b, distance, false);
+}
+
+HRESULT GeometryEnvironment::Intersect(IGeometry* a, IGeometry* b, kovaGeometryDimension dimension,
+                                       IGeometry** result) {
+  return TopologicalDispatch::s_Intersect(a, b, dimension, result);
+}
+HRESULT GeometryEnvironment::Union(IGeometry* a, IGeometry* b, IGeometry** result) {
+  return TopologicalDispatch::s_Union(a, b, result);
+}
+HRESULT GeometryEnvironment::ConstructUnion(IGeometry* target, IEnumGeometry* others) {
+  return TopologicalDispatch::s_ConstructUnion(target, others);
+}
+HRESULT GeometryEnvironment::Difference(IGeometry* a, IGeometry* b, IGeometry** result) {
+  return TopologicalDispatch::s_Difference(a, b, result);
+}
+HRESULT GeometryEnvironment::SymmetricDifference(IGeometry* a, IGeometry* b, IGeometry** result) {
+  return TopologicalDispatch::s_SymmetricDifference(a, b, result);
+}
+HRESULT GeometryEnvironment::IntersectSegments(ISegment*, kovaSegmentExtension, ISegment*, kovaSegmentExtension, short*,
+                                               IPoint**, double*, double*, LONG*) {
+  return Pending(IID_ITopologicalOperatorImpl);
+}
+HRESULT GeometryEnvironment::PrepareQNGeometry(IGeometry*, IGeometry**, short*, double*, wchar_t**) {
+  return Pending(IID_ITopologicalOperatorImpl2);
+}
+HRESULT GeometryEnvironment::Integrate(IGeometryBag*, IGeometryBag*, short) {
+  return Pending(IID_ITopologicalOperatorImpl2);
+}
+HRESULT GeometryEnvironment::Integrate2(IGeometryBag*, IGeometryBag*, short, short) {
+  return Pending(IID_ITopologicalOperatorImpl3);
+}
+
+// ---- Constructions, extrusions, encodings, merge: later work ---------------------------------
+
+HRESULT GeometryEnvironment::ConstructOffset(IPolycurve*, IPolycurve*, double, LONG, double) {
+  return Pending(IID_IConstructCurveImpl);
+}
+HRESULT GeometryEnvironment::ConstructFilletPoint(ICircularArc*, ISegment*, ISegment*, IPoint*, IPoint*) {
+  return Pending(IID_IConstructCircularArcImpl);
+}
+HRESULT GeometryEnvironment::ConstructFilletRadius(ICircularArc*, ISegment*, ISegment*, double, IPoint*) {
+  return Pending(IID_IConstructCircularArcImpl);
+}
+HRESULT GeometryEnvironment::QueryFilletRadiusRange(ISegment*, ISegment*, IPoint*, double*, double*) {
+  return Pending(IID_IConstructCircularArcImpl);
+}
+HRESULT GeometryEnvironment::ConstructTangent(IGeometryCollection*, ICurve*, IPoint*) {
+  return Pending(IID_IConstructMultipointImpl);
+}
+HRESULT GeometryEnvironment::ExtrudeFromTo(double, double, IGeometry*, IGeometry** result) {
+  if (result) *result = nullptr;
+  return Pending(IID_IExtrude);
+}
+HRESULT GeometryEnvironment::ExtrudeAbsolute(double, IGeometry*, IGeometry** result) {
+  if (result) *result = nullptr;
+  return Pending(IID_IExtrude);
+}
+HRESULT GeometryEnvironment::ExtrudeBetween(IFunctionalSurface*, IFunctionalSurface*, IGeometry*, IGeometry** result) {
+  if (result) *result = nullptr;
+  return Pending(IID_IExtrude);
+}
+HRESULT GeometryEnvironment::ExtrudeAlongLine(ILine*, IGeometry*, IGeometry** result) {
+  if (result) *result = nullptr;
+  return Pending(IID_IExtrude);
+}
+HRESULT GeometryEnvironment::ExtrudeRelative(IVector3D*, IGeometry*, IGeometry** result) {
+  if (result) *result = nullptr;
+  return Pending(IID_IExtrude);
+}
+HRESULT GeometryEnvironment::Extrude(double, IGeometry*, IGeometry** result) {
+  if (result) *result = nullptr;
+  return Pending(IID_IExtrude);
+}
+HRESULT GeometryEnvironment::PackNormal(IVector3D*, double*) { return Pending(IID_IEncode3DProperties); }
+HRESULT GeometryEnvironment::UnPackNormal(double, IVector3D*, VARIANT_BOOL*) {
+  return Pending(IID_IEncode3DProperties);
+}
+HRESULT GeometryEnvironment::PackTexture2D(double, double, double*) { return Pending(IID_IEncode3DProperties); }
+HRESULT GeometryEnvironment::UnPackTexture2D(double, double*, double*, VARIANT_BOOL*) {
+  return Pending(IID_IEncode3DProperties);
+}
+HRESULT GeometryEnvironment::MergeGeometries(IGeometry*, IGeometry*, IGeometry*, IGeometry** result) {
+  if (result) *result = nullptr;
+  return Pending(IID_IConstructMerge);
+}
+
+// ---- IGeometryEnvironmentImpl ----------------------------------------------------------------
+
+HRESULT GeometryEnvironment::PolesInPolygon(IGeometry* polygon, IProjectedCoordinateSystem4* pcs, int* byLocation,
+                                            int* byGeometry) {
+  return GeometryEnvironmentStatics::s_PolesInPolygon(polygon, pcs, byLocation, byGeometry);
+}
+
+HRESULT GeometryEnvironment::PolesInEnvelope(WKSEnvelope* envelope, IProjectedCoordinateSystem4* pcs, int* byLocation,
+                                             int* byGeometry) {
+  return GeometryEnvironmentStatics::s_PolesInEnvelope(envelope, pcs, byLocation, byGeometry);
+}
+
+HRESULT GeometryEnvironment::Print(IGeometry* geometry, wchar_t*, double) {
+  // A debugging entry that writes nothing: it answers which geometries it takes, and never
+  // waits, so that no caller stalls on it.
+  if (!geometry) return E_POINTER;
+  kovaGeometryType type = kovaGeometryNull;
+  geometry->get_GeometryType(&type);
+  switch (type) {
+    case kovaGeometryPolyline: case kovaGeometryPolygon: case kovaGeometryPath: case kovaGeometryRing: return S_OK;
+    default: return S_FALSE;
+  }
+}
+
+HRESULT GeometryEnvironment::ProjectWKSPoints(LONG count, WKSPoint* points, ISpatialReference* from,
+                                              ISpatialReference* to, LONG* projectedCount,
+                                              kovaTransformDirection direction, ITransformation* transformation,
+                                              LONG hint, VARIANT_BOOL wrapLongitudes) {
+  if (!projectedCount || (count > 0 && !points)) return E_POINTER;
+  if (count < 0) return Error(E_INVALIDARG, c_msgNegativeCount, 0, IID_IGeometryEnvironmentImpl);
+  return vxGuard(this, IID_IGeometryEnvironmentImpl, [&]() -> HRESULT {
+    *projectedCount = GeometryEnvironmentStatics::s_ProjectWKSPoints(from, to, direction, transformation, count, points,
+                                                                    hint, wrapLongitudes != 0);
+    return S_OK;
+  });
+}
+
+}  // namespace KOVA
