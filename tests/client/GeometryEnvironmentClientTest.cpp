@@ -663,6 +663,25 @@ TEST_F(EnvironmentClient, PolycurvesRunTheirSetOperationsAndDistancesThroughTheP
   EXPECT_DOUBLE_EQ(d, 10);
 }
 
+TEST_F(EnvironmentClient, PolycurvesAskThePairTableForTheirRelations) {
+  ComPtr<IGeometry> square = MakePoly(CLSID_Polygon, m_square);
+  ComPtr<IRelationalOperator> rel;
+  ASSERT_EQ(square.As(&rel), S_OK);
+  VARIANT_BOOL r = VARIANT_FALSE;
+  EXPECT_EQ(rel->Contains(Geo(MakePoint(5, 5)).Get(), &r), S_OK);
+  EXPECT_EQ(rel->Contains(Geo(MakePoint(15, 5)).Get(), &r), S_FALSE);
+  EXPECT_EQ(rel->Touches(Geo(MakePoint(10, 5)).Get(), &r), S_OK);
+  EXPECT_EQ(rel->Disjoint(MakePoly(CLSID_Polyline, {{20, 0}, {20, 10}}).Get(), &r), S_OK);
+  EXPECT_EQ(rel->Disjoint(MakePoly(CLSID_Polyline, {{5, 5}, {20, 10}}).Get(), &r), S_FALSE);
+  // A pair no relation takes is refused as the operation says, not left pending.
+  ComPtr<IPointCollection4> path = New<IPointCollection4>(CLSID_Path);
+  const WKSPoint ends[] = {{0, 0}, {1, 1}};
+  path->AddWKSPoints(2, const_cast<WKSPoint*>(ends));
+  ComPtr<IGeometry> pathGeometry;
+  ASSERT_EQ(path.As(&pathGeometry), S_OK);
+  EXPECT_EQ(rel->Disjoint(pathGeometry.Get(), &r), E_INVALIDARG);
+}
+
 TEST_F(EnvironmentClient, WorkStillMissingAnswersNotImplementedWithARecord) {
   ComPtr<IConstructMerge> merge = Face<IConstructMerge>();
   IGeometry* out = reinterpret_cast<IGeometry*>(0x1);
