@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "framework/Messages.h"
+#include "geometry/collections/GeometryFactory.h"
 #include "geometry/core/Envelope.h"
+#include "geometry/formats/Wkb.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/PointCollectionImpl.h"
 #include "geometry/core/SpatialIndexMgr.h"
@@ -714,9 +716,86 @@ HRESULT GeometryBag::SortByArea() {
 
 // ---- Persistence and the shape forms come with the geometry environment -------------------
 
-HRESULT GeometryBag::get_WkbSize(LONG*) { return PendingAnswer(this, IID_IWkb); }
-HRESULT GeometryBag::ExportToWkb(LONG*, BYTE*) { return PendingAnswer(this, IID_IWkb); }
-HRESULT GeometryBag::ImportFromWkb(LONG*, BYTE*) { return PendingAnswer(this, IID_IWkb); }
+// ---- IWkb: a geometry collection of the members' own forms ----------------------------------
+
+namespace {
+enum : unsigned short { c_msgWkbNotCollection = 62003, c_msgMemberWithoutWkb = 62004 };
+constexpr uint32_t c_WkbCollection = 7;
+// The smallest form a member can have: a header and a count of nothing.
+constexpr uint64_t c_SmallestMemberForm = Wkb::c_HeaderSize + Wkb::c_CountSize;
+}  // namespace
+
+HRESULT GeometryBag::get_WkbSize(LONG* size) {
+  if (!size) return E_POINTER;
+  uint64_t total = Wkb::c_HeaderSize + Wkb::c_CountSize;
+  for (LONG i = 0; i < m_members.count; ++i) {
+    ComPtr<IWkb> form;
+    if (FAILED(form.QueryFrom(m_members.data[i]))) return Error(E_FAIL, c_msgMemberWithoutWkb, 0, IID_IWkb);
+    LONG member = 0;
+    HRESULT hr = form->get_WkbSize(&member);
+    if (FAILED(hr)) return hr;
+    total += static_cast<uint64_t>(std::max<LONG>(member, 0));
+    if (total > 0x7FFFFFFFu) return Error(E_FAIL, c_msgTooLargeForm, 0, IID_IWkb);
+  }
+  *size = static_cast<LONG>(total);
+  return S_OK;
+}
+
+HRESULT GeometryBag::ExportToWkb(LONG* size, BYTE* buffer) {
+  if (!size || !buffer) return E_POINTER;
+  const size_t room = *size > 0 ? static_cast<size_t>(*size) : 0;
+  Wkb::Writer w(buffer, room);
+  if (!w.WriteHeader(c_WkbCollection) || !w.WriteUInt32(static_cast<uint32_t>(m_members.count)))
+    return Error(E_INVALIDARG, c_msgBufferTooSmall, 0, IID_IWkb);
+  size_t at = w.Position();
+  for (LONG i = 0; i < m_members.count; ++i) {
+    ComPtr<IWkb> form;
+    if (FAILED(form.QueryFrom(m_members.data[i]))) return Error(E_FAIL, c_msgMemberWithoutWkb, 0, IID_IWkb);
+    LONG left = static_cast<LONG>(room - at);
+    HRESULT hr = form->ExportToWkb(&left, buffer + at);
+    if (FAILED(hr)) return hr;
+    // A member that claims more than the room it was given is not believed.
+    if (left < 0 || static_cast<size_t>(left) > room - at) return Error(E_FAIL, c_msgBufferTooSmall, 0, IID_IWkb);
+    at += static_cast<size_t>(left);
+  }
+  *size = static_cast<LONG>(at);
+  return S_OK;
+}
+
+HRESULT GeometryBag::ImportFromWkb(LONG* size, BYTE* buffer) {
+  if (!size || !buffer) return E_POINTER;
+  const size_t available = *size > 0 ? static_cast<size_t>(*size) : 0;
+  Wkb::Reader r(buffer, available);
+  Wkb::Fault f = r.ReadPlainHeader({c_WkbCollection});
+  uint32_t count = 0;
+  // Each member needs bytes of its own: a count the bytes left cannot hold is refused before
+  // anything is made.
+  if (f == Wkb::Fault::None) f = r.ReadCount(c_SmallestMemberForm, &count);
+  if (f == Wkb::Fault::Truncated) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
+  if (f != Wkb::Fault::None) return Error(E_FAIL, c_msgWkbNotCollection, 0, IID_IWkb);
+  return vxGuard(this, IID_IWkb, [&]() -> HRESULT {
+    // Read into a list of its own: the bag changes only once every member has been read.
+    std::vector<ComPtr<IGeometry>> read;
+    read.reserve(count);
+    size_t at = r.Position();
+    for (uint32_t i = 0; i < count; ++i) {
+      LONG left = static_cast<LONG>(std::min<size_t>(available - at, 0x7FFFFFFF));
+      ComPtr<IGeometry> member;
+      HRESULT hr = GeometryFactory::s_CreateGeometryFromWkb(&left, buffer + at, member.Address());
+      if (FAILED(hr)) return hr;
+      if (left <= 0 || static_cast<size_t>(left) > available - at) return Error(E_FAIL, c_msgShortBuffer, 0, IID_IWkb);
+      at += static_cast<size_t>(left);
+      read.push_back(std::move(member));
+    }
+    BaseArray<IGeometry*> members(static_cast<LONG>(count));
+    for (ComPtr<IGeometry>& member : read) members.data[members.count++] = member.Detach();
+    SetEmpty();
+    m_members = std::move(members);
+    *size = static_cast<LONG>(at);
+    return S_OK;
+  });
+}
+
 HRESULT GeometryBag::Load(IStream*) { return PendingAnswer(this, IID_IPersistStream); }
 HRESULT GeometryBag::Save(IStream*, BOOL) { return PendingAnswer(this, IID_IPersistStream); }
 HRESULT GeometryBag::GetSizeMax(ULARGE_INTEGER*) { return PendingAnswer(this, IID_IPersistStream); }

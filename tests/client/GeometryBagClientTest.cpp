@@ -587,8 +587,6 @@ TEST_F(GeometryBagClient, OperationsOfLaterWorkAnswerNotImplementedWithARecord) 
     std::function<HRESULT()> call;
   } cases[] = {
       {"Project", &IID_IGeometry, [&] { return As<IGeometry>(bag.Get())->Project(nullptr); }},
-      {"WKB size", &IID_IWkb, [&] { return As<IWkb>(bag.Get())->get_WkbSize(&size); }},
-      {"WKB export", &IID_IWkb, [&] { return As<IWkb>(bag.Get())->ExportToWkb(&size, bytes.data()); }},
       {"shape size", &IID_IKOVAShape2, [&] { return As<IKOVAShape>(bag.Get())->get_KOVAShapeSize(&size); }},
       {"stream size", &IID_IPersistStream,
        [&] {
@@ -609,6 +607,88 @@ TEST_F(GeometryBagClient, OperationsOfLaterWorkAnswerNotImplementedWithARecord) 
     EXPECT_EQ(record.description, L"This operation is not available in this version of the library.");
   }
   EXPECT_EQ(Xs(bag.Get()), std::vector<double>({0}));
+}
+
+// The WKB form: a geometry collection of the members' own forms, byte for byte.
+TEST_F(GeometryBagClient, WkbIsACollectionOfTheMembersOwnForms) {
+  bag = NewBag();
+  ComPtr<IWkb> form = As<IWkb>(bag.Get());
+  LONG size = 0;
+  ASSERT_EQ(form->get_WkbSize(&size), S_OK);
+  EXPECT_EQ(size, 9);
+  std::vector<BYTE> empty(9, 0xEE);
+  ASSERT_EQ(form->ExportToWkb(&size, empty.data()), S_OK);
+  EXPECT_EQ(empty, (std::vector<BYTE>{1, 7, 0, 0, 0, 0, 0, 0, 0}));
+
+  ComPtr<IGeometry> point = NewPoint(1, 2);
+  ComPtr<IGeometry> line = NewPolyline({{0, 0}, {3, 4}});
+  ASSERT_EQ(As<ITopologicalOperator>(line.Get())->Simplify(), S_OK);  // only a simple polyline has a form
+  bag->AddGeometry(point.Get(), nullptr, nullptr);
+  bag->AddGeometry(line.Get(), nullptr, nullptr);
+  auto own = [](IGeometry* g) {
+    ComPtr<IWkb> w = As<IWkb>(g);
+    LONG n = 0;
+    EXPECT_EQ(w->get_WkbSize(&n), S_OK);
+    std::vector<BYTE> b(static_cast<size_t>(n));
+    EXPECT_EQ(w->ExportToWkb(&n, b.data()), S_OK);
+    return b;
+  };
+  std::vector<BYTE> expected{1, 7, 0, 0, 0, 2, 0, 0, 0};
+  for (IGeometry* g : {point.Get(), line.Get()}) {
+    std::vector<BYTE> b = own(g);
+    expected.insert(expected.end(), b.begin(), b.end());
+  }
+  ASSERT_EQ(form->get_WkbSize(&size), S_OK);
+  ASSERT_EQ(size, static_cast<LONG>(expected.size()));
+  std::vector<BYTE> bytes(expected.size());
+  ASSERT_EQ(form->ExportToWkb(&size, bytes.data()), S_OK);
+  EXPECT_EQ(bytes, expected);
+  LONG tooSmall = size - 1;
+  EXPECT_TRUE(FAILED(form->ExportToWkb(&tooSmall, bytes.data())));
+
+  // Read back into another bag: the same members, the same bytes once more.
+  ComPtr<IGeometryCollection> other = NewBag();
+  ComPtr<IWkb> otherForm = As<IWkb>(other.Get());
+  LONG read = size;
+  ASSERT_EQ(otherForm->ImportFromWkb(&read, bytes.data()), S_OK);
+  EXPECT_EQ(read, size);
+  EXPECT_EQ(Xs(other.Get())[0], 1);
+  std::vector<BYTE> again(expected.size());
+  LONG room = size;
+  ASSERT_EQ(otherForm->ExportToWkb(&room, again.data()), S_OK);
+  EXPECT_EQ(again, expected);
+}
+
+TEST_F(GeometryBagClient, DamagedWkbLeavesTheBagAsItWas) {
+  bag = NewBag();
+  FillPoints(bag.Get(), 3);
+  ComPtr<IWkb> form = As<IWkb>(bag.Get());
+  LONG size = 0;
+  ASSERT_EQ(form->get_WkbSize(&size), S_OK);
+  std::vector<BYTE> good(static_cast<size_t>(size));
+  ASSERT_EQ(form->ExportToWkb(&size, good.data()), S_OK);
+
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<BYTE>&)> damage;
+  } cases[] = {
+      {"cut in the last member", [](std::vector<BYTE>& b) { b.resize(b.size() - 3); }},
+      {"count beyond the bytes", [](std::vector<BYTE>& b) { b[5] = 0xFF; b[6] = 0xFF; b[7] = 0xFF; b[8] = 0x7F; }},
+      {"not a collection", [](std::vector<BYTE>& b) { b[1] = 4; }},
+      {"no byte order", [](std::vector<BYTE>& b) { b[0] = 2; }},
+      {"a nested collection", [](std::vector<BYTE>& b) { b[10] = 7; }},
+      {"header only", [](std::vector<BYTE>& b) { b.resize(8); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> bytes = good;
+    c.damage(bytes);
+    ComPtr<IGeometryCollection> target = NewBag();
+    ASSERT_EQ(target->AddGeometry(NewPoint(9, 9).Get(), nullptr, nullptr), S_OK);
+    LONG n = static_cast<LONG>(bytes.size());
+    EXPECT_TRUE(FAILED(As<IWkb>(target.Get())->ImportFromWkb(&n, bytes.data())));
+    EXPECT_EQ(Xs(target.Get()), std::vector<double>({9}));
+  }
 }
 
 // A bag inside itself, directly or through bags it holds, made every walk over the members
