@@ -14,6 +14,8 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/PointCollectionImpl.h"
 #include "geometry/core/SpatialIndexMgr.h"
+#include "obcore/obpersist.h"
+#include "obcore/obstream.h"
 #include "obcore/wks.h"
 #include "vexa/clsid.h"
 #include "vexa/envelope.h"
@@ -796,15 +798,105 @@ HRESULT GeometryBag::ImportFromWkb(LONG* size, BYTE* buffer) {
   });
 }
 
-HRESULT GeometryBag::Load(IStream*) { return PendingAnswer(this, IID_IPersistStream); }
-HRESULT GeometryBag::Save(IStream*, BOOL) { return PendingAnswer(this, IID_IPersistStream); }
-HRESULT GeometryBag::GetSizeMax(ULARGE_INTEGER*) { return PendingAnswer(this, IID_IPersistStream); }
-HRESULT GeometryBag::IsSupportedAtVersion(LONG, VARIANT_BOOL*) {
-  return PendingAnswer(this, IID_IDocumentVersionSupport);
+// ---- IPersistStream: version, count, envelope, members, spatial reference, indexing --------
+
+namespace {
+enum : unsigned short { c_msgMemberNotPersistent = 462, c_msgNoFormAtVersion = 62005, c_msgNegativeMembers = 62006 };
+// The stream version written for each document version; -1: none at that version.
+constexpr short c_saveVersions[] = {-1, 1};
+// The bytes of an object record beyond the object's own form: its class identifier.
+constexpr uint64_t c_recordHeader = 16;
+
+// The most bytes an object's record takes: its class identifier and its own bound.
+HRESULT RecordBound(IUnknown* object, uint64_t& total) {
+  total += c_recordHeader;
+  if (!object) return S_OK;
+  ComPtr<IPersistStream> persist;
+  HRESULT hr = persist.QueryFrom(object);
+  if (FAILED(hr)) return hr;
+  ULARGE_INTEGER own{};
+  if (FAILED(hr = persist->GetSizeMax(&own))) return hr;
+  total += own.QuadPart;
+  return S_OK;
 }
-HRESULT GeometryBag::ConvertToSupportedObject(LONG, IUnknown**) {
-  return PendingAnswer(this, IID_IDocumentVersionSupport);
+}  // namespace
+
+HRESULT GeometryBag::Save(IStream* stream, BOOL clearDirty) {
+  if (!stream) return E_POINTER;
+  return vxGuardRecord(this, IID_IPersistStream, [&]() -> HRESULT {
+    const short version = ObStreamGetSaveVersion(ObStreamGetDocumentVersion(stream), 2, c_saveVersions);
+    // A document of a version without the bag's form must not hold a bag that reads as nothing.
+    if (version < 0) return Error(E_FAIL, c_msgNoFormAtVersion, 0, IID_IPersistStream);
+    // Every member is checked before a byte is written.
+    for (LONG i = 0; i < m_members.count; ++i) {
+      ComPtr<IPersistStream> persist;
+      if (FAILED(persist.QueryFrom(m_members.data[i])))
+        return Error(E_FAIL, c_msgMemberNotPersistent, 0, IID_IPersistStream);
+    }
+    HRESULT hr = ObStreamWriteValue(stream, version);
+    if (SUCCEEDED(hr)) hr = ObStreamWriteValue(stream, static_cast<int>(m_members.count));
+    if (SUCCEEDED(hr)) hr = SaveObject(m_envelope, stream, TRUE);
+    for (LONG i = 0; SUCCEEDED(hr) && i < m_members.count; ++i) hr = SaveObject(m_members.data[i], stream, TRUE);
+    if (SUCCEEDED(hr)) hr = SaveObject(m_spatialReference, stream, clearDirty);
+    if (SUCCEEDED(hr)) hr = ObStreamWriteValue(stream, static_cast<unsigned char>(m_allowIndexing ? 1 : 0));
+    return hr;
+  });
 }
+
+HRESULT GeometryBag::Load(IStream* stream) {
+  if (!stream) return E_POINTER;
+  return vxGuardRecord(this, IID_IPersistStream, [&]() -> HRESULT {
+    short version = 0;
+    HRESULT hr = ObStreamReadValue(stream, version);
+    if (FAILED(hr)) return hr;
+    if (version > 1) return Error(E_FAIL, c_msgStreamVersion, 0, IID_IPersistStream);
+    int count = 0;
+    if (FAILED(hr = ObStreamReadValue(stream, count))) return hr;
+    if (count < 0) return Error(E_FAIL, c_msgNegativeMembers, 0, IID_IPersistStream);
+    // Read whole before the bag changes; members keep the form they were saved in (no
+    // projection into whatever reference the bag had before).
+    ComPtr<IEnvelope> envelope;
+    if (FAILED(hr = LoadObject(envelope.VoidAddress(), IID_IEnvelope, stream, nullptr))) return hr;
+    std::vector<ComPtr<IGeometry>> read;
+    for (int i = 0; i < count; ++i) {
+      ComPtr<IGeometry> member;
+      if (FAILED(hr = LoadObject(member.VoidAddress(), IID_IGeometry, stream, nullptr))) return hr;
+      if (!member) return Error(E_FAIL, c_msgDamagedStream, 0, IID_IPersistStream);
+      read.push_back(std::move(member));
+    }
+    ComPtr<ISpatialReference> sr;
+    if (FAILED(hr = LoadObject(sr.VoidAddress(), IID_ISpatialReference, stream, nullptr))) return hr;
+    unsigned char allow = 0;
+    if (FAILED(hr = ObStreamReadValue(stream, allow))) return hr;
+    BaseArray<IGeometry*> members(static_cast<LONG>(read.size()));
+    for (ComPtr<IGeometry>& member : read) members.data[members.count++] = member.Detach();
+    SetEmpty();
+    m_members = std::move(members);
+    putref_SpatialReference(sr.Get());
+    // The envelope read stands for the members read; set after the reference, which drops it.
+    if (m_envelope) m_envelope->Release();
+    m_envelope = envelope.Detach();
+    m_allowIndexing = allow != 0;
+    return S_OK;
+  });
+}
+
+HRESULT GeometryBag::GetSizeMax(ULARGE_INTEGER* size) {
+  if (!size) return E_POINTER;
+  uint64_t total = sizeof(short) + sizeof(int) + 1;
+  HRESULT hr = RecordBound(m_envelope, total);
+  for (LONG i = 0; SUCCEEDED(hr) && i < m_members.count; ++i) hr = RecordBound(m_members.data[i], total);
+  if (SUCCEEDED(hr)) hr = RecordBound(m_spatialReference, total);
+  if (FAILED(hr)) return hr;
+  size->QuadPart = total;
+  return S_OK;
+}
+HRESULT GeometryBag::IsSupportedAtVersion(LONG version, VARIANT_BOOL* supported) {
+  if (!supported) return E_POINTER;
+  *supported = version == 0 ? VARIANT_FALSE : VARIANT_TRUE;
+  return S_OK;
+}
+HRESULT GeometryBag::ConvertToSupportedObject(LONG, IUnknown**) { return S_OK; }
 HRESULT GeometryBag::QueryKOVAShapeType(LONG*, LONG*) { return PendingAnswer(this, IID_IKOVAShape2); }
 HRESULT GeometryBag::GetModifierOffset(LONG, LONG*) { return PendingAnswer(this, IID_IKOVAShape2); }
 HRESULT GeometryBag::get_KOVAShapeSizeEx2(LONG, LONG*) { return PendingAnswer(this, IID_IKOVAShape2); }

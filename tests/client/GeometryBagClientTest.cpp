@@ -588,11 +588,6 @@ TEST_F(GeometryBagClient, OperationsOfLaterWorkAnswerNotImplementedWithARecord) 
   } cases[] = {
       {"Project", &IID_IGeometry, [&] { return As<IGeometry>(bag.Get())->Project(nullptr); }},
       {"shape size", &IID_IKOVAShape2, [&] { return As<IKOVAShape>(bag.Get())->get_KOVAShapeSize(&size); }},
-      {"stream size", &IID_IPersistStream,
-       [&] {
-         ULARGE_INTEGER n{};
-         return As<IPersistStream>(bag.Get())->GetSizeMax(&n);
-       }},
       {"contains", &IID_IRelationalOperator,
        [&] { return As<IRelationalOperator>(bag.Get())->Contains(NewPoint(0, 0).Get(), &b); }},
       {"move", &IID_ITransform2D, [&] { return As<ITransform2D>(bag.Get())->Move(1, 1); }},
@@ -689,6 +684,92 @@ TEST_F(GeometryBagClient, DamagedWkbLeavesTheBagAsItWas) {
     EXPECT_TRUE(FAILED(As<IWkb>(target.Get())->ImportFromWkb(&n, bytes.data())));
     EXPECT_EQ(Xs(target.Get()), std::vector<double>({9}));
   }
+}
+
+// The stream form: version, count, the cached envelope, the members, the spatial reference and
+// the indexing switch, read whole before the bag changes.
+TEST_F(GeometryBagClient, StreamsRoundTripAndDamagedOnesChangeNothing) {
+  bag = NewBag();
+  FillPoints(bag.Get(), 2);
+  ComPtr<IGeometry> line = NewPolyline({{0, 0}, {3, 4}});
+  bag->AddGeometry(line.Get(), nullptr, nullptr);
+  As<ISpatialIndex>(bag.Get())->put_AllowIndexing(VARIANT_TRUE);
+  ComPtr<IPersistStream> persist = As<IPersistStream>(bag.Get());
+  ULARGE_INTEGER bound{};
+  ASSERT_EQ(persist->GetSizeMax(&bound), S_OK);
+
+  IStream* raw = nullptr;
+  ASSERT_EQ(VxCreateMemoryStream(nullptr, 0, &raw), S_OK);
+  ComPtr<IStream> stream;
+  stream.Attach(raw);
+  ASSERT_EQ(persist->Save(stream.Get(), TRUE), S_OK);
+  ULARGE_INTEGER end{};
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_CUR, &end);
+  EXPECT_LE(end.QuadPart, bound.QuadPart);  // the bound holds what is written
+  std::vector<BYTE> bytes(static_cast<size_t>(end.QuadPart));
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  ULONG got = 0;
+  ASSERT_EQ(stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &got), S_OK);
+  ASSERT_EQ(got, bytes.size());
+  EXPECT_EQ(std::vector<BYTE>(bytes.begin(), bytes.begin() + 6), (std::vector<BYTE>{1, 0, 3, 0, 0, 0}));
+  EXPECT_EQ(bytes.back(), 1);
+
+  auto loadInto = [&](const std::vector<BYTE>& form, IGeometryCollection* target) {
+    IStream* s = nullptr;
+    EXPECT_EQ(VxCreateMemoryStream(form.data(), static_cast<ULONG>(form.size()), &s), S_OK);
+    ComPtr<IStream> in;
+    in.Attach(s);
+    return As<IPersistStream>(target)->Load(in.Get());
+  };
+  ComPtr<IGeometryCollection> other = NewBag();
+  ASSERT_EQ(loadInto(bytes, other.Get()), S_OK);
+  EXPECT_EQ(Xs(other.Get()).size(), 3u);
+  EXPECT_EQ(Xs(other.Get())[1], 1);
+  VARIANT_BOOL allow = VARIANT_FALSE;
+  As<ISpatialIndex>(other.Get())->get_AllowIndexing(&allow);
+  EXPECT_EQ(allow, VARIANT_TRUE);
+
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<BYTE>&)> damage;
+  } cases[] = {
+      {"newer version", [](std::vector<BYTE>& b) { b[0] = 2; }},
+      {"negative count", [](std::vector<BYTE>& b) { b[5] = 0x80; }},
+      {"count beyond the members", [](std::vector<BYTE>& b) { b[2] = 9; }},
+      {"cut before the indexing switch", [](std::vector<BYTE>& b) { b.pop_back(); }},
+      {"cut inside a member", [](std::vector<BYTE>& b) { b.resize(b.size() / 2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> damaged = bytes;
+    c.damage(damaged);
+    ComPtr<IGeometryCollection> target = NewBag();
+    ASSERT_EQ(target->AddGeometry(NewPoint(9, 9).Get(), nullptr, nullptr), S_OK);
+    EXPECT_TRUE(FAILED(loadInto(damaged, target.Get())));
+    EXPECT_EQ(Xs(target.Get()), std::vector<double>({9}));
+  }
+}
+
+TEST_F(GeometryBagClient, NoStreamFormAtTheFirstDocumentVersion) {
+  bag = NewBag();
+  FillPoints(bag.Get(), 1);
+  VARIANT_BOOL supported = VARIANT_TRUE;
+  ComPtr<IDocumentVersionSupport> versions = As<IDocumentVersionSupport>(bag.Get());
+  EXPECT_EQ(versions->IsSupportedAtVersion(0, &supported), S_OK);
+  EXPECT_EQ(supported, VARIANT_FALSE);
+  EXPECT_EQ(versions->IsSupportedAtVersion(1, &supported), S_OK);
+  EXPECT_EQ(supported, VARIANT_TRUE);
+  IStream* raw = nullptr;
+  ASSERT_EQ(VxCreateMemoryStream(nullptr, 0, &raw), S_OK);
+  ComPtr<IStream> stream;
+  stream.Attach(raw);
+  ASSERT_EQ(As<IVxDocumentVersion>(stream.Get())->SetDocumentVersion(0), S_OK);
+  EXPECT_TRUE(FAILED(As<IPersistStream>(bag.Get())->Save(stream.Get(), TRUE)));
+  ULARGE_INTEGER end{};
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_CUR, &end);
+  EXPECT_EQ(end.QuadPart, 0u);  // nothing written
 }
 
 // A bag inside itself, directly or through bags it holds, made every walk over the members
