@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ClientFixture.h"
+#include "support/GeosBuild.h"
 #include "vexa/bag.h"
 #include "vexa/enumerators.h"
 #include "vexa/envelope.h"
@@ -770,6 +771,43 @@ TEST_F(GeometryBagClient, NoStreamFormAtTheFirstDocumentVersion) {
   LARGE_INTEGER zero{};
   stream->Seek(zero, STREAM_SEEK_CUR, &end);
   EXPECT_EQ(end.QuadPart, 0u);  // nothing written
+}
+
+// GEOS reads the bag's WKB as a geometry collection and writes the same bytes back.
+TEST_F(GeometryBagClient, GeosReadsTheWkbAndWritesTheSameBytes) {
+  bag = NewBag();
+  ComPtr<IGeometry> line = NewPolyline({{0, 0}, {3, 4}, {6, 0}});
+  ComPtr<IPointCollection> ring = New<IPointCollection>(CLSID_Polygon);
+  std::vector<WKSPoint> square{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}};
+  ring->AddWKSPoints(5, square.data());
+  ComPtr<IGeometry> polygon = As<IGeometry>(ring.Get());
+  for (IGeometry* g : {line.Get(), polygon.Get()}) ASSERT_EQ(As<ITopologicalOperator>(g)->Simplify(), S_OK);
+  bag->AddGeometry(NewPoint(1, 2).Get(), nullptr, nullptr);
+  bag->AddGeometry(line.Get(), nullptr, nullptr);
+  bag->AddGeometry(polygon.Get(), nullptr, nullptr);
+  ComPtr<IWkb> form = As<IWkb>(bag.Get());
+  LONG size = 0;
+  ASSERT_EQ(form->get_WkbSize(&size), S_OK);
+  std::vector<BYTE> ours(static_cast<size_t>(size));
+  ASSERT_EQ(form->ExportToWkb(&size, ours.data()), S_OK);
+
+  vxtest::Context geos;
+  GEOSWKBReader* reader = GEOSWKBReader_create_r(geos);
+  GEOSGeometry* read = GEOSWKBReader_read_r(geos, reader, ours.data(), ours.size());
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(GEOSGeomTypeId_r(geos, read), GEOS_GEOMETRYCOLLECTION);
+  EXPECT_EQ(GEOSGetNumGeometries_r(geos, read), 3);
+  GEOSWKBWriter* writer = GEOSWKBWriter_create_r(geos);
+  GEOSWKBWriter_setOutputDimension_r(geos, writer, 2);
+  GEOSWKBWriter_setByteOrder_r(geos, writer, GEOS_WKB_NDR);
+  size_t n = 0;
+  unsigned char* theirs = GEOSWKBWriter_write_r(geos, writer, read, &n);
+  ASSERT_NE(theirs, nullptr);
+  EXPECT_EQ(std::vector<BYTE>(theirs, theirs + n), ours);
+  GEOSFree_r(geos, theirs);
+  GEOSWKBWriter_destroy_r(geos, writer);
+  GEOSGeom_destroy_r(geos, read);
+  GEOSWKBReader_destroy_r(geos, reader);
 }
 
 // A bag inside itself, directly or through bags it holds, made every walk over the members
