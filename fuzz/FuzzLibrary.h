@@ -183,6 +183,10 @@ inline Ref<IUnknown> SeededGeometry(REFCLSID clsid) {
   } else if (Ref<IPointCollection> c = object.As<IPointCollection>(IID_IPointCollection)) {
     WKSPoint seed{1.0, 2.0};
     Check(c->AddWKSPoints(1, &seed) == S_OK);
+  } else if (Ref<IGeometryCollection> bag = object.As<IGeometryCollection>(IID_IGeometryCollection)) {
+    Ref<IUnknown> point = SeededGeometry(CLSID_Point);
+    Ref<IGeometry> member = Query<IGeometry>(point.get(), IID_IGeometry);
+    Check(bag->AddGeometry(member.get(), nullptr, nullptr) == S_OK);
   }
   return object;
 }

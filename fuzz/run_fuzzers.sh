@@ -47,6 +47,7 @@ max_len() {
     transform3d_arrays) echo 4096 ;;
     relation_string) echo 1024 ;;
     envelope_shape | envelope_wkb | registry_file | polycurve_shape | polycurve_roundtrip) echo 65536 ;;
+    factory_forms | bag_forms) echo 65536 ;;
     *) echo 1048576 ;;
   esac
 }

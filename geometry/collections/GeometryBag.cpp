@@ -8,10 +8,14 @@
 #include <vector>
 
 #include "framework/Messages.h"
+#include "geometry/collections/GeometryFactory.h"
 #include "geometry/core/Envelope.h"
+#include "geometry/formats/Wkb.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/PointCollectionImpl.h"
 #include "geometry/core/SpatialIndexMgr.h"
+#include "obcore/obpersist.h"
+#include "obcore/obstream.h"
 #include "obcore/wks.h"
 #include "vexa/clsid.h"
 #include "vexa/envelope.h"
@@ -714,18 +718,185 @@ HRESULT GeometryBag::SortByArea() {
 
 // ---- Persistence and the shape forms come with the geometry environment -------------------
 
-HRESULT GeometryBag::get_WkbSize(LONG*) { return PendingAnswer(this, IID_IWkb); }
-HRESULT GeometryBag::ExportToWkb(LONG*, BYTE*) { return PendingAnswer(this, IID_IWkb); }
-HRESULT GeometryBag::ImportFromWkb(LONG*, BYTE*) { return PendingAnswer(this, IID_IWkb); }
-HRESULT GeometryBag::Load(IStream*) { return PendingAnswer(this, IID_IPersistStream); }
-HRESULT GeometryBag::Save(IStream*, BOOL) { return PendingAnswer(this, IID_IPersistStream); }
-HRESULT GeometryBag::GetSizeMax(ULARGE_INTEGER*) { return PendingAnswer(this, IID_IPersistStream); }
-HRESULT GeometryBag::IsSupportedAtVersion(LONG, VARIANT_BOOL*) {
-  return PendingAnswer(this, IID_IDocumentVersionSupport);
+// ---- IWkb: a geometry collection of the members' own forms ----------------------------------
+
+namespace {
+enum : unsigned short { c_msgWkbNotCollection = 62003, c_msgMemberWithoutWkb = 62004 };
+constexpr uint32_t c_WkbCollection = 7;
+// The smallest form a member can have: a header and a count of nothing.
+constexpr uint64_t c_SmallestMemberForm = Wkb::c_HeaderSize + Wkb::c_CountSize;
+}  // namespace
+
+HRESULT GeometryBag::get_WkbSize(LONG* size) {
+  if (!size) return E_POINTER;
+  uint64_t total = Wkb::c_HeaderSize + Wkb::c_CountSize;
+  for (LONG i = 0; i < m_members.count; ++i) {
+    ComPtr<IWkb> form;
+    if (FAILED(form.QueryFrom(m_members.data[i]))) return Error(E_FAIL, c_msgMemberWithoutWkb, 0, IID_IWkb);
+    LONG member = 0;
+    HRESULT hr = form->get_WkbSize(&member);
+    if (FAILED(hr)) return hr;
+    total += static_cast<uint64_t>(std::max<LONG>(member, 0));
+    if (total > 0x7FFFFFFFu) return Error(E_FAIL, c_msgTooLargeForm, 0, IID_IWkb);
+  }
+  *size = static_cast<LONG>(total);
+  return S_OK;
 }
-HRESULT GeometryBag::ConvertToSupportedObject(LONG, IUnknown**) {
-  return PendingAnswer(this, IID_IDocumentVersionSupport);
+
+HRESULT GeometryBag::ExportToWkb(LONG* size, BYTE* buffer) {
+  if (!size || !buffer) return E_POINTER;
+  const size_t room = *size > 0 ? static_cast<size_t>(*size) : 0;
+  Wkb::Writer w(buffer, room);
+  if (!w.WriteHeader(c_WkbCollection) || !w.WriteUInt32(static_cast<uint32_t>(m_members.count)))
+    return Error(E_INVALIDARG, c_msgBufferTooSmall, 0, IID_IWkb);
+  size_t at = w.Position();
+  for (LONG i = 0; i < m_members.count; ++i) {
+    ComPtr<IWkb> form;
+    if (FAILED(form.QueryFrom(m_members.data[i]))) return Error(E_FAIL, c_msgMemberWithoutWkb, 0, IID_IWkb);
+    LONG left = static_cast<LONG>(room - at);
+    HRESULT hr = form->ExportToWkb(&left, buffer + at);
+    if (FAILED(hr)) return hr;
+    // A member that claims more than the room it was given is not believed.
+    if (left < 0 || static_cast<size_t>(left) > room - at) return Error(E_FAIL, c_msgBufferTooSmall, 0, IID_IWkb);
+    at += static_cast<size_t>(left);
+  }
+  *size = static_cast<LONG>(at);
+  return S_OK;
 }
+
+HRESULT GeometryBag::ImportFromWkb(LONG* size, BYTE* buffer) {
+  if (!size || !buffer) return E_POINTER;
+  const size_t available = *size > 0 ? static_cast<size_t>(*size) : 0;
+  Wkb::Reader r(buffer, available);
+  Wkb::Fault f = r.ReadPlainHeader({c_WkbCollection});
+  uint32_t count = 0;
+  // Each member needs bytes of its own: a count the bytes left cannot hold is refused before
+  // anything is made.
+  if (f == Wkb::Fault::None) f = r.ReadCount(c_SmallestMemberForm, &count);
+  if (f == Wkb::Fault::Truncated) return Error(E_INVALIDARG, c_msgShortBuffer, 0, IID_IWkb);
+  if (f != Wkb::Fault::None) return Error(E_FAIL, c_msgWkbNotCollection, 0, IID_IWkb);
+  return vxGuard(this, IID_IWkb, [&]() -> HRESULT {
+    // Read into a list of its own: the bag changes only once every member has been read.
+    std::vector<ComPtr<IGeometry>> read;
+    read.reserve(count);
+    size_t at = r.Position();
+    for (uint32_t i = 0; i < count; ++i) {
+      LONG left = static_cast<LONG>(std::min<size_t>(available - at, 0x7FFFFFFF));
+      ComPtr<IGeometry> member;
+      HRESULT hr = GeometryFactory::s_CreateGeometryFromWkb(&left, buffer + at, member.Address());
+      if (FAILED(hr)) return hr;
+      if (left <= 0 || static_cast<size_t>(left) > available - at) return Error(E_FAIL, c_msgShortBuffer, 0, IID_IWkb);
+      at += static_cast<size_t>(left);
+      read.push_back(std::move(member));
+    }
+    BaseArray<IGeometry*> members(static_cast<LONG>(count));
+    for (ComPtr<IGeometry>& member : read) members.data[members.count++] = member.Detach();
+    SetEmpty();
+    m_members = std::move(members);
+    *size = static_cast<LONG>(at);
+    return S_OK;
+  });
+}
+
+// ---- IPersistStream: version, count, envelope, members, spatial reference, indexing --------
+
+namespace {
+enum : unsigned short { c_msgMemberNotPersistent = 462, c_msgNoFormAtVersion = 62005, c_msgNegativeMembers = 62006 };
+// The stream version written for each document version; -1: none at that version.
+constexpr short c_saveVersions[] = {-1, 1};
+// The bytes of an object record beyond the object's own form: its class identifier.
+constexpr uint64_t c_recordHeader = 16;
+
+// The most bytes an object's record takes: its class identifier and its own bound.
+HRESULT RecordBound(IUnknown* object, uint64_t& total) {
+  total += c_recordHeader;
+  if (!object) return S_OK;
+  ComPtr<IPersistStream> persist;
+  HRESULT hr = persist.QueryFrom(object);
+  if (FAILED(hr)) return hr;
+  ULARGE_INTEGER own{};
+  if (FAILED(hr = persist->GetSizeMax(&own))) return hr;
+  total += own.QuadPart;
+  return S_OK;
+}
+}  // namespace
+
+HRESULT GeometryBag::Save(IStream* stream, BOOL clearDirty) {
+  if (!stream) return E_POINTER;
+  return vxGuardRecord(this, IID_IPersistStream, [&]() -> HRESULT {
+    const short version = ObStreamGetSaveVersion(ObStreamGetDocumentVersion(stream), 2, c_saveVersions);
+    // A document of a version without the bag's form must not hold a bag that reads as nothing.
+    if (version < 0) return Error(E_FAIL, c_msgNoFormAtVersion, 0, IID_IPersistStream);
+    // Every member is checked before a byte is written.
+    for (LONG i = 0; i < m_members.count; ++i) {
+      ComPtr<IPersistStream> persist;
+      if (FAILED(persist.QueryFrom(m_members.data[i])))
+        return Error(E_FAIL, c_msgMemberNotPersistent, 0, IID_IPersistStream);
+    }
+    HRESULT hr = ObStreamWriteValue(stream, version);
+    if (SUCCEEDED(hr)) hr = ObStreamWriteValue(stream, static_cast<int>(m_members.count));
+    if (SUCCEEDED(hr)) hr = SaveObject(m_envelope, stream, TRUE);
+    for (LONG i = 0; SUCCEEDED(hr) && i < m_members.count; ++i) hr = SaveObject(m_members.data[i], stream, TRUE);
+    if (SUCCEEDED(hr)) hr = SaveObject(m_spatialReference, stream, clearDirty);
+    if (SUCCEEDED(hr)) hr = ObStreamWriteValue(stream, static_cast<unsigned char>(m_allowIndexing ? 1 : 0));
+    return hr;
+  });
+}
+
+HRESULT GeometryBag::Load(IStream* stream) {
+  if (!stream) return E_POINTER;
+  return vxGuardRecord(this, IID_IPersistStream, [&]() -> HRESULT {
+    short version = 0;
+    HRESULT hr = ObStreamReadValue(stream, version);
+    if (FAILED(hr)) return hr;
+    if (version > 1) return Error(E_FAIL, c_msgStreamVersion, 0, IID_IPersistStream);
+    int count = 0;
+    if (FAILED(hr = ObStreamReadValue(stream, count))) return hr;
+    if (count < 0) return Error(E_FAIL, c_msgNegativeMembers, 0, IID_IPersistStream);
+    // Read whole before the bag changes; members keep the form they were saved in (no
+    // projection into whatever reference the bag had before).
+    ComPtr<IEnvelope> envelope;
+    if (FAILED(hr = LoadObject(envelope.VoidAddress(), IID_IEnvelope, stream, nullptr))) return hr;
+    std::vector<ComPtr<IGeometry>> read;
+    for (int i = 0; i < count; ++i) {
+      ComPtr<IGeometry> member;
+      if (FAILED(hr = LoadObject(member.VoidAddress(), IID_IGeometry, stream, nullptr))) return hr;
+      if (!member) return Error(E_FAIL, c_msgDamagedStream, 0, IID_IPersistStream);
+      read.push_back(std::move(member));
+    }
+    ComPtr<ISpatialReference> sr;
+    if (FAILED(hr = LoadObject(sr.VoidAddress(), IID_ISpatialReference, stream, nullptr))) return hr;
+    unsigned char allow = 0;
+    if (FAILED(hr = ObStreamReadValue(stream, allow))) return hr;
+    BaseArray<IGeometry*> members(static_cast<LONG>(read.size()));
+    for (ComPtr<IGeometry>& member : read) members.data[members.count++] = member.Detach();
+    SetEmpty();
+    m_members = std::move(members);
+    putref_SpatialReference(sr.Get());
+    // The envelope read stands for the members read; set after the reference, which drops it.
+    if (m_envelope) m_envelope->Release();
+    m_envelope = envelope.Detach();
+    m_allowIndexing = allow != 0;
+    return S_OK;
+  });
+}
+
+HRESULT GeometryBag::GetSizeMax(ULARGE_INTEGER* size) {
+  if (!size) return E_POINTER;
+  uint64_t total = sizeof(short) + sizeof(int) + 1;
+  HRESULT hr = RecordBound(m_envelope, total);
+  for (LONG i = 0; SUCCEEDED(hr) && i < m_members.count; ++i) hr = RecordBound(m_members.data[i], total);
+  if (SUCCEEDED(hr)) hr = RecordBound(m_spatialReference, total);
+  if (FAILED(hr)) return hr;
+  size->QuadPart = total;
+  return S_OK;
+}
+HRESULT GeometryBag::IsSupportedAtVersion(LONG version, VARIANT_BOOL* supported) {
+  if (!supported) return E_POINTER;
+  *supported = version == 0 ? VARIANT_FALSE : VARIANT_TRUE;
+  return S_OK;
+}
+HRESULT GeometryBag::ConvertToSupportedObject(LONG, IUnknown**) { return S_OK; }
 HRESULT GeometryBag::QueryKOVAShapeType(LONG*, LONG*) { return PendingAnswer(this, IID_IKOVAShape2); }
 HRESULT GeometryBag::GetModifierOffset(LONG, LONG*) { return PendingAnswer(this, IID_IKOVAShape2); }
 HRESULT GeometryBag::get_KOVAShapeSizeEx2(LONG, LONG*) { return PendingAnswer(this, IID_IKOVAShape2); }

@@ -69,10 +69,10 @@ class ProximityOperatorByTable : public ProximityOperatorPending<T> {
   }
 };
 
-// ITopologicalOperator (or a later version I) of T: the set operations of two geometries
-// through the pair table; the rest stays the class's (or pending).
-template <class T, class I = ITopologicalOperator>
-class TopologicalOperatorByTable : public TopologicalOperatorPending<T, I> {
+// ITopologicalOperator (or a later version, through its pending family Base) of T: the set
+// operations of two geometries through the pair table; the rest stays the class's (or pending).
+template <class T, class Base = TopologicalOperatorPending<T>>
+class TopologicalOperatorByTable : public Base {
  public:
   HRESULT Intersect(IGeometry* other, kovaGeometryDimension dimension, IGeometry** result) override {
     return Through([&](ITopologicalOperatorImpl3* f) { return f->Intersect(Self(), other, dimension, result); });

@@ -4,6 +4,7 @@
 
 #include "framework/ClassFactory.h"
 #include "framework/Unknown.h"
+#include "geometry/core/EnvironmentRoads.h"
 #include "geometry/core/GeometryInterfaces.h"
 #include "geometry/core/PointCollectionImpl.h"
 #include "vexa/geometry.h"
@@ -29,9 +30,9 @@ class Multipoint : public Unknown,
                    public IWkb,
                    public ShapeForms<Multipoint>,
                    public IWin32Shape,
-                   public RelationalOperatorPending<Multipoint>,
-                   public ProximityOperatorPending<Multipoint>,
-                   public TopologicalOperator2Pending<Multipoint>,
+                   public RelationalOperatorByTable<Multipoint>,
+                   public ProximityOperatorByTable<Multipoint>,
+                   public TopologicalOperatorByTable<Multipoint, TopologicalOperator2Pending<Multipoint>>,
                    public ConstructMultipointPending<Multipoint>,
                    public HitTestPending<Multipoint>,
                    public PersistStreamBase<Multipoint>,

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "framework/Unknown.h"
+#include "geometry/core/EnvironmentRoads.h"
 #include "geometry/core/GeometryInterfaces.h"
 #include "geometry/core/SpatialIndexMgr.h"
 #include "geometry/polycurves/PolycurveRepresentation.h"
@@ -62,7 +63,7 @@ class PolyBase : public Unknown,
                  public IWin32Shape2,
                  public PersistStreamBase<PolyBase>,
                  public ProximityOperatorPending<PolyBase>,
-                 public RelationalOperatorPending<PolyBase>,
+                 public RelationalOperatorByTable<PolyBase>,
                  public ITopologicalOperator5,
                  public ISegmentCollection,
                  public IPointCollection4,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ClientFixture.h"
+#include "support/GeosBuild.h"
 #include "vexa/bag.h"
 #include "vexa/enumerators.h"
 #include "vexa/envelope.h"
@@ -587,14 +588,7 @@ TEST_F(GeometryBagClient, OperationsOfLaterWorkAnswerNotImplementedWithARecord) 
     std::function<HRESULT()> call;
   } cases[] = {
       {"Project", &IID_IGeometry, [&] { return As<IGeometry>(bag.Get())->Project(nullptr); }},
-      {"WKB size", &IID_IWkb, [&] { return As<IWkb>(bag.Get())->get_WkbSize(&size); }},
-      {"WKB export", &IID_IWkb, [&] { return As<IWkb>(bag.Get())->ExportToWkb(&size, bytes.data()); }},
       {"shape size", &IID_IKOVAShape2, [&] { return As<IKOVAShape>(bag.Get())->get_KOVAShapeSize(&size); }},
-      {"stream size", &IID_IPersistStream,
-       [&] {
-         ULARGE_INTEGER n{};
-         return As<IPersistStream>(bag.Get())->GetSizeMax(&n);
-       }},
       {"contains", &IID_IRelationalOperator,
        [&] { return As<IRelationalOperator>(bag.Get())->Contains(NewPoint(0, 0).Get(), &b); }},
       {"move", &IID_ITransform2D, [&] { return As<ITransform2D>(bag.Get())->Move(1, 1); }},
@@ -609,6 +603,211 @@ TEST_F(GeometryBagClient, OperationsOfLaterWorkAnswerNotImplementedWithARecord) 
     EXPECT_EQ(record.description, L"This operation is not available in this version of the library.");
   }
   EXPECT_EQ(Xs(bag.Get()), std::vector<double>({0}));
+}
+
+// The WKB form: a geometry collection of the members' own forms, byte for byte.
+TEST_F(GeometryBagClient, WkbIsACollectionOfTheMembersOwnForms) {
+  bag = NewBag();
+  ComPtr<IWkb> form = As<IWkb>(bag.Get());
+  LONG size = 0;
+  ASSERT_EQ(form->get_WkbSize(&size), S_OK);
+  EXPECT_EQ(size, 9);
+  std::vector<BYTE> empty(9, 0xEE);
+  ASSERT_EQ(form->ExportToWkb(&size, empty.data()), S_OK);
+  EXPECT_EQ(empty, (std::vector<BYTE>{1, 7, 0, 0, 0, 0, 0, 0, 0}));
+
+  ComPtr<IGeometry> point = NewPoint(1, 2);
+  ComPtr<IGeometry> line = NewPolyline({{0, 0}, {3, 4}});
+  ASSERT_EQ(As<ITopologicalOperator>(line.Get())->Simplify(), S_OK);  // only a simple polyline has a form
+  bag->AddGeometry(point.Get(), nullptr, nullptr);
+  bag->AddGeometry(line.Get(), nullptr, nullptr);
+  auto own = [](IGeometry* g) {
+    ComPtr<IWkb> w = As<IWkb>(g);
+    LONG n = 0;
+    EXPECT_EQ(w->get_WkbSize(&n), S_OK);
+    std::vector<BYTE> b(static_cast<size_t>(n));
+    EXPECT_EQ(w->ExportToWkb(&n, b.data()), S_OK);
+    return b;
+  };
+  std::vector<BYTE> expected{1, 7, 0, 0, 0, 2, 0, 0, 0};
+  for (IGeometry* g : {point.Get(), line.Get()}) {
+    std::vector<BYTE> b = own(g);
+    expected.insert(expected.end(), b.begin(), b.end());
+  }
+  ASSERT_EQ(form->get_WkbSize(&size), S_OK);
+  ASSERT_EQ(size, static_cast<LONG>(expected.size()));
+  std::vector<BYTE> bytes(expected.size());
+  ASSERT_EQ(form->ExportToWkb(&size, bytes.data()), S_OK);
+  EXPECT_EQ(bytes, expected);
+  LONG tooSmall = size - 1;
+  EXPECT_TRUE(FAILED(form->ExportToWkb(&tooSmall, bytes.data())));
+
+  // Read back into another bag: the same members, the same bytes once more.
+  ComPtr<IGeometryCollection> other = NewBag();
+  ComPtr<IWkb> otherForm = As<IWkb>(other.Get());
+  LONG read = size;
+  ASSERT_EQ(otherForm->ImportFromWkb(&read, bytes.data()), S_OK);
+  EXPECT_EQ(read, size);
+  EXPECT_EQ(Xs(other.Get())[0], 1);
+  std::vector<BYTE> again(expected.size());
+  LONG room = size;
+  ASSERT_EQ(otherForm->ExportToWkb(&room, again.data()), S_OK);
+  EXPECT_EQ(again, expected);
+}
+
+TEST_F(GeometryBagClient, DamagedWkbLeavesTheBagAsItWas) {
+  bag = NewBag();
+  FillPoints(bag.Get(), 3);
+  ComPtr<IWkb> form = As<IWkb>(bag.Get());
+  LONG size = 0;
+  ASSERT_EQ(form->get_WkbSize(&size), S_OK);
+  std::vector<BYTE> good(static_cast<size_t>(size));
+  ASSERT_EQ(form->ExportToWkb(&size, good.data()), S_OK);
+
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<BYTE>&)> damage;
+  } cases[] = {
+      {"cut in the last member", [](std::vector<BYTE>& b) { b.resize(b.size() - 3); }},
+      {"count beyond the bytes", [](std::vector<BYTE>& b) { b[5] = 0xFF; b[6] = 0xFF; b[7] = 0xFF; b[8] = 0x7F; }},
+      {"not a collection", [](std::vector<BYTE>& b) { b[1] = 4; }},
+      {"no byte order", [](std::vector<BYTE>& b) { b[0] = 2; }},
+      {"a nested collection", [](std::vector<BYTE>& b) { b[10] = 7; }},
+      {"header only", [](std::vector<BYTE>& b) { b.resize(8); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> bytes = good;
+    c.damage(bytes);
+    ComPtr<IGeometryCollection> target = NewBag();
+    ASSERT_EQ(target->AddGeometry(NewPoint(9, 9).Get(), nullptr, nullptr), S_OK);
+    LONG n = static_cast<LONG>(bytes.size());
+    EXPECT_TRUE(FAILED(As<IWkb>(target.Get())->ImportFromWkb(&n, bytes.data())));
+    EXPECT_EQ(Xs(target.Get()), std::vector<double>({9}));
+  }
+}
+
+// The stream form: version, count, the cached envelope, the members, the spatial reference and
+// the indexing switch, read whole before the bag changes.
+TEST_F(GeometryBagClient, StreamsRoundTripAndDamagedOnesChangeNothing) {
+  bag = NewBag();
+  FillPoints(bag.Get(), 2);
+  ComPtr<IGeometry> line = NewPolyline({{0, 0}, {3, 4}});
+  bag->AddGeometry(line.Get(), nullptr, nullptr);
+  As<ISpatialIndex>(bag.Get())->put_AllowIndexing(VARIANT_TRUE);
+  ComPtr<IPersistStream> persist = As<IPersistStream>(bag.Get());
+  ULARGE_INTEGER bound{};
+  ASSERT_EQ(persist->GetSizeMax(&bound), S_OK);
+
+  IStream* raw = nullptr;
+  ASSERT_EQ(VxCreateMemoryStream(nullptr, 0, &raw), S_OK);
+  ComPtr<IStream> stream;
+  stream.Attach(raw);
+  ASSERT_EQ(persist->Save(stream.Get(), TRUE), S_OK);
+  ULARGE_INTEGER end{};
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_CUR, &end);
+  EXPECT_LE(end.QuadPart, bound.QuadPart);  // the bound holds what is written
+  std::vector<BYTE> bytes(static_cast<size_t>(end.QuadPart));
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  ULONG got = 0;
+  ASSERT_EQ(stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &got), S_OK);
+  ASSERT_EQ(got, bytes.size());
+  EXPECT_EQ(std::vector<BYTE>(bytes.begin(), bytes.begin() + 6), (std::vector<BYTE>{1, 0, 3, 0, 0, 0}));
+  EXPECT_EQ(bytes.back(), 1);
+
+  auto loadInto = [&](const std::vector<BYTE>& form, IGeometryCollection* target) {
+    IStream* s = nullptr;
+    EXPECT_EQ(VxCreateMemoryStream(form.data(), static_cast<ULONG>(form.size()), &s), S_OK);
+    ComPtr<IStream> in;
+    in.Attach(s);
+    return As<IPersistStream>(target)->Load(in.Get());
+  };
+  ComPtr<IGeometryCollection> other = NewBag();
+  ASSERT_EQ(loadInto(bytes, other.Get()), S_OK);
+  EXPECT_EQ(Xs(other.Get()).size(), 3u);
+  EXPECT_EQ(Xs(other.Get())[1], 1);
+  VARIANT_BOOL allow = VARIANT_FALSE;
+  As<ISpatialIndex>(other.Get())->get_AllowIndexing(&allow);
+  EXPECT_EQ(allow, VARIANT_TRUE);
+
+  struct Case {
+    const char* name;
+    std::function<void(std::vector<BYTE>&)> damage;
+  } cases[] = {
+      {"newer version", [](std::vector<BYTE>& b) { b[0] = 2; }},
+      {"negative count", [](std::vector<BYTE>& b) { b[5] = 0x80; }},
+      {"count beyond the members", [](std::vector<BYTE>& b) { b[2] = 9; }},
+      {"cut before the indexing switch", [](std::vector<BYTE>& b) { b.pop_back(); }},
+      {"cut inside a member", [](std::vector<BYTE>& b) { b.resize(b.size() / 2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<BYTE> damaged = bytes;
+    c.damage(damaged);
+    ComPtr<IGeometryCollection> target = NewBag();
+    ASSERT_EQ(target->AddGeometry(NewPoint(9, 9).Get(), nullptr, nullptr), S_OK);
+    EXPECT_TRUE(FAILED(loadInto(damaged, target.Get())));
+    EXPECT_EQ(Xs(target.Get()), std::vector<double>({9}));
+  }
+}
+
+TEST_F(GeometryBagClient, NoStreamFormAtTheFirstDocumentVersion) {
+  bag = NewBag();
+  FillPoints(bag.Get(), 1);
+  VARIANT_BOOL supported = VARIANT_TRUE;
+  ComPtr<IDocumentVersionSupport> versions = As<IDocumentVersionSupport>(bag.Get());
+  EXPECT_EQ(versions->IsSupportedAtVersion(0, &supported), S_OK);
+  EXPECT_EQ(supported, VARIANT_FALSE);
+  EXPECT_EQ(versions->IsSupportedAtVersion(1, &supported), S_OK);
+  EXPECT_EQ(supported, VARIANT_TRUE);
+  IStream* raw = nullptr;
+  ASSERT_EQ(VxCreateMemoryStream(nullptr, 0, &raw), S_OK);
+  ComPtr<IStream> stream;
+  stream.Attach(raw);
+  ASSERT_EQ(As<IVxDocumentVersion>(stream.Get())->SetDocumentVersion(0), S_OK);
+  EXPECT_TRUE(FAILED(As<IPersistStream>(bag.Get())->Save(stream.Get(), TRUE)));
+  ULARGE_INTEGER end{};
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_CUR, &end);
+  EXPECT_EQ(end.QuadPart, 0u);  // nothing written
+}
+
+// GEOS reads the bag's WKB as a geometry collection and writes the same bytes back.
+TEST_F(GeometryBagClient, GeosReadsTheWkbAndWritesTheSameBytes) {
+  bag = NewBag();
+  ComPtr<IGeometry> line = NewPolyline({{0, 0}, {3, 4}, {6, 0}});
+  ComPtr<IPointCollection> ring = New<IPointCollection>(CLSID_Polygon);
+  std::vector<WKSPoint> square{{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}};
+  ring->AddWKSPoints(5, square.data());
+  ComPtr<IGeometry> polygon = As<IGeometry>(ring.Get());
+  for (IGeometry* g : {line.Get(), polygon.Get()}) ASSERT_EQ(As<ITopologicalOperator>(g)->Simplify(), S_OK);
+  bag->AddGeometry(NewPoint(1, 2).Get(), nullptr, nullptr);
+  bag->AddGeometry(line.Get(), nullptr, nullptr);
+  bag->AddGeometry(polygon.Get(), nullptr, nullptr);
+  ComPtr<IWkb> form = As<IWkb>(bag.Get());
+  LONG size = 0;
+  ASSERT_EQ(form->get_WkbSize(&size), S_OK);
+  std::vector<BYTE> ours(static_cast<size_t>(size));
+  ASSERT_EQ(form->ExportToWkb(&size, ours.data()), S_OK);
+
+  vxtest::Context geos;
+  GEOSWKBReader* reader = GEOSWKBReader_create_r(geos);
+  GEOSGeometry* read = GEOSWKBReader_read_r(geos, reader, ours.data(), ours.size());
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(GEOSGeomTypeId_r(geos, read), GEOS_GEOMETRYCOLLECTION);
+  EXPECT_EQ(GEOSGetNumGeometries_r(geos, read), 3);
+  GEOSWKBWriter* writer = GEOSWKBWriter_create_r(geos);
+  GEOSWKBWriter_setOutputDimension_r(geos, writer, 2);
+  GEOSWKBWriter_setByteOrder_r(geos, writer, GEOS_WKB_NDR);
+  size_t n = 0;
+  unsigned char* theirs = GEOSWKBWriter_write_r(geos, writer, read, &n);
+  ASSERT_NE(theirs, nullptr);
+  EXPECT_EQ(std::vector<BYTE>(theirs, theirs + n), ours);
+  GEOSFree_r(geos, theirs);
+  GEOSWKBWriter_destroy_r(geos, writer);
+  GEOSGeom_destroy_r(geos, read);
+  GEOSWKBReader_destroy_r(geos, reader);
 }
 
 // A bag inside itself, directly or through bags it holds, made every walk over the members

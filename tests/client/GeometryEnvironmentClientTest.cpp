@@ -625,6 +625,33 @@ TEST_F(EnvironmentClient, PointsAndEnvelopesAskThePairTableThemselves) {
   EXPECT_DOUBLE_EQ(d, 10);
 }
 
+TEST_F(EnvironmentClient, MultipointsAskThePairTableThemselves) {
+  ComPtr<IGeometry> square = MakePoly(CLSID_Polygon, m_square);
+  ComPtr<IPointCollection4> points = New<IPointCollection4>(CLSID_Multipoint);
+  const WKSPoint xy[] = {{20, 0}, {30, 0}};
+  points->AddWKSPoints(2, const_cast<WKSPoint*>(xy));
+  ComPtr<IRelationalOperator> rel;
+  ASSERT_EQ(points.As(&rel), S_OK);
+  VARIANT_BOOL r = VARIANT_FALSE;
+  EXPECT_EQ(rel->Disjoint(square.Get(), &r), S_OK);
+  ComPtr<IProximityOperator> near;
+  ASSERT_EQ(points.As(&near), S_OK);
+  double d = 0;
+  ASSERT_EQ(near->ReturnDistance(square.Get(), &d), S_OK);
+  EXPECT_DOUBLE_EQ(d, 10);
+  ComPtr<ITopologicalOperator> sets;
+  ASSERT_EQ(points.As(&sets), S_OK);
+  ComPtr<IGeometry> joined;
+  EXPECT_EQ(sets->Union(Geo(MakePoint(1, 1)).Get(), joined.Address()), VX_E_NOT_KNOWN_SIMPLE);
+  ASSERT_EQ(sets->Simplify(), S_OK);
+  ASSERT_EQ(sets->Union(Geo(MakePoint(1, 1)).Get(), joined.Address()), S_OK);
+  ComPtr<IPointCollection> all;
+  ASSERT_EQ(joined.As(&all), S_OK);
+  LONG n = 0;
+  all->get_PointCount(&n);
+  EXPECT_EQ(n, 3);
+}
+
 TEST_F(EnvironmentClient, PolycurvesRunTheirSetOperationsAndDistancesThroughThePairTable) {
   ComPtr<IGeometry> square = MakePoly(CLSID_Polygon, m_square);
   ComPtr<IGeometry> shifted = MakePoly(CLSID_Polygon, {{5, 5}, {5, 15}, {15, 15}, {15, 5}, {5, 5}});
@@ -661,6 +688,25 @@ TEST_F(EnvironmentClient, PolycurvesRunTheirSetOperationsAndDistancesThroughTheP
   double d = 0;
   ASSERT_EQ(near->ReturnDistance(square.Get(), &d), S_OK);
   EXPECT_DOUBLE_EQ(d, 10);
+}
+
+TEST_F(EnvironmentClient, PolycurvesAskThePairTableForTheirRelations) {
+  ComPtr<IGeometry> square = MakePoly(CLSID_Polygon, m_square);
+  ComPtr<IRelationalOperator> rel;
+  ASSERT_EQ(square.As(&rel), S_OK);
+  VARIANT_BOOL r = VARIANT_FALSE;
+  EXPECT_EQ(rel->Contains(Geo(MakePoint(5, 5)).Get(), &r), S_OK);
+  EXPECT_EQ(rel->Contains(Geo(MakePoint(15, 5)).Get(), &r), S_FALSE);
+  EXPECT_EQ(rel->Touches(Geo(MakePoint(10, 5)).Get(), &r), S_OK);
+  EXPECT_EQ(rel->Disjoint(MakePoly(CLSID_Polyline, {{20, 0}, {20, 10}}).Get(), &r), S_OK);
+  EXPECT_EQ(rel->Disjoint(MakePoly(CLSID_Polyline, {{5, 5}, {20, 10}}).Get(), &r), S_FALSE);
+  // A pair no relation takes is refused as the operation says, not left pending.
+  ComPtr<IPointCollection4> path = New<IPointCollection4>(CLSID_Path);
+  const WKSPoint ends[] = {{0, 0}, {1, 1}};
+  path->AddWKSPoints(2, const_cast<WKSPoint*>(ends));
+  ComPtr<IGeometry> pathGeometry;
+  ASSERT_EQ(path.As(&pathGeometry), S_OK);
+  EXPECT_EQ(rel->Disjoint(pathGeometry.Get(), &r), E_INVALIDARG);
 }
 
 TEST_F(EnvironmentClient, WorkStillMissingAnswersNotImplementedWithARecord) {

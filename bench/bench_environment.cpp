@@ -1,0 +1,276 @@
+// The pair table as clients reach it, through the geometries' own COM interfaces (the point
+// asks the thread's geometry environment), beside GEOS on the same input: Disjoint of two
+// points and of a point and a polygon of 10^3 vertices against GEOSPreparedDisjoint_r, the
+// point-polygon distance against GEOSDistance_r on the prepared polygon's geometry; and the
+// bag's WKB of 10^4 points written and read against GEOS's WKB writer and reader, with a copy of
+// the same bytes beside. Inputs, GEOS's prepared polygon and our polygon's index are made before
+// the timed loops; answers are checked outside them.
+#include <geos_c.h>
+
+#include <cmath>
+#include <vector>
+
+#include "BenchLibrary.h"
+
+namespace {
+
+constexpr int c_polygonVertices = 1000;
+constexpr int c_bagMembers = 10000;
+
+std::vector<WKSPoint> Circle(int n, double r) {
+  std::vector<WKSPoint> ring;
+  for (int i = 0; i < n; ++i) {
+    const double a = -2 * M_PI * i / n;  // clockwise
+    ring.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  ring.push_back(ring.front());
+  return ring;
+}
+
+ComPtr<IGeometry> Point(double x, double y) {
+  ComPtr<IPoint> p = bench::New<IPoint>(CLSID_Point);
+  if (p) p->PutCoords(x, y);
+  return bench::As<IGeometry>(p);
+}
+
+// A polygon as a client receives one from outside: made by the environment's factory from its
+// shape buffer, and allowed its index.
+ComPtr<IGeometry> Polygon(const std::vector<WKSPoint>& ring) {
+  ComPtr<IPointCollection> points = bench::New<IPointCollection>(CLSID_Polygon);
+  ComPtr<IGeometryFactory> factory = bench::New<IGeometryFactory>(CLSID_GeometryEnvironment);
+  if (!points || !factory) return {};
+  points->AddWKSPoints(static_cast<LONG>(ring.size()), const_cast<WKSPoint*>(ring.data()));
+  bench::As<ITopologicalOperator>(points)->Simplify();
+  bench::Bytes shape = bench::ShapeOf(bench::As<IKOVAShape>(points).Get());
+  LONG size = static_cast<LONG>(shape.size());
+  ComPtr<IGeometry> made;
+  if (FAILED(factory->CreateGeometry(&size, shape.data(), made.Address()))) return {};
+  // Indexed, as GEOS's prepared polygon is.
+  bench::As<ISpatialIndex>(made)->put_AllowIndexing(VARIANT_TRUE);
+  return made;
+}
+
+struct Geos {
+  GEOSContextHandle_t h = GEOS_init_r();
+  ~Geos() { GEOS_finish_r(h); }
+  GEOSGeometry* Point(double x, double y) const { return GEOSGeom_createPointFromXY_r(h, x, y); }
+  GEOSGeometry* Polygon(const std::vector<WKSPoint>& ring) const {
+    GEOSCoordSequence* seq = GEOSCoordSeq_create_r(h, static_cast<unsigned>(ring.size()), 2);
+    for (unsigned i = 0; i < ring.size(); ++i) GEOSCoordSeq_setXY_r(h, seq, i, ring[i].X, ring[i].Y);
+    return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, seq), nullptr, 0);
+  }
+};
+
+// Queries around the polygon's edge, so that both sides test the boundary.
+std::vector<WKSPoint> Queries() {
+  std::vector<WKSPoint> q;
+  for (int i = 0; i < 1024; ++i) {
+    const double a = 0.37 * i, r = 90 + 20 * ((i * 7919) % 1000) / 1000.0;
+    q.push_back({r * std::cos(a), r * std::sin(a)});
+  }
+  return q;
+}
+
+// ---- Disjoint, distance ------------------------------------------------------------------------
+
+void BM_DisjointPointPoint_Vexa(benchmark::State& state) {
+  ComPtr<IGeometry> a = Point(1, 2), b = Point(1, 2.5);
+  ComPtr<IRelationalOperator> rel = bench::As<IRelationalOperator>(a);
+  VARIANT_BOOL r = VARIANT_FALSE;
+  if (!bench::Check(state, rel && rel->Disjoint(b.Get(), &r) == S_OK && r, "disjoint points")) return;
+  for (auto _ : state) {
+    rel->Disjoint(b.Get(), &r);
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_DisjointPointPoint_Vexa);
+
+void BM_DisjointPointPoint_Geos(benchmark::State& state) {
+  Geos g;
+  GEOSGeometry* a = g.Point(1, 2);
+  GEOSGeometry* b = g.Point(1, 2.5);
+  const GEOSPreparedGeometry* pa = GEOSPrepare_r(g.h, a);
+  if (bench::Check(state, GEOSPreparedDisjoint_r(g.h, pa, b) == 1, "disjoint points")) {
+    for (auto _ : state) benchmark::DoNotOptimize(GEOSPreparedDisjoint_r(g.h, pa, b));
+  }
+  GEOSPreparedGeom_destroy_r(g.h, pa);
+  GEOSGeom_destroy_r(g.h, a);
+  GEOSGeom_destroy_r(g.h, b);
+}
+BENCHMARK(BM_DisjointPointPoint_Geos);
+
+void BM_DisjointPointPolygon_Vexa(benchmark::State& state) {
+  const std::vector<WKSPoint> ring = Circle(c_polygonVertices, 100);
+  ComPtr<IGeometry> polygon = Polygon(ring);
+  const std::vector<WKSPoint> queries = Queries();
+  std::vector<ComPtr<IGeometry>> points;
+  for (const WKSPoint& q : queries) points.push_back(Point(q.X, q.Y));
+  ComPtr<IRelationalOperator> rel = bench::As<IRelationalOperator>(polygon);
+  Geos g;
+  GEOSGeometry* theirs = g.Polygon(ring);
+  int agree = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    VARIANT_BOOL r = VARIANT_FALSE;
+    GEOSGeometry* p = g.Point(queries[i].X, queries[i].Y);
+    agree += rel && SUCCEEDED(rel->Disjoint(points[i].Get(), &r)) && (r != 0) == (GEOSDisjoint_r(g.h, theirs, p) == 1);
+    GEOSGeom_destroy_r(g.h, p);
+  }
+  GEOSGeom_destroy_r(g.h, theirs);
+  if (!bench::Check(state, agree == static_cast<int>(points.size()), "answers as GEOS's")) return;
+  size_t i = 0;
+  for (auto _ : state) {
+    VARIANT_BOOL r;
+    rel->Disjoint(points[i++ & 1023].Get(), &r);
+    benchmark::DoNotOptimize(r);
+  }
+}
+BENCHMARK(BM_DisjointPointPolygon_Vexa);
+
+void BM_DisjointPointPolygon_Geos(benchmark::State& state) {
+  Geos g;
+  GEOSGeometry* polygon = g.Polygon(Circle(c_polygonVertices, 100));
+  const GEOSPreparedGeometry* prepared = GEOSPrepare_r(g.h, polygon);
+  std::vector<GEOSGeometry*> points;
+  for (const WKSPoint& q : Queries()) points.push_back(g.Point(q.X, q.Y));
+  GEOSPreparedDisjoint_r(g.h, prepared, points[0]);  // builds the index
+  size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(GEOSPreparedDisjoint_r(g.h, prepared, points[i++ & 1023]));
+  for (GEOSGeometry* p : points) GEOSGeom_destroy_r(g.h, p);
+  GEOSPreparedGeom_destroy_r(g.h, prepared);
+  GEOSGeom_destroy_r(g.h, polygon);
+}
+BENCHMARK(BM_DisjointPointPolygon_Geos);
+
+void BM_DistancePointPolygon_Vexa(benchmark::State& state) {
+  const std::vector<WKSPoint> ring = Circle(c_polygonVertices, 100);
+  ComPtr<IGeometry> polygon = Polygon(ring);
+  const std::vector<WKSPoint> queries = Queries();
+  std::vector<ComPtr<IGeometry>> points;
+  for (const WKSPoint& q : queries) points.push_back(Point(q.X, q.Y));
+  ComPtr<IProximityOperator> near = bench::As<IProximityOperator>(polygon);
+  Geos g;
+  GEOSGeometry* theirs = g.Polygon(ring);
+  int agree = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    double ours = -1, geos = -2;
+    GEOSGeometry* p = g.Point(queries[i].X, queries[i].Y);
+    GEOSDistance_r(g.h, theirs, p, &geos);
+    agree += near && near->ReturnDistance(points[i].Get(), &ours) == S_OK &&
+             std::fabs(ours - geos) <= 1e-12 * std::max(1.0, geos);
+    GEOSGeom_destroy_r(g.h, p);
+  }
+  GEOSGeom_destroy_r(g.h, theirs);
+  if (!bench::Check(state, agree == static_cast<int>(points.size()), "distances as GEOS's")) return;
+  size_t i = 0;
+  for (auto _ : state) {
+    double d;
+    near->ReturnDistance(points[i++ & 1023].Get(), &d);
+    benchmark::DoNotOptimize(d);
+  }
+}
+BENCHMARK(BM_DistancePointPolygon_Vexa);
+
+void BM_DistancePointPolygon_Geos(benchmark::State& state) {
+  Geos g;
+  GEOSGeometry* polygon = g.Polygon(Circle(c_polygonVertices, 100));
+  const GEOSPreparedGeometry* prepared = GEOSPrepare_r(g.h, polygon);
+  std::vector<GEOSGeometry*> points;
+  for (const WKSPoint& q : Queries()) points.push_back(g.Point(q.X, q.Y));
+  double d = 0;
+  GEOSPreparedDistance_r(g.h, prepared, points[0], &d);
+  size_t i = 0;
+  for (auto _ : state) {
+    GEOSPreparedDistance_r(g.h, prepared, points[i++ & 1023], &d);
+    benchmark::DoNotOptimize(d);
+  }
+  for (GEOSGeometry* p : points) GEOSGeom_destroy_r(g.h, p);
+  GEOSPreparedGeom_destroy_r(g.h, prepared);
+  GEOSGeom_destroy_r(g.h, polygon);
+}
+BENCHMARK(BM_DistancePointPolygon_Geos);
+
+// ---- Bag WKB -----------------------------------------------------------------------------------
+
+ComPtr<IWkb> PointBag() {
+  ComPtr<IGeometryCollection> bag = bench::New<IGeometryCollection>(CLSID_GeometryBag);
+  for (int i = 0; bag && i < c_bagMembers; ++i) bag->AddGeometry(Point(i, -i).Get(), nullptr, nullptr);
+  return bench::As<IWkb>(bag);
+}
+
+bench::Bytes BagWkb(IWkb* form) {
+  LONG size = 0;
+  form->get_WkbSize(&size);
+  bench::Bytes bytes(static_cast<size_t>(size));
+  form->ExportToWkb(&size, bytes.data());
+  return bytes;
+}
+
+void BM_BagWkbWrite_Vexa(benchmark::State& state) {
+  ComPtr<IWkb> form = PointBag();
+  if (!bench::Check(state, form && BagWkb(form.Get()).size() == 9 + 21u * c_bagMembers, "bag form")) return;
+  bench::Bytes out(9 + 21u * c_bagMembers);
+  for (auto _ : state) {
+    LONG size = static_cast<LONG>(out.size());
+    form->ExportToWkb(&size, out.data());
+    benchmark::DoNotOptimize(out.data());
+  }
+}
+BENCHMARK(BM_BagWkbWrite_Vexa);
+
+void BM_BagWkbWrite_Geos(benchmark::State& state) {
+  Geos g;
+  std::vector<GEOSGeometry*> points;
+  for (int i = 0; i < c_bagMembers; ++i) points.push_back(g.Point(i, -i));
+  GEOSGeometry* collection =
+      GEOSGeom_createCollection_r(g.h, GEOS_GEOMETRYCOLLECTION, points.data(), static_cast<unsigned>(points.size()));
+  GEOSWKBWriter* writer = GEOSWKBWriter_create_r(g.h);
+  GEOSWKBWriter_setOutputDimension_r(g.h, writer, 2);
+  for (auto _ : state) {
+    size_t n = 0;
+    unsigned char* out = GEOSWKBWriter_write_r(g.h, writer, collection, &n);
+    benchmark::DoNotOptimize(out);
+    GEOSFree_r(g.h, out);
+  }
+  GEOSWKBWriter_destroy_r(g.h, writer);
+  GEOSGeom_destroy_r(g.h, collection);
+}
+BENCHMARK(BM_BagWkbWrite_Geos);
+
+void BM_BagWkbWrite_Std(benchmark::State& state) {
+  ComPtr<IWkb> form = PointBag();
+  bench::CopyLoop(state, {BagWkb(form.Get())});
+}
+BENCHMARK(BM_BagWkbWrite_Std);
+
+void BM_BagWkbRead_Vexa(benchmark::State& state) {
+  bench::Bytes bytes = BagWkb(PointBag().Get());
+  ComPtr<IWkb> target = bench::As<IWkb>(bench::New<IGeometryCollection>(CLSID_GeometryBag));
+  LONG size = static_cast<LONG>(bytes.size());
+  if (!bench::Check(state, target && target->ImportFromWkb(&size, bytes.data()) == S_OK &&
+                               BagWkb(target.Get()) == bytes, "bag read back"))
+    return;
+  for (auto _ : state) {
+    size = static_cast<LONG>(bytes.size());
+    target->ImportFromWkb(&size, bytes.data());
+    benchmark::DoNotOptimize(size);
+  }
+}
+BENCHMARK(BM_BagWkbRead_Vexa);
+
+void BM_BagWkbRead_Geos(benchmark::State& state) {
+  bench::Bytes bytes = BagWkb(PointBag().Get());
+  Geos g;
+  GEOSWKBReader* reader = GEOSWKBReader_create_r(g.h);
+  for (auto _ : state) {
+    GEOSGeometry* read = GEOSWKBReader_read_r(g.h, reader, bytes.data(), bytes.size());
+    benchmark::DoNotOptimize(read);
+    GEOSGeom_destroy_r(g.h, read);
+  }
+  GEOSWKBReader_destroy_r(g.h, reader);
+}
+BENCHMARK(BM_BagWkbRead_Geos);
+
+void BM_BagWkbRead_Std(benchmark::State& state) { bench::CopyLoop(state, {BagWkb(PointBag().Get())}); }
+BENCHMARK(BM_BagWkbRead_Std);
+
+}  // namespace
