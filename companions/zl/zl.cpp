@@ -48,19 +48,27 @@ int ZlUncompress(const void* source, uint64_t length, void* dest, uint64_t* dest
   if (inflateInit(&stream) != Z_OK) return ZL_E_MEMORY;
   stream.next_in = const_cast<Bytef*>(static_cast<const Bytef*>(source));
   stream.avail_in = static_cast<uInt>(length);
-  static Bytef scratch = 0;
+  Bytef scratch = 0;
   stream.next_out = dest == nullptr ? &scratch : static_cast<Bytef*>(dest);
   stream.avail_out = static_cast<uInt>(capacity > c_maxCall ? c_maxCall : capacity);
   const int rc = inflate(&stream, Z_FINISH);
   const uint64_t written = stream.total_out;
-  inflateEnd(&stream);
+  int result = ZL_E_DATA;
   if (rc == Z_STREAM_END) {
     *destLength = written;
-    return ZL_OK;
+    result = ZL_OK;
+  } else if (rc == Z_MEM_ERROR) {
+    result = ZL_E_MEMORY;
+  } else if (rc == Z_BUF_ERROR && stream.avail_out == 0) {
+    // The output is full: the stream is longer than the capacity when one more byte would come
+    // out of it, else the input ended early.
+    Bytef probe = 0;
+    stream.next_out = &probe;
+    stream.avail_out = 1;
+    const int more = inflate(&stream, Z_FINISH);
+    result = (more == Z_OK || more == Z_STREAM_END || more == Z_BUF_ERROR) && stream.avail_out == 0 ? ZL_E_CAPACITY
+                                                                                                     : ZL_E_DATA;
   }
-  if (rc == Z_MEM_ERROR) return ZL_E_MEMORY;
-  if (rc == Z_NEED_DICT || rc == Z_DATA_ERROR) return ZL_E_DATA;
-  // Z_BUF_ERROR: either the output is full or the input ran out.
-  if (stream.avail_out == 0) return ZL_E_CAPACITY;
-  return ZL_E_DATA;
+  inflateEnd(&stream);
+  return result;
 }
