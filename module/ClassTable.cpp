@@ -19,6 +19,7 @@
 #include "geometry/segments/EllipticArc.h"
 #include "geometry/segments/Line.h"
 #include "geometry/segments/SegmentXml.h"
+#include "geometry3d/multipatch/MultiPatch.h"
 #include "xml/GeometryXmlTypes.h"
 #include "spatialref/GeographicCoordinateSystem.h"
 #include "spatialref/ProjectedCoordinateSystem.h"
@@ -132,7 +133,7 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(Line, ClassFactory, KOVA::Line, FALSE),
     VX_ENTRY(Polyline, ClassFactory, KOVA::Polyline, FALSE),
     VX_ENTRY(Polygon, ClassFactory, KOVA::Polygon, FALSE),
-    VX_ENTRY(MultiPatch, ClassFactory, PendingClass<c_name_MultiPatch>, FALSE),
+    VX_ENTRY(MultiPatch, ClassFactory, KOVA::MultiPatch, FALSE),
     VX_ENTRY(TriangleStrip, ClassFactory, PendingClass<c_name_TriangleStrip>, FALSE),
     VX_ENTRY(TriangleFan, ClassFactory, PendingClass<c_name_TriangleFan>, FALSE),
     VX_ENTRY(Triangles, ClassFactory, PendingClass<c_name_Triangles>, FALSE),
