@@ -268,7 +268,6 @@ ReadStatus MultiPatchBuffer::Read(BYTE* data, uint64_t size, LONG importFlags, L
     const uint32_t code = Shape::BasicType(word);
     const bool packed = (word & c_packedBit) != 0 || code == 56;
     if ((word & ~(Shape::c_SupportedMultiPatchModifiers | c_packedTag | kovaShapeBasicTypeMask)) != 0 || !AcceptedCode(code)) {
-      SetEmpty();
       return ReadStatus::Malformed;
     }
     if (packed) {
@@ -276,32 +275,27 @@ ReadStatus MultiPatchBuffer::Read(BYTE* data, uint64_t size, LONG importFlags, L
       if (unpacked <= c_packedHeaderBytes || packedLength < 0 ||
           static_cast<uint64_t>(packedLength) > size - c_packedHeaderBytes ||
           static_cast<uint64_t>(unpacked) > MaxUnpackedLength(static_cast<uint64_t>(packedLength))) {
-        SetEmpty();
         return ReadStatus::Malformed;
       }
       std::vector<BYTE> bytes;
       try {
         bytes.resize(static_cast<size_t>(unpacked));
       } catch (const std::bad_alloc&) {
-        SetEmpty();
         return ReadStatus::Malformed;
       }
       uint64_t length = bytes.size();
       if (ZlUncompress(data + c_packedHeaderBytes, static_cast<uint64_t>(packedLength), bytes.data(), &length) !=
               ZL_OK ||
           length != bytes.size()) {
-        SetEmpty();
         return ReadStatus::Malformed;
       }
       const uint32_t inner = Shape::UInt32At(bytes.data());
       const uint32_t innerCode = Shape::BasicType(inner);
       if ((inner & c_packedBit) || innerCode == 56 || !AcceptedCode(innerCode)) {
-        SetEmpty();
         return ReadStatus::Malformed;
       }
       if (innerCode == 31 || innerCode == 32) {
         if (inner != innerCode) {
-          SetEmpty();
           return ReadStatus::Malformed;
         }
         status = staged.ReadClassic(bytes.data(), bytes.size());
@@ -314,7 +308,6 @@ ReadStatus MultiPatchBuffer::Read(BYTE* data, uint64_t size, LONG importFlags, L
       }
     } else if (code == 31 || code == 32) {
       if (word != code) {
-        SetEmpty();
         return ReadStatus::Malformed;
       }
       status = staged.ReadClassic(data, size);
@@ -322,10 +315,8 @@ ReadStatus MultiPatchBuffer::Read(BYTE* data, uint64_t size, LONG importFlags, L
       const uint32_t bits = code == 54 ? Shape::Modifiers(word) : kovaShapeHasZs;
       status = staged.ReadCurrent(data, size, (importFlags & kovaShapeImportAttach) != 0, bits);
     }
-    if (status == ReadStatus::Malformed) {
-      SetEmpty();
-      return status;
-    }
+    // A classic buffer of two points or fewer is refused like a malformed one: nothing is taken.
+    if (status != ReadStatus::Ok) return status;
     *taken = static_cast<LONG>(staged.m_l.length);
   }
   Swap(staged);

@@ -88,7 +88,8 @@ class MultiPatchBuffer {
 
   // Reads `size` bytes of any multipatch form. Attach (import flag 4) of an unpacked current
   // form keeps the caller's bytes; anything else is copied. `taken` is the length read (of the
-  // unpacked bytes, for packed input). On Malformed the buffer is left empty.
+  // unpacked bytes, for packed input). A refused read (Malformed) leaves the buffer as it was:
+  // the content is built aside and taken only once it is whole.
   ReadStatus Read(BYTE* data, uint64_t size, LONG importFlags, LONG* taken);
 
   // The size query: an upper bound of what Write produces under these flags (the unpacked

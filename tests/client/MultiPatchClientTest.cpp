@@ -256,7 +256,7 @@ TEST_F(MultiPatchClient, NoDataValuesReadAsNaN) {
   EXPECT_EQ(vxtest::DoubleAt(replaced, ms + 16), -DBL_MAX);
 }
 
-// Damaged buffers answer at once with the wrong-type failure and leave the multipatch empty.
+// Damaged buffers answer at once with the wrong-type failure and leave the multipatch as it was.
 TEST_F(MultiPatchClient, HostileBuffersAreRefused) {
   MultiPatchSpec s = vxtest::ThreeParts();
   s.ms = true;
@@ -300,8 +300,7 @@ TEST_F(MultiPatchClient, HostileBuffersAreRefused) {
     LONG n = static_cast<LONG>(bad.size());
     EXPECT_EQ(mp->NonTrustedImportFromKOVAShape(&n, bad.data()), kWrongShapeType);
     EXPECT_NE(vxtest::ErrorDescription(), L"");
-    VARIANT_BOOL empty = VARIANT_FALSE;
-    EXPECT_EQ(As<IGeometry>(mp)->get_IsEmpty(&empty), S_OK);
+    EXPECT_EQ(Exported(mp, kUnpacked | kKeepNaN), good);
     n = static_cast<LONG>(bad.size());
     EXPECT_EQ(mp->AttachToKOVAShape(&n, bad.data()), kWrongShapeType);
   }
@@ -391,17 +390,17 @@ TEST_F(MultiPatchClient, ClassicFormWritesFansAndRepairsRings) {
   EXPECT_EQ(static_cast<uint32_t>(vxtest::Int32At(Exported(back, kUnpacked), 0)), 0x80000036u);
 }
 
-TEST_F(MultiPatchClient, ClassicBufferOfTwoPointsIsReadYetRefused) {
+TEST_F(MultiPatchClient, ClassicBufferOfTwoPointsIsRefused) {
   MultiPatchSpec s;
   s.parts = {{0, 0}};
   s.xyz = {0, 0, 0, 1, 1, 1};
   ComPtr<IKOVAShape2> mp = Imported(CurrentForm(s));
   std::vector<uint8_t> classic = Exported(mp, 994);
-  ComPtr<IKOVAShape2> back = NewMultiPatch();
+  ComPtr<IKOVAShape2> back = Imported(CurrentForm(vxtest::ThreeParts()));
   LONG n = static_cast<LONG>(classic.size());
   EXPECT_EQ(back->ImportFromKOVAShape(&n, classic.data()), kOnePoint);
-  VARIANT_BOOL empty = VARIANT_TRUE;
-  EXPECT_EQ(As<IGeometry>(back)->get_IsEmpty(&empty), S_FALSE);
+  EXPECT_NE(vxtest::ErrorDescription(), L"");
+  EXPECT_EQ(Exported(back, kUnpacked), CurrentForm(vxtest::ThreeParts()));
 }
 
 TEST_F(MultiPatchClient, CloneEqualityAndAssignment) {
