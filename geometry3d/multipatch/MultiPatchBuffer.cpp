@@ -65,23 +65,17 @@ WKSEnvelope EnvelopeOf(const BYTE* points, int32_t n) {
   return e;
 }
 
-// Values below the no-data limit are NaN in memory.
-void NoDataToNaN(BYTE* values, int32_t n) {
-  for (int32_t i = 0; i < n; ++i) {
-    BYTE* p = values + 8 * static_cast<uint64_t>(i);
-    if (DoubleAt(p) < Shape::c_NoDataLimit) PutDouble(p, c_WKSNaN);
-  }
-}
-
-// Copies n doubles, NaN written as no-data unless the flags keep NaNs: one block move, then
-// the NaNs mended in the output.
+// Copies n Zs or Ms: one block move, then the no-data values mended in the output. Values below
+// the no-data limit are NaN wherever they are read, so the buffer keeps them as they came (an
+// attached buffer is never rewritten); written, a NaN is NaN or the no-data value by the flags.
 void CopyValues(BYTE* out, const BYTE* in, uint64_t n, LONG flags) {
   if (n == 0) return;
   std::memcpy(out, in, 8 * n);
-  if (flags & kovaShapeExportNoNaNReplace) return;
+  const double nan = (flags & kovaShapeExportNoNaNReplace) ? c_WKSNaN : Shape::c_NoDataValue;
   for (uint64_t i = 0; i < n; ++i) {
     BYTE* p = out + 8 * i;
-    if (std::isnan(DoubleAt(p))) PutDouble(p, Shape::c_NoDataValue);
+    const double v = DoubleAt(p);
+    if (!(v >= Shape::c_NoDataLimit)) PutDouble(p, std::isnan(v) && (flags & kovaShapeExportNoNaNReplace) ? v : nan);
   }
 }
 
@@ -366,11 +360,9 @@ ReadStatus MultiPatchBuffer::ReadCurrent(BYTE* data, uint64_t size, bool attach,
   if (IsAnyNaN(m_env)) m_env = EnvelopeOf(b + l.xy, l.points);
   m_zMin = Shape::ReadNoData(DoubleAt(b + l.zRange));
   m_zMax = Shape::ReadNoData(DoubleAt(b + l.zRange + 8));
-  NoDataToNaN(b + l.zs, l.points);
   if (l.mCount > 0) {
     m_mMin = Shape::ReadNoData(DoubleAt(b + l.mRange));
     m_mMax = Shape::ReadNoData(DoubleAt(b + l.mRange + 8));
-    NoDataToNaN(b + l.ms, l.mCount);
   } else {
     m_mMin = m_mMax = c_WKSNaN;
   }

@@ -112,7 +112,8 @@ class MultiPatchBuffer {
   const BYTE* Base() const { return m_base; }
   BYTE* MutableBase() { return m_base; }
 
-  // Section views.
+  // Section views. Zs and Ms are as read: a value below the no-data limit is NaN to every
+  // reader (Shape::ReadNoData), so an attached buffer is taken without a pass over its values.
   const int32_t* PartStarts() const;
   const int32_t* Descriptors() const;
   const WKSPoint* Points() const;
