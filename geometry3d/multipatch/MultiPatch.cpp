@@ -72,8 +72,14 @@ HRESULT MultiPatch::InternalQueryInterface(REFIID iid, void** out) {
     found = static_cast<IZAware*>(this);
   else if (IsEqualGUID(iid, IID_IMAware))
     found = static_cast<IMAware*>(this);
+  else if (IsEqualGUID(iid, IID_IZCollection))
+    found = static_cast<IZCollection*>(this);
+  else if (IsEqualGUID(iid, IID_IMCollection))
+    found = static_cast<IMCollection*>(this);
   else if (IsEqualGUID(iid, IID_IPointIDAware))
     found = static_cast<IPointIDAware*>(this);
+  else if (IsEqualGUID(iid, IID_IAttributeAwareness))
+    found = static_cast<IAttributeAwareness*>(this);
   else if (IsEqualGUID(iid, IID_IPersistStream) || IsEqualGUID(iid, IID_IPersist))
     found = static_cast<IPersistStream*>(this);
   else if (IsEqualGUID(iid, IID_IClone))
@@ -102,7 +108,7 @@ HRESULT MultiPatch::GetCLSID(CLSID* out) {
   return S_OK;
 }
 
-LONG MultiPatch::Awareness() const { return Shape::AwarenessFromModifiers(m_buffer.TypeWord()); }
+LONG MultiPatch::Awareness() const { return Shape::AwarenessFromModifiers(m_buffer.TypeWord()) | kovaAttrZ; }
 
 void MultiPatch::Changed() { m_knownSimple = false; }
 
@@ -198,18 +204,6 @@ HRESULT MultiPatch::get_CentroidEx(IPoint** centroid) {
   if (centroid) *centroid = nullptr;
   return Pending(IID_IGeometry5);
 }
-
-// ---- Awareness ---------------------------------------------------------------------------
-
-HRESULT MultiPatch::put_MAware(VARIANT_BOOL) { return Pending(IID_IMAware); }
-HRESULT MultiPatch::get_MSimple(VARIANT_BOOL*) { return Pending(IID_IMAware); }
-HRESULT MultiPatch::DropMs() { return Pending(IID_IMAware); }
-HRESULT MultiPatch::put_ZAware(VARIANT_BOOL) { return Pending(IID_IZAware); }
-HRESULT MultiPatch::get_ZSimple(VARIANT_BOOL*) { return Pending(IID_IZAware); }
-HRESULT MultiPatch::DropZs() { return Pending(IID_IZAware); }
-HRESULT MultiPatch::put_PointIDAware(VARIANT_BOOL) { return Pending(IID_IPointIDAware); }
-HRESULT MultiPatch::get_PointIDSimple(VARIANT_BOOL*) { return Pending(IID_IPointIDAware); }
-HRESULT MultiPatch::DropPointIDs() { return Pending(IID_IPointIDAware); }
 
 // ---- IKOVAShape2 -------------------------------------------------------------------------
 

@@ -41,11 +41,14 @@ class MultiPatch : public Unknown,
                    public PersistStreamBase<MultiPatch>,
                    public IGeometry5,
                    public MAwareMask<MultiPatch>,
-                   public ZAwareMask<MultiPatch>,
+                   public IZAware,
                    public PointIDAwareMask<MultiPatch>,
                    public CloneBase<MultiPatch>,
+                   public IAttributeAwareness,
                    public Transform2DPending<MultiPatch>,
                    public Transform3DPending<MultiPatch>,
+                   public IZCollection,
+                   public IMCollection,
                    public XMLVersionSupport90,
                    public HitTestPending<MultiPatch>,
                    public ProximityOperator3DPending<MultiPatch>,
@@ -72,17 +75,35 @@ class MultiPatch : public Unknown,
   VX_DECLARE_IPERSISTSTREAM
   VX_DECLARE_ICLONE
 
-  // IMAware, IZAware, IPointIDAware: adding or removing a section waits for the attribute
-  // editing of the multipatch.
+  // ---- MultiPatchAwareness.cpp ----
+  // IMAware, IZAware, IPointIDAware, IAttributeAwareness: a multipatch is always Z aware; a
+  // switch that needs a section missing rebuilds the buffer, one that turns awareness off
+  // keeps the section.
   VX_DECLARE_IMAWARE_REST
+  HRESULT get_ZAware(VARIANT_BOOL* aware) override;
   VX_DECLARE_IZAWARE_REST
   VX_DECLARE_IPOINTIDAWARE_REST
+  VX_DECLARE_IATTRIBUTEAWARENESS
+  // IZCollection, IMCollection
+  HRESULT get_ZMin(double* z) override;
+  HRESULT get_ZMax(double* z) override;
+  HRESULT MultiplyZs(double factor) override;
+  HRESULT OffsetZs(double offset) override;
+  HRESULT get_MMin(double* m) override;
+  HRESULT get_MMax(double* m) override;
+  HRESULT MultiplyMs(double factor) override;
+  HRESULT OffsetMs(double offset) override;
+  // ---- end MultiPatchAwareness.cpp ----
 
  private:
   HRESULT Pending(REFIID iid) { return PendingAnswer(this, iid); }
   // Every change of the buffer drops what was derived from it.
   void Changed();
   HRESULT ShapeSize(LONG flags, LONG* size, REFIID iid);
+  // Sets the type word's modifier bits and rebuilds when a section they ask for is missing.
+  HRESULT SetModifiers(uint32_t modifiers, REFIID iid);
+  HRESULT NoMs();
+  HRESULT NoIDs();
 
   MultiPatchFormat::MultiPatchBuffer m_buffer;
   MultiPatchFormat::SectionOffsets m_offsets;

@@ -125,6 +125,26 @@ class MultiPatchBuffer {
   // False when the type code is not accepted.
   bool FilteredType(uint32_t requested, uint32_t* written, uint32_t* kept) const;
 
+  // ---- MultiPatchAttributes.cpp: the attribute sections, edited in place or rebuilt ----
+  // Lays the buffer out again with the sections asked for: a missing M section is made of
+  // NaNs, IDs of 0, normals of (0, 0, 1), texture coordinates of 0 in `dimension`; normals and
+  // textures not asked for go, Ms and IDs stay (their awareness is the type word's). The
+  // buffer becomes the multipatch's own. False when there is no memory; nothing changed then.
+  bool Rebuild(bool ms, bool ids, bool normals, bool textures, int32_t dimension);
+  // Copies an attached buffer into memory of its own. False when there is no memory.
+  bool MakeOwn();
+  // Zs (or Ms) become v * factor + offset, the range with them; the buffer is made its own.
+  bool TransformValues(bool ms, double factor, double offset);
+  // Every M NaN (and the range), or every ID 0.
+  bool ClearMs();
+  bool ClearIDs();
+  // A single pass that stops at the first NaN Z or M (below the no-data limit counts), or 0 ID.
+  bool ZsSimple() const;
+  bool MsSimple() const;
+  bool IDsSimple() const;
+  bool AnyID() const;
+  // ---- end MultiPatchAttributes.cpp ----
+
   // Kinds 5 that follow no first ring (with only rings between) become first rings.
   static void RepairRings(int32_t* descriptors, int32_t parts);
 

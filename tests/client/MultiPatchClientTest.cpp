@@ -86,7 +86,9 @@ TEST_F(MultiPatchClient, ClassAnswersItsInterfacesInOrder) {
       {&IID_IGeometry, &IID_IGeometry5},      {&IID_IGeometry2, &IID_IGeometry5},
       {&IID_IGeometry3, &IID_IGeometry5},     {&IID_IGeometry4, &IID_IGeometry5},
       {&IID_IGeometry5, &IID_IGeometry5},     {&IID_IZAware, &IID_IZAware},
-      {&IID_IMAware, &IID_IMAware},           {&IID_IPointIDAware, &IID_IPointIDAware},
+      {&IID_IMAware, &IID_IMAware},           {&IID_IZCollection, &IID_IZCollection},
+      {&IID_IMCollection, &IID_IMCollection}, {&IID_IPointIDAware, &IID_IPointIDAware},
+      {&IID_IAttributeAwareness, &IID_IAttributeAwareness},
       {&IID_IPersistStream, &IID_IPersistStream}, {&IID_IPersist, &IID_IPersistStream},
       {&IID_IClone, &IID_IClone},             {&IID_ITransform3D, &IID_ITransform3D},
       {&IID_ITransform2D, &IID_ITransform2D}, {&IID_IXMLVersionSupport, &IID_IXMLVersionSupport},
@@ -191,9 +193,6 @@ TEST_F(MultiPatchClient, ModifierOffsetsAndFlags) {
   std::vector<uint8_t> tiny(12, 0xEE);
   LONG n = 12;
   ASSERT_EQ(mp->ImportFromKOVAShape(&n, tiny.data()), S_OK);
-  VARIANT_BOOL aware = VARIANT_TRUE;
-  EXPECT_EQ(As<IZAware>(mp)->get_ZAware(&aware), S_FALSE);
-  EXPECT_EQ(aware, VARIANT_FALSE);
   // Every current form written carries Z.
   std::vector<uint8_t> out = Exported(mp, kUnpacked);
   EXPECT_EQ(static_cast<uint32_t>(vxtest::Int32At(out, 0)), 0x80000036u);
@@ -506,6 +505,97 @@ TEST_F(MultiPatchClient, EnvelopeOfTheBuffer) {
   ASSERT_EQ(As<IGeometry5>(fromPoints)->QueryWKSEnvelope(&w), S_OK);
   EXPECT_EQ(w.XMin, 0);
   EXPECT_EQ(w.YMax, 6);
+}
+
+// Awareness switches and Z and M edits, each checked against the bytes written after it.
+TEST_F(MultiPatchClient, AwarenessAndValueEditsShowInTheBytes) {
+  const MultiPatchSpec zOnly = vxtest::ThreeParts();
+  const size_t P = zOnly.parts.size(), N = static_cast<size_t>(zOnly.Points());
+  const size_t zRange = 44 + 8 * P + 16 * N, zs = zRange + 16, mCount = zs + 8 * N;
+  struct Case {
+    const char* name;
+    bool ms;
+    HRESULT (*edit)(IUnknown*);
+    void (*check)(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after, size_t N, size_t mCount);
+  };
+  const Case cases[] = {
+      {"M on makes NaN Ms", false, [](IUnknown* o) { return As<IMAware>(o)->put_MAware(VARIANT_TRUE); },
+       [](const std::vector<uint8_t>&, const std::vector<uint8_t>& a, size_t n, size_t at) {
+         EXPECT_EQ(vxtest::Int32At(a, at), static_cast<int32_t>(n));
+         for (size_t i = 0; i < n + 2; ++i) EXPECT_TRUE(std::isnan(vxtest::DoubleAt(a, at + 4 + 8 * i))) << i;
+         EXPECT_EQ(static_cast<uint32_t>(vxtest::Int32At(a, 0)), 0xC0000036u);
+       }},
+      {"M off keeps the bytes of the rest", true, [](IUnknown* o) { return As<IMAware>(o)->put_MAware(VARIANT_FALSE); },
+       [](const std::vector<uint8_t>& b, const std::vector<uint8_t>& a, size_t, size_t at) {
+         EXPECT_EQ(vxtest::Int32At(a, at), 0);
+         EXPECT_TRUE(std::equal(b.begin() + 4, b.begin() + static_cast<std::ptrdiff_t>(at), a.begin() + 4));
+       }},
+      {"IDs on makes zero IDs", false, [](IUnknown* o) { return As<IPointIDAware>(o)->put_PointIDAware(VARIANT_TRUE); },
+       [](const std::vector<uint8_t>&, const std::vector<uint8_t>& a, size_t n, size_t at) {
+         EXPECT_EQ(vxtest::Int32At(a, at + 4), static_cast<int32_t>(n));
+         for (size_t i = 0; i < n; ++i) EXPECT_EQ(vxtest::Int32At(a, at + 8 + 4 * i), 0) << i;
+       }},
+      {"awareness 0 keeps Z", true, [](IUnknown* o) { return As<IAttributeAwareness>(o)->put_AttributeAwareness(0); },
+       [](const std::vector<uint8_t>&, const std::vector<uint8_t>& a, size_t, size_t) {
+         EXPECT_EQ(static_cast<uint32_t>(vxtest::Int32At(a, 0)), 0x80000036u);
+       }},
+      {"Zs times -2", false, [](IUnknown* o) { return As<IZCollection>(o)->MultiplyZs(-2); },
+       [](const std::vector<uint8_t>& b, const std::vector<uint8_t>& a, size_t n, size_t at) {
+         const size_t zs = at - 8 * n;
+         for (size_t i = 0; i < n; ++i) EXPECT_EQ(vxtest::DoubleAt(a, zs + 8 * i), -2 * vxtest::DoubleAt(b, zs + 8 * i));
+         EXPECT_EQ(vxtest::DoubleAt(a, zs - 16), -2 * vxtest::DoubleAt(b, zs - 8));
+         EXPECT_EQ(vxtest::DoubleAt(a, zs - 8), -2 * vxtest::DoubleAt(b, zs - 16));
+       }},
+      {"Ms plus 1.5", true, [](IUnknown* o) { return As<IMCollection>(o)->OffsetMs(1.5); },
+       [](const std::vector<uint8_t>& b, const std::vector<uint8_t>& a, size_t n, size_t at) {
+         for (size_t i = 0; i < n + 2; ++i)
+           EXPECT_EQ(vxtest::DoubleAt(a, at + 4 + 8 * i), vxtest::DoubleAt(b, at + 4 + 8 * i) + 1.5) << i;
+       }},
+      {"Ms dropped", true, [](IUnknown* o) { return As<IMAware>(o)->DropMs(); },
+       [](const std::vector<uint8_t>&, const std::vector<uint8_t>& a, size_t n, size_t at) {
+         for (size_t i = 0; i < n + 2; ++i) EXPECT_TRUE(std::isnan(vxtest::DoubleAt(a, at + 4 + 8 * i))) << i;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MultiPatchSpec s = zOnly;
+    s.ms = c.ms;
+    const std::vector<uint8_t> input = CurrentForm(s);
+    // Attached: the edits must not reach the caller's bytes.
+    ComPtr<IKOVAShape2> mp = Imported(input, 4);
+    const std::vector<uint8_t> before = Exported(mp, kUnpacked | kKeepNaN);
+    ASSERT_EQ(c.edit(mp.Get()), S_OK);
+    c.check(before, Exported(mp, kUnpacked | kKeepNaN), N, mCount);
+    EXPECT_EQ(m_kept.back(), input);
+  }
+  (void)zRange;
+
+  // M off and on again gives the same Ms back.
+  MultiPatchSpec s = zOnly;
+  s.ms = true;
+  ComPtr<IKOVAShape2> mp = Imported(CurrentForm(s));
+  ASSERT_EQ(As<IMAware>(mp)->put_MAware(VARIANT_FALSE), S_OK);
+  ASSERT_EQ(As<IMAware>(mp)->put_MAware(VARIANT_TRUE), S_OK);
+  EXPECT_EQ(Exported(mp, kUnpacked | kKeepNaN), CurrentForm(s));
+}
+
+TEST_F(MultiPatchClient, AttributeRefusals) {
+  ComPtr<IKOVAShape2> mp = Imported(CurrentForm(vxtest::ThreeParts()));
+  const std::vector<uint8_t> before = Exported(mp, kUnpacked);
+  VARIANT_BOOL flag = VARIANT_FALSE;
+  EXPECT_EQ(As<IZAware>(mp)->get_ZAware(&flag), S_OK);
+  EXPECT_EQ(flag, VARIANT_TRUE);
+  EXPECT_EQ(As<IZAware>(mp)->put_ZAware(VARIANT_FALSE), E_INVALIDARG);
+  EXPECT_NE(vxtest::ErrorDescription(), L"");
+  EXPECT_EQ(As<IZAware>(mp)->DropZs(), S_FALSE);
+  EXPECT_EQ(As<IAttributeAwareness>(mp)->put_AttributeAwareness(256), E_INVALIDARG);
+  EXPECT_EQ(As<IMCollection>(mp)->OffsetMs(1), static_cast<HRESULT>(0x80040235));
+  EXPECT_EQ(As<IMAware>(mp)->get_MSimple(&flag), static_cast<HRESULT>(0x80040235));
+  EXPECT_EQ(As<IPointIDAware>(mp)->DropPointIDs(), static_cast<HRESULT>(0x80040240));
+  EXPECT_EQ(Exported(mp, kUnpacked), before);
+  LONG defined = 0;
+  EXPECT_EQ(As<IAttributeAwareness>(mp)->get_AttributeDefined(&defined), S_OK);
+  EXPECT_EQ(defined, 128);
 }
 
 }  // namespace
