@@ -236,6 +236,8 @@ const XmlTypeEntry c_xmlTypes[] = {
     {&c_xml_type_ArrayOfPolyline, &CLSID_PolylineArray},
     {&c_xml_type_ArrayOfPolygon, &CLSID_PolygonArray},
     {&c_xml_type_ArrayOfSurfacePatch, &CLSID_SurfacePatchArray},
+    {&c_xml_type_MultiPatchN, &CLSID_MultiPatch},
+    {&c_xml_type_MultiPatchB, &CLSID_MultiPatch},
     {&c_xml_type_ArrayOfRelationResult, &CLSID_RelationResultArray},
     {&c_xml_type_RelationResult, &CLSID_XMLRelationResult},
     {&c_xml_type_UnknownCoordinateSystem, &CLSID_UnknownCoordinateSystem},

@@ -49,6 +49,7 @@ class MultiPatch : public Unknown,
                    public Transform3DPending<MultiPatch>,
                    public IZCollection,
                    public IMCollection,
+                   public IXMLSerialize,
                    public XMLVersionSupport90,
                    public HitTestPending<MultiPatch>,
                    public ProximityOperator3DPending<MultiPatch>,
@@ -74,6 +75,13 @@ class MultiPatch : public Unknown,
 
   VX_DECLARE_IPERSISTSTREAM
   VX_DECLARE_ICLONE
+
+  // ---- MultiPatchXml.cpp ----
+  // The binary form ("MultiPatchB": the shape buffer, through the bounded reader) is live; the
+  // normal form ("MultiPatchN": the parts as patch objects in a surface patch array) waits for
+  // the patch classes and answers E_NOTIMPL with its record, writing and reading nothing.
+  VX_DECLARE_IXMLSERIALIZE
+  // ---- end MultiPatchXml.cpp ----
 
   // ---- MultiPatchAwareness.cpp ----
   // IMAware, IZAware, IPointIDAware, IAttributeAwareness: a multipatch is always Z aware; a

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "ClientFixture.h"
@@ -55,6 +56,33 @@ class MultiPatchClient : public VexaClient {
     EXPECT_LE(static_cast<size_t>(n), b.size());
     b.resize(static_cast<size_t>(n));
     return b;
+  }
+
+  // The whole document through the library's serializer, with the binary form when asked.
+  std::wstring WriteXml(IUnknown* object, bool binary, HRESULT expected = S_OK) {
+    ComPtr<IXMLSerializer> serializer(Create<IXMLSerializer>(CLSID_XMLSerializer));
+    ComPtr<IPropertySet> props(Create<IPropertySet>(CLSID_PropertySet));
+    BSTR flag = SysAllocString(L"XMLBinary");
+    VARIANT v;
+    VariantInit(&v);
+    V_VT(&v) = VT_BOOL;
+    V_BOOL(&v) = binary ? VARIANT_TRUE : VARIANT_FALSE;
+    props->SetProperty(flag, &v);
+    BSTR name = SysAllocString(L"Geometry"), ns = SysAllocString(L""), doc = nullptr;
+    EXPECT_EQ(serializer->WriteDocument(props.Get(), name, ns, object, &doc), expected);
+    std::wstring text = doc ? doc : L"";
+    SysFreeString(doc);
+    SysFreeString(ns);
+    SysFreeString(name);
+    SysFreeString(flag);
+    return text;
+  }
+  HRESULT ReadXml(const std::wstring& text, IUnknown** object) {
+    ComPtr<IXMLSerializer> serializer(Create<IXMLSerializer>(CLSID_XMLSerializer));
+    BSTR doc = SysAllocString(text.c_str());
+    HRESULT hr = serializer->ReadDocument(doc, nullptr, object);
+    SysFreeString(doc);
+    return hr;
   }
 
   // Buffers an attached multipatch reads stay alive for the test.
@@ -596,6 +624,34 @@ TEST_F(MultiPatchClient, AttributeRefusals) {
   LONG defined = 0;
   EXPECT_EQ(As<IAttributeAwareness>(mp)->get_AttributeDefined(&defined), S_OK);
   EXPECT_EQ(defined, 128);
+}
+
+TEST_F(MultiPatchClient, BinaryXmlFormReadsBackToTheSameText) {
+  MultiPatchSpec s = vxtest::ThreeParts();
+  s.ms = true;
+  s.normals = true;
+  ComPtr<IKOVAShape2> mp = Imported(CurrentForm(s));
+  ComPtr<ISpatialReference> sr = Create<ISpatialReference>(CLSID_UnknownCoordinateSystem);
+  ASSERT_EQ(As<IGeometry>(mp)->putref_SpatialReference(sr.Get()), S_OK);
+  const std::wstring text = WriteXml(mp.Get(), true);
+  EXPECT_NE(text.find(L"MultiPatchB"), std::wstring::npos);
+  ComPtr<IUnknown> back;
+  ASSERT_EQ(ReadXml(text, back.Address()), S_OK);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(Exported(As<IKOVAShape2>(back), kUnpacked | kKeepNaN), CurrentForm(s));
+  ComPtr<ISpatialReference> backSr;
+  ASSERT_EQ(As<IGeometry>(back)->get_SpatialReference(backSr.Address()), S_OK);
+  EXPECT_TRUE(backSr);
+  EXPECT_EQ(WriteXml(back.Get(), true), text);
+
+  // Damaged bytes in the document go through the bounded reader.
+  const size_t at = text.find(L"<Bytes");
+  ASSERT_NE(at, std::wstring::npos);
+  std::wstring bad = text;
+  const size_t start = bad.find(L'>', at) + 1;
+  bad.replace(start, 8, L"AAAAAAAA");
+  ComPtr<IUnknown> refused;
+  EXPECT_TRUE(FAILED(ReadXml(bad, refused.Address())));
 }
 
 }  // namespace
