@@ -408,9 +408,11 @@ HRESULT MultiPatch::Load(IStream* stream) {
     ComPtr<ISpatialReference> sr;
     if (FAILED(hr = StreamFrame::ReadSpatialReference(stream, sr.Address()))) return hr;
     // Everything is read: only now does the multipatch take it.
+    // A stream of the oldest documents holds the classic form, which even an empty multipatch
+    // writes: its few points are taken.
     MultiPatchFormat::MultiPatchBuffer staged;
     LONG taken = 0;
-    const ReadStatus status = staged.Read(shape.data(), shape.size(), 0, &taken);
+    const ReadStatus status = staged.Read(shape.data(), shape.size(), 0, &taken, true);
     if (status == ReadStatus::Malformed) return Error(c_eWrongShapeType, c_msgMultiPatchType, 0, IID_IPersistStream);
     m_buffer.Swap(staged);
     putref_SpatialReference(sr.Get());

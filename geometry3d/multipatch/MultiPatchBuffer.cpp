@@ -249,11 +249,12 @@ void MultiPatchBuffer::RepairRings(int32_t* descriptors, int32_t parts) {
   }
 }
 
-ReadStatus MultiPatchBuffer::Read(BYTE* data, uint64_t size, LONG importFlags, LONG* taken) {
+ReadStatus MultiPatchBuffer::Read(BYTE* data, uint64_t size, LONG importFlags, LONG* taken, bool takeFewPoints) {
   MultiPatchBuffer staged;
   staged.m_type = kovaShapeHasZs | c_currentCode;
   *taken = 0;
   ReadStatus status = ReadStatus::Ok;
+  uint64_t consumed = 0;  // of the caller's bytes
   if (size <= c_packedHeaderBytes) {
     staged.m_type = c_currentCode;
     *taken = static_cast<LONG>(size);
@@ -292,26 +293,30 @@ ReadStatus MultiPatchBuffer::Read(BYTE* data, uint64_t size, LONG importFlags, L
         if (inner != innerCode) {
           return ReadStatus::Malformed;
         }
-        status = staged.ReadClassic(bytes.data(), bytes.size());
+        uint64_t ignored = 0;
+        status = staged.ReadClassic(bytes.data(), bytes.size(), &ignored);
       } else {
-        const uint32_t bits = code == 56 ? kovaShapeHasZs : Shape::Modifiers(inner);
+        const uint32_t bits = code == 56 || innerCode != 54 ? kovaShapeHasZs : Shape::Modifiers(inner);
         // Read in place, then the unpacked bytes become the buffer's own: a vector's move keeps
         // its storage, so the sections stay where they were found.
         status = staged.ReadCurrent(bytes.data(), bytes.size(), true, bits);
         if (status != ReadStatus::Malformed) staged.m_own = std::move(bytes);
       }
+      consumed = c_packedHeaderBytes + static_cast<uint64_t>(packedLength);
     } else if (code == 31 || code == 32) {
       if (word != code) {
         return ReadStatus::Malformed;
       }
-      status = staged.ReadClassic(data, size);
+      status = staged.ReadClassic(data, size, &consumed);
     } else {
       const uint32_t bits = code == 54 ? Shape::Modifiers(word) : kovaShapeHasZs;
       status = staged.ReadCurrent(data, size, (importFlags & kovaShapeImportAttach) != 0, bits);
+      consumed = staged.m_l.length;
     }
-    // A classic buffer of two points or fewer is refused like a malformed one: nothing is taken.
-    if (status != ReadStatus::Ok) return status;
-    *taken = static_cast<LONG>(staged.m_l.length);
+    // A classic buffer of two points or fewer is refused like a malformed one: nothing is taken,
+    // unless the caller takes it all the same.
+    if (status == ReadStatus::Malformed || (status == ReadStatus::TooFewPoints && !takeFewPoints)) return status;
+    *taken = static_cast<LONG>(consumed);
   }
   Swap(staged);
   return status;
@@ -370,7 +375,7 @@ ReadStatus MultiPatchBuffer::ReadCurrent(BYTE* data, uint64_t size, bool attach,
   return ReadStatus::Ok;
 }
 
-ReadStatus MultiPatchBuffer::ReadClassic(const BYTE* data, uint64_t size) {
+ReadStatus MultiPatchBuffer::ReadClassic(const BYTE* data, uint64_t size, uint64_t* consumed) {
   if (size < c_headerBytes) return ReadStatus::Malformed;
   const int32_t parts = Int32At(data + 36), points = Int32At(data + 40);
   if (parts < 0 || points < 0) return ReadStatus::Malformed;
@@ -392,6 +397,7 @@ ReadStatus MultiPatchBuffer::ReadClassic(const BYTE* data, uint64_t size) {
   const bool hasMs = Shape::HasOptionalMeasures(rest, N, true);
   uint64_t mRange = 0;
   if (hasMs) c.Claim(N + 2, 8, &mRange);
+  *consumed = c.Position();
 
   // The current layout: the leading sections as they are, then the count words.
   const uint64_t lead = zs + 8 * N;

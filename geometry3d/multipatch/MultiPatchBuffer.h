@@ -87,10 +87,11 @@ class MultiPatchBuffer {
   void SetEmpty();
 
   // Reads `size` bytes of any multipatch form. Attach (import flag 4) of an unpacked current
-  // form keeps the caller's bytes; anything else is copied. `taken` is the length read (of the
-  // unpacked bytes, for packed input). A refused read (Malformed) leaves the buffer as it was:
-  // the content is built aside and taken only once it is whole.
-  ReadStatus Read(BYTE* data, uint64_t size, LONG importFlags, LONG* taken);
+  // form keeps the caller's bytes; anything else is copied. `taken` is the count of the caller's
+  // bytes read (the packed header and packed bytes, for packed input). A refused read (Malformed) leaves the buffer as it was:
+  // the content is built aside and taken only once it is whole. A classic buffer of two points
+  // or fewer (TooFewPoints) is taken only when `takeFewPoints` says so.
+  ReadStatus Read(BYTE* data, uint64_t size, LONG importFlags, LONG* taken, bool takeFewPoints = false);
 
   // The size query: an upper bound of what Write produces under these flags (the unpacked
   // length). Flags are checked by the caller.
@@ -150,7 +151,7 @@ class MultiPatchBuffer {
 
  private:
   ReadStatus ReadCurrent(BYTE* data, uint64_t size, bool attach, uint32_t startBits);
-  ReadStatus ReadClassic(const BYTE* data, uint64_t size);
+  ReadStatus ReadClassic(const BYTE* data, uint64_t size, uint64_t* consumed);
   uint64_t ClassicExtraParts() const;
   HRESULT WriteCurrent(LONG flags, uint32_t type, uint32_t kept, BYTE* out, uint64_t capacity, uint64_t* written,
                        SectionOffsets* offsets) const;

@@ -178,7 +178,7 @@ TEST_F(MultiPatchClient, CurrentFormRoundTripsForEveryModifierCombination) {
     std::vector<uint8_t> p = packed;
     LONG n = static_cast<LONG>(p.size());
     ASSERT_EQ(unpacked->ImportFromKOVAShape(&n, p.data()), S_OK);
-    EXPECT_EQ(static_cast<size_t>(n), bytes.size());
+    EXPECT_EQ(static_cast<size_t>(n), packed.size());  // the caller's bytes taken
     EXPECT_EQ(Exported(unpacked, kUnpacked | kKeepNaN), bytes);
 
     ComPtr<IKOVAShape2> attached = Imported(bytes, 4);
@@ -493,6 +493,17 @@ TEST_F(MultiPatchClient, StreamsOfBothVersionsLoadBack) {
   const std::vector<uint8_t> zOnly = Exported(As<IKOVAShape2>(fromOld), kUnpacked);
   EXPECT_EQ(static_cast<uint32_t>(vxtest::Int32At(zOnly, 0)), 0x80000036u);
   EXPECT_EQ(vxtest::Int32At(zOnly, 40), s.Points());
+
+  // An empty multipatch saved for the oldest documents loads back empty.
+  ComPtr<IPersistStream> empty = Create<IPersistStream>(CLSID_MultiPatch);
+  auto emptyOld = vxtest::MemoryStream();
+  ASSERT_EQ(As<IVxDocumentVersion>(emptyOld.get())->SetDocumentVersion(0), S_OK);
+  ASSERT_EQ(empty->Save(emptyOld.get(), TRUE), S_OK);
+  auto emptyIn = vxtest::MemoryStream(vxtest::Contents(emptyOld.get()));
+  ASSERT_EQ(As<IVxDocumentVersion>(emptyIn.get())->SetDocumentVersion(0), S_OK);
+  EXPECT_EQ(loaded->Load(emptyIn.get()), S_OK);
+  VARIANT_BOOL isEmpty = VARIANT_FALSE;
+  EXPECT_EQ(As<IGeometry>(loaded)->get_IsEmpty(&isEmpty), S_OK);
 
   // A later version, a cut stream and a length the stream does not hold fail.
   std::vector<uint8_t> v3 = saved;
