@@ -88,6 +88,8 @@ HRESULT MultiPatch::InternalQueryInterface(REFIID iid, void** out) {
     found = static_cast<ITransform3D*>(this);
   else if (IsEqualGUID(iid, IID_ITransform2D))
     found = static_cast<ITransform2D*>(this);
+  else if (IsEqualGUID(iid, IID_IGeneralMultiPatchInfo))
+    found = static_cast<IGeneralMultiPatchInfo*>(this);
   else if (IsEqualGUID(iid, IID_IXMLSerialize))
     found = static_cast<IXMLSerialize*>(this);
   else if (IsEqualGUID(iid, IID_IXMLVersionSupport))

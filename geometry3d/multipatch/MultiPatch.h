@@ -9,6 +9,7 @@
 #include "geometry/core/GeometryInterfaces.h"
 #include "geometry3d/multipatch/MultiPatchBuffer.h"
 #include "vexa/geometry.h"
+#include "vexa/multipatch.h"
 #include "vexa/spatialref.h"
 #include "vexa/xml.h"
 
@@ -50,6 +51,7 @@ class MultiPatch : public Unknown,
                    public IZCollection,
                    public IMCollection,
                    public IXMLSerialize,
+                   public IGeneralMultiPatchInfo,
                    public XMLVersionSupport90,
                    public HitTestPending<MultiPatch>,
                    public ProximityOperator3DPending<MultiPatch>,
@@ -75,6 +77,34 @@ class MultiPatch : public Unknown,
 
   VX_DECLARE_IPERSISTSTREAM
   VX_DECLARE_ICLONE
+
+  // ---- MultiPatchTextures.cpp: patch information, materials and textures ----
+  HRESULT get_VertexCount(LONG* count) override;
+  HRESULT get_PatchCount(LONG* count) override;
+  HRESULT get_MCount(LONG* count) override;
+  HRESULT get_NormalCount(LONG* count) override;
+  HRESULT get_TextureVertexCount(LONG* count) override;
+  HRESULT get_IdCount(LONG* count) override;
+  HRESULT get_MaterialCount(LONG* count) override;
+  HRESULT get_PatchVertexCount(LONG patch, LONG* count) override;
+  HRESULT get_PatchType(LONG patch, kovaPatchType* type) override;
+  HRESULT get_PatchPriority(LONG patch, LONG* priority) override;
+  HRESULT get_PatchMaterialIndex(LONG patch, LONG* material) override;
+  HRESULT get_PatchVertex(LONG patch, LONG vertex, WKSPointZ* point) override;
+  HRESULT get_PatchM(LONG patch, LONG vertex, double* m) override;
+  HRESULT QueryPatchNormal(LONG patch, LONG vertex, IVector3D* normal) override;
+  HRESULT get_PatchTextureVertexCount(LONG patch, LONG* count) override;
+  HRESULT get_PatchTextureVertex(LONG patch, LONG vertex, WKSPoint* point) override;
+  HRESULT get_PatchVertexID(LONG patch, LONG vertex, LONG* id) override;
+  HRESULT get_MaterialColor(LONG material, ULONG* color) override;
+  HRESULT get_MaterialTransparencyPercent(LONG material, LONG* percent) override;
+  HRESULT get_MaterialCullBackface(LONG material, VARIANT_BOOL* cull) override;
+  HRESULT get_IsMaterialTextured(LONG material, VARIANT_BOOL* textured) override;
+  HRESULT get_MaterialTextureRowCount(LONG material, LONG* rows) override;
+  HRESULT get_MaterialTextureColumnCount(LONG material, LONG* columns) override;
+  HRESULT get_MaterialTextureBytesPerPixel(LONG material, LONG* bytes) override;
+  HRESULT get_MaterialTexturePixelColor(LONG material, LONG row, LONG column, ULONG* color) override;
+  // ---- end MultiPatchTextures.cpp ----
 
   // ---- MultiPatchXml.cpp ----
   // The binary form ("MultiPatchB": the shape buffer, through the bounded reader) is live; the

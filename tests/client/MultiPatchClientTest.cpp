@@ -12,6 +12,7 @@
 #include "support/MultiPatchBytes.h"
 #include "support/TestStreams.h"
 #include "vexa/geometry.h"
+#include "vexa/multipatch.h"
 #include "vexa/multipoint.h"
 #include "vexa/polycurve.h"
 #include "vexa/xml.h"
@@ -119,6 +120,7 @@ TEST_F(MultiPatchClient, ClassAnswersItsInterfacesInOrder) {
       {&IID_IAttributeAwareness, &IID_IAttributeAwareness},
       {&IID_IPersistStream, &IID_IPersistStream}, {&IID_IPersist, &IID_IPersistStream},
       {&IID_IClone, &IID_IClone},             {&IID_ITransform3D, &IID_ITransform3D},
+      {&IID_IGeneralMultiPatchInfo, &IID_IGeneralMultiPatchInfo}, {&IID_IXMLSerialize, &IID_IXMLSerialize},
       {&IID_ITransform2D, &IID_ITransform2D}, {&IID_IXMLVersionSupport, &IID_IXMLVersionSupport},
       {&IID_IHitTest, &IID_IHitTest},         {&IID_IProximityOperator3D, &IID_IProximityOperator3D},
       {&IID_IRelationalOperator3D, &IID_IRelationalOperator3D},
