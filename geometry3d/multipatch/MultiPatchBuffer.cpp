@@ -310,7 +310,13 @@ ReadStatus MultiPatchBuffer::Read(BYTE* data, uint64_t size, LONG importFlags, L
       status = staged.ReadClassic(data, size, &consumed);
     } else {
       const uint32_t bits = code == 54 ? Shape::Modifiers(word) : kovaShapeHasZs;
-      status = staged.ReadCurrent(data, size, (importFlags & kovaShapeImportAttach) != 0, bits);
+      const bool attach = (importFlags & kovaShapeImportAttach) != 0;
+      // A copy goes into the storage this buffer already has: the bytes are checked before
+      // they are copied, and a vector's assignment that must grow keeps the old storage
+      // whole when it fails, so a refusal still leaves everything as it was.
+      if (!attach) staged.m_own.swap(m_own);
+      status = staged.ReadCurrent(data, size, attach, bits);
+      if (status != ReadStatus::Ok && !attach) staged.m_own.swap(m_own);
       consumed = staged.m_l.length;
     }
     // A classic buffer of two points or fewer is refused like a malformed one: nothing is taken,
