@@ -10,6 +10,8 @@
 #include "geometry3d/multipatch/MultiPatchBuffer.h"
 #include "vexa/geometry.h"
 #include "vexa/multipatch.h"
+#include "vexa/envelope.h"
+#include "vexa/polycurve.h"
 #include "vexa/spatialref.h"
 #include "vexa/xml.h"
 
@@ -36,6 +38,66 @@ class Win32ShapePending : public IWin32Shape {
   }
 };
 
+// The drawing exports, areas and topological operations wait for the multipatch geometry.
+template <class T>
+class OpenGLShapePending : public IOpenGLShape {
+ public:
+  HRESULT get_OpenGLShapeSize(LONG*) override { return PendingAnswer(static_cast<T*>(this), IID_IOpenGLShape); }
+  HRESULT ExportToOpenGLShape(LONG*, LONG*, LONG*, BYTE**, LONG*, short*) override {
+    return PendingAnswer(static_cast<T*>(this), IID_IOpenGLShape);
+  }
+};
+
+template <class T>
+class TriangulatedShapePending : public ITriangulatedShape {
+ public:
+  HRESULT get_TriangulatedShapeSize(LONG*) override {
+    return PendingAnswer(static_cast<T*>(this), IID_ITriangulatedShape);
+  }
+  HRESULT ExportToTriangulatedShape(LONG*, BYTE**, LONG*, short*) override {
+    return PendingAnswer(static_cast<T*>(this), IID_ITriangulatedShape);
+  }
+};
+
+template <class T>
+class AreaPending : public IArea {
+ public:
+  HRESULT get_Area(double*) override { return Pending(); }
+  HRESULT get_Centroid(IPoint**) override { return Pending(); }
+  HRESULT get_LabelPoint(IPoint**) override { return Pending(); }
+  HRESULT QueryCentroid(IPoint*) override { return Pending(); }
+  HRESULT QueryLabelPoint(IPoint*) override { return Pending(); }
+
+ private:
+  HRESULT Pending() { return PendingAnswer(static_cast<T*>(this), IID_IArea); }
+};
+
+template <class T>
+class Area3DPending : public IArea3D {
+ public:
+  HRESULT get_Area3D(double*) override { return Pending(); }
+  HRESULT get_Centroid3D(IPoint**) override { return Pending(); }
+  HRESULT get_LabelPoint3D(IPoint**) override { return Pending(); }
+  HRESULT QueryCentroid3D(IPoint*) override { return Pending(); }
+  HRESULT QueryLabelPoint3D(IPoint*) override { return Pending(); }
+
+ private:
+  HRESULT Pending() { return PendingAnswer(static_cast<T*>(this), IID_IArea3D); }
+};
+
+template <class T>
+class TopologicalOperator3Pending : public TopologicalOperatorPending<T, ITopologicalOperator3> {
+ public:
+  HRESULT ConstructBuffers(LONG, double*, IEnumGeometry**) override { return Pending(); }
+  HRESULT ClipToDomain() override { return Pending(); }
+  HRESULT IntersectMultidimension(IGeometry*, IGeometryBag**) override { return Pending(); }
+  HRESULT get_IsSimpleEx(kovaNonSimpleReasonEnum*, VARIANT_BOOL*) override { return Pending(); }
+  HRESULT GeoNormalizeEx(ISpatialReference*, double) override { return Pending(); }
+
+ private:
+  HRESULT Pending() { return PendingAnswer(static_cast<T*>(this), IID_ITopologicalOperator3); }
+};
+
 class MultiPatch : public Unknown,
                    public ShapeForms<MultiPatch>,
                    public Win32ShapePending<MultiPatch>,
@@ -46,14 +108,19 @@ class MultiPatch : public Unknown,
                    public PointIDAwareMask<MultiPatch>,
                    public CloneBase<MultiPatch>,
                    public IAttributeAwareness,
+                   public OpenGLShapePending<MultiPatch>,
                    public Transform2DPending<MultiPatch>,
                    public Transform3DPending<MultiPatch>,
                    public IZCollection,
                    public IMCollection,
+                   public TriangulatedShapePending<MultiPatch>,
                    public IXMLSerialize,
-                   public IGeneralMultiPatchInfo,
                    public XMLVersionSupport90,
+                   public TopologicalOperator3Pending<MultiPatch>,
                    public HitTestPending<MultiPatch>,
+                   public AreaPending<MultiPatch>,
+                   public Area3DPending<MultiPatch>,
+                   public IGeneralMultiPatchInfo,
                    public ProximityOperator3DPending<MultiPatch>,
                    public RelationalOperator3DPending<MultiPatch>,
                    public VRXShapePending<MultiPatch> {
@@ -77,6 +144,11 @@ class MultiPatch : public Unknown,
 
   VX_DECLARE_IPERSISTSTREAM
   VX_DECLARE_ICLONE
+
+  // ITopologicalOperator: known simplicity is live; simplicity itself waits for the multipatch
+  // geometry with the rest.
+  HRESULT get_IsKnownSimple(VARIANT_BOOL* knownSimple) override;
+  HRESULT put_IsKnownSimple(VARIANT_BOOL knownSimple) override;
 
   // ---- MultiPatchTextures.cpp: patch information, materials and textures ----
   HRESULT get_VertexCount(LONG* count) override;

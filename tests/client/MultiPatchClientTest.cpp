@@ -13,6 +13,7 @@
 #include "support/TestStreams.h"
 #include "vexa/geometry.h"
 #include "vexa/multipatch.h"
+#include "vexa/envelope.h"
 #include "vexa/multipoint.h"
 #include "vexa/polycurve.h"
 #include "vexa/xml.h"
@@ -124,6 +125,10 @@ TEST_F(MultiPatchClient, ClassAnswersItsInterfacesInOrder) {
       {&IID_ITransform2D, &IID_ITransform2D}, {&IID_IXMLVersionSupport, &IID_IXMLVersionSupport},
       {&IID_IHitTest, &IID_IHitTest},         {&IID_IProximityOperator3D, &IID_IProximityOperator3D},
       {&IID_IRelationalOperator3D, &IID_IRelationalOperator3D},
+      {&IID_IOpenGLShape, &IID_IOpenGLShape}, {&IID_ITriangulatedShape, &IID_ITriangulatedShape},
+      {&IID_ITopologicalOperator, &IID_ITopologicalOperator3}, {&IID_ITopologicalOperator2, &IID_ITopologicalOperator3},
+      {&IID_ITopologicalOperator3, &IID_ITopologicalOperator3}, {&IID_IArea, &IID_IArea},
+      {&IID_IArea3D, &IID_IArea3D},
   };
   for (const Case& c : answered) {
     SCOPED_TRACE(GuidText(*c.asked).c_str());
@@ -135,6 +140,22 @@ TEST_F(MultiPatchClient, ClassAnswersItsInterfacesInOrder) {
     static_cast<IUnknown*>(asked)->Release();
     static_cast<IUnknown*>(handed)->Release();
   }
+  // What waits for the multipatch geometry answers E_NOTIMPL with its record.
+  double area = 0;
+  EXPECT_EQ(As<IArea>(mp)->get_Area(&area), E_NOTIMPL);
+  EXPECT_NE(vxtest::ErrorDescription(), L"");
+  EXPECT_EQ(As<ITransform2D>(mp)->Move(1, 1), E_NOTIMPL);
+  // Every edit ends the known-simple state.
+  ComPtr<ITopologicalOperator> topology = As<ITopologicalOperator>(mp);
+  ASSERT_EQ(As<ITopologicalOperator2>(mp)->put_IsKnownSimple(VARIANT_TRUE), S_OK);
+  VARIANT_BOOL known = VARIANT_FALSE;
+  EXPECT_EQ(topology->get_IsKnownSimple(&known), S_OK);
+  std::vector<uint8_t> bytes = CurrentForm(vxtest::ThreeParts());
+  LONG n = static_cast<LONG>(bytes.size());
+  ASSERT_EQ(mp->ImportFromKOVAShape(&n, bytes.data()), S_OK);
+  EXPECT_EQ(topology->get_IsKnownSimple(&known), S_FALSE);
+  EXPECT_EQ(known, VARIANT_FALSE);
+
   for (const IID* refused : {&IID_IPointCollection2, &IID_IPointCollection3, &IID_IWkb}) {
     void* p = nullptr;
     EXPECT_EQ(mp->QueryInterface(*refused, &p), E_NOINTERFACE);
