@@ -19,6 +19,7 @@
 #include "geometry/segments/EllipticArc.h"
 #include "geometry/segments/Line.h"
 #include "geometry/segments/SegmentXml.h"
+#include "geometry3d/patches/SurfacePatch.h"
 #include "xml/GeometryXmlTypes.h"
 #include "spatialref/GeographicCoordinateSystem.h"
 #include "spatialref/ProjectedCoordinateSystem.h"
@@ -133,9 +134,9 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(Polyline, ClassFactory, KOVA::Polyline, FALSE),
     VX_ENTRY(Polygon, ClassFactory, KOVA::Polygon, FALSE),
     VX_ENTRY(MultiPatch, ClassFactory, PendingClass<c_name_MultiPatch>, FALSE),
-    VX_ENTRY(TriangleStrip, ClassFactory, PendingClass<c_name_TriangleStrip>, FALSE),
-    VX_ENTRY(TriangleFan, ClassFactory, PendingClass<c_name_TriangleFan>, FALSE),
-    VX_ENTRY(Triangles, ClassFactory, PendingClass<c_name_Triangles>, FALSE),
+    VX_ENTRY(TriangleStrip, ClassFactory, KOVA::TriangleStrip, FALSE),
+    VX_ENTRY(TriangleFan, ClassFactory, KOVA::TriangleFan, FALSE),
+    VX_ENTRY(Triangles, ClassFactory, KOVA::Triangles, FALSE),
     VX_ENTRY(Vector3D, ClassFactory, PendingClass<c_name_Vector3D>, FALSE),
     VX_ENTRY(Ray, ClassFactory, PendingClass<c_name_Ray>, FALSE),
     VX_ENTRY(Sphere, ClassFactory, PendingClass<c_name_Sphere>, FALSE),
@@ -235,6 +236,9 @@ const XmlTypeEntry c_xmlTypes[] = {
     {&c_xml_type_ArrayOfPolyline, &CLSID_PolylineArray},
     {&c_xml_type_ArrayOfPolygon, &CLSID_PolygonArray},
     {&c_xml_type_ArrayOfSurfacePatch, &CLSID_SurfacePatchArray},
+    {&c_xml_type_TriangleStrip, &CLSID_TriangleStrip},
+    {&c_xml_type_TriangleFan, &CLSID_TriangleFan},
+    {&c_xml_type_Triangles, &CLSID_Triangles},
     {&c_xml_type_ArrayOfRelationResult, &CLSID_RelationResultArray},
     {&c_xml_type_RelationResult, &CLSID_XMLRelationResult},
     {&c_xml_type_UnknownCoordinateSystem, &CLSID_UnknownCoordinateSystem},
