@@ -19,6 +19,8 @@
 #include "geometry/segments/EllipticArc.h"
 #include "geometry/segments/Line.h"
 #include "geometry/segments/SegmentXml.h"
+#include "geometry3d/multipatch/Compression.h"
+#include "geometry3d/multipatch/TexturePersistenceProperties.h"
 #include "geometry3d/patches/SurfacePatch.h"
 #include "xml/GeometryXmlTypes.h"
 #include "spatialref/GeographicCoordinateSystem.h"
@@ -116,6 +118,7 @@ constexpr wchar_t c_name_GeoTransformation[] = L"GeoTransformation";
 constexpr wchar_t c_name_RelationResultArray[] = L"RelationResultArray";
 constexpr wchar_t c_name_XMLRelationResult[] = L"XMLRelationResult";
 constexpr wchar_t c_name_BufferConstruction[] = L"BufferConstruction";
+constexpr wchar_t c_name_Compression[] = L"Compression";
 
 template <template <class> class Factory, class T>
 IClassFactory* MakeFactory() {
@@ -188,7 +191,7 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(MolodenskyBadekasTransformation, ClassFactory, MolodenskyBadekasTransformation, FALSE),
     VX_ENTRY(VerticalDatum, ClassFactory, VerticalDatum, FALSE),
     VX_ENTRY(VerticalCoordinateSystem, ClassFactory, VerticalCoordinateSystem, FALSE),
-    VX_ENTRY(TexturePersistenceProperties, SingletonClassFactory, PendingClass<c_name_TexturePersistenceProperties>, TRUE),
+    VX_ENTRY(TexturePersistenceProperties, SingletonClassFactory, KOVA::TexturePersistenceProperties, TRUE),
     VX_ENTRY(GMLPoint, ClassFactory, PendingClass<c_name_GMLPoint>, FALSE),
     VX_ENTRY(GMLMultiPoint, ClassFactory, PendingClass<c_name_GMLMultiPoint>, FALSE),
     VX_ENTRY(GMLEnvelope, ClassFactory, PendingClass<c_name_GMLEnvelope>, FALSE),
@@ -201,6 +204,7 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(XMLRelationResult, ClassFactory, KOVA::XMLRelationResult, FALSE),
     VX_ENTRY(BufferConstruction, ClassFactory, PendingClass<c_name_BufferConstruction>, FALSE),
     VX_ENTRY(TopologyEngine, ClassFactory, KOVA::TopologyEngineCom, FALSE),
+    VX_ENTRY(Compression, ClassFactory, KOVA::Compression, FALSE),
     {},
 };
 

@@ -302,7 +302,9 @@ TEST_F(SurfacePatchClient, XmlFormReadsBackIntoItsClassAndAppends) {
 // A multipatch's parts as a document: strips, fans, triangle sets and rings in one array.
 TEST_F(SurfacePatchClient, ArrayOfSurfacePatchesReadsBackPartByPart) {
   ComPtr<ISurfacePatchArray> array = CoNew<ISurfacePatchArray>(CLSID_SurfacePatchArray);
-  for (const PatchClass& c : c_patches) EXPECT_EQ(S_OK, array->Add(As<IXMLSerialize>(Patch(c).Get()).Get()));
+  for (const PatchClass& c : c_patches) {
+    EXPECT_EQ(S_OK, array->Add(As<IXMLSerialize>(Patch(c).Get()).Get()));
+  }
   ComPtr<IPointCollection> ring = CoNew<IPointCollection>(CLSID_Ring);
   WKSPoint square[] = {{0, 0}, {0, 2}, {2, 2}, {2, 0}, {0, 0}};
   EXPECT_EQ(S_OK, ring->AddWKSPoints(5, square));
@@ -336,9 +338,11 @@ TEST_F(SurfacePatchClient, XmlWithoutAPointArrayIsRefused) {
   struct Case {
     const char* what;
     std::wstring from, to;
+    HRESULT expected;
   } cases[] = {
-      {"no point array", L"<PointArray", L"<Elsewhere"},
-      {"another object in its place", L"ArrayOfPoint", L"ArrayOfPath"},
+      {"no point array", L"<PointArray", L"<Elsewhere", E_FAIL},
+      // The reader refuses an object of another type; its failure is passed on.
+      {"another object in its place", L"ArrayOfPoint", L"ArrayOfPath", E_NOINTERFACE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -352,7 +356,7 @@ TEST_F(SurfacePatchClient, XmlWithoutAPointArrayIsRefused) {
       spoiled.replace(end, 12, L"</Elsewhere");
     }
     ComPtr<IUnknown> back;
-    EXPECT_EQ(E_FAIL, Read(spoiled, back));
+    EXPECT_EQ(c.expected, Read(spoiled, back));
   }
 }
 

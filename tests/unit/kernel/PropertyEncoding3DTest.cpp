@@ -135,7 +135,9 @@ TEST(PropertyEncoding3D, RefusesNullsAndNonFiniteInput) {
   struct Triple {
     double a, b, c;
   } bad[] = {{nan, 0, 1}, {0, inf, 1}, {0, 0, -inf}};
-  for (const Triple& v : bad) EXPECT_EQ(E_INVALIDARG, PropertyEncoding3D::s_PackNormal(v.a, v.b, v.c, &packed));
+  for (const Triple& v : bad) {
+    EXPECT_EQ(E_INVALIDARG, PropertyEncoding3D::s_PackNormal(v.a, v.b, v.c, &packed));
+  }
   EXPECT_EQ(E_INVALIDARG, PropertyEncoding3D::s_PackTexture2D(nan, 0, &packed));
   EXPECT_EQ(E_INVALIDARG, PropertyEncoding3D::s_PackTexture2D(0, -inf, &packed));
   EXPECT_EQ(1.5, packed);

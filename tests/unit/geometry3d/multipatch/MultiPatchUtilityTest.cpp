@@ -54,6 +54,7 @@ TEST(MultiPatchUtility, MaterialQueriesFollowTheRecords) {
   m.Material().Shared(2);                                                        // 4: shares a sharer
   m.Material().Shared(99);                                                       // 5: past the count
   m.Material();                                                                  // 6: empty
+  m.Material();
   for (int i = 0; i < 11; ++i) m.Bytes({4, 0});
   m.Color(1, 2, 3);  // 7: the twelfth record is not looked at
   m.Material().Texture(1, 1, 1, 0, {5});  // 8: type 0 counts as compressed
@@ -114,7 +115,7 @@ TEST(MultiPatchUtility, InitFindsTheMaterialsOfAWholeBuffer) {
   MaterialBytes m;
   m.Material().Color(9, 8, 7);
   std::vector<uint8_t> section = m.Section(3);
-  auto buffer = [&](uint32_t word, int32_t textures, bool block) {
+  auto buffer = [&](uint32_t word, int32_t textures, int32_t dimension) {
     std::vector<uint8_t> b(44 + 8 + 16 + 16 + 8, 0);  // one part of one point
     vxtest::PutInt32At(b, 0, static_cast<int32_t>(word));
     vxtest::PutInt32At(b, 36, 1);
@@ -127,10 +128,10 @@ TEST(MultiPatchUtility, InitFindsTheMaterialsOfAWholeBuffer) {
     put(0);  // IDs
     put(0);  // normals
     put(textures);
-    if (block) {
-      put(2);  // dimension
+    if (dimension) {
+      put(dimension);
       put(0);  // the part's texture start
-      for (int32_t i = 0; i < 2 * textures; ++i) put(0);
+      for (int32_t i = 0; i < dimension * textures; ++i) put(0);
     }
     b.insert(b.end(), section.begin(), section.end());
     return b;
@@ -139,17 +140,18 @@ TEST(MultiPatchUtility, InitFindsTheMaterialsOfAWholeBuffer) {
     const char* what;
     uint32_t word;
     int32_t textures;
-    bool block;
+    int32_t dimension;  // 0: no texture block
     HRESULT expected;
   } cases[] = {
-      {"no texture block", 0x81000036, 0, false, S_OK},
-      {"textures bit, no vertices", 0x85000036, 0, true, S_OK},
-      {"texture vertices without the bit", 0x81000036, 1, true, S_OK},
-      {"bit set, block missing", 0x85000036, 0, false, VX_E_WRONG_TYPE},
+      {"no texture block", 0x81000036, 0, 0, S_OK},
+      {"textures bit, no vertices", 0x85000036, 0, 2, S_OK},
+      {"texture vertices without the bit", 0x81000036, 1, 2, S_OK},
+      {"three coordinates", 0x85000036, 2, 3, S_OK},
+      {"dimension out of range", 0x85000036, 1, 4, VX_E_WRONG_TYPE},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::vector<uint8_t> b = buffer(c.word, c.textures, c.block);
+    std::vector<uint8_t> b = buffer(c.word, c.textures, c.dimension);
     MultiPatchUtility u;
     EXPECT_EQ(c.expected, u.Init(b.data(), b.size()));
     if (c.expected == S_OK) {
@@ -157,9 +159,11 @@ TEST(MultiPatchUtility, InitFindsTheMaterialsOfAWholeBuffer) {
       EXPECT_EQ(9u + 256u * 8 + 65536u * 7, u.GetMaterialColor(0));
       EXPECT_EQ(3, u.GetTextureCompressionType());
     }
-    for (size_t cut : {size_t(3), size_t(43), b.size() - 1}) EXPECT_NE(S_OK, u.Init(b.data(), cut));
+    for (size_t cut : {size_t(3), size_t(43), b.size() - 1}) {
+      EXPECT_NE(S_OK, u.Init(b.data(), cut));
+    }
   }
-  std::vector<uint8_t> classic(44, 0);
+  std::vector<uint8_t> classic(44 + 16, 0);
   classic[0] = 31;
   MultiPatchUtility u;
   EXPECT_EQ(S_FALSE, u.Init(classic.data(), classic.size()));
@@ -332,7 +336,9 @@ TEST(MultiPatchUtility, ScalingShrinksOnlyLargeTextures) {
   EXPECT_EQ(33, r);
   EXPECT_EQ(int64_t(MB::ReadInt32(data.data())), scaled.UncompressedDataLength());
   EXPECT_EQ(14 + 64 * 512 + 14 + 64 * 33, MB::ReadInt32(data.data()));
-  for (double f : {std::nan(""), 0.5}) EXPECT_FALSE(b.utility.ScaleMaterialBlocks(offsets.data(), data.data(), data.size(), codec, f));
+  for (double f : {std::nan(""), 0.5}) {
+    EXPECT_FALSE(b.utility.ScaleMaterialBlocks(offsets.data(), data.data(), data.size(), codec, f));
+  }
 }
 
 TEST(MultiPatchUtility, RecompressionLeavesTheTargetTypeAlone) {

@@ -37,8 +37,12 @@ TEST(TextureCodec, LosslessAndRawTypesRoundTrip) {
     SCOPED_TRACE(c.what);
     std::vector<uint8_t> stored;
     ASSERT_EQ(S_OK, TC::Encode(c.type, c.pixels.data(), c.pixels.size(), stored));
-    if (c.type != 3) EXPECT_EQ(c.pixels, stored);
-    if (c.shrinks) EXPECT_LT(stored.size(), c.pixels.size() / 20);
+    if (c.type != 3) {
+      EXPECT_EQ(c.pixels, stored);
+    }
+    if (c.shrinks) {
+      EXPECT_LT(stored.size(), c.pixels.size() / 20);
+    }
     std::vector<uint8_t> back(c.pixels.size() + 8, 0xAB);
     ASSERT_EQ(S_OK, TC::Decode(c.type, stored.data(), stored.size(), c.pixels.size(), back.data(), back.size()));
     EXPECT_TRUE(std::equal(c.pixels.begin(), c.pixels.end(), back.begin()));
