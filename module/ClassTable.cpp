@@ -20,6 +20,7 @@
 #include "geometry/segments/Line.h"
 #include "geometry/segments/SegmentXml.h"
 #include "geometry3d/multipatch/Compression.h"
+#include "geometry3d/multipatch/MultiPatch.h"
 #include "geometry3d/multipatch/TexturePersistenceProperties.h"
 #include "geometry3d/patches/SurfacePatch.h"
 #include "xml/GeometryXmlTypes.h"
@@ -136,7 +137,7 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(Line, ClassFactory, KOVA::Line, FALSE),
     VX_ENTRY(Polyline, ClassFactory, KOVA::Polyline, FALSE),
     VX_ENTRY(Polygon, ClassFactory, KOVA::Polygon, FALSE),
-    VX_ENTRY(MultiPatch, ClassFactory, PendingClass<c_name_MultiPatch>, FALSE),
+    VX_ENTRY(MultiPatch, ClassFactory, KOVA::MultiPatch, FALSE),
     VX_ENTRY(TriangleStrip, ClassFactory, KOVA::TriangleStrip, FALSE),
     VX_ENTRY(TriangleFan, ClassFactory, KOVA::TriangleFan, FALSE),
     VX_ENTRY(Triangles, ClassFactory, KOVA::Triangles, FALSE),
@@ -243,6 +244,8 @@ const XmlTypeEntry c_xmlTypes[] = {
     {&c_xml_type_TriangleStrip, &CLSID_TriangleStrip},
     {&c_xml_type_TriangleFan, &CLSID_TriangleFan},
     {&c_xml_type_Triangles, &CLSID_Triangles},
+    {&c_xml_type_MultiPatchN, &CLSID_MultiPatch},
+    {&c_xml_type_MultiPatchB, &CLSID_MultiPatch},
     {&c_xml_type_ArrayOfRelationResult, &CLSID_RelationResultArray},
     {&c_xml_type_RelationResult, &CLSID_XMLRelationResult},
     {&c_xml_type_UnknownCoordinateSystem, &CLSID_UnknownCoordinateSystem},
