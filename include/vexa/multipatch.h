@@ -6,7 +6,7 @@
 // ask for the unpacked form (kovaShapeExportMultiPatchOwn); dropping IDs, textures, normals
 // and materials together writes the classic form (type 31, Zs and optional Ms). Writers take
 // the caller's capacity from *size and write nothing past it; readers check every section
-// against the byte count and answer 0x8004020A for a buffer whose counts it does not back.
+// against the byte count and answer VX_E_WRONG_TYPE for a buffer whose counts it does not back.
 #pragma once
 
 #include "vexa/geometry.h"

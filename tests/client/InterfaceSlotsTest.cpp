@@ -39,6 +39,7 @@
 #include "vexa/geometry.h"
 #include "vexa/geotransformation.h"
 #include "vexa/multipatch.h"
+#include "vexa/patches.h"
 #include "vexa/engine.h"
 #include "vexa/graph.h"
 #include "vexa/multipoint.h"
