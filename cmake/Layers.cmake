@@ -36,7 +36,7 @@ endfunction()
 
 # What every probe may link besides the layers below it.
 set(VEXA_PROBE_LIBS VexaPlatform vexa_headers Threads::Threads PkgConfig::GEOS PkgConfig::PROJ PkgConfig::LIBXML2
-  PkgConfig::GLU PkgConfig::GEOGRAPHICLIB)
+  PkgConfig::GLU PkgConfig::GEOGRAPHICLIB PkgConfig::ZLIB)
 
 function(vexa_layer name)
   cmake_parse_arguments(L "" "" "DEPENDS;PRIVATE_LIBS;EXCLUDE" ${ARGN})
@@ -89,7 +89,7 @@ find_package(Eigen3 3.3 REQUIRED NO_MODULE)
 # batches instead of lengthening one.
 set_source_files_properties(companions/obcore/obmatrix.cpp PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 vexa_layer(companions PRIVATE_LIBS PkgConfig::GEOS PkgConfig::PROJ PkgConfig::LIBXML2 PkgConfig::GLU
-  PkgConfig::GEOGRAPHICLIB Eigen3::Eigen)
+  PkgConfig::GEOGRAPHICLIB PkgConfig::ZLIB Eigen3::Eigen)
 vexa_layer(framework DEPENDS companions PRIVATE_LIBS vexa_resource_table)
 vexa_layer(kernel DEPENDS framework)
 vexa_layer(xml DEPENDS framework)

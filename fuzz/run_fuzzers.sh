@@ -46,6 +46,7 @@ max_len() {
     gml_read) echo 1048576 ;;
     transform3d_arrays) echo 4096 ;;
     relation_string) echo 1024 ;;
+    multipatch_shape | multipatch_stream | multipatch_xml) echo 65536 ;;
     envelope_shape | envelope_wkb | registry_file | polycurve_shape | polycurve_roundtrip) echo 65536 ;;
     factory_forms | bag_forms) echo 65536 ;;
     *) echo 1048576 ;;

@@ -27,6 +27,10 @@
 #include "geometry3d/primitives/Sphere.h"
 #include "geometry3d/primitives/Vector3D.h"
 #include "geometry3d/transformations/AffineTransformation3D.h"
+#include "geometry3d/multipatch/Compression.h"
+#include "geometry3d/multipatch/MultiPatch.h"
+#include "geometry3d/multipatch/TexturePersistenceProperties.h"
+#include "geometry3d/patches/SurfacePatch.h"
 #include "xml/GeometryXmlTypes.h"
 #include "spatialref/GeographicCoordinateSystem.h"
 #include "spatialref/ProjectedCoordinateSystem.h"
@@ -123,6 +127,7 @@ constexpr wchar_t c_name_GeoTransformation[] = L"GeoTransformation";
 constexpr wchar_t c_name_RelationResultArray[] = L"RelationResultArray";
 constexpr wchar_t c_name_XMLRelationResult[] = L"XMLRelationResult";
 constexpr wchar_t c_name_BufferConstruction[] = L"BufferConstruction";
+constexpr wchar_t c_name_Compression[] = L"Compression";
 
 template <template <class> class Factory, class T>
 IClassFactory* MakeFactory() {
@@ -140,10 +145,10 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(Line, ClassFactory, KOVA::Line, FALSE),
     VX_ENTRY(Polyline, ClassFactory, KOVA::Polyline, FALSE),
     VX_ENTRY(Polygon, ClassFactory, KOVA::Polygon, FALSE),
-    VX_ENTRY(MultiPatch, ClassFactory, PendingClass<c_name_MultiPatch>, FALSE),
-    VX_ENTRY(TriangleStrip, ClassFactory, PendingClass<c_name_TriangleStrip>, FALSE),
-    VX_ENTRY(TriangleFan, ClassFactory, PendingClass<c_name_TriangleFan>, FALSE),
-    VX_ENTRY(Triangles, ClassFactory, PendingClass<c_name_Triangles>, FALSE),
+    VX_ENTRY(MultiPatch, ClassFactory, KOVA::MultiPatch, FALSE),
+    VX_ENTRY(TriangleStrip, ClassFactory, KOVA::TriangleStrip, FALSE),
+    VX_ENTRY(TriangleFan, ClassFactory, KOVA::TriangleFan, FALSE),
+    VX_ENTRY(Triangles, ClassFactory, KOVA::Triangles, FALSE),
     VX_ENTRY(Vector3D, ClassFactory, KOVA::Vector3D, FALSE),
     VX_ENTRY(Ray, ClassFactory, KOVA::Ray, FALSE),
     VX_ENTRY(Sphere, ClassFactory, KOVA::Sphere, FALSE),
@@ -195,7 +200,7 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(MolodenskyBadekasTransformation, ClassFactory, MolodenskyBadekasTransformation, FALSE),
     VX_ENTRY(VerticalDatum, ClassFactory, VerticalDatum, FALSE),
     VX_ENTRY(VerticalCoordinateSystem, ClassFactory, VerticalCoordinateSystem, FALSE),
-    VX_ENTRY(TexturePersistenceProperties, SingletonClassFactory, PendingClass<c_name_TexturePersistenceProperties>, TRUE),
+    VX_ENTRY(TexturePersistenceProperties, SingletonClassFactory, KOVA::TexturePersistenceProperties, TRUE),
     VX_ENTRY(GMLPoint, ClassFactory, KOVA::GMLPoint, FALSE),
     VX_ENTRY(GMLMultiPoint, ClassFactory, KOVA::GMLMultiPoint, FALSE),
     VX_ENTRY(GMLEnvelope, ClassFactory, KOVA::GMLEnvelope, FALSE),
@@ -208,6 +213,7 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(XMLRelationResult, ClassFactory, KOVA::XMLRelationResult, FALSE),
     VX_ENTRY(BufferConstruction, ClassFactory, PendingClass<c_name_BufferConstruction>, FALSE),
     VX_ENTRY(TopologyEngine, ClassFactory, KOVA::TopologyEngineCom, FALSE),
+    VX_ENTRY(Compression, ClassFactory, KOVA::Compression, FALSE),
     {},
 };
 
@@ -243,6 +249,11 @@ const XmlTypeEntry c_xmlTypes[] = {
     {&c_xml_type_ArrayOfPolyline, &CLSID_PolylineArray},
     {&c_xml_type_ArrayOfPolygon, &CLSID_PolygonArray},
     {&c_xml_type_ArrayOfSurfacePatch, &CLSID_SurfacePatchArray},
+    {&c_xml_type_TriangleStrip, &CLSID_TriangleStrip},
+    {&c_xml_type_TriangleFan, &CLSID_TriangleFan},
+    {&c_xml_type_Triangles, &CLSID_Triangles},
+    {&c_xml_type_MultiPatchN, &CLSID_MultiPatch},
+    {&c_xml_type_MultiPatchB, &CLSID_MultiPatch},
     {&c_xml_type_ArrayOfRelationResult, &CLSID_RelationResultArray},
     {&c_xml_type_RelationResult, &CLSID_XMLRelationResult},
     {&c_xml_type_UnknownCoordinateSystem, &CLSID_UnknownCoordinateSystem},

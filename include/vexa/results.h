@@ -123,6 +123,11 @@ inline constexpr HRESULT VX_E_NOT_A_POLYGON = VX_HR(0x8004021F);
 inline constexpr HRESULT VX_E_NOT_A_POLYLINE = VX_HR(0x80040220);
 // A shape buffer of one point: it stays loaded, but is not known simple.
 inline constexpr HRESULT VX_E_ONE_POINT = VX_HR(0x80040221);
+// A geometry is to be assigned from a geometry of another type.
+inline constexpr HRESULT VX_E_OTHER_GEOMETRY_TYPE = VX_HR(0x80040249);
+// A triangle strip, or a triangle fan, is to be assigned from a geometry of another type.
+inline constexpr HRESULT VX_E_NOT_A_TRIANGLE_STRIP = VX_HR(0x80040250);
+inline constexpr HRESULT VX_E_NOT_A_TRIANGLE_FAN = VX_HR(0x80040251);
 // The geometry holds curves where the operation takes lines only.
 inline constexpr HRESULT VX_E_HOLDS_CURVES = VX_HR(0x80040233);
 // A count of rings or components outside what the polygon holds.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ComPtr.h"
+#include "vexa/patches.h"
 #include "vexa/vexa.h"
 
 class VexaClient : public ::testing::Test {
@@ -120,8 +121,9 @@ inline const ClientClass c_clientClasses[] = {
     VX_CLIENT_CLASS(GMLPolygon), VX_CLIENT_CLASS(GMLPolyline), VX_CLIENT_CLASS(GeometryServerImpl),
     VX_CLIENT_CLASS(GeometryArray), VX_CLIENT_CLASS(GeoTransformation), VX_CLIENT_CLASS(RelationResultArray),
     VX_CLIENT_CLASS(XMLRelationResult), VX_CLIENT_CLASS(BufferConstruction), VX_CLIENT_CLASS(TopologyEngine),
+    VX_CLIENT_CLASS(Compression),
 };
-static_assert(sizeof(c_clientClasses) / sizeof(c_clientClasses[0]) == 74);
+static_assert(sizeof(c_clientClasses) / sizeof(c_clientClasses[0]) == 75);
 
 inline std::wstring GuidText(REFGUID g) {
   wchar_t text[40];

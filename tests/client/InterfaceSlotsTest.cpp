@@ -41,6 +41,8 @@
 #include "vexa/geometry3d.h"
 #include "vexa/geotransformation.h"
 #include "vexa/gml.h"
+#include "vexa/multipatch.h"
+#include "vexa/patches.h"
 #include "vexa/engine.h"
 #include "vexa/graph.h"
 #include "vexa/multipoint.h"

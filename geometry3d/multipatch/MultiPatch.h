@@ -1,0 +1,225 @@
+// The multipatch: a three-dimensional surface geometry kept whole in one multipatch shape
+// buffer (MultiPatchBuffer), answering the shape-buffer, stream, clone and basic geometry
+// interfaces. What waits for the multipatch geometry operations answers E_NOTIMPL with its
+// record through the pending mixins.
+#pragma once
+
+#include "framework/ClassFactory.h"
+#include "framework/Unknown.h"
+#include "geometry/core/GeometryInterfaces.h"
+#include "geometry3d/multipatch/MultiPatchBuffer.h"
+#include "vexa/geometry.h"
+#include "vexa/multipatch.h"
+#include "vexa/envelope.h"
+#include "vexa/polycurve.h"
+#include "vexa/spatialref.h"
+#include "vexa/xml.h"
+
+namespace KOVA {
+
+template <class T>
+class VRXShapePending : public IVRXShape {
+ public:
+  HRESULT ExportToVRXShape(IUnknown*, WKSEnvelope*, LONG, LONG_PTR, IUnknown** geometry) override {
+    if (geometry) *geometry = nullptr;
+    return PendingAnswer(static_cast<T*>(this), IID_IVRXShape);
+  }
+  HRESULT DbgIsSlowMode(VARIANT_BOOL* slow) override {
+    if (slow) *slow = VARIANT_FALSE;
+    return S_FALSE;
+  }
+};
+
+template <class T>
+class Win32ShapePending : public IWin32Shape {
+ public:
+  HRESULT ExportToWin32Shape(ITransformation*, IEnvelope*, LONG*, BYTE**, short, short*) override {
+    return PendingAnswer(static_cast<T*>(this), IID_IWin32Shape);
+  }
+};
+
+// The drawing exports, areas and topological operations wait for the multipatch geometry.
+template <class T>
+class OpenGLShapePending : public IOpenGLShape {
+ public:
+  HRESULT get_OpenGLShapeSize(LONG*) override { return PendingAnswer(static_cast<T*>(this), IID_IOpenGLShape); }
+  HRESULT ExportToOpenGLShape(LONG*, LONG*, LONG*, BYTE**, LONG*, short*) override {
+    return PendingAnswer(static_cast<T*>(this), IID_IOpenGLShape);
+  }
+};
+
+template <class T>
+class TriangulatedShapePending : public ITriangulatedShape {
+ public:
+  HRESULT get_TriangulatedShapeSize(LONG*) override {
+    return PendingAnswer(static_cast<T*>(this), IID_ITriangulatedShape);
+  }
+  HRESULT ExportToTriangulatedShape(LONG*, BYTE**, LONG*, short*) override {
+    return PendingAnswer(static_cast<T*>(this), IID_ITriangulatedShape);
+  }
+};
+
+template <class T>
+class AreaPending : public IArea {
+ public:
+  HRESULT get_Area(double*) override { return Pending(); }
+  HRESULT get_Centroid(IPoint**) override { return Pending(); }
+  HRESULT get_LabelPoint(IPoint**) override { return Pending(); }
+  HRESULT QueryCentroid(IPoint*) override { return Pending(); }
+  HRESULT QueryLabelPoint(IPoint*) override { return Pending(); }
+
+ private:
+  HRESULT Pending() { return PendingAnswer(static_cast<T*>(this), IID_IArea); }
+};
+
+template <class T>
+class Area3DPending : public IArea3D {
+ public:
+  HRESULT get_Area3D(double*) override { return Pending(); }
+  HRESULT get_Centroid3D(IPoint**) override { return Pending(); }
+  HRESULT get_LabelPoint3D(IPoint**) override { return Pending(); }
+  HRESULT QueryCentroid3D(IPoint*) override { return Pending(); }
+  HRESULT QueryLabelPoint3D(IPoint*) override { return Pending(); }
+
+ private:
+  HRESULT Pending() { return PendingAnswer(static_cast<T*>(this), IID_IArea3D); }
+};
+
+template <class T>
+class TopologicalOperator3Pending : public TopologicalOperatorPending<T, ITopologicalOperator3> {
+ public:
+  HRESULT ConstructBuffers(LONG, double*, IEnumGeometry**) override { return Pending(); }
+  HRESULT ClipToDomain() override { return Pending(); }
+  HRESULT IntersectMultidimension(IGeometry*, IGeometryBag**) override { return Pending(); }
+  HRESULT get_IsSimpleEx(kovaNonSimpleReasonEnum*, VARIANT_BOOL*) override { return Pending(); }
+  HRESULT GeoNormalizeEx(ISpatialReference*, double) override { return Pending(); }
+
+ private:
+  HRESULT Pending() { return PendingAnswer(static_cast<T*>(this), IID_ITopologicalOperator3); }
+};
+
+class MultiPatch : public Unknown,
+                   public ShapeForms<MultiPatch>,
+                   public Win32ShapePending<MultiPatch>,
+                   public PersistStreamBase<MultiPatch>,
+                   public IGeometry5,
+                   public MAwareMask<MultiPatch>,
+                   public IZAware,
+                   public PointIDAwareMask<MultiPatch>,
+                   public CloneBase<MultiPatch>,
+                   public IAttributeAwareness,
+                   public OpenGLShapePending<MultiPatch>,
+                   public Transform2DPending<MultiPatch>,
+                   public Transform3DPending<MultiPatch>,
+                   public IZCollection,
+                   public IMCollection,
+                   public TriangulatedShapePending<MultiPatch>,
+                   public IXMLSerialize,
+                   public XMLVersionSupport90,
+                   public TopologicalOperator3Pending<MultiPatch>,
+                   public HitTestPending<MultiPatch>,
+                   public AreaPending<MultiPatch>,
+                   public Area3DPending<MultiPatch>,
+                   public IGeneralMultiPatchInfo,
+                   public ProximityOperator3DPending<MultiPatch>,
+                   public RelationalOperator3DPending<MultiPatch>,
+                   public VRXShapePending<MultiPatch> {
+ public:
+  static constexpr short cCurVers = 2;
+
+  explicit MultiPatch(IUnknown* outer);
+  MultiPatch(const MultiPatch& other);
+  ~MultiPatch() override;
+
+  VX_DECLARE_GEOMETRY_OBJECT(MultiPatch)
+  VX_DECLARE_IGEOMETRY5
+  VX_PENDING_PROJECTION
+
+  // Awareness as kovaAttr bits (Z 128, M 64, ID 16) of the type word.
+  LONG Awareness() const;
+  const MultiPatchFormat::MultiPatchBuffer& Buffer() const { return m_buffer; }
+
+  // IKOVAShape2 (the pass-on entries come from ShapeForms)
+  VX_DECLARE_IKOVASHAPE2
+
+  VX_DECLARE_IPERSISTSTREAM
+  VX_DECLARE_ICLONE
+
+  // ITopologicalOperator: known simplicity is live; simplicity itself waits for the multipatch
+  // geometry with the rest.
+  HRESULT get_IsKnownSimple(VARIANT_BOOL* knownSimple) override;
+  HRESULT put_IsKnownSimple(VARIANT_BOOL knownSimple) override;
+
+  // ---- MultiPatchTextures.cpp: patch information, materials and textures ----
+  HRESULT get_VertexCount(LONG* count) override;
+  HRESULT get_PatchCount(LONG* count) override;
+  HRESULT get_MCount(LONG* count) override;
+  HRESULT get_NormalCount(LONG* count) override;
+  HRESULT get_TextureVertexCount(LONG* count) override;
+  HRESULT get_IdCount(LONG* count) override;
+  HRESULT get_MaterialCount(LONG* count) override;
+  HRESULT get_PatchVertexCount(LONG patch, LONG* count) override;
+  HRESULT get_PatchType(LONG patch, kovaPatchType* type) override;
+  HRESULT get_PatchPriority(LONG patch, LONG* priority) override;
+  HRESULT get_PatchMaterialIndex(LONG patch, LONG* material) override;
+  HRESULT get_PatchVertex(LONG patch, LONG vertex, WKSPointZ* point) override;
+  HRESULT get_PatchM(LONG patch, LONG vertex, double* m) override;
+  HRESULT QueryPatchNormal(LONG patch, LONG vertex, IVector3D* normal) override;
+  HRESULT get_PatchTextureVertexCount(LONG patch, LONG* count) override;
+  HRESULT get_PatchTextureVertex(LONG patch, LONG vertex, WKSPoint* point) override;
+  HRESULT get_PatchVertexID(LONG patch, LONG vertex, LONG* id) override;
+  HRESULT get_MaterialColor(LONG material, ULONG* color) override;
+  HRESULT get_MaterialTransparencyPercent(LONG material, LONG* percent) override;
+  HRESULT get_MaterialCullBackface(LONG material, VARIANT_BOOL* cull) override;
+  HRESULT get_IsMaterialTextured(LONG material, VARIANT_BOOL* textured) override;
+  HRESULT get_MaterialTextureRowCount(LONG material, LONG* rows) override;
+  HRESULT get_MaterialTextureColumnCount(LONG material, LONG* columns) override;
+  HRESULT get_MaterialTextureBytesPerPixel(LONG material, LONG* bytes) override;
+  HRESULT get_MaterialTexturePixelColor(LONG material, LONG row, LONG column, ULONG* color) override;
+  // ---- end MultiPatchTextures.cpp ----
+
+  // ---- MultiPatchXml.cpp ----
+  // The binary form ("MultiPatchB": the shape buffer, through the bounded reader) is live; the
+  // normal form ("MultiPatchN": the parts as patch objects in a surface patch array) waits for
+  // the patch classes and answers E_NOTIMPL with its record, writing and reading nothing.
+  VX_DECLARE_IXMLSERIALIZE
+  // ---- end MultiPatchXml.cpp ----
+
+  // ---- MultiPatchAwareness.cpp ----
+  // IMAware, IZAware, IPointIDAware, IAttributeAwareness: a multipatch is always Z aware; a
+  // switch that needs a section missing rebuilds the buffer, one that turns awareness off
+  // keeps the section.
+  VX_DECLARE_IMAWARE_REST
+  HRESULT get_ZAware(VARIANT_BOOL* aware) override;
+  VX_DECLARE_IZAWARE_REST
+  VX_DECLARE_IPOINTIDAWARE_REST
+  VX_DECLARE_IATTRIBUTEAWARENESS
+  // IZCollection, IMCollection
+  HRESULT get_ZMin(double* z) override;
+  HRESULT get_ZMax(double* z) override;
+  HRESULT MultiplyZs(double factor) override;
+  HRESULT OffsetZs(double offset) override;
+  HRESULT get_MMin(double* m) override;
+  HRESULT get_MMax(double* m) override;
+  HRESULT MultiplyMs(double factor) override;
+  HRESULT OffsetMs(double offset) override;
+  // ---- end MultiPatchAwareness.cpp ----
+
+ private:
+  HRESULT Pending(REFIID iid) { return PendingAnswer(this, iid); }
+  // Every change of the buffer drops what was derived from it.
+  void Changed();
+  HRESULT ShapeSize(LONG flags, LONG* size, REFIID iid);
+  // Sets the type word's modifier bits and rebuilds when a section they ask for is missing.
+  HRESULT SetModifiers(uint32_t modifiers, REFIID iid);
+  HRESULT NoMs();
+  HRESULT NoIDs();
+
+  MultiPatchFormat::MultiPatchBuffer m_buffer;
+  MultiPatchFormat::SectionOffsets m_offsets;
+  ISpatialReference* m_sr = nullptr;
+  VARIANT_BOOL m_changed = VARIANT_FALSE;
+  bool m_knownSimple = false;
+};
+
+}  // namespace KOVA
