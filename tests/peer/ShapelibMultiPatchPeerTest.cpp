@@ -183,19 +183,19 @@ TEST_F(ShapelibMultiPatchPeer, ShapelibReadsTheClassicExportBack) {
 
 // Ms the library writes in the classic form are the ones shapelib reads.
 TEST_F(ShapelibMultiPatchPeer, ShapelibReadsTheClassicMs) {
-  vxtest::MultiPatchLayout spec = vxtest::ThreeParts();
-  spec.ms = true;
-  ComPtr<IKOVAShape2> mp = Read(vxtest::CurrentForm(spec));
+  vxtest::MultiPatchLayout layout = vxtest::ThreeParts();
+  layout.ms = true;
+  ComPtr<IKOVAShape2> mp = Read(vxtest::CurrentForm(layout));
   WriteFile(Export(mp.Get(), kovaShapeExportStripIDs | kovaShapeExportStripTextures | kovaShapeExportStripNormals |
                                  kovaShapeExportStripMaterials));
   SHPHandle h = SHPOpen(Base().c_str(), "rb");
   ASSERT_NE(h, nullptr);
   SHPObject* o = SHPReadObject(h, 0);
   ASSERT_NE(o, nullptr);
-  ASSERT_EQ(o->nVertices, spec.Points());
+  ASSERT_EQ(o->nVertices, layout.Points());
   EXPECT_TRUE(o->bMeasureIsUsed);
   for (int i = 0; i < o->nVertices; ++i) {
-    EXPECT_EQ(o->padfZ[i], spec.xyz[3 * i + 2]) << i;
+    EXPECT_EQ(o->padfZ[i], layout.xyz[3 * i + 2]) << i;
     EXPECT_EQ(o->padfM[i], 0.5 + i) << i;
   }
   SHPDestroyObject(o);
