@@ -4,8 +4,8 @@
 // buffers, runs the engine and imports the result inside its timing; GEOS's copies the
 // coordinate arrays in and the result's coordinates back out inside its. Seeded star polygons
 // and random walks of 10^2 ... 10^5 vertices; the union of 10^3 and 10^4 overlapping small
-// polygons beside GEOSUnaryUnionPrec_r; two unit circles (one circular arc each, no GEOS peer:
-// curves) against their lens's closed form; 1, 2 and 8 threads. Each answer is checked once,
+// polygons beside GEOSUnaryUnionPrec_r, also through a polygon's ConstructUnion over a bag; two
+// unit circles (one circular arc each, no GEOS peer: curves) against their lens's closed form; 1, 2 and 8 threads. Each answer is checked once,
 // outside the timed loop, against GEOS's area or length.
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
@@ -19,6 +19,7 @@
 
 #include "BenchLibrary.h"
 #include "support/PolyShapeBytes.h"
+#include "vexa/bag.h"
 #include "vexa/clsid.h"
 #include "vexa/engine.h"
 #include "vexa/envelope.h"
@@ -254,6 +255,19 @@ GEOSGeometry* GeosMany(GEOSContextHandle_t h, const std::vector<Flat>& stars) {
   return GEOSGeom_createCollection_r(h, GEOS_GEOMETRYCOLLECTION, parts.data(), static_cast<unsigned>(parts.size()));
 }
 
+// The area of GEOS's union of the stars on the same grid, the reference of both unions.
+double GeosUnionArea(const std::vector<Flat>& stars) {
+  GEOSContextHandle_t h = GEOS_init_r();
+  GEOSGeometry* all = GeosMany(h, stars);
+  GEOSGeometry* expected = GEOSUnaryUnionPrec_r(h, all, c_cell);
+  double area = 0;
+  if (expected) GEOSArea_r(h, expected, &area);
+  if (expected) GEOSGeom_destroy_r(h, expected);
+  GEOSGeom_destroy_r(h, all);
+  GEOS_finish_r(h);
+  return area;
+}
+
 void VexaMany(benchmark::State& state) {
   const std::vector<Flat>& stars = Many(static_cast<int>(state.range(0)));
   ComPtr<ITopologyEngineOperations> roads = New<ITopologyEngineOperations>(CLSID_TopologyEngine);
@@ -270,14 +284,34 @@ void VexaMany(benchmark::State& state) {
   };
   ComPtr<IGeometry> out;
   if (!Check(state, roads && run(out) == S_OK, "run")) return;
-  GEOSContextHandle_t h = GEOS_init_r();
-  GEOSGeometry* all = GeosMany(h, stars);
-  GEOSGeometry* expected = GEOSUnaryUnionPrec_r(h, all, c_cell);
-  double area = 0;
-  GEOSArea_r(h, expected, &area);
-  GEOSGeom_destroy_r(h, expected);
-  GEOSGeom_destroy_r(h, all);
-  GEOS_finish_r(h);
+  const double area = GeosUnionArea(stars);
+  if (!Check(state, std::fabs(Measure(out.Get()) - area) <= 1e-6 * area, "answer beside GEOS")) return;
+  for (auto _ : state) {
+    ComPtr<IGeometry> result;
+    benchmark::DoNotOptimize(run(result));
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The same union as a client asks for it: a polygon's own ConstructUnion over a bag of the
+// stars (the pair table's road to the engine's cascaded union).
+void VexaConstructUnion(benchmark::State& state) {
+  const std::vector<Flat>& stars = Many(static_cast<int>(state.range(0)));
+  ComPtr<IGeometryCollection> bag = New<IGeometryCollection>(CLSID_GeometryBag);
+  if (!Check(state, bool(bag), "bag")) return;
+  for (const Flat& s : stars) bag->AddGeometry(Make(true, {s}).Get(), nullptr, nullptr);
+  ComPtr<IEnumGeometry> members;
+  if (!Check(state, bag.As(&members) == S_OK, "bag's enumerator")) return;
+  auto run = [&](ComPtr<IGeometry>& out) {
+    out = New<IGeometry>(CLSID_Polygon);
+    ComPtr<ITopologicalOperator> target;
+    if (!out || FAILED(out.As(&target))) return E_FAIL;
+    members->Reset();
+    return target->ConstructUnion(members.Get());
+  };
+  ComPtr<IGeometry> out;
+  if (!Check(state, run(out) == S_OK, "run")) return;
+  const double area = GeosUnionArea(stars);
   if (!Check(state, std::fabs(Measure(out.Get()) - area) <= 1e-6 * area, "answer beside GEOS")) return;
   for (auto _ : state) {
     ComPtr<IGeometry> result;
@@ -325,5 +359,6 @@ BENCHMARK_CAPTURE(VexaCircles, Intersection, Op::Intersection)->Unit(benchmark::
 BENCHMARK_CAPTURE(VexaCircles, Difference, Op::Difference)->Unit(benchmark::kMicrosecond)->UseRealTime()->Threads(1)->Threads(2)->Threads(8)->Name("BM_OverlayCirclesDifference_Vexa");
 BENCHMARK_CAPTURE(VexaCircles, Union, Op::Union)->Unit(benchmark::kMicrosecond)->UseRealTime()->Threads(1)->Threads(2)->Threads(8)->Name("BM_OverlayCirclesUnion_Vexa");
 BENCHMARK(VexaMany)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Threads(1)->Threads(2)->Threads(8)->Name("BM_UnionMany_Vexa");
+BENCHMARK(VexaConstructUnion)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Name("BM_ConstructUnionMany_Vexa");
 BENCHMARK(GeosManyUnion)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Threads(1)->Threads(2)->Threads(8)->Name("BM_UnionMany_Geos");
 // clang-format on

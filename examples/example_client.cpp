@@ -974,6 +974,151 @@ void ShowMultiPatch() {
   shape->Release();
 }
 
+// A polygon of the given rings (the first the exterior), made simple.
+IGeometry* PolygonOfRings(const std::vector<std::vector<WKSPoint>>& rings) {
+  IGeometryCollection* parts = Create<IGeometryCollection>(CLSID_Polygon, IID_IGeometryCollection);
+  if (!parts) return nullptr;
+  for (const auto& points : rings) {
+    IPointCollection* ring = Create<IPointCollection>(CLSID_Ring, IID_IPointCollection);
+    IGeometry* part = nullptr;
+    if (ring && SUCCEEDED(ring->AddWKSPoints(static_cast<LONG>(points.size()), const_cast<WKSPoint*>(points.data()))) &&
+        SUCCEEDED(ring->QueryInterface(IID_IGeometry, reinterpret_cast<void**>(&part))))
+      parts->AddGeometry(part, nullptr, nullptr);
+    if (part) part->Release();
+    if (ring) ring->Release();
+  }
+  IGeometry* polygon = nullptr;
+  ITopologicalOperator* topology = nullptr;
+  parts->QueryInterface(IID_IGeometry, reinterpret_cast<void**>(&polygon));
+  if (SUCCEEDED(parts->QueryInterface(IID_ITopologicalOperator, reinterpret_cast<void**>(&topology)))) {
+    topology->Simplify();
+    topology->Release();
+  }
+  parts->Release();
+  return polygon;
+}
+
+double AreaOf(IGeometry* g) {
+  IArea* area = nullptr;
+  double value = std::nan("");
+  if (g && SUCCEEDED(g->QueryInterface(IID_IArea, reinterpret_cast<void**>(&area)))) {
+    area->get_Area(&value);
+    area->Release();
+  }
+  return value;
+}
+
+// The pairwise operators through each geometry's own interfaces: a point against a polygon
+// with a hole, a multipoint's symmetric difference, two squares united and two circles
+// intersected, the result keeping its arcs.
+void ShowPairwiseOperators() {
+  IGeometry* holed = PolygonOfRings({{{0, 0}, {0, 6}, {6, 6}, {6, 0}, {0, 0}}, {{1, 1}, {3, 1}, {3, 3}, {1, 3}, {1, 1}}});
+  IPoint* point = Create<IPoint>(CLSID_Point, IID_IPoint);
+  IRelationalOperator* relations = nullptr;
+  IProximityOperator* proximity = nullptr;
+  if (holed && point && SUCCEEDED(holed->QueryInterface(IID_IRelationalOperator, reinterpret_cast<void**>(&relations))) &&
+      SUCCEEDED(holed->QueryInterface(IID_IProximityOperator, reinterpret_cast<void**>(&proximity)))) {
+    for (const WKSPoint p : {WKSPoint{4, 4}, WKSPoint{2, 2.5}}) {
+      point->PutCoords(p.X, p.Y);
+      VARIANT_BOOL contains = VARIANT_FALSE;
+      double distance = 0;
+      const HRESULT hr = relations->Contains(point, &contains);
+      proximity->ReturnDistance(point, &distance);
+      std::printf("a 6 x 6 square with a 2 x 2 hole contains (%g, %g): %s (%s), distance %g\n", p.X, p.Y,
+                  contains ? "yes" : "no", Describe(hr), distance);
+    }
+  }
+  if (proximity) proximity->Release();
+  if (relations) relations->Release();
+  if (point) point->Release();
+  if (holed) holed->Release();
+
+  IPointCollection* first = Create<IPointCollection>(CLSID_Multipoint, IID_IPointCollection);
+  IPointCollection* second = Create<IPointCollection>(CLSID_Multipoint, IID_IPointCollection);
+  if (first && second) {
+    const WKSPoint a[3] = {{0, 0}, {1, 1}, {2, 2}}, b[2] = {{1, 1}, {3, 3}};
+    first->AddWKSPoints(3, const_cast<WKSPoint*>(a));
+    second->AddWKSPoints(2, const_cast<WKSPoint*>(b));
+    ITopologicalOperator* topology = nullptr;
+    IGeometry* other = nullptr;
+    IGeometry* result = nullptr;
+    HRESULT hr = first->QueryInterface(IID_ITopologicalOperator, reinterpret_cast<void**>(&topology));
+    if (SUCCEEDED(hr)) hr = second->QueryInterface(IID_IGeometry, reinterpret_cast<void**>(&other));
+    if (SUCCEEDED(hr)) hr = topology->SymmetricDifference(other, &result);
+    std::printf("symmetric difference of {(0 0) (1 1) (2 2)} and {(1 1) (3 3)} (%s):", Describe(hr));
+    IPointCollection* points = nullptr;
+    if (result && SUCCEEDED(result->QueryInterface(IID_IPointCollection, reinterpret_cast<void**>(&points)))) {
+      LONG count = 0;
+      points->get_PointCount(&count);
+      std::vector<WKSPoint> xy(static_cast<size_t>(count));
+      if (count > 0) points->QueryWKSPoints(0, count, xy.data());
+      for (const WKSPoint& p : xy) std::printf(" (%g %g)", p.X, p.Y);
+      points->Release();
+    }
+    std::printf("\n");
+    if (result) result->Release();
+    if (other) other->Release();
+    if (topology) topology->Release();
+  }
+  if (second) second->Release();
+  if (first) first->Release();
+
+  IGeometry* left = PolygonOfRings({{{0, 0}, {0, 2}, {2, 2}, {2, 0}, {0, 0}}});
+  IGeometry* right = PolygonOfRings({{{1, 1}, {1, 3}, {3, 3}, {3, 1}, {1, 1}}});
+  ITopologicalOperator* topology = nullptr;
+  if (left && right && SUCCEEDED(left->QueryInterface(IID_ITopologicalOperator, reinterpret_cast<void**>(&topology)))) {
+    IGeometry* united = nullptr;
+    const HRESULT hr = topology->Union(right, &united);
+    std::printf("two 2 x 2 squares overlapping by 1 x 1 united (%s): area %g\n", Describe(hr), AreaOf(united));
+    if (united) united->Release();
+    topology->Release();
+  }
+  if (right) right->Release();
+  if (left) left->Release();
+
+  IGeometry* circles[2] = {Create<IGeometry>(CLSID_Polygon, IID_IGeometry), Create<IGeometry>(CLSID_Polygon, IID_IGeometry)};
+  IPoint* centre = Create<IPoint>(CLSID_Point, IID_IPoint);
+  for (int i = 0; i < 2 && centre; ++i) {
+    ISegmentCollection* segments = nullptr;
+    if (circles[i] && SUCCEEDED(circles[i]->QueryInterface(IID_ISegmentCollection, reinterpret_cast<void**>(&segments)))) {
+      centre->PutCoords(i, 0);
+      segments->SetCircle(centre, 1.0);
+      segments->Release();
+    }
+  }
+  topology = nullptr;
+  if (circles[0] && circles[1] &&
+      SUCCEEDED(circles[0]->QueryInterface(IID_ITopologicalOperator, reinterpret_cast<void**>(&topology)))) {
+    IGeometry* lens = nullptr;
+    const HRESULT hr = topology->Intersect(circles[1], kovaGeometry2Dimension, &lens);
+    std::printf("unit circles about (0, 0) and (1, 0) intersected (%s): area %.12g (closed form %.12g), segments:",
+                Describe(hr), AreaOf(lens), 2 * std::acos(-1.0) / 3 - std::sqrt(3.0) / 2);
+    ISegmentCollection* segments = nullptr;
+    if (lens && SUCCEEDED(lens->QueryInterface(IID_ISegmentCollection, reinterpret_cast<void**>(&segments)))) {
+      LONG count = 0;
+      segments->get_SegmentCount(&count);
+      for (LONG i = 0; i < count; ++i) {
+        ISegment* segment = nullptr;
+        IGeometry* g = nullptr;
+        kovaGeometryType type = kovaGeometryNull;
+        if (SUCCEEDED(segments->get_Segment(i, &segment)) &&
+            SUCCEEDED(segment->QueryInterface(IID_IGeometry, reinterpret_cast<void**>(&g))))
+          g->get_GeometryType(&type);
+        std::printf(" %s", type == kovaGeometryCircularArc ? "circular arc" : type == kovaGeometryLine ? "line" : "other");
+        if (g) g->Release();
+        if (segment) segment->Release();
+      }
+      segments->Release();
+    }
+    std::printf("\n");
+    if (lens) lens->Release();
+    topology->Release();
+  }
+  if (centre) centre->Release();
+  for (IGeometry* c : circles)
+    if (c) c->Release();
+}
+
 int main(int argc, char** argv) {
   const char* libraryPath = argc > 1 ? argv[1] : VEXA_LIBRARY_PATH;
   void* library = dlopen(libraryPath, RTLD_NOW | RTLD_LOCAL);
@@ -1046,6 +1191,7 @@ int main(int argc, char** argv) {
   ShowRay();
   ShowEnvironment();
   ShowMultiPatch();
+  ShowPairwiseOperators();
 
   hr = unregisterServer();
   std::printf("DllUnregisterServer: %s\n", Describe(hr));
