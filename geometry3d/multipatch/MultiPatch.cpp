@@ -47,7 +47,9 @@ bool ValidFlags(LONG flags) { return Shape::ValidExportFlags(flags) && !(flags &
 
 MultiPatch::MultiPatch(IUnknown* outer) : Unknown(outer) {}
 
-MultiPatch::MultiPatch(const MultiPatch& other) : Unknown(nullptr), m_buffer(other.m_buffer), m_sr(other.m_sr) {
+// The decoded texture is not copied: the copy decodes from its own buffer.
+MultiPatch::MultiPatch(const MultiPatch& other)
+    : Unknown(nullptr), GeneralMultiPatchInfoImpl<MultiPatch>(), m_buffer(other.m_buffer), m_sr(other.m_sr) {
   if (m_sr) m_sr->AddRef();
 }
 
@@ -98,6 +100,8 @@ HRESULT MultiPatch::InternalQueryInterface(REFIID iid, void** out) {
     found = static_cast<IProximityOperator3D*>(this);
   else if (IsEqualGUID(iid, IID_IRelationalOperator3D))
     found = static_cast<IRelationalOperator3D*>(this);
+  else if (IsEqualGUID(iid, IID_IGeneralMultiPatchInfo))
+    found = static_cast<IGeneralMultiPatchInfo*>(this);
   if (!found) return Unknown::InternalQueryInterface(iid, out);
   found->AddRef();
   *out = found;
@@ -112,7 +116,10 @@ HRESULT MultiPatch::GetCLSID(CLSID* out) {
 
 LONG MultiPatch::Awareness() const { return Shape::AwarenessFromModifiers(m_buffer.TypeWord()) | kovaAttrZ; }
 
-void MultiPatch::Changed() { m_knownSimple = false; }
+void MultiPatch::Changed() {
+  m_knownSimple = false;
+  DropDecodedTexture();
+}
 
 // ---- IGeometry5 --------------------------------------------------------------------------
 

@@ -8,6 +8,7 @@
 #include "framework/Unknown.h"
 #include "geometry/core/GeometryInterfaces.h"
 #include "geometry3d/multipatch/MultiPatchBuffer.h"
+#include "geometry3d/multipatch/MultiPatchInfo.h"
 #include "vexa/geometry.h"
 #include "vexa/spatialref.h"
 #include "vexa/xml.h"
@@ -54,7 +55,8 @@ class MultiPatch : public Unknown,
                    public HitTestPending<MultiPatch>,
                    public ProximityOperator3DPending<MultiPatch>,
                    public RelationalOperator3DPending<MultiPatch>,
-                   public VRXShapePending<MultiPatch> {
+                   public VRXShapePending<MultiPatch>,
+                   public GeneralMultiPatchInfoImpl<MultiPatch> {
  public:
   static constexpr short cCurVers = 2;
 

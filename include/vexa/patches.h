@@ -88,3 +88,56 @@ struct ITextureCompression : public IUnknown {
   virtual HRESULT ReleaseBuffer(BYTE* buffer) = 0;                                                    // 7
 };
 VX_INTERFACE_IID(ITextureCompression, IID_ITextureCompression);
+
+// ---- Part-by-part reading of a multipatch -------------------------------------------------
+
+// The kind of a multipatch part (bits 0-3 of its descriptor).
+enum kovaPatchType {
+  kovaPatchTypeTriangleStrip = 0,
+  kovaPatchTypeTriangleFan = 1,
+  kovaPatchTypeOuterRing = 2,
+  kovaPatchTypeInnerRing = 3,
+  kovaPatchTypeFirstRing = 4,
+  kovaPatchTypeRing = 5,
+  kovaPatchTypeTriangles = 6,
+};
+
+// {6F2EE6BE-D078-41F0-81AC-B8BC517C3228}
+VX_DEFINE_GUID(IID_IGeneralMultiPatchInfo, 0x6F2EE6BE, 0xD078, 0x41F0, 0x81, 0xAC, 0xB8, 0xBC, 0x51, 0x7C, 0x32, 0x28);
+
+// A multipatch read part by part without part objects. Every out-value is set to zero first
+// (a normal to 0, 0, 1); an index out of its range leaves it so and answers S_OK. A vertex index
+// given with a patch counts within that patch and is checked against the patch's own points.
+struct IGeneralMultiPatchInfo : public IUnknown {
+  virtual HRESULT get_VertexCount(LONG* count) = 0;                                     // 3
+  virtual HRESULT get_PatchCount(LONG* count) = 0;                                      // 4
+  virtual HRESULT get_MCount(LONG* count) = 0;                                          // 5
+  virtual HRESULT get_NormalCount(LONG* count) = 0;                                     // 6
+  virtual HRESULT get_TextureVertexCount(LONG* count) = 0;                              // 7
+  virtual HRESULT get_IdCount(LONG* count) = 0;                                         // 8
+  virtual HRESULT get_MaterialCount(LONG* count) = 0;                                   // 9
+  virtual HRESULT get_PatchVertexCount(LONG patch, LONG* count) = 0;                    // 10
+  virtual HRESULT get_PatchType(LONG patch, kovaPatchType* type) = 0;                   // 11
+  // Bits 10-15 of the descriptor, signed (-32 to 31).
+  virtual HRESULT get_PatchPriority(LONG patch, LONG* priority) = 0;                    // 12
+  virtual HRESULT get_PatchMaterialIndex(LONG patch, LONG* material) = 0;               // 13
+  virtual HRESULT get_PatchVertex(LONG patch, LONG vertex, WKSPointZ* point) = 0;       // 14
+  virtual HRESULT get_PatchM(LONG patch, LONG vertex, double* m) = 0;                   // 15
+  // Gives the vector the stored normal, or (0, 0, 1) without one.
+  virtual HRESULT QueryPatchNormal(LONG patch, LONG vertex, IVector3D* normal) = 0;     // 16
+  virtual HRESULT get_PatchTextureVertexCount(LONG patch, LONG* count) = 0;             // 17
+  // The texture vertex's first two coordinates (read with the stride of the dimension).
+  virtual HRESULT get_PatchTextureVertex(LONG patch, LONG vertex, WKSPoint* point) = 0;  // 18
+  virtual HRESULT get_PatchVertexID(LONG patch, LONG vertex, LONG* id) = 0;             // 19
+  // red + 256 green + 65536 blue.
+  virtual HRESULT get_MaterialColor(LONG material, ULONG* color) = 0;                   // 20
+  virtual HRESULT get_MaterialTransparencyPercent(LONG material, LONG* percent) = 0;    // 21
+  virtual HRESULT get_MaterialCullBackface(LONG material, VARIANT_BOOL* cull) = 0;      // 22
+  virtual HRESULT get_IsMaterialTextured(LONG material, VARIANT_BOOL* textured) = 0;    // 23
+  virtual HRESULT get_MaterialTextureRowCount(LONG material, LONG* rows) = 0;           // 24
+  virtual HRESULT get_MaterialTextureColumnCount(LONG material, LONG* columns) = 0;     // 25
+  virtual HRESULT get_MaterialTextureBytesPerPixel(LONG material, LONG* bytes) = 0;     // 26
+  // The pixel's bytes, the first in bits 0-7; 0 off the texture or when it cannot be decoded.
+  virtual HRESULT get_MaterialTexturePixelColor(LONG material, LONG row, LONG column, ULONG* color) = 0;  // 27
+};
+VX_INTERFACE_IID(IGeneralMultiPatchInfo, IID_IGeneralMultiPatchInfo);
