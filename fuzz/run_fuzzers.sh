@@ -44,6 +44,7 @@ max_len() {
     polygon_cut) echo 256 ;;
     overlay) echo 4096 ;;
     envelope_shape | envelope_wkb | registry_file | polycurve_shape | polycurve_roundtrip) echo 65536 ;;
+    material_block | multipatch_textures) echo 65536 ;;
     *) echo 1048576 ;;
   esac
 }

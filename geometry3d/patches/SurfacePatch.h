@@ -12,6 +12,7 @@
 #include "vexa/geometry.h"
 #include "vexa/multipoint.h"
 #include "vexa/patches.h"
+#include "vexa/results.h"
 #include "vexa/xml.h"
 
 namespace KOVA {
@@ -23,7 +24,7 @@ struct TriangleStripKind {
   static constexpr const wchar_t* c_name = L"TriangleStrip";
   static constexpr const wchar_t* c_progID = L"\"kova.TriangleStrip\"";
   // Assigning another geometry type.
-  static constexpr HRESULT c_wrongType = VX_HR(0x80040250);
+  static constexpr HRESULT c_wrongType = VX_E_NOT_A_TRIANGLE_STRIP;
   static constexpr unsigned short c_wrongTypeMessage = 259;
 };
 struct TriangleFanKind {
@@ -31,7 +32,7 @@ struct TriangleFanKind {
   static constexpr kovaGeometryType c_type = kovaGeometryTriangleFan;
   static constexpr const wchar_t* c_name = L"TriangleFan";
   static constexpr const wchar_t* c_progID = L"\"kova.TriangleFan\"";
-  static constexpr HRESULT c_wrongType = VX_HR(0x80040251);
+  static constexpr HRESULT c_wrongType = VX_E_NOT_A_TRIANGLE_FAN;
   static constexpr unsigned short c_wrongTypeMessage = 258;
 };
 struct TrianglesKind {

@@ -121,6 +121,9 @@ inline constexpr HRESULT VX_E_WRONG_SEGMENT_KIND = VX_HR(0x80040257);
 inline constexpr HRESULT VX_E_NO_Z_TO_FILL = VX_HR(0x8004025E);
 // The empty values at the ends of a polycurve cannot be extrapolated.
 inline constexpr HRESULT VX_E_CANNOT_EXTRAPOLATE = VX_HR(0x8004025F);
+// A triangle strip or fan takes only its own kind of patch.
+inline constexpr HRESULT VX_E_NOT_A_TRIANGLE_STRIP = VX_HR(0x80040250);
+inline constexpr HRESULT VX_E_NOT_A_TRIANGLE_FAN = VX_HR(0x80040251);
 
 // ---- The segment graph.
 // A geometry handed to the graph has no segments to load (message 225).

@@ -41,6 +41,7 @@
 #include "vexa/engine.h"
 #include "vexa/graph.h"
 #include "vexa/multipoint.h"
+#include "vexa/patches.h"
 #include "vexa/path.h"
 #include "vexa/polycurve.h"
 #include "vexa/segments.h"

@@ -21,7 +21,7 @@ namespace {
 using vxtest::CurrentForm;
 using vxtest::MultiPatchSpec;
 
-constexpr HRESULT kWrongShapeType = static_cast<HRESULT>(0x8004020A);
+constexpr HRESULT kWrongShapeType = VX_E_WRONG_TYPE;
 constexpr HRESULT kOnePoint = static_cast<HRESULT>(0x80040221);
 constexpr HRESULT kOtherGeometry = static_cast<HRESULT>(0x80040249);
 constexpr LONG kUnpacked = 2048;

@@ -149,10 +149,10 @@ TEST_F(SurfacePatchClient, ZStaysWhateverTheAwarenessCalls) {
   ComPtr<IMAware> m = As<IMAware>(p.Get());
   ComPtr<IPointIDAware> id = As<IPointIDAware>(p.Get());
   VARIANT_BOOL simple = VARIANT_FALSE;
-  EXPECT_EQ(static_cast<HRESULT>(0x80040235), m->get_MSimple(&simple));
-  EXPECT_EQ(static_cast<HRESULT>(0x80040235), m->DropMs());
-  EXPECT_EQ(static_cast<HRESULT>(0x80040240), id->get_PointIDSimple(&simple));
-  EXPECT_EQ(static_cast<HRESULT>(0x80040240), id->DropPointIDs());
+  EXPECT_EQ(VX_E_NOT_M_AWARE, m->get_MSimple(&simple));
+  EXPECT_EQ(VX_E_NOT_M_AWARE, m->DropMs());
+  EXPECT_EQ(VX_E_NOT_ID_AWARE, id->get_PointIDSimple(&simple));
+  EXPECT_EQ(VX_E_NOT_ID_AWARE, id->DropPointIDs());
 
   // Aware of all three, then cleared back to Z alone.
   EXPECT_EQ(S_OK, a->put_AttributeAwareness(128 | 64 | 16));
@@ -206,7 +206,7 @@ TEST_F(SurfacePatchClient, NullOutPointersAreRefused) {
 
 // Assign and IsEqual go only between patches of one class.
 TEST_F(SurfacePatchClient, AssignAndCompareWithinOneClass) {
-  const HRESULT wrong[] = {static_cast<HRESULT>(0x80040250), static_cast<HRESULT>(0x80040251), E_FAIL};
+  const HRESULT wrong[] = {VX_E_NOT_A_TRIANGLE_STRIP, VX_E_NOT_A_TRIANGLE_FAN, E_FAIL};
   for (size_t i = 0; i < 3; ++i) {
     const PatchClass& c = c_patches[i];
     SCOPED_TRACE(c.xmlType);
