@@ -15,6 +15,7 @@
 #include "vexa/geometry.h"
 #include "vexa/geotransformation.h"
 #include "vexa/graph.h"
+#include "vexa/multipatch.h"
 #include "vexa/path.h"
 #include "vexa/polycurve.h"
 #include "vexa/segments.h"
@@ -667,6 +668,66 @@ void ShowPolygonCut() {
   square->Release();
 }
 
+// A multipatch of a triangle strip and a ring, laid out as its shape buffer: read, written
+// back in the unpacked current form, saved into a stream and loaded into a second multipatch.
+void ShowMultiPatch() {
+  IKOVAShape2* shape = Create<IKOVAShape2>(CLSID_MultiPatch, IID_IKOVAShape2);
+  if (!shape) return;
+  const WKSPointZ points[9] = {{0, 0, 1}, {1, 0, 1}, {0, 1, 2}, {1, 1, 2},                   // the strip
+                               {3, 0, 0}, {3, 2, 0}, {5, 2, 0}, {5, 0, 0}, {3, 0, 0}};   // the ring
+  const int32_t starts[2] = {0, 4}, kinds[2] = {0 /* strip */, 4 /* first ring */};
+  std::string b;
+  auto put = [&b](const void* p, size_t n) { b.append(static_cast<const char*>(p), n); };
+  const int32_t type = static_cast<int32_t>(static_cast<uint32_t>(kovaShapeHasZs) | kovaShapeGeneralMultiPatch), parts = 2, count = 9;
+  const double box[4] = {0, 0, 5, 2}, zRange[2] = {0, 2};
+  const int32_t noSections[5] = {0, 0, 0, 0, 0};  // M, ID, normal, texture vertex, material counts
+  put(&type, 4);
+  put(box, sizeof box);
+  put(&parts, 4);
+  put(&count, 4);
+  put(starts, sizeof starts);
+  put(kinds, sizeof kinds);
+  for (const WKSPointZ& p : points) put(&p, 16);
+  put(zRange, sizeof zRange);
+  for (const WKSPointZ& p : points) put(&p.Z, 8);
+  put(noSections, sizeof noSections);
+  LONG size = static_cast<LONG>(b.size());
+  HRESULT hr = shape->ImportFromKOVAShape(&size, reinterpret_cast<BYTE*>(b.data()));
+  std::printf("multipatch of a strip and a ring from %d bytes: %s\n", size, Describe(hr));
+  LONG need = 0;
+  if (SUCCEEDED(hr)) hr = shape->get_KOVAShapeSizeEx2(kovaShapeExportMultiPatchOwn, &need);
+  std::string out(static_cast<size_t>(need > 0 ? need : 0), '\0');
+  if (SUCCEEDED(hr)) hr = shape->ExportToKOVAShapeEx2(kovaShapeExportMultiPatchOwn, &need, reinterpret_cast<BYTE*>(out.data()));
+  if (SUCCEEDED(hr)) PrintHex("its shape buffer", reinterpret_cast<const BYTE*>(out.data()), need);
+  LONG packed = need;
+  if (SUCCEEDED(hr)) hr = shape->ExportToKOVAShape(&packed, reinterpret_cast<BYTE*>(out.data()));
+  if (SUCCEEDED(hr)) std::printf("packed: %d bytes\n", packed);
+
+  IPersistStream* persist = nullptr;
+  IStream* stream = nullptr;
+  IPersistStream* loaded = Create<IPersistStream>(CLSID_MultiPatch, IID_IPersistStream);
+  if (SUCCEEDED(hr)) hr = shape->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist));
+  if (SUCCEEDED(hr)) hr = VxCreateMemoryStream(nullptr, 0, &stream);
+  if (SUCCEEDED(hr)) hr = persist->Save(stream, TRUE);
+  LARGE_INTEGER start{};
+  if (SUCCEEDED(hr)) hr = stream->Seek(start, STREAM_SEEK_SET, nullptr);
+  if (SUCCEEDED(hr) && loaded) hr = loaded->Load(stream);
+  std::printf("saved and loaded: %s\n", Describe(hr));
+  IClone* a = nullptr;
+  IClone* c = nullptr;
+  VARIANT_BOOL equal = VARIANT_FALSE;
+  if (SUCCEEDED(hr) && SUCCEEDED(shape->QueryInterface(IID_IClone, reinterpret_cast<void**>(&a))) &&
+      SUCCEEDED(loaded->QueryInterface(IID_IClone, reinterpret_cast<void**>(&c))))
+    a->IsEqual(c, &equal);
+  std::printf("the loaded multipatch equals the first: %s\n", equal ? "yes" : "no");
+  if (c) c->Release();
+  if (a) a->Release();
+  if (stream) stream->Release();
+  if (persist) persist->Release();
+  if (loaded) loaded->Release();
+  shape->Release();
+}
+
 int main(int argc, char** argv) {
   const char* libraryPath = argc > 1 ? argv[1] : VEXA_LIBRARY_PATH;
   void* library = dlopen(libraryPath, RTLD_NOW | RTLD_LOCAL);
@@ -733,6 +794,7 @@ int main(int argc, char** argv) {
   ShowPolygonCut();
   ShowPolylineProjection();
   ShowSegmentGraphCursor();
+  ShowMultiPatch();
 
   hr = unregisterServer();
   std::printf("DllUnregisterServer: %s\n", Describe(hr));

@@ -3,6 +3,7 @@
 // asked through IGeneralMultiPatchInfo. A refused import is fine; an accepted one answers every
 // query with S_OK.
 #include "FuzzLibrary.h"
+#include "vexa/multipatch.h"
 #include "vexa/patches.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

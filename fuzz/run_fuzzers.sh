@@ -43,6 +43,7 @@ max_len() {
     segment_graph) echo 600 ;;
     polygon_cut) echo 256 ;;
     overlay) echo 4096 ;;
+    multipatch_shape | multipatch_stream | multipatch_xml) echo 65536 ;;
     envelope_shape | envelope_wkb | registry_file | polycurve_shape | polycurve_roundtrip) echo 65536 ;;
     material_block | multipatch_textures) echo 65536 ;;
     *) echo 1048576 ;;

@@ -47,9 +47,7 @@ bool ValidFlags(LONG flags) { return Shape::ValidExportFlags(flags) && !(flags &
 
 MultiPatch::MultiPatch(IUnknown* outer) : Unknown(outer) {}
 
-// The decoded texture is not copied: the copy decodes from its own buffer.
-MultiPatch::MultiPatch(const MultiPatch& other)
-    : Unknown(nullptr), GeneralMultiPatchInfoImpl<MultiPatch>(), m_buffer(other.m_buffer), m_sr(other.m_sr) {
+MultiPatch::MultiPatch(const MultiPatch& other) : Unknown(nullptr), m_buffer(other.m_buffer), m_sr(other.m_sr) {
   if (m_sr) m_sr->AddRef();
 }
 
@@ -59,52 +57,67 @@ MultiPatch::~MultiPatch() {
 
 HRESULT MultiPatch::InternalQueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
-  IUnknown* found = nullptr;
-  // Tested in this order; chain bases are answered with their most derived interface.
-  if (IsEqualGUID(iid, IID_IVRXShape))
-    found = static_cast<IVRXShape*>(this);
-  else if (IsEqualGUID(iid, IID_IWin32Shape))
-    found = static_cast<IWin32Shape*>(this);
-  else if (IsEqualGUID(iid, IID_IKOVAShape) || IsEqualGUID(iid, IID_IKOVAShape2))
-    found = static_cast<IKOVAShape2*>(this);
-  else if (IsEqualGUID(iid, IID_IGeometry) || IsEqualGUID(iid, IID_IGeometry2) || IsEqualGUID(iid, IID_IGeometry3) ||
-           IsEqualGUID(iid, IID_IGeometry4) || IsEqualGUID(iid, IID_IGeometry5))
-    found = static_cast<IGeometry5*>(this);
-  else if (IsEqualGUID(iid, IID_IZAware))
-    found = static_cast<IZAware*>(this);
-  else if (IsEqualGUID(iid, IID_IMAware))
-    found = static_cast<IMAware*>(this);
-  else if (IsEqualGUID(iid, IID_IZCollection))
-    found = static_cast<IZCollection*>(this);
-  else if (IsEqualGUID(iid, IID_IMCollection))
-    found = static_cast<IMCollection*>(this);
-  else if (IsEqualGUID(iid, IID_IPointIDAware))
-    found = static_cast<IPointIDAware*>(this);
-  else if (IsEqualGUID(iid, IID_IAttributeAwareness))
-    found = static_cast<IAttributeAwareness*>(this);
-  else if (IsEqualGUID(iid, IID_IPersistStream) || IsEqualGUID(iid, IID_IPersist))
-    found = static_cast<IPersistStream*>(this);
-  else if (IsEqualGUID(iid, IID_IClone))
-    found = static_cast<IClone*>(this);
-  else if (IsEqualGUID(iid, IID_ITransform3D))
-    found = static_cast<ITransform3D*>(this);
-  else if (IsEqualGUID(iid, IID_ITransform2D))
-    found = static_cast<ITransform2D*>(this);
-  else if (IsEqualGUID(iid, IID_IXMLSerialize))
-    found = static_cast<IXMLSerialize*>(this);
-  else if (IsEqualGUID(iid, IID_IXMLVersionSupport))
-    found = static_cast<IXMLVersionSupport*>(this);
-  else if (IsEqualGUID(iid, IID_IHitTest))
-    found = static_cast<IHitTest*>(this);
-  else if (IsEqualGUID(iid, IID_IProximityOperator3D))
-    found = static_cast<IProximityOperator3D*>(this);
-  else if (IsEqualGUID(iid, IID_IRelationalOperator3D))
-    found = static_cast<IRelationalOperator3D*>(this);
-  else if (IsEqualGUID(iid, IID_IGeneralMultiPatchInfo))
-    found = static_cast<IGeneralMultiPatchInfo*>(this);
-  if (!found) return Unknown::InternalQueryInterface(iid, out);
-  found->AddRef();
-  *out = found;
+  // Tested in this order; chain bases are answered with their most derived interface. The
+  // interfaces of the point and part editing (the point collection, the multipatch's own) and
+  // the volume are not answered yet.
+  struct Entry {
+    const IID* iid;
+    IUnknown* (*part)(MultiPatch*);
+  };
+#define VX_PART(I) [](MultiPatch* m) -> IUnknown* { return static_cast<I*>(m); }
+  static const Entry entries[] = {
+      {&IID_IVRXShape, VX_PART(IVRXShape)},
+      {&IID_IWin32Shape, VX_PART(IWin32Shape)},
+      {&IID_IKOVAShape, VX_PART(IKOVAShape2)},
+      {&IID_IKOVAShape2, VX_PART(IKOVAShape2)},
+      {&IID_IGeometry, VX_PART(IGeometry5)},
+      {&IID_IGeometry2, VX_PART(IGeometry5)},
+      {&IID_IGeometry3, VX_PART(IGeometry5)},
+      {&IID_IGeometry4, VX_PART(IGeometry5)},
+      {&IID_IGeometry5, VX_PART(IGeometry5)},
+      {&IID_IZAware, VX_PART(IZAware)},
+      {&IID_IMAware, VX_PART(IMAware)},
+      {&IID_IZCollection, VX_PART(IZCollection)},
+      {&IID_IMCollection, VX_PART(IMCollection)},
+      {&IID_IPointIDAware, VX_PART(IPointIDAware)},
+      {&IID_IAttributeAwareness, VX_PART(IAttributeAwareness)},
+      {&IID_IPersistStream, VX_PART(IPersistStream)},
+      {&IID_IPersist, VX_PART(IPersistStream)},
+      {&IID_IClone, VX_PART(IClone)},
+      {&IID_IOpenGLShape, VX_PART(IOpenGLShape)},
+      {&IID_ITriangulatedShape, VX_PART(ITriangulatedShape)},
+      {&IID_ITransform3D, VX_PART(ITransform3D)},
+      {&IID_ITransform2D, VX_PART(ITransform2D)},
+      {&IID_IGeneralMultiPatchInfo, VX_PART(IGeneralMultiPatchInfo)},
+      {&IID_IXMLSerialize, VX_PART(IXMLSerialize)},
+      {&IID_IXMLVersionSupport, VX_PART(IXMLVersionSupport)},
+      {&IID_IHitTest, VX_PART(IHitTest)},
+      {&IID_ITopologicalOperator, VX_PART(ITopologicalOperator3)},
+      {&IID_ITopologicalOperator2, VX_PART(ITopologicalOperator3)},
+      {&IID_ITopologicalOperator3, VX_PART(ITopologicalOperator3)},
+      {&IID_IArea, VX_PART(IArea)},
+      {&IID_IArea3D, VX_PART(IArea3D)},
+      {&IID_IProximityOperator3D, VX_PART(IProximityOperator3D)},
+      {&IID_IRelationalOperator3D, VX_PART(IRelationalOperator3D)},
+  };
+#undef VX_PART
+  for (const Entry& e : entries) {
+    if (!IsEqualGUID(iid, *e.iid)) continue;
+    IUnknown* found = e.part(this);
+    found->AddRef();
+    *out = found;
+    return S_OK;
+  }
+  return Unknown::InternalQueryInterface(iid, out);
+}
+
+HRESULT MultiPatch::get_IsKnownSimple(VARIANT_BOOL* knownSimple) {
+  if (!knownSimple) return E_POINTER;
+  *knownSimple = Bool(m_knownSimple);
+  return m_knownSimple ? S_OK : S_FALSE;
+}
+HRESULT MultiPatch::put_IsKnownSimple(VARIANT_BOOL knownSimple) {
+  m_knownSimple = knownSimple != VARIANT_FALSE;
   return S_OK;
 }
 
@@ -118,7 +131,7 @@ LONG MultiPatch::Awareness() const { return Shape::AwarenessFromModifiers(m_buff
 
 void MultiPatch::Changed() {
   m_knownSimple = false;
-  DropDecodedTexture();
+  m_info.Drop();
 }
 
 // ---- IGeometry5 --------------------------------------------------------------------------

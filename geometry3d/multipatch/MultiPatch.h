@@ -10,6 +10,9 @@
 #include "geometry3d/multipatch/MultiPatchBuffer.h"
 #include "geometry3d/multipatch/MultiPatchInfo.h"
 #include "vexa/geometry.h"
+#include "vexa/multipatch.h"
+#include "vexa/envelope.h"
+#include "vexa/polycurve.h"
 #include "vexa/spatialref.h"
 #include "vexa/xml.h"
 
@@ -36,6 +39,66 @@ class Win32ShapePending : public IWin32Shape {
   }
 };
 
+// The drawing exports, areas and topological operations wait for the multipatch geometry.
+template <class T>
+class OpenGLShapePending : public IOpenGLShape {
+ public:
+  HRESULT get_OpenGLShapeSize(LONG*) override { return PendingAnswer(static_cast<T*>(this), IID_IOpenGLShape); }
+  HRESULT ExportToOpenGLShape(LONG*, LONG*, LONG*, BYTE**, LONG*, short*) override {
+    return PendingAnswer(static_cast<T*>(this), IID_IOpenGLShape);
+  }
+};
+
+template <class T>
+class TriangulatedShapePending : public ITriangulatedShape {
+ public:
+  HRESULT get_TriangulatedShapeSize(LONG*) override {
+    return PendingAnswer(static_cast<T*>(this), IID_ITriangulatedShape);
+  }
+  HRESULT ExportToTriangulatedShape(LONG*, BYTE**, LONG*, short*) override {
+    return PendingAnswer(static_cast<T*>(this), IID_ITriangulatedShape);
+  }
+};
+
+template <class T>
+class AreaPending : public IArea {
+ public:
+  HRESULT get_Area(double*) override { return Pending(); }
+  HRESULT get_Centroid(IPoint**) override { return Pending(); }
+  HRESULT get_LabelPoint(IPoint**) override { return Pending(); }
+  HRESULT QueryCentroid(IPoint*) override { return Pending(); }
+  HRESULT QueryLabelPoint(IPoint*) override { return Pending(); }
+
+ private:
+  HRESULT Pending() { return PendingAnswer(static_cast<T*>(this), IID_IArea); }
+};
+
+template <class T>
+class Area3DPending : public IArea3D {
+ public:
+  HRESULT get_Area3D(double*) override { return Pending(); }
+  HRESULT get_Centroid3D(IPoint**) override { return Pending(); }
+  HRESULT get_LabelPoint3D(IPoint**) override { return Pending(); }
+  HRESULT QueryCentroid3D(IPoint*) override { return Pending(); }
+  HRESULT QueryLabelPoint3D(IPoint*) override { return Pending(); }
+
+ private:
+  HRESULT Pending() { return PendingAnswer(static_cast<T*>(this), IID_IArea3D); }
+};
+
+template <class T>
+class TopologicalOperator3Pending : public TopologicalOperatorPending<T, ITopologicalOperator3> {
+ public:
+  HRESULT ConstructBuffers(LONG, double*, IEnumGeometry**) override { return Pending(); }
+  HRESULT ClipToDomain() override { return Pending(); }
+  HRESULT IntersectMultidimension(IGeometry*, IGeometryBag**) override { return Pending(); }
+  HRESULT get_IsSimpleEx(kovaNonSimpleReasonEnum*, VARIANT_BOOL*) override { return Pending(); }
+  HRESULT GeoNormalizeEx(ISpatialReference*, double) override { return Pending(); }
+
+ private:
+  HRESULT Pending() { return PendingAnswer(static_cast<T*>(this), IID_ITopologicalOperator3); }
+};
+
 class MultiPatch : public Unknown,
                    public ShapeForms<MultiPatch>,
                    public Win32ShapePending<MultiPatch>,
@@ -46,17 +109,22 @@ class MultiPatch : public Unknown,
                    public PointIDAwareMask<MultiPatch>,
                    public CloneBase<MultiPatch>,
                    public IAttributeAwareness,
+                   public OpenGLShapePending<MultiPatch>,
                    public Transform2DPending<MultiPatch>,
                    public Transform3DPending<MultiPatch>,
                    public IZCollection,
                    public IMCollection,
+                   public TriangulatedShapePending<MultiPatch>,
                    public IXMLSerialize,
                    public XMLVersionSupport90,
+                   public TopologicalOperator3Pending<MultiPatch>,
                    public HitTestPending<MultiPatch>,
+                   public AreaPending<MultiPatch>,
+                   public Area3DPending<MultiPatch>,
+                   public IGeneralMultiPatchInfo,
                    public ProximityOperator3DPending<MultiPatch>,
                    public RelationalOperator3DPending<MultiPatch>,
-                   public VRXShapePending<MultiPatch>,
-                   public GeneralMultiPatchInfoImpl<MultiPatch> {
+                   public VRXShapePending<MultiPatch> {
  public:
   static constexpr short cCurVers = 2;
 
@@ -77,6 +145,39 @@ class MultiPatch : public Unknown,
 
   VX_DECLARE_IPERSISTSTREAM
   VX_DECLARE_ICLONE
+
+  // ITopologicalOperator: known simplicity is live; simplicity itself waits for the multipatch
+  // geometry with the rest.
+  HRESULT get_IsKnownSimple(VARIANT_BOOL* knownSimple) override;
+  HRESULT put_IsKnownSimple(VARIANT_BOOL knownSimple) override;
+
+  // ---- MultiPatchTextures.cpp: patch information, materials and textures ----
+  HRESULT get_VertexCount(LONG* count) override;
+  HRESULT get_PatchCount(LONG* count) override;
+  HRESULT get_MCount(LONG* count) override;
+  HRESULT get_NormalCount(LONG* count) override;
+  HRESULT get_TextureVertexCount(LONG* count) override;
+  HRESULT get_IdCount(LONG* count) override;
+  HRESULT get_MaterialCount(LONG* count) override;
+  HRESULT get_PatchVertexCount(LONG patch, LONG* count) override;
+  HRESULT get_PatchType(LONG patch, kovaPatchType* type) override;
+  HRESULT get_PatchPriority(LONG patch, LONG* priority) override;
+  HRESULT get_PatchMaterialIndex(LONG patch, LONG* material) override;
+  HRESULT get_PatchVertex(LONG patch, LONG vertex, WKSPointZ* point) override;
+  HRESULT get_PatchM(LONG patch, LONG vertex, double* m) override;
+  HRESULT QueryPatchNormal(LONG patch, LONG vertex, IVector3D* normal) override;
+  HRESULT get_PatchTextureVertexCount(LONG patch, LONG* count) override;
+  HRESULT get_PatchTextureVertex(LONG patch, LONG vertex, WKSPoint* point) override;
+  HRESULT get_PatchVertexID(LONG patch, LONG vertex, LONG* id) override;
+  HRESULT get_MaterialColor(LONG material, ULONG* color) override;
+  HRESULT get_MaterialTransparencyPercent(LONG material, LONG* percent) override;
+  HRESULT get_MaterialCullBackface(LONG material, VARIANT_BOOL* cull) override;
+  HRESULT get_IsMaterialTextured(LONG material, VARIANT_BOOL* textured) override;
+  HRESULT get_MaterialTextureRowCount(LONG material, LONG* rows) override;
+  HRESULT get_MaterialTextureColumnCount(LONG material, LONG* columns) override;
+  HRESULT get_MaterialTextureBytesPerPixel(LONG material, LONG* bytes) override;
+  HRESULT get_MaterialTexturePixelColor(LONG material, LONG row, LONG column, ULONG* color) override;
+  // ---- end MultiPatchTextures.cpp ----
 
   // ---- MultiPatchXml.cpp ----
   // The binary form ("MultiPatchB": the shape buffer, through the bounded reader) is live; the
@@ -120,6 +221,8 @@ class MultiPatch : public Unknown,
   ISpatialReference* m_sr = nullptr;
   VARIANT_BOOL m_changed = VARIANT_FALSE;
   bool m_knownSimple = false;
+  // ---- MultiPatchTextures.cpp ----
+  MultiPatchInfoReader m_info;
 };
 
 }  // namespace KOVA

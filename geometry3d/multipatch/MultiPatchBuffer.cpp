@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "geometry/formats/ShapeBuffer.h"
+#include "geometry3d/multipatch/MaterialBlock.h"
+#include "kernel/PropertyEncoding3D.h"
 #include "zl/zl.h"
 
 namespace KOVA::MultiPatchFormat {
@@ -156,6 +158,10 @@ bool ParseLayout(const BYTE* data, uint64_t size, Layout& l) {
     }
     l.materialLength = static_cast<uint32_t>(previous);
     if (!c.Claim(l.materialLength, 1, &l.materialData)) return false;
+    // Every record inside its material, textures' stored pixels within their records: the
+    // material layout's own checks, over the bytes from the count word on.
+    const uint64_t countWord = l.materialOffsets - 8;
+    if (FAILED(MaterialBlock::Validate(data + countWord, static_cast<size_t>(size - countWord)))) return false;
   }
   l.length = c.Position();
   return true;
@@ -310,7 +316,13 @@ ReadStatus MultiPatchBuffer::Read(BYTE* data, uint64_t size, LONG importFlags, L
       status = staged.ReadClassic(data, size, &consumed);
     } else {
       const uint32_t bits = code == 54 ? Shape::Modifiers(word) : kovaShapeHasZs;
-      status = staged.ReadCurrent(data, size, (importFlags & kovaShapeImportAttach) != 0, bits);
+      const bool attach = (importFlags & kovaShapeImportAttach) != 0;
+      // A copy goes into the storage this buffer already has: the bytes are checked before
+      // they are copied, and a vector's assignment that must grow keeps the old storage
+      // whole when it fails, so a refusal still leaves everything as it was.
+      if (!attach) staged.m_own.swap(m_own);
+      status = staged.ReadCurrent(data, size, attach, bits);
+      if (status != ReadStatus::Ok && !attach) staged.m_own.swap(m_own);
       consumed = staged.m_l.length;
     }
     // A classic buffer of two points or fewer is refused like a malformed one: nothing is taken,
@@ -423,7 +435,37 @@ ReadStatus MultiPatchBuffer::ReadClassic(const BYTE* data, uint64_t size, uint64
   ReadStatus status = ReadCurrent(bytes.data(), bytes.size(), true, type);
   if (status == ReadStatus::Malformed) return status;
   m_own = std::move(bytes);
+  if (hasMs && !UnpackMeasures()) return ReadStatus::Malformed;
   return points <= 2 ? ReadStatus::TooFewPoints : ReadStatus::Ok;
+}
+
+// A classic buffer's Ms may carry normals or two-dimensional texture coordinates packed into
+// them, as its M minimum or maximum shows; they become sections of their own, the Ms stay.
+bool MultiPatchBuffer::UnpackMeasures() {
+  double x = 0, y = 0, z = 0;
+  const bool normals = PropertyEncoding3D::s_UnPackNormal(m_mMin, &x, &y, &z, nullptr) == S_OK ||
+                       PropertyEncoding3D::s_UnPackNormal(m_mMax, &x, &y, &z, nullptr) == S_OK;
+  const bool textures = PropertyEncoding3D::s_UnPackTexture2D(m_mMin, &x, &y, nullptr) == S_OK ||
+                        PropertyEncoding3D::s_UnPackTexture2D(m_mMax, &x, &y, nullptr) == S_OK;
+  if (!normals && !textures) return true;
+  if (!Rebuild(false, false, normals, textures, textures ? 2 : 0)) return false;
+  m_type |= (normals ? kovaShapeHasNormals : 0u) | (textures ? kovaShapeHasTextures : 0u);
+  for (int32_t i = 0; i < m_l.points; ++i) {
+    const double m = DoubleAt(m_base + m_l.ms + 8 * static_cast<uint64_t>(i));
+    if (normals) {
+      float n[3] = {0, 0, 0};
+      if (PropertyEncoding3D::s_UnPackNormal(m, &x, &y, &z, nullptr) == S_OK)
+        n[0] = static_cast<float>(x), n[1] = static_cast<float>(y), n[2] = static_cast<float>(z);
+      std::memcpy(m_base + m_l.normals + 12 * static_cast<uint64_t>(i), n, 12);
+    }
+    if (textures) {
+      float t[2] = {0, 0};
+      if (PropertyEncoding3D::s_UnPackTexture2D(m, &x, &y, nullptr) == S_OK)
+        t[0] = static_cast<float>(x), t[1] = static_cast<float>(y);
+      std::memcpy(m_base + m_l.textureCoords + 8 * static_cast<uint64_t>(i), t, 8);
+    }
+  }
+  return true;
 }
 
 // ---- Writing -------------------------------------------------------------------------------

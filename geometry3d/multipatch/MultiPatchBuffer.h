@@ -152,6 +152,7 @@ class MultiPatchBuffer {
  private:
   ReadStatus ReadCurrent(BYTE* data, uint64_t size, bool attach, uint32_t startBits);
   ReadStatus ReadClassic(const BYTE* data, uint64_t size, uint64_t* consumed);
+  bool UnpackMeasures();
   uint64_t ClassicExtraParts() const;
   HRESULT WriteCurrent(LONG flags, uint32_t type, uint32_t kept, BYTE* out, uint64_t capacity, uint64_t* written,
                        SectionOffsets* offsets) const;

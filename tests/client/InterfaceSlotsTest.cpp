@@ -38,6 +38,7 @@
 #include "vexa/framework.h"
 #include "vexa/geometry.h"
 #include "vexa/geotransformation.h"
+#include "vexa/multipatch.h"
 #include "vexa/engine.h"
 #include "vexa/graph.h"
 #include "vexa/multipoint.h"

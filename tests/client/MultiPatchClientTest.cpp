@@ -12,6 +12,8 @@
 #include "support/MultiPatchBytes.h"
 #include "support/TestStreams.h"
 #include "vexa/geometry.h"
+#include "vexa/multipatch.h"
+#include "vexa/envelope.h"
 #include "vexa/multipoint.h"
 #include "vexa/polycurve.h"
 #include "vexa/xml.h"
@@ -22,7 +24,7 @@ using vxtest::CurrentForm;
 using vxtest::MultiPatchSpec;
 
 constexpr HRESULT kWrongShapeType = VX_E_WRONG_TYPE;
-constexpr HRESULT kOnePoint = static_cast<HRESULT>(0x80040221);
+constexpr HRESULT kOnePoint = VX_E_ONE_POINT;
 constexpr HRESULT kOtherGeometry = static_cast<HRESULT>(0x80040249);
 constexpr LONG kUnpacked = 2048;
 constexpr LONG kKeepNaN = 8;
@@ -119,9 +121,14 @@ TEST_F(MultiPatchClient, ClassAnswersItsInterfacesInOrder) {
       {&IID_IAttributeAwareness, &IID_IAttributeAwareness},
       {&IID_IPersistStream, &IID_IPersistStream}, {&IID_IPersist, &IID_IPersistStream},
       {&IID_IClone, &IID_IClone},             {&IID_ITransform3D, &IID_ITransform3D},
+      {&IID_IGeneralMultiPatchInfo, &IID_IGeneralMultiPatchInfo}, {&IID_IXMLSerialize, &IID_IXMLSerialize},
       {&IID_ITransform2D, &IID_ITransform2D}, {&IID_IXMLVersionSupport, &IID_IXMLVersionSupport},
       {&IID_IHitTest, &IID_IHitTest},         {&IID_IProximityOperator3D, &IID_IProximityOperator3D},
       {&IID_IRelationalOperator3D, &IID_IRelationalOperator3D},
+      {&IID_IOpenGLShape, &IID_IOpenGLShape}, {&IID_ITriangulatedShape, &IID_ITriangulatedShape},
+      {&IID_ITopologicalOperator, &IID_ITopologicalOperator3}, {&IID_ITopologicalOperator2, &IID_ITopologicalOperator3},
+      {&IID_ITopologicalOperator3, &IID_ITopologicalOperator3}, {&IID_IArea, &IID_IArea},
+      {&IID_IArea3D, &IID_IArea3D},
   };
   for (const Case& c : answered) {
     SCOPED_TRACE(GuidText(*c.asked).c_str());
@@ -133,6 +140,22 @@ TEST_F(MultiPatchClient, ClassAnswersItsInterfacesInOrder) {
     static_cast<IUnknown*>(asked)->Release();
     static_cast<IUnknown*>(handed)->Release();
   }
+  // What waits for the multipatch geometry answers E_NOTIMPL with its record.
+  double area = 0;
+  EXPECT_EQ(As<IArea>(mp)->get_Area(&area), E_NOTIMPL);
+  EXPECT_NE(vxtest::ErrorDescription(), L"");
+  EXPECT_EQ(As<ITransform2D>(mp)->Move(1, 1), E_NOTIMPL);
+  // Every edit ends the known-simple state.
+  ComPtr<ITopologicalOperator> topology = As<ITopologicalOperator>(mp);
+  ASSERT_EQ(As<ITopologicalOperator2>(mp)->put_IsKnownSimple(VARIANT_TRUE), S_OK);
+  VARIANT_BOOL known = VARIANT_FALSE;
+  EXPECT_EQ(topology->get_IsKnownSimple(&known), S_OK);
+  std::vector<uint8_t> bytes = CurrentForm(vxtest::ThreeParts());
+  LONG n = static_cast<LONG>(bytes.size());
+  ASSERT_EQ(mp->ImportFromKOVAShape(&n, bytes.data()), S_OK);
+  EXPECT_EQ(topology->get_IsKnownSimple(&known), S_FALSE);
+  EXPECT_EQ(known, VARIANT_FALSE);
+
   for (const IID* refused : {&IID_IPointCollection2, &IID_IPointCollection3, &IID_IWkb}) {
     void* p = nullptr;
     EXPECT_EQ(mp->QueryInterface(*refused, &p), E_NOINTERFACE);
@@ -154,8 +177,7 @@ TEST_F(MultiPatchClient, CurrentFormRoundTripsForEveryModifierCombination) {
       s.textureCount = 9;
     }
     if (mask & 16) {
-      s.material = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-      s.materialCount = 2;
+      s.TwoMaterials();
       s.parts[1].descriptor |= 1 << 16;
     }
     const std::vector<uint8_t> bytes = CurrentForm(s);
@@ -289,8 +311,7 @@ TEST_F(MultiPatchClient, HostileBuffersAreRefused) {
   s.ms = true;
   s.textureDimension = 2;
   s.textureCount = 9;
-  s.material = {1, 2, 3, 4, 5, 6, 7, 8};
-  s.materialCount = 2;
+  s.TwoMaterials();
   const std::vector<uint8_t> good = CurrentForm(s);
   const size_t P = s.parts.size(), N = static_cast<size_t>(s.Points());
   const size_t mCount = 44 + 8 * P + 24 * N + 16;
@@ -314,7 +335,8 @@ TEST_F(MultiPatchClient, HostileBuffersAreRefused) {
       {"texture dimension 4", textureCount + 4, 4},
       {"texture start past the texture vertices", textureCount + 8 + 4, 10},
       {"texture vertex count past the bytes", textureCount, 0x20000000},
-      {"material offsets descending", materialCount + 8, 7},
+      {"material offsets descending", materialCount + 8, 13},
+      {"material record past its material's end", materialCount + 12, 5},
       {"material length past the bytes", materialCount + 12, 0x7FFFFFF0},
       {"type code 55", 0, static_cast<int32_t>(0x80000037u)},
       {"curves modifier", 0, static_cast<int32_t>(0xA0000036u)},
@@ -415,6 +437,56 @@ TEST_F(MultiPatchClient, ClassicFormWritesFansAndRepairsRings) {
   n = static_cast<LONG>(noMs.size());
   ASSERT_EQ(back->ImportFromKOVAShape(&n, noMs.data()), S_OK);
   EXPECT_EQ(static_cast<uint32_t>(vxtest::Int32At(Exported(back, kUnpacked), 0)), 0x80000036u);
+}
+
+// Normals and texture coordinates packed into a classic buffer's Ms become sections of their
+// own; the Ms stay, so the classic export gives the same bytes back.
+TEST_F(MultiPatchClient, ClassicMsCarryNormalsAndTextureCoordinates) {
+  // The packed form: normal X and Y indexes in bits 1-9 and 10-18 of the high half, the normal
+  // marker bit 20, the texture marker bit 21; texture S and T indexes in the low half.
+  auto packed = [](double x, double y, double s, double t) {
+    const uint64_t hi = (static_cast<uint64_t>((x + 1) * 255) << 1) | (static_cast<uint64_t>((y + 1) * 255) << 10) |
+                        (1u << 20) | (1u << 21);
+    const uint64_t lo = static_cast<uint64_t>((s + 1) * 21000) | (static_cast<uint64_t>((t + 1) * 21000) << 16);
+    double v;
+    const uint64_t bits = (hi << 32) | lo;
+    std::memcpy(&v, &bits, 8);
+    return v;
+  };
+  vxtest::ByteWriter w;
+  const int32_t n = 3;
+  w.Int(31);
+  for (double v : {0.0, 0.0, 1.0, 1.0}) w.Double(v);
+  w.Int(1);
+  w.Int(n);
+  w.Int(0);
+  w.Int(1);
+  for (double v : {0.0, 0.0, 1.0, 0.0, 0.0, 1.0}) w.Double(v);
+  w.Double(0);
+  w.Double(0);
+  for (int i = 0; i < n; ++i) w.Double(0);
+  const double ms[3] = {packed(0, 0, 0.5, 0.25), packed(0, 0, 0.75, 0.5), packed(0, 0, 1.0, 0.75)};
+  w.Double(std::fmin(ms[0], std::fmin(ms[1], ms[2])));
+  w.Double(std::fmax(ms[0], std::fmax(ms[1], ms[2])));
+  for (double m : ms) w.Double(m);
+  const std::vector<uint8_t> classic = w.bytes;
+
+  ComPtr<IKOVAShape2> mp = Imported(classic);
+  const std::vector<uint8_t> current = Exported(mp, kUnpacked | kKeepNaN);
+  EXPECT_EQ(static_cast<uint32_t>(vxtest::Int32At(current, 0)), 0xCC000036u);  // Z, M, normals, textures
+  const size_t normals = 44 + 8 + 24 * n + 16 + 4 + 16 + 8 * n + 4 + 4;
+  ASSERT_EQ(vxtest::Int32At(current, normals - 4), n);
+  float z = 0;
+  std::memcpy(&z, current.data() + normals + 8, 4);
+  EXPECT_NEAR(z, 1.0f, 1e-3);
+  const size_t textures = normals + 12 * n;
+  ASSERT_EQ(vxtest::Int32At(current, textures), n);
+  EXPECT_EQ(vxtest::Int32At(current, textures + 4), 2);
+  float st[2] = {0, 0};
+  std::memcpy(st, current.data() + textures + 12 + 8, 8);  // the second texture vertex
+  EXPECT_NEAR(st[0], 0.75f, 1e-3);
+  EXPECT_NEAR(st[1], 0.5f, 1e-3);
+  EXPECT_EQ(Exported(mp, 994 & ~32), classic);
 }
 
 TEST_F(MultiPatchClient, ClassicBufferOfTwoPointsIsRefused) {

@@ -7,6 +7,7 @@
 #include "ClientFixture.h"
 #include "support/MaterialBlockBytes.h"
 #include "support/MultiPatchBytes.h"
+#include "vexa/multipatch.h"
 #include "vexa/patches.h"
 
 namespace {
@@ -61,7 +62,7 @@ TEST_F(MultiPatchTexturesClient, CountsAndPartsWithVerticesHeldToTheirPart) {
   }
   kovaPatchType type;
   EXPECT_EQ(S_OK, info->get_PatchType(2, &type));
-  EXPECT_EQ(kovaPatchTypeFirstRing, type);
+  EXPECT_EQ(kovaPatchFirstRing, type);
   EXPECT_EQ(S_OK, info->get_PatchPriority(1, &n));
   EXPECT_EQ(-1, n);
   EXPECT_EQ(S_OK, info->get_PatchMaterialIndex(1, &n));
@@ -151,23 +152,19 @@ TEST_F(MultiPatchTexturesClient, ADecodedTextureDoesNotOutliveItsBuffer) {
   EXPECT_EQ(c_pixel10 + 1, Pixel(info.Get(), 0, 1, 0));
 }
 
-// Records that pass their material: the block binds as none, every query answers zero.
-TEST_F(MultiPatchTexturesClient, AHostileMaterialBlockAnswersZeros) {
-  MaterialBytes m;
-  m.Material().Color(1, 2, 3).Bytes({2, 3, 2, 0, 2, 0, 100, 0, 0, 0, 2, 0, 0, 0});  // texture size past the block
-  std::vector<uint8_t> bytes = WithMaterials(vxtest::ThreeParts(), m);
-  ComPtr<IKOVAShape2> mp = CoNew<IKOVAShape2>(CLSID_MultiPatch);
+// Records that pass their material: the reader refuses the buffer and keeps what it had.
+TEST_F(MultiPatchTexturesClient, AHostileMaterialBlockIsRefusedAndTheOldOneKept) {
+  MaterialBytes good, bad;
+  good.Material().Color(1, 2, 3).Texture(3, 2, 2, 2, c_pixels);
+  bad.Material().Color(1, 2, 3).Bytes({2, 3, 2, 0, 2, 0, 100, 0, 0, 0, 2, 0, 0, 0});  // texture size past the block
+  ComPtr<IGeneralMultiPatchInfo> info = Imported(WithMaterials(vxtest::ThreeParts(), good));
+  std::vector<uint8_t> bytes = WithMaterials(vxtest::ThreeParts(), bad);
   LONG n = static_cast<LONG>(bytes.size());
-  // The reader keeps a block it need not walk; the queries refuse to walk it.
-  ASSERT_EQ(S_OK, mp->ImportFromKOVAShape(&n, bytes.data()));
-  ComPtr<IGeneralMultiPatchInfo> info = As<IGeneralMultiPatchInfo>(mp.Get());
+  EXPECT_EQ(VX_E_WRONG_TYPE, As<IKOVAShape2>(info.Get())->NonTrustedImportFromKOVAShape(&n, bytes.data()));
   ULONG color = 7;
   EXPECT_EQ(S_OK, info->get_MaterialColor(0, &color));
-  EXPECT_EQ(0u, color);
-  EXPECT_EQ(0u, Pixel(info.Get(), 0, 0, 0));
-  LONG rows = 7;
-  EXPECT_EQ(S_OK, info->get_MaterialTextureRowCount(0, &rows));
-  EXPECT_EQ(0, rows);
+  EXPECT_EQ(1u + 256u * 2 + 65536u * 3, color);
+  EXPECT_EQ(c_pixel10, Pixel(info.Get(), 0, 1, 0));
 }
 
 TEST_F(MultiPatchTexturesClient, NormalsWaitForTheVectorClass) {

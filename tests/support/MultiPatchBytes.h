@@ -24,6 +24,14 @@ struct MultiPatchSpec {
   int32_t textureCount = 0;
   std::vector<uint8_t> material;  // the material data; empty: no material block
   int32_t materialCount = 0;
+  std::vector<int32_t> materialOffsets;  // materialCount + 1 entries
+
+  // Two materials: a colour, a transparency and back-face culling; a texture shared with none.
+  void TwoMaterials() {
+    material = {1, 0x10, 0x20, 0x30, 3, 0x28, 6, 5, 0xFF, 0xFF, 0xFF, 0xFF};
+    materialCount = 2;
+    materialOffsets = {0, 7, 12};
+  }
 
   int32_t Points() const { return static_cast<int32_t>(xyz.size() / 3); }
 };
@@ -109,9 +117,7 @@ inline std::vector<uint8_t> CurrentForm(const MultiPatchSpec& s) {
   if (!s.material.empty()) {
     w.Int(s.materialCount);
     w.Int(3);
-    const int32_t each = static_cast<int32_t>(s.material.size()) / s.materialCount;
-    for (int32_t i = 0; i < s.materialCount; ++i) w.Int(i * each);
-    w.Int(static_cast<int32_t>(s.material.size()));
+    for (int32_t offset : s.materialOffsets) w.Int(offset);
     w.Raw(s.material.data(), s.material.size());
   } else {
     w.Int(0);

@@ -1,0 +1,59 @@
+// The multipatch: a three-dimensional surface geometry of triangle strips, triangle fans,
+// triangle sets and rings, with Zs and optional Ms, point IDs, normals, texture coordinates and
+// materials, kept in one shape buffer (geometry type 9, CLSID_MultiPatch).
+//
+// Shape buffer (IKOVAShape2): the current form (type 54) is written packed unless the flags
+// ask for the unpacked form (kovaShapeExportMultiPatchOwn); dropping IDs, textures, normals
+// and materials together writes the classic form (type 31, Zs and optional Ms). Writers take
+// the caller's capacity from *size and write nothing past it; readers check every section
+// against the byte count and answer VX_E_WRONG_TYPE for a buffer whose counts it does not back.
+#pragma once
+
+#include "vexa/geometry.h"
+
+// The part kinds, bits 0-3 of a part descriptor.
+enum kovaPatchType {
+  kovaPatchTriangleStrip = 0,
+  kovaPatchTriangleFan = 1,
+  kovaPatchOuterRing = 2,
+  kovaPatchInnerRing = 3,
+  kovaPatchFirstRing = 4,
+  kovaPatchRing = 5,
+  kovaPatchTriangles = 6
+};
+
+// {2F5415A1-E726-4463-8C06-70F7348CBCF1}
+VX_DEFINE_GUID(IID_IGeneralMultiPatchInfo, 0x2F5415A1, 0xE726, 0x4463, 0x8C, 0x06, 0x70, 0xF7, 0x34, 0x8C, 0xBC, 0xF1);
+
+// Reading a multipatch part by part without part objects: counts, each part's kind, priority
+// and material, each vertex with its attributes, each material's colour, transparency,
+// back-face culling and texture down to single pixels.
+struct IGeneralMultiPatchInfo : public IUnknown {
+  virtual HRESULT get_VertexCount(LONG* count) = 0;                                         // 3
+  virtual HRESULT get_PatchCount(LONG* count) = 0;                                          // 4
+  virtual HRESULT get_MCount(LONG* count) = 0;                                              // 5
+  virtual HRESULT get_NormalCount(LONG* count) = 0;                                         // 6
+  virtual HRESULT get_TextureVertexCount(LONG* count) = 0;                                  // 7
+  virtual HRESULT get_IdCount(LONG* count) = 0;                                             // 8
+  virtual HRESULT get_MaterialCount(LONG* count) = 0;                                       // 9
+  virtual HRESULT get_PatchVertexCount(LONG patch, LONG* count) = 0;                        // 10
+  virtual HRESULT get_PatchType(LONG patch, kovaPatchType* type) = 0;                       // 11
+  virtual HRESULT get_PatchPriority(LONG patch, LONG* priority) = 0;                        // 12
+  virtual HRESULT get_PatchMaterialIndex(LONG patch, LONG* material) = 0;                   // 13
+  virtual HRESULT get_PatchVertex(LONG patch, LONG vertex, WKSPointZ* point) = 0;           // 14
+  virtual HRESULT get_PatchM(LONG patch, LONG vertex, double* m) = 0;                       // 15
+  virtual HRESULT QueryPatchNormal(LONG patch, LONG vertex, IVector3D* normal) = 0;         // 16
+  virtual HRESULT get_PatchTextureVertexCount(LONG patch, LONG* count) = 0;                 // 17
+  virtual HRESULT get_PatchTextureVertex(LONG patch, LONG vertex, WKSPoint* point) = 0;     // 18
+  virtual HRESULT get_PatchVertexID(LONG patch, LONG vertex, LONG* id) = 0;                 // 19
+  virtual HRESULT get_MaterialColor(LONG material, ULONG* color) = 0;                       // 20
+  virtual HRESULT get_MaterialTransparencyPercent(LONG material, LONG* percent) = 0;        // 21
+  virtual HRESULT get_MaterialCullBackface(LONG material, VARIANT_BOOL* cull) = 0;          // 22
+  virtual HRESULT get_IsMaterialTextured(LONG material, VARIANT_BOOL* textured) = 0;        // 23
+  virtual HRESULT get_MaterialTextureRowCount(LONG material, LONG* rows) = 0;               // 24
+  virtual HRESULT get_MaterialTextureColumnCount(LONG material, LONG* columns) = 0;         // 25
+  virtual HRESULT get_MaterialTextureBytesPerPixel(LONG material, LONG* bytes) = 0;         // 26
+  virtual HRESULT get_MaterialTexturePixelColor(LONG material, LONG row, LONG column, ULONG* color) = 0;  // 27
+};
+
+VX_INTERFACE_IID(IGeneralMultiPatchInfo, IID_IGeneralMultiPatchInfo);
