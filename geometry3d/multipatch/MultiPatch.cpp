@@ -30,9 +30,9 @@ enum : unsigned short {
   c_msgMultiPatchTooFewPoints = 249,
 };
 
-constexpr HRESULT c_eWrongShapeType = static_cast<HRESULT>(0x8004020A);
-constexpr HRESULT c_eOnePoint = static_cast<HRESULT>(0x80040221);
-constexpr HRESULT c_eOtherGeometry = static_cast<HRESULT>(0x80040249);
+constexpr HRESULT c_eWrongShapeType = VX_E_WRONG_TYPE;
+constexpr HRESULT c_eOnePoint = VX_E_ONE_POINT;
+constexpr HRESULT c_eOtherGeometry = VX_E_OTHER_GEOMETRY_TYPE;
 
 // Stream versions by document version: 1 for the oldest documents, 2 for later ones.
 constexpr short c_saveVersions[] = {1, 2};

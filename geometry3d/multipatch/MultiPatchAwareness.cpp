@@ -8,8 +8,8 @@ namespace KOVA {
 
 namespace {
 
-constexpr HRESULT c_eNoMs = static_cast<HRESULT>(0x80040235);
-constexpr HRESULT c_eNoIDs = static_cast<HRESULT>(0x80040240);
+constexpr HRESULT c_eNoMs = VX_E_NOT_M_AWARE;
+constexpr HRESULT c_eNoIDs = VX_E_NOT_ID_AWARE;
 constexpr unsigned short c_msgZsStay = 370;
 constexpr uint32_t c_attributeBits = kovaShapeHasZs | kovaShapeHasMs | kovaShapeHasIDs;
 

@@ -33,9 +33,9 @@ HRESULT MultiPatch::Deserialize(IXMLSerializeData* data) {
     LONG taken = 0;
     const MultiPatchFormat::ReadStatus status = staged.Read(bytes.data(), bytes.size(), 0, &taken);
     if (status == MultiPatchFormat::ReadStatus::Malformed)
-      return Error(static_cast<HRESULT>(0x8004020A), c_msgWrongType, 0, IID_IXMLSerialize);
+      return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IXMLSerialize);
     if (status == MultiPatchFormat::ReadStatus::TooFewPoints)
-      return Error(static_cast<HRESULT>(0x80040221), c_msgOnePoint, 0, IID_IXMLSerialize);
+      return Error(VX_E_ONE_POINT, c_msgOnePoint, 0, IID_IXMLSerialize);
     ComPtr<ISpatialReference> sr;
     bool present = false;
     if (FAILED(hr = ReadSpatialReferenceElement(data, sr, &present))) return hr;

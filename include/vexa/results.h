@@ -109,6 +109,11 @@ inline constexpr HRESULT VX_E_NOT_A_POLYGON = VX_HR(0x8004021F);
 inline constexpr HRESULT VX_E_NOT_A_POLYLINE = VX_HR(0x80040220);
 // A shape buffer of one point: it stays loaded, but is not known simple.
 inline constexpr HRESULT VX_E_ONE_POINT = VX_HR(0x80040221);
+// A geometry is to be assigned from a geometry of another type.
+inline constexpr HRESULT VX_E_OTHER_GEOMETRY_TYPE = VX_HR(0x80040249);
+// A triangle strip, or a triangle fan, is to be assigned from a geometry of another type.
+inline constexpr HRESULT VX_E_NOT_A_TRIANGLE_STRIP = VX_HR(0x80040250);
+inline constexpr HRESULT VX_E_NOT_A_TRIANGLE_FAN = VX_HR(0x80040251);
 // The geometry holds curves where the operation takes lines only.
 inline constexpr HRESULT VX_E_HOLDS_CURVES = VX_HR(0x80040233);
 // A count of rings or components outside what the polygon holds.
@@ -121,9 +126,6 @@ inline constexpr HRESULT VX_E_WRONG_SEGMENT_KIND = VX_HR(0x80040257);
 inline constexpr HRESULT VX_E_NO_Z_TO_FILL = VX_HR(0x8004025E);
 // The empty values at the ends of a polycurve cannot be extrapolated.
 inline constexpr HRESULT VX_E_CANNOT_EXTRAPOLATE = VX_HR(0x8004025F);
-// A triangle strip or fan takes only its own kind of patch.
-inline constexpr HRESULT VX_E_NOT_A_TRIANGLE_STRIP = VX_HR(0x80040250);
-inline constexpr HRESULT VX_E_NOT_A_TRIANGLE_FAN = VX_HR(0x80040251);
 
 // ---- The segment graph.
 // A geometry handed to the graph has no segments to load (message 225).

@@ -12,6 +12,7 @@
 #include "support/MultiPatchBytes.h"
 #include "support/TestStreams.h"
 #include "vexa/geometry.h"
+#include "vexa/results.h"
 #include "vexa/multipatch.h"
 #include "vexa/envelope.h"
 #include "vexa/multipoint.h"
@@ -25,7 +26,7 @@ using vxtest::MultiPatchSpec;
 
 constexpr HRESULT kWrongShapeType = VX_E_WRONG_TYPE;
 constexpr HRESULT kOnePoint = VX_E_ONE_POINT;
-constexpr HRESULT kOtherGeometry = static_cast<HRESULT>(0x80040249);
+constexpr HRESULT kOtherGeometry = VX_E_OTHER_GEOMETRY_TYPE;
 constexpr LONG kUnpacked = 2048;
 constexpr LONG kKeepNaN = 8;
 
@@ -700,9 +701,9 @@ TEST_F(MultiPatchClient, AttributeRefusals) {
   EXPECT_NE(vxtest::ErrorDescription(), L"");
   EXPECT_EQ(As<IZAware>(mp)->DropZs(), S_FALSE);
   EXPECT_EQ(As<IAttributeAwareness>(mp)->put_AttributeAwareness(256), E_INVALIDARG);
-  EXPECT_EQ(As<IMCollection>(mp)->OffsetMs(1), static_cast<HRESULT>(0x80040235));
-  EXPECT_EQ(As<IMAware>(mp)->get_MSimple(&flag), static_cast<HRESULT>(0x80040235));
-  EXPECT_EQ(As<IPointIDAware>(mp)->DropPointIDs(), static_cast<HRESULT>(0x80040240));
+  EXPECT_EQ(As<IMCollection>(mp)->OffsetMs(1), VX_E_NOT_M_AWARE);
+  EXPECT_EQ(As<IMAware>(mp)->get_MSimple(&flag), VX_E_NOT_M_AWARE);
+  EXPECT_EQ(As<IPointIDAware>(mp)->DropPointIDs(), VX_E_NOT_ID_AWARE);
   EXPECT_EQ(Exported(mp, kUnpacked), before);
   LONG defined = 0;
   EXPECT_EQ(As<IAttributeAwareness>(mp)->get_AttributeDefined(&defined), S_OK);
