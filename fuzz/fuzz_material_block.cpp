@@ -22,7 +22,7 @@ void Walk(const KOVA::MultiPatchUtility& u, ITextureCompression* codec) {
     u.GetMaterialTextureMap(i, length, type, stored);
     int64_t raw = KOVA::MaterialBlock::RawTextureLength(bpp, columns, rows);
     if (stored && raw > 0 && raw <= (1 << 22)) {
-      std::vector<BYTE> pixels(size_t(raw));
+      std::vector<BYTE> pixels(static_cast<size_t>(raw));
       codec->UncompressTexture(type, columns, rows, bpp, length, stored, LONG(raw), pixels.data());
     }
   }

@@ -49,6 +49,7 @@ max_len() {
     multipatch_shape | multipatch_stream | multipatch_xml) echo 65536 ;;
     envelope_shape | envelope_wkb | registry_file | polycurve_shape | polycurve_roundtrip) echo 65536 ;;
     factory_forms | bag_forms) echo 65536 ;;
+    material_block | multipatch_textures) echo 65536 ;;
     *) echo 1048576 ;;
   esac
 }

@@ -129,7 +129,10 @@ HRESULT MultiPatch::GetCLSID(CLSID* out) {
 
 LONG MultiPatch::Awareness() const { return Shape::AwarenessFromModifiers(m_buffer.TypeWord()) | kovaAttrZ; }
 
-void MultiPatch::Changed() { m_knownSimple = false; }
+void MultiPatch::Changed() {
+  m_knownSimple = false;
+  m_info.Drop();
+}
 
 // ---- IGeometry5 --------------------------------------------------------------------------
 

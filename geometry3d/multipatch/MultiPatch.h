@@ -8,6 +8,7 @@
 #include "framework/Unknown.h"
 #include "geometry/core/GeometryInterfaces.h"
 #include "geometry3d/multipatch/MultiPatchBuffer.h"
+#include "geometry3d/multipatch/MultiPatchInfo.h"
 #include "vexa/geometry.h"
 #include "vexa/multipatch.h"
 #include "vexa/envelope.h"
@@ -220,6 +221,8 @@ class MultiPatch : public Unknown,
   ISpatialReference* m_sr = nullptr;
   VARIANT_BOOL m_changed = VARIANT_FALSE;
   bool m_knownSimple = false;
+  // ---- MultiPatchTextures.cpp ----
+  MultiPatchInfoReader m_info;
 };
 
 }  // namespace KOVA

@@ -27,9 +27,10 @@ enum : unsigned short {
   c_msgXmlPointArray = 479,
 };
 
-constexpr HRESULT c_NotMAware = VX_HR(0x80040235);
-constexpr HRESULT c_NotIDAware = VX_HR(0x80040240);
-constexpr HRESULT c_NotAGeometry = VX_HR(0x80040221);
+constexpr HRESULT c_NotMAware = VX_E_NOT_M_AWARE;
+constexpr HRESULT c_NotIDAware = VX_E_NOT_ID_AWARE;
+// Assigned from an object that is no geometry.
+constexpr HRESULT c_NotAGeometry = VX_E_ONE_POINT;
 
 VARIANT_BOOL Bool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
 

@@ -10,9 +10,9 @@
 #include "geometry/core/GeometryInterfaces.h"
 #include "geometry/core/PointCollectionImpl.h"
 #include "vexa/geometry.h"
-#include "vexa/results.h"
 #include "vexa/multipoint.h"
 #include "vexa/patches.h"
+#include "vexa/results.h"
 #include "vexa/xml.h"
 
 namespace KOVA {
