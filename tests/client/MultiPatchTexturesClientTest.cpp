@@ -20,9 +20,9 @@ const ULONG c_pixel10 = 70u + 80u * 256 + 90u * 65536;
 
 class MultiPatchTexturesClient : public VexaClient {
  protected:
-  // The spec's buffer with the given material section in place of its own.
-  static std::vector<uint8_t> WithMaterials(const MultiPatchLayout& spec, const MaterialBytes& m) {
-    std::vector<uint8_t> b = vxtest::CurrentForm(spec);
+  // The layout's buffer with the given material section in place of its own.
+  static std::vector<uint8_t> WithMaterials(const MultiPatchLayout& layout, const MaterialBytes& m) {
+    std::vector<uint8_t> b = vxtest::CurrentForm(layout);
     b.resize(b.size() - 4);  // its material count of 0
     std::vector<uint8_t> section = m.Section();
     b.insert(b.end(), section.begin(), section.end());
@@ -43,10 +43,10 @@ class MultiPatchTexturesClient : public VexaClient {
 };
 
 TEST_F(MultiPatchTexturesClient, CountsAndPartsWithVerticesHeldToTheirPart) {
-  MultiPatchLayout spec = vxtest::ThreeParts();
-  spec.parts[1].descriptor = static_cast<int32_t>(0xFFFFFC01u);  // a fan, priority bits all set, material 65535
-  spec.ids = true;
-  ComPtr<IGeneralMultiPatchInfo> info = Imported(vxtest::CurrentForm(spec));
+  MultiPatchLayout layout = vxtest::ThreeParts();
+  layout.parts[1].descriptor = static_cast<int32_t>(0xFFFFFC01u);  // a fan, priority bits all set, material 65535
+  layout.ids = true;
+  ComPtr<IGeneralMultiPatchInfo> info = Imported(vxtest::CurrentForm(layout));
   LONG n = -1;
   struct Count {
     HRESULT (IGeneralMultiPatchInfo::*get)(LONG*);
