@@ -1042,7 +1042,13 @@ void ShowPairwiseOperators() {
     ITopologicalOperator* topology = nullptr;
     IGeometry* other = nullptr;
     IGeometry* result = nullptr;
-    HRESULT hr = first->QueryInterface(IID_ITopologicalOperator, reinterpret_cast<void**>(&topology));
+    ITopologicalOperator* simplify = nullptr;
+    HRESULT hr = second->QueryInterface(IID_ITopologicalOperator, reinterpret_cast<void**>(&simplify));
+    // Set operations take simple operands: sorted, without repeated points.
+    if (SUCCEEDED(hr)) hr = simplify->Simplify();
+    if (simplify) simplify->Release();
+    if (SUCCEEDED(hr)) hr = first->QueryInterface(IID_ITopologicalOperator, reinterpret_cast<void**>(&topology));
+    if (SUCCEEDED(hr)) hr = topology->Simplify();
     if (SUCCEEDED(hr)) hr = second->QueryInterface(IID_IGeometry, reinterpret_cast<void**>(&other));
     if (SUCCEEDED(hr)) hr = topology->SymmetricDifference(other, &result);
     std::printf("symmetric difference of {(0 0) (1 1) (2 2)} and {(1 1) (3 3)} (%s):", Describe(hr));

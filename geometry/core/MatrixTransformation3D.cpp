@@ -1,6 +1,31 @@
 #include "geometry/core/MatrixTransformation3D.h"
 
+#include <cmath>
+#include <limits>
+
 namespace KOVA {
+
+bool g_RotationAboutAxis(IVector3D* axis, double angle, AffineMatrix3D& m) {
+  double x = 0, y = 0, z = 0;
+  axis->QueryComponents(&x, &y, &z);
+  VARIANT_BOOL empty = VARIANT_FALSE;
+  if (axis->get_IsEmpty(&empty) == S_OK || std::isnan(x) || !(x * x + y * y + z * z > 0)) return false;
+  m = AffineMatrix3D();
+  m.Rotate(angle, x, y, z);
+  return true;
+}
+
+bool g_ScaleAboutPoint(IPoint* origin, double sx, double sy, double sz, AffineMatrix3D& m) {
+  double ox = 0, oy = 0, oz = std::numeric_limits<double>::quiet_NaN();
+  origin->QueryCoords(&ox, &oy);
+  origin->get_Z(&oz);
+  if (std::isnan(oz)) return false;
+  m = AffineMatrix3D();
+  m.Move(-ox, -oy, -oz);
+  m.Scale(sx, sy, sz);
+  m.Move(ox, oy, oz);
+  return true;
+}
 
 const AffineMatrix3D* g_OwnMatrix3D(IUnknown* t) {
   if (!t) return nullptr;

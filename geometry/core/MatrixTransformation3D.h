@@ -6,6 +6,8 @@
 #pragma once
 
 #include "kernel/AffineMatrix3D.h"
+#include "vexa/geometry.h"
+#include "vexa/geometry3d.h"
 #include "vexa/transformation.h"
 
 namespace KOVA {
@@ -26,6 +28,12 @@ namespace KOVA {
 
 // The matrix behind t when t is one of this library's 3D affine transformations, else null.
 const AffineMatrix3D* g_OwnMatrix3D(IUnknown* t);
+
+// The matrix of a turn by angle about axis through the origin, as the geometries' RotateVector3D
+// applies it; false when the axis is empty or has no length (it turns nothing).
+bool g_RotationAboutAxis(IVector3D* axis, double angle, AffineMatrix3D& m);
+// The matrix of a scale by (sx, sy, sz) about origin; false when the origin has no Z.
+bool g_ScaleAboutPoint(IPoint* origin, double sx, double sy, double sz, AffineMatrix3D& m);
 
 class MatrixTransformation3D final : public ITransformation, public IKOVAAffineMatrix3DImpl {
  public:

@@ -1114,12 +1114,9 @@ HRESULT PointCollectionImpl::Scale3D(IPoint* origin, double sx, double sy, doubl
 
 HRESULT PointCollectionImpl::RotateVector3D(IVector3D* axis, double angle) {
   if (!axis) return E_POINTER;
-  double x = 0, y = 0, z = 0;
-  axis->QueryComponents(&x, &y, &z);
-  VARIANT_BOOL empty = VARIANT_FALSE;
-  if (axis->get_IsEmpty(&empty) == S_OK || std::isnan(x) || !(x * x + y * y + z * z > 0)) return E_INVALIDARG;
   AffineMatrix3D m;
-  m.Rotate(angle, x, y, z);
+  // An empty axis or one of no length turns nothing.
+  if (!g_RotationAboutAxis(axis, angle, m)) return E_INVALIDARG;
   MatrixTransformation3D t(m);
   return Transform3D(kovaTransformForward, static_cast<ITransformation*>(&t));
 }

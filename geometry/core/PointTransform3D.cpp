@@ -81,28 +81,17 @@ HRESULT Point::MoveVector3D(IVector3D* v) {
 
 HRESULT Point::Scale3D(IPoint* origin, double sx, double sy, double sz) {
   if (!origin) return E_POINTER;
-  double ox = 0, oy = 0, oz = NumericConstants::TheNaN;
-  origin->QueryCoords(&ox, &oy);
-  origin->get_Z(&oz);
-  if (std::isnan(oz)) return Error(VX_E_Z_RANGE_EMPTY, c_msgZRangeEmpty, 0, IID_ITransform3D);
   AffineMatrix3D m;
-  m.Move(-ox, -oy, -oz);
-  m.Scale(sx, sy, sz);
-  m.Move(ox, oy, oz);
+  if (!g_ScaleAboutPoint(origin, sx, sy, sz, m)) return Error(VX_E_Z_RANGE_EMPTY, c_msgZRangeEmpty, 0, IID_ITransform3D);
   MatrixTransformation3D t(m);
   return Transform3D(kovaTransformForward, static_cast<ITransformation*>(&t));
 }
 
 HRESULT Point::RotateVector3D(IVector3D* axis, double angle) {
   if (!axis) return E_POINTER;
-  double x = 0, y = 0, z = 0;
-  axis->QueryComponents(&x, &y, &z);
-  // An empty axis or one of no length turns nothing.
-  VARIANT_BOOL empty = VARIANT_FALSE;
-  if (axis->get_IsEmpty(&empty) == S_OK || std::isnan(x) || !(x * x + y * y + z * z > 0))
-    return Error(E_INVALIDARG, 327, 0, IID_ITransform3D);
   AffineMatrix3D m;
-  m.Rotate(angle, x, y, z);
+  // An empty axis or one of no length turns nothing.
+  if (!g_RotationAboutAxis(axis, angle, m)) return Error(E_INVALIDARG, 327, 0, IID_ITransform3D);
   MatrixTransformation3D t(m);
   return Transform3D(kovaTransformForward, static_cast<ITransformation*>(&t));
 }
