@@ -132,7 +132,12 @@ HRESULT GeometryBag::CopyFrom(GeometryBag& other) {
 HRESULT GeometryBag::InternalQueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   if (AnswerGeometryFamily(this, iid, out) == S_OK) return S_OK;
-  HRESULT hr = vxQueryInterfaces<IGeometryBag, IRelationalOperator, ITopologicalOperator, IGeometryCollection,
+  if (IsEqualGUID(iid, IID_IKOVAGeometryBagImpl)) {
+    *out = static_cast<IGeometryBag*>(this);
+    AddRef();
+    return S_OK;
+  }
+  HRESULT hr = vxQueryInterfaces<IGeometryBag, IRelationalOperator, IRelationalOperatorNxM, ITopologicalOperator, IGeometryCollection,
                                  IEnumGeometry, IWkb, IClone, IPersistStream, IPersist, IDocumentVersionSupport,
                                  ITransform2D, IKOVAShape2, IKOVAShape, ISpatialIndex>(this, iid, out);
   return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);

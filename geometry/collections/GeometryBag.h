@@ -10,10 +10,15 @@
 #include "geometry/core/GeometryInterfaces.h"
 #include "vexa/arrays.h"
 #include "vexa/bag.h"
+#include "vexa/environment.h"
 #include "vexa/enumerators.h"
 #include "vexa/geometry.h"
 #include "vexa/multipoint.h"
 #include "vexa/spatialref.h"
+
+// {5C0E7A31-9B2D-4E6F-A184-3D7F2B9C0E52}: answered by this library's bags alone, so that the N x M
+// relations read the other bag's members only when it is one of ours.
+VX_DEFINE_GUID(IID_IKOVAGeometryBagImpl, 0x5C0E7A31, 0x9B2D, 0x4E6F, 0xA1, 0x84, 0x3D, 0x7F, 0x2B, 0x9C, 0x0E, 0x52);
 
 namespace KOVA {
 
@@ -23,6 +28,7 @@ class GeometryBag : public Unknown,
                     public IGeometry5,
                     public IGeometryBag,
                     public RelationalOperatorPending<GeometryBag>,
+                    public IRelationalOperatorNxM,
                     public TopologicalOperatorPending<GeometryBag>,
                     public IGeometryCollection,
                     public IEnumGeometry,
@@ -83,6 +89,33 @@ class GeometryBag : public Unknown,
   VX_DECLARE_IKOVASHAPE2
 
   // ISpatialIndex
+  // IRelationalOperatorNxM (BagRelations.cpp): pairs (index here, index in other). The fixed
+  // relations run once over all pairs in the topology engine; Relation tests the pairs one by
+  // one. The other bag must be one of ours (E_INVALIDARG otherwise); neither bag changes.
+  HRESULT Equals(IGeometryBag* other, IRelationResult** result) override;
+  HRESULT Touches(IGeometryBag* other, IRelationResult** result) override;
+  HRESULT Contains(IGeometryBag* other, IRelationResult** result) override;
+  HRESULT Within(IGeometryBag* other, IRelationResult** result) override;
+  HRESULT Disjoint(IGeometryBag* other, IRelationResult** result) override;
+  HRESULT Intersects(IGeometryBag* other, IRelationResult** result) override;
+  HRESULT Crosses(IGeometryBag* other, IRelationResult** result) override;
+  HRESULT Overlaps(IGeometryBag* other, IRelationResult** result) override;
+  HRESULT Relation(IGeometryBag* other, wchar_t* description, IRelationResult** result) override;
+  HRESULT RelationEx(IGeometryBag* other, kovaSpatialRelationEnum relation, IRelationResult** result) override;
+  // Keeps the members the chosen side of the relation names, in their order, and renumbers
+  // that side of its pairs; a pair naming no member of this bag: E_INVALIDARG, nothing changed.
+  HRESULT Compress(IRelationResult* relation, VARIANT_BOOL left) override;
+  // The bag behind one of our faces; null for null or another maker's.
+  static GeometryBag* OwnOf(IUnknown* face);
+  using RelationalOperatorPending<GeometryBag>::Equals;
+  using RelationalOperatorPending<GeometryBag>::Touches;
+  using RelationalOperatorPending<GeometryBag>::Contains;
+  using RelationalOperatorPending<GeometryBag>::Within;
+  using RelationalOperatorPending<GeometryBag>::Disjoint;
+  using RelationalOperatorPending<GeometryBag>::Crosses;
+  using RelationalOperatorPending<GeometryBag>::Overlaps;
+  using RelationalOperatorPending<GeometryBag>::Relation;
+
   HRESULT put_AllowIndexing(VARIANT_BOOL allow) override;
   HRESULT get_AllowIndexing(VARIANT_BOOL* allow) override;
   HRESULT Invalidate() override;
