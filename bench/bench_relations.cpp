@@ -1,10 +1,10 @@
-// The engine's N x M relation of two sets of 10^3 seeded polygons beside GEOS's loop on the same
-// coordinates: intersects (option 32) against GEOSSTRtree_query_r with GEOSPreparedIntersects_r
-// per candidate, GEOS's geometries made from the coordinate arrays inside its timing as ours are
-// read and converted inside ours; interiors intersecting (17, what a bag's Intersects asks) and
-// disjoint (33, the complement of the meeting pairs) beside the same GEOS loop. The geometries
-// come from the static archives' class factories, as in bench_relational.cpp. The pair counts
-// are checked against GEOS's once, outside the timed loop.
+// The N x M relation of two geometry bags of 10^3 seeded polygons each, through COM (the bag's
+// RelationEx, one engine evaluation of all pairs), beside GEOS's loop on the same coordinates:
+// intersects against GEOSSTRtree_query_r with GEOSPreparedIntersects_r per candidate, GEOS's
+// geometries made from the coordinate arrays inside its timing as ours are read and converted
+// inside ours; interiors intersecting (what a bag's Intersects asks) and disjoint (the
+// complement of the meeting pairs) beside the same GEOS loop. The pair counts are checked
+// against GEOS's once, outside the timed loop.
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
@@ -12,17 +12,20 @@
 #include <random>
 #include <vector>
 
-#include "framework/ClassFactory.h"
-#include "geometry/engine/EngineRelations.h"
-#include "geometry/polycurves/Polygon.h"
-#include "qn/qn_relate.h"
+#include "BenchLibrary.h"
 #include "support/GeosBuild.h"
 #include "support/PolyShapeBytes.h"
-
-using KOVA::ClassFactory;
-using KOVA::ComPtr;
+#include "vexa/bag.h"
+#include "vexa/clsid.h"
+#include "vexa/environment.h"
+#include "vexa/polycurve.h"
 
 namespace {
+
+using bench::New;
+
+// The relation values of RelationEx the cases ask.
+constexpr LONG c_Disjoint = 0, c_Intersects = 1, c_Interiors = 2;
 
 using Ring = std::vector<WKSPoint>;
 
@@ -46,27 +49,22 @@ std::vector<Ring> Stars(uint32_t seed, size_t n) {
 
 ComPtr<IGeometry> VexaPolygon(const Ring& ring) {
   std::vector<BYTE> bytes = vxtest::BuildParts(5, std::vector<Ring>{ring});
-  ComPtr<IClassFactory> factory(new ClassFactory<KOVA::Polygon>());
-  factory->Release();  // the pointer took its own reference
-  ComPtr<IKOVAShape2> shape;
-  factory->CreateInstance(nullptr, IID_IKOVAShape2, shape.VoidAddress());
+  ComPtr<IKOVAShape2> shape = New<IKOVAShape2>(CLSID_Polygon);
   LONG size = static_cast<LONG>(bytes.size());
-  shape->ImportFromKOVAShapeEx(0, &size, bytes.data());
-  ComPtr<IGeometry> g;
-  shape->QueryInterface(IID_IGeometry, g.VoidAddress());
-  return g;
+  if (!shape || FAILED(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()))) return ComPtr<IGeometry>();
+  return bench::As<IGeometry>(shape);
+}
+
+ComPtr<IGeometryBag> VexaBag(const std::vector<Ring>& rings) {
+  ComPtr<IGeometryCollection> bag = New<IGeometryCollection>(CLSID_GeometryBag);
+  if (!bag) return ComPtr<IGeometryBag>();
+  for (const Ring& r : rings) bag->AddGeometry(VexaPolygon(r).Get(), nullptr, nullptr);
+  return bench::As<IGeometryBag>(bag);
 }
 
 struct Sets {
   std::vector<Ring> a = Stars(1, 1000), b = Stars(2, 1000);
-  std::vector<ComPtr<IGeometry>> va, vb;
-  std::vector<IGeometry*> ra, rb;
-  Sets() {
-    for (const Ring& r : a) va.push_back(VexaPolygon(r));
-    for (const Ring& r : b) vb.push_back(VexaPolygon(r));
-    for (auto& g : va) ra.push_back(g.Get());
-    for (auto& g : vb) rb.push_back(g.Get());
-  }
+  ComPtr<IGeometryBag> bagA = VexaBag(a), bagB = VexaBag(b);
 };
 
 const Sets& TheSets() {
@@ -110,20 +108,23 @@ size_t GeosIntersectingPairs(const Sets& s) {
   return q.count;
 }
 
-size_t VexaPairs(const Sets& s, int32_t option) {
-  std::vector<kovaRelationPair> pairs;
-  const QN_Status status = KOVA::g_QNRelationNxM(option, nullptr, s.ra.data(), static_cast<int32_t>(s.ra.size()),
-                                                 s.rb.data(), static_cast<int32_t>(s.rb.size()), pairs);
-  return status.code == 0 ? pairs.size() : static_cast<size_t>(-1);
+size_t VexaPairs(const Sets& s, LONG relation) {
+  const ComPtr<IRelationalOperatorNxM> nxm = bench::As<IRelationalOperatorNxM>(s.bagA);
+  ComPtr<IRelationResult> result;
+  LONG n = 0;
+  if (!nxm || FAILED(nxm->RelationEx(s.bagB.Get(), static_cast<kovaSpatialRelationEnum>(relation), result.Address())) ||
+      FAILED(result->get_RelationElementCount(&n)))
+    return static_cast<size_t>(-1);
+  return static_cast<size_t>(n);
 }
 
-void Vexa(benchmark::State& state, int32_t option) {
+void Vexa(benchmark::State& state, LONG option) {
   const Sets& s = TheSets();
   const size_t meets = GeosIntersectingPairs(s);
-  const size_t want = option == QN_RELATE_DISJOINT ? s.a.size() * s.b.size() - meets : meets;
+  const size_t want = option == c_Disjoint ? s.a.size() * s.b.size() - meets : meets;
   const size_t got = VexaPairs(s, option);
   // Interiors intersecting leaves out the pairs that only touch: never more than meet.
-  const bool ok = option == QN_RELATE_INTERIORS ? got <= meets && got + 10 >= meets : got == want;
+  const bool ok = option == c_Interiors ? got <= meets && got + 10 >= meets : got == want;
   if (!ok) {
     state.SkipWithError("the pairs differ from GEOS's");
     return;
@@ -141,9 +142,9 @@ void GeosLoop(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(Vexa, Intersects, QN_RELATE_INTERSECTS)->Unit(benchmark::kMillisecond)->Name("BM_RelationsNxMIntersects_Vexa");
+BENCHMARK_CAPTURE(Vexa, Intersects, c_Intersects)->Unit(benchmark::kMillisecond)->Name("BM_RelationsNxMIntersects_Vexa");
 BENCHMARK(GeosLoop)->Unit(benchmark::kMillisecond)->Name("BM_RelationsNxMIntersects_Geos");
-BENCHMARK_CAPTURE(Vexa, Interiors, QN_RELATE_INTERIORS)->Unit(benchmark::kMillisecond)->Name("BM_RelationsNxMInteriors_Vexa");
+BENCHMARK_CAPTURE(Vexa, Interiors, c_Interiors)->Unit(benchmark::kMillisecond)->Name("BM_RelationsNxMInteriors_Vexa");
 BENCHMARK(GeosLoop)->Unit(benchmark::kMillisecond)->Name("BM_RelationsNxMInteriors_Geos");
-BENCHMARK_CAPTURE(Vexa, Disjoint, QN_RELATE_DISJOINT)->Unit(benchmark::kMillisecond)->Name("BM_RelationsNxMDisjoint_Vexa");
+BENCHMARK_CAPTURE(Vexa, Disjoint, c_Disjoint)->Unit(benchmark::kMillisecond)->Name("BM_RelationsNxMDisjoint_Vexa");
 BENCHMARK(GeosLoop)->Unit(benchmark::kMillisecond)->Name("BM_RelationsNxMDisjoint_Geos");
