@@ -302,7 +302,9 @@ QN_Status QN_Graph_Integrate(void* context, const QN_Grid& grid, const QN_Paths*
         const double reach = 1e-9 * scale;
         const double size = g.GridSize();
         inserts.clear();
-        for (const auto& [x, y] : nodes) {
+        for (const auto& node : nodes) {
+          // Named copies: a lambda below captures them, which a structured binding cannot be.
+          const double x = node.first, y = node.second;
           // On the grid, as snap-rounding places a crossing.
           const double units = g.Raw().units;
           const double rx = size > 0 ? std::nearbyint(x * units) / units : x;

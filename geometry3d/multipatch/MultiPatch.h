@@ -138,7 +138,7 @@ class MultiPatch : public Unknown,
 
   // Awareness as kovaAttr bits (Z 128, M 64, ID 16) of the type word.
   LONG Awareness() const;
-  const MultiPatchFormat::MultiPatchBuffer& Buffer() const { return m_buffer; }
+  const MultiPatchFormat::MultiPatchBuffer& BufferValues() const { return m_buffer; }
 
   // IKOVAShape2 (the pass-on entries come from ShapeForms)
   VX_DECLARE_IKOVASHAPE2

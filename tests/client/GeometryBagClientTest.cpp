@@ -668,7 +668,7 @@ TEST_F(GeometryBagClient, DamagedWkbLeavesTheBagAsItWas) {
     const char* name;
     std::function<void(std::vector<BYTE>&)> damage;
   } cases[] = {
-      {"cut in the last member", [](std::vector<BYTE>& b) { b.resize(b.size() - 3); }},
+      {"cut in the last member", [](std::vector<BYTE>& b) { b.erase(b.end() - 3, b.end()); }},
       {"count beyond the bytes", [](std::vector<BYTE>& b) { b[5] = 0xFF; b[6] = 0xFF; b[7] = 0xFF; b[8] = 0x7F; }},
       {"not a collection", [](std::vector<BYTE>& b) { b[1] = 4; }},
       {"no byte order", [](std::vector<BYTE>& b) { b[0] = 2; }},

@@ -63,7 +63,7 @@ TEST(MaterialBlock, RefusesHostileSections) {
       {"negative first offset", [&](auto& b) { PutInt32At(b, offsets_at, -4); }},
       {"descending offsets", [&](auto& b) { PutInt32At(b, offsets_at + 4, 2); }},
       {"data length past the bytes", [&](auto& b) { PutInt32At(b, offsets_at + 12, 1 << 30); }},
-      {"cut short", [](auto& b) { b.resize(b.size() - 1); }},
+      {"cut short", [](auto& b) { b.pop_back(); }},
       {"unlisted record type", [&](auto& b) { b[data_at] = 0; }},
       {"record type above ten", [&](auto& b) { b[data_at + 4] = 11; }},
       {"record past its material", [&](auto& b) { b[data_at + 4] = 1; }},  // colour of 4 over transparency + cull
