@@ -1,6 +1,8 @@
 // The relations of every member of a bag to every member of another: the fixed relations as one
 // evaluation of all pairs in the topology engine, a relation text pair by pair through the
 // pairwise dispatch, and the compression of a bag to the members a relation names.
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "framework/Messages.h"
@@ -22,7 +24,8 @@ constexpr int32_t c_relationCodes[] = {33, 32, 17, 21, 22, 19, 18, 20, 27, 26, 2
 HRESULT HandOut(std::vector<kovaRelationPair>& pairs, bool flip, IRelationResult** result) {
   if (flip)
     for (kovaRelationPair& p : pairs) std::swap(p.leftIndex, p.rightIndex);
-  auto* made = new RelationResult(static_cast<LONG>(pairs.size()), pairs.data());
+  if (pairs.size() > static_cast<size_t>(INT32_MAX)) return E_OUTOFMEMORY;
+  auto* made = new RelationResult(std::move(pairs));
   made->AddRef();
   const HRESULT hr = made->QueryInterface(IID_IRelationResult, reinterpret_cast<void**>(result));
   made->Release();

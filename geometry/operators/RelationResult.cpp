@@ -55,6 +55,13 @@ RelationResult::RelationResult(LONG count, const kovaRelationPair* pairs)
   m_order = OrderAfterAppend(0, Order::Left);
 }
 
+RelationResult::RelationResult(std::vector<kovaRelationPair>&& pairs)
+    : Unknown(nullptr), m_pairs(std::move(pairs)), m_capacity(0), m_growth(0) {
+  if (m_pairs.empty()) return;
+  m_capacity = static_cast<LONG>(m_pairs.size());
+  m_order = OrderAfterAppend(0, Order::Left);
+}
+
 RelationResult::~RelationResult() = default;
 
 HRESULT RelationResult::InternalQueryInterface(REFIID iid, void** out) {

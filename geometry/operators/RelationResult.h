@@ -34,6 +34,9 @@ class RelationResult : public Unknown, public IRelationResult {
   // aggregated, in a block of exactly that many that grows by exact amounts. Throws
   // std::bad_alloc when the block cannot be had.
   RelationResult(LONG count, const kovaRelationPair* pairs);
+  // The same, taking over the pairs' block instead of copying it (an N x M relation can name
+  // millions of pairs).
+  explicit RelationResult(std::vector<kovaRelationPair>&& pairs);
   ~RelationResult() override;
   RelationResult(const RelationResult&) = delete;
   RelationResult& operator=(const RelationResult&) = delete;
