@@ -25,11 +25,9 @@ HRESULT HandOut(std::vector<kovaRelationPair>& pairs, bool flip, IRelationResult
   if (flip)
     for (kovaRelationPair& p : pairs) std::swap(p.leftIndex, p.rightIndex);
   if (pairs.size() > static_cast<size_t>(INT32_MAX)) return E_OUTOFMEMORY;
-  auto* made = new RelationResult(std::move(pairs));
-  made->AddRef();
-  const HRESULT hr = made->QueryInterface(IID_IRelationResult, reinterpret_cast<void**>(result));
-  made->Release();
-  return hr;
+  // A new object holds one reference, the caller's.
+  *result = static_cast<IRelationResult*>(new RelationResult(std::move(pairs)));
+  return S_OK;
 }
 
 }  // namespace

@@ -12,6 +12,13 @@ LONG Signed(uint32_t value, int bits) {
   value &= (1u << bits) - 1;
   return static_cast<LONG>((value ^ m)) - static_cast<LONG>(m);
 }
+
+// A double of the shape bytes: its sections lie on 4-byte boundaries, so no double is read in place.
+double Load(const double* at) {
+  double v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
 }  // namespace
 
 LONG PatchInfo::PatchVertexCount(LONG patch) const {
@@ -40,12 +47,13 @@ LONG PatchInfo::VertexIndex(LONG patch, LONG vertex) const {
 WKSPointZ PatchInfo::PatchVertex(LONG patch, LONG vertex) const {
   LONG i = VertexIndex(patch, vertex);
   if (i < 0 || !m_s.xy) return {0, 0, 0};
-  return {m_s.xy[i].X, m_s.xy[i].Y, m_s.zs ? m_s.zs[i] : 0.0};
+  const double* xy = reinterpret_cast<const double*>(m_s.xy) + 2 * i;
+  return {Load(xy), Load(xy + 1), m_s.zs ? Load(m_s.zs + i) : 0.0};
 }
 
 double PatchInfo::PatchM(LONG patch, LONG vertex) const {
   LONG i = VertexIndex(patch, vertex);
-  return i >= 0 && i < m_s.mCount && m_s.ms ? m_s.ms[i] : 0.0;
+  return i >= 0 && i < m_s.mCount && m_s.ms ? Load(m_s.ms + i) : 0.0;
 }
 
 LONG PatchInfo::PatchVertexID(LONG patch, LONG vertex) const {

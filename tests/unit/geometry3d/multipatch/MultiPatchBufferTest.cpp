@@ -114,7 +114,9 @@ TEST(MultiPatchBufferTest, AttachedBufferIsCopiedBeforeAnEdit) {
   EXPECT_TRUE(b.OwnsBuffer());
   EXPECT_EQ(input, original);
   EXPECT_EQ(b.ZMin(), 10.0);
-  EXPECT_EQ(b.Zs()[0], 11.0);
+  double z0 = 0;
+  std::memcpy(&z0, b.Zs(), sizeof z0);  // the shape's sections lie on 4-byte boundaries
+  EXPECT_EQ(z0, 11.0);
   ASSERT_TRUE(b.ClearMs());
   EXPECT_TRUE(std::isnan(b.MMax()));
 }
