@@ -69,7 +69,7 @@ HRESULT FillOrRelease(ComPtr<IGeometry>& made, IGeometry** geometry, Import&& im
 
 }  // namespace
 
-int GeometryFactory::ClassOfShapeType(LONG type, bool forEmpty) {
+int GeometryFactory::ClassOfShapeType(LONG type, bool /*forEmpty: every type serves both*/) {
   switch (type & 0xFF) {
     case kovaShapeNull: return kovaGeometryNull;
     case kovaShapePoint: case kovaShapePointZ: case kovaShapePointZM: case kovaShapePointM:
@@ -80,8 +80,9 @@ int GeometryFactory::ClassOfShapeType(LONG type, bool forEmpty) {
     case kovaShapeGeneralPolygon: return kovaGeometryPolygon;
     case kovaShapeMultipoint: case kovaShapeMultipointZM: case kovaShapeMultipointZ: case kovaShapeMultipointM:
     case kovaShapeGeneralMultipoint: return kovaGeometryMultipoint;
-    case kovaShapeMultiPatchM: case kovaShapeMultiPatch: return kovaGeometryMultiPatch;
-    case kovaShapeGeneralMultiPatch: return forEmpty ? kovaGeometryMultiPatch : -1;
+    // The general type too, also for buffers: it is the form the multipatch itself writes.
+    case kovaShapeMultiPatchM: case kovaShapeMultiPatch: case kovaShapeGeneralMultiPatch:
+      return kovaGeometryMultiPatch;
     default: return -1;
   }
 }

@@ -15,7 +15,7 @@ namespace KOVA {
 struct GeometryFactory {
   // The class a shape type's low byte names: the geometry type, or kovaGeometryNull for none
   // (0, the null shape) and -1 for a code of no class. 54 (a general multipatch) names a
-  // multipatch only for empty creation.
+  // multipatch for buffers as for empty creation: it is the form a multipatch writes.
   static int ClassOfShapeType(LONG type, bool forEmpty);
   // The class a plain WKB type names; kovaGeometryNull for none (the collection, 7, included).
   static int ClassOfWkbType(uint32_t type);

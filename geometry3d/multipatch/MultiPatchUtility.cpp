@@ -494,6 +494,13 @@ HRESULT MultiPatchUtility::ConvertFromRev1(const unsigned char* buffer, size_t s
   }
   MB::WriteInt32(out + newTable + 4 * size_t(count), int32_t(w - newData));
   converted.resize(w);
+  // What is handed out is a block the reader takes: anything the conversion let through that the
+  // validator refuses is no conversion.
+  MultiPatchUtility check;
+  if (FAILED(check.Init(converted.data(), converted.size()))) {
+    converted.clear();
+    return VX_E_WRONG_TYPE;
+  }
   return S_OK;
 }
 

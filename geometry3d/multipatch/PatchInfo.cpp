@@ -97,6 +97,10 @@ void SavedTexture::Decode(const MultiPatchUtility& materials, LONG material, ITe
   materials.GetMaterialTextureMap(material, length, type, stored);
   int64_t raw = MaterialBlock::RawTextureLength(bpp, columns, rows);
   if (!stored || bpp < 1 || columns < 1 || rows < 1 || length < 1 || raw > INT32_MAX) return;
+  // No more pixels than the stored bytes can give: raw ones one for one, deflated ones at most
+  // 1032 to one (deflate's largest ratio); a hostile size never reaches the allocator.
+  const int64_t most = MaterialBlock::IsCompressedType(type) ? int64_t(length) * 1032 + 64 : int64_t(length);
+  if (raw > most) return;
   std::vector<uint8_t> pixels;
   try {
     pixels.resize(size_t(raw));

@@ -8,6 +8,7 @@
 
 #include "ClientFixture.h"
 #include "support/ErrorRecord.h"
+#include "support/MultiPatchBytes.h"
 
 namespace {
 
@@ -285,7 +286,6 @@ TEST_F(EnvironmentClient, ShapeBuffersChooseTheClassByTheLowByte) {
   };
   const Case refused[] = {
       {kovaShapeNull, 100, VX_E_NULL_SHAPE},
-      {kovaShapeGeneralMultiPatch, 100, VX_E_NO_DEFINITION},
       {77, 100, VX_E_NO_DEFINITION},
       {kovaShapePolygon, 3, E_INVALIDARG},  // too short to hold its type
   };
@@ -300,6 +300,13 @@ TEST_F(EnvironmentClient, ShapeBuffersChooseTheClassByTheLowByte) {
       EXPECT_EQ(n, 4) << c.type;
     }
   }
+  // The general multipatch type is the form a multipatch writes: the factory reads it back.
+  const std::vector<uint8_t> patches = vxtest::CurrentForm(vxtest::ThreeParts());
+  LONG patchBytes = static_cast<LONG>(patches.size());
+  ComPtr<IGeometry> multipatch;
+  ASSERT_EQ(factory->CreateGeometry(&patchBytes, const_cast<BYTE*>(patches.data()), multipatch.Address()), S_OK);
+  EXPECT_EQ(TypeOf(multipatch.Get()), kovaGeometryMultiPatch);
+  EXPECT_EQ(patchBytes, static_cast<LONG>(patches.size()));
   // A polygon whose body is cut off: the import's failure comes back, with nothing made.
   LONG cut = 20;
   IGeometry* out = reinterpret_cast<IGeometry*>(0x1);
