@@ -33,7 +33,8 @@ BENCH_DIR := build-release
 
 DEPS := cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev libgeos-dev \
   libproj-dev proj-data libgeographiclib-dev libglu1-mesa-dev libxml2-dev zlib1g-dev \
-  clang libclang-rt-14-dev binutils libeigen3-dev libboost-dev libshp-dev libgdal-dev libcgal-dev
+  clang libclang-rt-14-dev binutils libeigen3-dev libboost-dev libshp-dev libgdal-dev libcgal-dev \
+  libmicrohttpd-dev curl
 
 # ctest fails when a configuration finds no tests at all, so an emptied test list cannot pass.
 CTEST_FLAGS := --output-on-failure --no-tests=error -j $(JOBS)
