@@ -176,7 +176,7 @@ QN_Status QN_Areas_Split_With_Lines(void* context, const QN_Grid& grid, const QN
     Sources sources(g, inputs);
     for (size_t i = 0; i < faces.size(); ++i) {
       ResultWriter writer(h, g, sources, made[i]);
-      if (!WriteResult(h, faces[i].get(), Take::Areas, writer)) return QN_TopologyFailure;
+      if (!WriteAreas(h, faces[i].get(), writer)) return QN_TopologyFailure;
     }
     *pieces = std::move(made);
     return QN_Success;

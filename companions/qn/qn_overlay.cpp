@@ -158,9 +158,10 @@ QN_Status QN_Shape_Overlay(void* context, const QN_Grid& grid, const QN_Paths& a
     QN_PathsResult out;
     Sources sources(g, inputs);
     ResultWriter writer(h, g, sources, out);
-    if (resultKind == QN_SHAPE_AREA || resultKind == QN_SHAPE_POINTS) {
-      if (!WriteResult(h, made.get(), resultKind == QN_SHAPE_AREA ? Take::Areas : Take::Points, writer))
-        return QN_TopologyFailure;
+    if (resultKind == QN_SHAPE_AREA) {
+      if (!WriteAreas(h, made.get(), writer)) return QN_TopologyFailure;
+    } else if (resultKind == QN_SHAPE_POINTS) {
+      if (!WriteResult(h, made.get(), Take::Points, writer)) return QN_TopologyFailure;
     } else {
       std::vector<std::vector<double>> pieces;
       if (!CollectLines(h, made.get(), pieces)) return QN_TopologyFailure;

@@ -175,7 +175,8 @@ QN_Status QN_Shape_Simplify(void* context, const QN_Grid& grid, const QN_Paths& 
       inputs[0] = {&shape, std::move(placed), kind == QN_SHAPE_AREA};
       Sources sources(g, inputs);
       ResultWriter writer(h, g, sources, out);
-      if (!WriteResult(h, made.get(), kind == QN_SHAPE_AREA ? Take::Areas : Take::Lines, writer)) return QN_TopologyFailure;
+      if (!(kind == QN_SHAPE_AREA ? WriteAreas(h, made.get(), writer) : WriteResult(h, made.get(), Take::Lines, writer)))
+        return QN_TopologyFailure;
     }
     *result = std::move(out);
     return QN_Success;

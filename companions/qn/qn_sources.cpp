@@ -473,16 +473,30 @@ void ResultWriter::Append(const double* xy, size_t n) {
   for (size_t i = 0; i < n; ++i) Restore(base / 2 + i);
 }
 
+void ResultWriter::Rewind(size_t parts) {
+  m_moved = false;
+  if (parts >= m_out.partStarts.size()) return;
+  const size_t n = static_cast<size_t>(m_out.partStarts[parts]);
+  m_out.partStarts.resize(parts);
+  m_out.xy.resize(2 * n);
+  m_out.source.resize(n);
+  if (m_z) m_out.z.resize(n);
+  if (m_m) m_out.m.resize(n);
+  if (m_id) m_out.id.resize(n);
+}
+
 void ResultWriter::Restore(size_t at) {
   double& x = m_out.xy[2 * at];
   double& y = m_out.xy[2 * at + 1];
   QN_Source s;
-  if (m_sources.Image(x, y, s)) {
+  if (m_sources.Image(x, y, s) && m_exact) {
     const QN_Paths& in = *m_sources.Inputs()[static_cast<size_t>(s.input)].paths;
+    const double gx = x + m_grid.Raw().xOrigin, gy = y + m_grid.Raw().yOrigin;
     x = in.xy[2 * s.vertex];
     y = in.xy[2 * s.vertex + 1];
+    m_moved = m_moved || x != gx || y != gy;
   } else {
-    if (!m_sources.OnEdge(x, y, -1, s)) s = QN_Source{};
+    if (s.input < 0 && !m_sources.OnEdge(x, y, -1, s)) s = QN_Source{};
     x += m_grid.Raw().xOrigin;
     y += m_grid.Raw().yOrigin;
   }
@@ -537,6 +551,72 @@ bool WriteResult(GEOSContextHandle_t h, const GEOSGeometry* g, Take take, Result
       if (!WriteResult(h, GEOSGetGeometryN_r(h, g, i), take, writer)) return false;
   }
   return true;
+}
+
+namespace {
+
+// The rings of each polygon WriteResult writes for areas, in its order.
+void RingCounts(GEOSContextHandle_t h, const GEOSGeometry* g, std::vector<int>& counts) {
+  const int type = GEOSGeomTypeId_r(h, g);
+  if (type == GEOS_POLYGON) {
+    if (GEOSisEmpty_r(h, g) != 1) counts.push_back(1 + std::max(0, GEOSGetNumInteriorRings_r(h, g)));
+  } else if (IsCollection(type)) {
+    const int n = GEOSGetNumGeometries_r(h, g);
+    for (int i = 0; i < n; ++i) RingCounts(h, GEOSGetGeometryN_r(h, g, i), counts);
+  }
+}
+
+// Whether the polygons written from part `from` on are valid in the coordinates they were given.
+bool WrittenAreasValid(GEOSContextHandle_t h, const GEOSGeometry* g, const QN_PathsResult& out, size_t from) {
+  std::vector<int> counts;
+  RingCounts(h, g, counts);
+  const size_t parts = out.partStarts.size(), n = out.xy.size() / 2;
+  auto ring = [&](size_t k) -> GEOSGeometry* {
+    const size_t begin = static_cast<size_t>(out.partStarts[k]);
+    const size_t end = k + 1 < parts ? static_cast<size_t>(out.partStarts[k + 1]) : n;
+    GEOSCoordSequence* seq =
+        GEOSCoordSeq_copyFromBuffer_r(h, out.xy.data() + 2 * begin, static_cast<unsigned>(end - begin), 0, 0);
+    return seq ? GEOSGeom_createLinearRing_r(h, seq) : nullptr;
+  };
+  std::vector<GEOSGeometry*> polygons;
+  size_t k = from;
+  bool made = true;
+  for (int count : counts) {
+    if (k + static_cast<size_t>(count) > parts) {
+      made = false;
+      break;
+    }
+    GEOSGeometry* shell = ring(k);
+    std::vector<GEOSGeometry*> holes;
+    for (int i = 1; i < count; ++i) holes.push_back(ring(k + static_cast<size_t>(i)));
+    k += static_cast<size_t>(count);
+    GEOSGeometry* polygon = PolygonOf(h, shell, holes);
+    if (!polygon) {
+      made = false;
+      break;
+    }
+    polygons.push_back(polygon);
+  }
+  if (!made) {
+    for (GEOSGeometry* p : polygons) GEOSGeom_destroy_r(h, p);
+    return false;
+  }
+  Geom all(Collection(h, GEOS_MULTIPOLYGON, polygons), GeomDeleter{h});
+  return all && GEOSisValid_r(h, all.get()) == 1;
+}
+
+}  // namespace
+
+bool WriteAreas(GEOSContextHandle_t h, const GEOSGeometry* g, ResultWriter& writer) {
+  const size_t from = writer.Parts();
+  writer.Rewind(from);
+  if (!WriteResult(h, g, Take::Areas, writer)) return false;
+  if (!writer.Moved() || WrittenAreasValid(h, g, writer.Written(), from)) return true;
+  writer.Rewind(from);
+  writer.SetExact(false);
+  const bool written = WriteResult(h, g, Take::Areas, writer);
+  writer.SetExact(true);
+  return written;
 }
 
 bool CollectLines(GEOSContextHandle_t h, const GEOSGeometry* g, std::vector<std::vector<double>>& pieces) {

@@ -266,7 +266,7 @@ QN_Status QN_Shape_UnionAreas(void* context, const QN_Grid& grid, const QN_Paths
     Sources sources(g, runs);
     ResultWriter writer(h, g, sources, out);
     for (const Geom& answer : answers)
-      if (!WriteResult(h, answer.get(), Take::Areas, writer)) return QN_TopologyFailure;
+      if (!WriteAreas(h, answer.get(), writer)) return QN_TopologyFailure;
     *result = std::move(out);
     return QN_Success;
   });

@@ -312,6 +312,16 @@ class ResultWriter {
   bool Append(const GEOSCoordSequence* seq, bool reverse);
   void Append(const double* xy, size_t n);
 
+  // Input vertices' images take back their exact coordinates unless this is off; then every
+  // vertex keeps the grid's.
+  void SetExact(bool exact) { m_exact = exact; }
+  // Whether some vertex written since the last Rewind took coordinates other than the grid's.
+  bool Moved() const { return m_moved; }
+  size_t Parts() const { return m_out.partStarts.size(); }
+  const QN_PathsResult& Written() const { return m_out; }
+  // Drops every part from `parts` on.
+  void Rewind(size_t parts);
+
  private:
   void Restore(size_t at);
   GEOSContextHandle_t m_h;
@@ -319,12 +329,17 @@ class ResultWriter {
   Sources& m_sources;
   QN_PathsResult& m_out;
   bool m_z = false, m_m = false, m_id = false;
+  bool m_exact = true, m_moved = false;
 };
 
 // The polygons of a result (exteriors clockwise, each followed by its holes); or its lines;
 // or its points, each a part. Other members are left.
 enum class Take { Areas, Lines, Points };
 bool WriteResult(GEOSContextHandle_t h, const GEOSGeometry* g, Take take, ResultWriter& writer);
+// The polygons of an area result, as WriteResult writes them. Where the input vertices' exact
+// coordinates (inputs off the grid) make the answer invalid, though it is valid on the grid,
+// every vertex keeps its grid coordinates instead.
+bool WriteAreas(GEOSContextHandle_t h, const GEOSGeometry* g, ResultWriter& writer);
 // The lines of a result as grid-coordinate pieces.
 bool CollectLines(GEOSContextHandle_t h, const GEOSGeometry* g, std::vector<std::vector<double>>& pieces);
 

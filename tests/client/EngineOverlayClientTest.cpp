@@ -205,6 +205,68 @@ TEST_F(EngineOverlayClient, SeededPolygonsBesideGeos) {
   }
 }
 
+// The rings of a polygon result as GEOS polygons: each clockwise ring an exterior, the
+// counter-clockwise rings after it its holes.
+GEOSGeometry* GeosOfRings(GEOSContextHandle_t h, IUnknown* g) {
+  ComPtr<IGeometryCollection> rings = As<IGeometryCollection>(g);
+  LONG count = 0;
+  rings->get_GeometryCount(&count);
+  std::vector<GEOSGeometry*> polygons;
+  GEOSGeometry* shell = nullptr;
+  std::vector<GEOSGeometry*> holes;
+  auto close = [&] {
+    if (shell) polygons.push_back(Polygon(h, shell, holes));
+    shell = nullptr;
+    holes.clear();
+  };
+  for (LONG i = 0; i < count; ++i) {
+    ComPtr<IGeometry> ring;
+    EXPECT_EQ(rings->get_Geometry(i, ring.Address()), S_OK);
+    const std::vector<WKSPoint> xy = Vertices(ring.Get());
+    double twice = 0;
+    for (size_t k = 0; k + 1 < xy.size(); ++k) twice += xy[k].X * xy[k + 1].Y - xy[k + 1].X * xy[k].Y;
+    GEOSGeometry* r = Ring(h, xy);
+    if (twice < 0 || !shell) {
+      close();
+      shell = r;
+    } else {
+      holes.push_back(r);
+    }
+  }
+  close();
+  return GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, polygons.data(), static_cast<unsigned>(polygons.size()));
+}
+
+TEST_F(EngineOverlayClient, AnswersStayValidWhereExactInputVerticesWouldTouchAnEdge) {
+  // The square's corner (4, 4) lies exactly on the triangle's long side, so the triangle's part
+  // outside the square is two pieces meeting there. The inputs are off the default grid, where
+  // the corner lands a cell away from that side: taking the exact coordinates back would make
+  // the grid's one piece touch itself.
+  const Form square = Parts(5, {Square(0, 0, 4)}), triangle = Parts(5, {{2, 2, 2, 6, 6, 2, 6, 2, 2, 2}});
+  ComPtr<IGeometry> a = Geometry(true, square), b = Geometry(true, triangle);
+  const Context h;
+  struct Case {
+    LONG option;
+    double area;
+  };
+  for (const Case& c : {Case{c_intersect, 4}, Case{c_difference, 12}, Case{c_symmetric, 16}}) {
+    SCOPED_TRACE(c.option);
+    for (bool swapped : {false, true}) {
+      ComPtr<IGeometry> out;
+      ASSERT_EQ(Overlay(c.option, swapped ? b.Get() : a.Get(), swapped ? a.Get() : b.Get(), 4, out), S_OK);
+      const Geom made(h, GeosOfRings(h, out.Get()));
+      EXPECT_EQ(GEOSisValid_r(h, made), 1) << GEOSisValidReason_r(h, made);
+      const double area = c.option == c_difference && swapped ? 4 : c.area;
+      EXPECT_NEAR(AreaOf(out.Get()), area, 1e-6);
+    }
+  }
+  ComPtr<IGeometry> out = New<IGeometry>(CLSID_Polygon);
+  ASSERT_EQ(Union(true, out.Get(), {a.Get(), b.Get()}), S_OK);
+  const Geom made(h, GeosOfRings(h, out.Get()));
+  EXPECT_EQ(GEOSisValid_r(h, made), 1) << GEOSisValidReason_r(h, made);
+  EXPECT_NEAR(AreaOf(out.Get()), 16, 1e-6);
+}
+
 TEST_F(EngineOverlayClient, SeededPolylinesBesideGeos) {
   std::mt19937 rng(45);
   std::uniform_real_distribution<double> at(-10, 10);
