@@ -21,7 +21,9 @@
 #include "geometry/operators/PairKernels.h"
 #include "geometry/operators/PairOperands.h"
 #include "geometry/operators/PointSets.h"
+#include "geometry/core/SpatialIndexMgr.h"
 #include "geometry/polycurves/Containment.h"
+#include "geometry/polycurves/PolyBase.h"
 #include "geometry/polycurves/PolycurveBoundary.h"
 #include "geometry/polycurves/PolycurveSegments.h"
 #include "geometry/segments/SegmentPairs.h"
@@ -137,10 +139,20 @@ bool AnyPartIn(IGeometry* polygon, const MeasuredPolycurve& parts) {
   return false;
 }
 
-// The segment scan of a point: the nearest segment, 0 within the XY tolerance of one.
+// The nearest segment to a point, 0 within the XY tolerance of one. A polycurve large enough to
+// keep an index is searched in its kept tree; a small one's segments are scanned, which costs
+// less than reading them into a tree for one query.
 HRESULT PointToPolycurve(IGeometry* point, IGeometry* polycurve, PairAnswer& answer) {
   const WKSPoint p = XYOf(g_ReadPairPoint(point, false));
   double best = c_Infinity;
+  if (PolyBase* own = PolyBase::OwnOf(polycurve);
+      own && own->IndexSegmentCount() >= SpatialIndexMgr::s_cMinSegmentsForIndexing) {
+    MeasuredPolycurve s;
+    if (const HRESULT hr = s.Read(polycurve); FAILED(hr)) return hr;
+    s.Tree().Nearest(Flat(p), best, [&](uint32_t k) { return g_DistancePtSegValue(p, s.Ref(k)); });
+    if (Vector2D::ToleranceOrZero() >= best) best = 0;
+    return Deliver(best, answer);
+  }
   bool stopped = false;
   HRESULT hr = PolycurveSegments::Walk(polycurve, false, &stopped, [&](const PolycurveSegment& s) {
     const double d = g_DistancePtSegValue(p, s.value);

@@ -239,7 +239,7 @@ TEST(PolycurveDistance, KeptTreesFollowChanges) {
     return r;
   };
   const G a = Polyline({row(0)}), b = Polyline({row(3)});
-  const G below = Multipoint({{100, -1}});
+  const G below = Multipoint({{100, -1}}), point = Pt(100, -1);
   auto distance = [](const G& x, const G& y) {
     double d = -1;
     EXPECT_EQ(DistanceDispatch::s_BasicReturnDistance(x.Get(), y.Get(), &d, false), S_OK);
@@ -247,6 +247,7 @@ TEST(PolycurveDistance, KeptTreesFollowChanges) {
   };
   EXPECT_DOUBLE_EQ(distance(a, b), 3);
   EXPECT_DOUBLE_EQ(distance(below, b), 4);
+  EXPECT_DOUBLE_EQ(distance(point, b), 4);
   EXPECT_DOUBLE_EQ(distance(b, a), 3);
   // Pull b's middle vertex down to y = 1.
   ComPtr<IPointCollection> points;
@@ -256,6 +257,7 @@ TEST(PolycurveDistance, KeptTreesFollowChanges) {
   p->PutCoords(100, 1);
   ASSERT_EQ(points->UpdatePoint(100, p.Get()), S_OK);
   EXPECT_DOUBLE_EQ(distance(below, b), 2);
+  EXPECT_DOUBLE_EQ(distance(point, b), 2);
   EXPECT_DOUBLE_EQ(distance(a, b), 1);
   EXPECT_DOUBLE_EQ(distance(b, a), 1);
 }
