@@ -1,11 +1,13 @@
-// The relations of every member of a bag to every member of another: the fixed relations as one
-// evaluation of all pairs in the topology engine, a relation text pair by pair through the
-// pairwise dispatch, and the compression of a bag to the members a relation names.
+// The relations of a bag: the bag as a whole against one geometry, member by member through the
+// pairwise dispatch; every member of a bag against every member of another, the fixed relations
+// as one evaluation of all pairs in the topology engine, a relation text pair by pair; and the
+// compression of a bag to the members a relation names.
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 #include "framework/Messages.h"
+#include "geometry/core/SpatialIndexMgr.h"
 #include "geometry/collections/GeometryBag.h"
 #include "geometry/engine/EngineBridge.h"
 #include "geometry/engine/EngineRelations.h"
@@ -30,7 +32,105 @@ HRESULT HandOut(std::vector<kovaRelationPair>& pairs, bool flip, IRelationResult
   return S_OK;
 }
 
+using MemberTest = HRESULT (*)(IGeometry*, IGeometry*, VARIANT_BOOL*);
+
+HRESULT DisjointInPlane(IGeometry* a, IGeometry* b, VARIANT_BOOL* result) {
+  return RelationalDispatch::s_BasicDisjoint(a, b, result, false);
+}
+
+// The members tested against other in order, or only the index's candidates when the bag
+// indexes and holds more members than its threshold. A true answer ends the walk, or with
+// every a false one. A failing test's HRESULT as it came; else S_OK with the last answer, or
+// S_FALSE when no member was tested.
+HRESULT TestMembers(GeometryBag& bag, bool every, MemberTest test, IGeometry* other, bool& answer) {
+  answer = false;
+  bool tested = false;
+  auto one = [&](IGeometry* member, bool& done) -> HRESULT {
+    tested = true;
+    VARIANT_BOOL r = VARIANT_FALSE;
+    const HRESULT hr = test(member, other, &r);
+    if (FAILED(hr)) return hr;
+    answer = r != VARIANT_FALSE;
+    done = answer != every;
+    return S_OK;
+  };
+  SpatialIndexMgr* index = bag.IndexItemCount() > bag.IndexThreshold() ? bag.SpatialIndex() : nullptr;
+  if (index) {
+    ComPtr<IEnumGeometry> candidates;
+    HRESULT hr = index->Query(other, candidates.Address());
+    if (FAILED(hr)) return hr;
+    bool done = false;
+    while (!done) {
+      IGeometry* member = nullptr;
+      if (candidates->Next(&member) != S_OK || !member) break;
+      hr = one(member, done);
+      member->Release();
+      if (FAILED(hr)) return hr;
+    }
+  } else {
+    bool done = false;
+    for (LONG i = 0; i < bag.IndexItemCount() && !done; ++i)
+      if (const HRESULT hr = one(bag.Member(i), done); FAILED(hr)) return hr;
+  }
+  return tested ? S_OK : S_FALSE;
+}
+
+HRESULT Answer(bool answer, VARIANT_BOOL* result) {
+  *result = answer ? VARIANT_TRUE : VARIANT_FALSE;
+  return answer ? S_OK : S_FALSE;
+}
+
 }  // namespace
+
+HRESULT GeometryBag::Equals(IGeometry*, VARIANT_BOOL* equal) {
+  if (equal) *equal = VARIANT_FALSE;
+  return E_NOTIMPL;
+}
+
+#define VX_BAG_RELATION(Name, test, every)                                         \
+  HRESULT GeometryBag::Name(IGeometry* other, VARIANT_BOOL* result) {               \
+    if (!other || !result) return E_POINTER;                                         \
+    return vxGuard(this, IID_IRelationalOperator, [&]() -> HRESULT {                 \
+      bool answer = false;                                                           \
+      const HRESULT hr = TestMembers(*this, every, test, other, answer);             \
+      if (FAILED(hr)) return hr;                                                     \
+      return Answer(hr == S_FALSE ? (every) : answer, result);                       \
+    });                                                                              \
+  }
+
+VX_BAG_RELATION(Touches, RelationalDispatch::s_Touches, false)
+VX_BAG_RELATION(Within, RelationalDispatch::s_Within, false)
+VX_BAG_RELATION(Disjoint, DisjointInPlane, true)
+VX_BAG_RELATION(Crosses, RelationalDispatch::s_Crosses, false)
+VX_BAG_RELATION(Overlaps, RelationalDispatch::s_Overlaps, false)
+
+#undef VX_BAG_RELATION
+
+HRESULT GeometryBag::Contains(IGeometry* other, VARIANT_BOOL* result) {
+  if (!other || !result) return E_POINTER;
+  return vxGuard(this, IID_IRelationalOperator, [&]() -> HRESULT {
+    // A containment test is worth the index whatever the bag's size.
+    SetIndexThreshold(1);
+    bool answer = false;
+    const HRESULT hr = TestMembers(*this, false, RelationalDispatch::s_Contains, other, answer);
+    if (FAILED(hr)) return hr;
+    return Answer(answer, result);
+  });
+}
+
+HRESULT GeometryBag::Relation(IGeometry* other, BSTR description, VARIANT_BOOL* result) {
+  if (!other || !result) return E_POINTER;
+  *result = VARIANT_FALSE;
+  return vxGuard(this, IID_IRelationalOperator, [&]() -> HRESULT {
+    for (LONG i = 0; i < IndexItemCount(); ++i) {
+      VARIANT_BOOL holds = VARIANT_FALSE;
+      const HRESULT hr = RelationalDispatch::s_Relation(Member(i), other, description, &holds);
+      if (FAILED(hr)) return Error(hr, c_msgMemberRelationFailed, 0, IID_IRelationalOperator);
+      if (holds) return Answer(true, result);
+    }
+    return Answer(false, result);
+  });
+}
 
 GeometryBag* GeometryBag::OwnOf(IUnknown* face) {
   if (!face) return nullptr;

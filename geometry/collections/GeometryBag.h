@@ -27,7 +27,7 @@ class SpatialIndexMgr;
 class GeometryBag : public Unknown,
                     public IGeometry5,
                     public IGeometryBag,
-                    public RelationalOperatorPending<GeometryBag>,
+                    public IRelationalOperator,
                     public IRelationalOperatorNxM,
                     public TopologicalOperatorPending<GeometryBag>,
                     public IGeometryCollection,
@@ -107,14 +107,21 @@ class GeometryBag : public Unknown,
   HRESULT Compress(IRelationResult* relation, VARIANT_BOOL left) override;
   // The bag behind one of our faces; null for null or another maker's.
   static GeometryBag* OwnOf(IUnknown* face);
-  using RelationalOperatorPending<GeometryBag>::Equals;
-  using RelationalOperatorPending<GeometryBag>::Touches;
-  using RelationalOperatorPending<GeometryBag>::Contains;
-  using RelationalOperatorPending<GeometryBag>::Within;
-  using RelationalOperatorPending<GeometryBag>::Disjoint;
-  using RelationalOperatorPending<GeometryBag>::Crosses;
-  using RelationalOperatorPending<GeometryBag>::Overlaps;
-  using RelationalOperatorPending<GeometryBag>::Relation;
+
+  // IRelationalOperator (BagRelations.cpp): the bag as a whole against one geometry, each member
+  // tested by the pairwise dispatch. Some member answers touches, contains, within, crosses and
+  // overlaps; every member disjoint. Above the index threshold an indexing bag tests only the
+  // members whose cells meet the other's envelope. True is -1 with S_OK, false 0 with S_FALSE.
+  HRESULT Equals(IGeometry* other, VARIANT_BOOL* equal) override;
+  HRESULT Touches(IGeometry* other, VARIANT_BOOL* result) override;
+  // Lowers the index threshold to 1 first, for this and every later test.
+  HRESULT Contains(IGeometry* other, VARIANT_BOOL* result) override;
+  HRESULT Within(IGeometry* other, VARIANT_BOOL* result) override;
+  HRESULT Disjoint(IGeometry* other, VARIANT_BOOL* result) override;
+  HRESULT Crosses(IGeometry* other, VARIANT_BOOL* result) override;
+  HRESULT Overlaps(IGeometry* other, VARIANT_BOOL* result) override;
+  // True when the relation text holds for some member, members tested in order.
+  HRESULT Relation(IGeometry* other, BSTR description, VARIANT_BOOL* result) override;
 
   HRESULT put_AllowIndexing(VARIANT_BOOL allow) override;
   HRESULT get_AllowIndexing(VARIANT_BOOL* allow) override;

@@ -1,7 +1,8 @@
-// The N x M relations of two geometry bags through COM only: pairs name (member here, member
-// there), Contains flips its engine operands back, the fixed relations agree with the loop of
-// single relations, a relation text runs pair by pair, and Compress keeps the members a relation
-// names.
+// The relations of geometry bags through COM only: a bag against one geometry (some member, or
+// every member for disjoint; through the bag's index when it indexes), and the N x M relations of
+// two bags: pairs name (member here, member there), Contains flips its engine operands back, the
+// fixed relations agree with the loop of single relations, a relation text runs pair by pair, and
+// Compress keeps the members a relation names.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -166,6 +167,95 @@ TEST_F(BagRelationsClient, CompressKeepsTheMembersTheRelationNames) {
   EXPECT_EQ(kept0.Get(), first.Get());
   EXPECT_EQ(kept1.Get(), third.Get());
   EXPECT_EQ(PairsOf(r.Get()), (Pairs{{0, 1}, {1, 0}, {1, 3}}));
+}
+
+class BagAgainstOne : public BagRelationsClient {
+ protected:
+  ComPtr<IGeometry> At(double x, double y) {
+    ComPtr<IPoint> p = New<IPoint>(CLSID_Point);
+    p->PutCoords(x, y);
+    ComPtr<IGeometry> g;
+    p.As(&g);
+    return g;
+  }
+  static ComPtr<IRelationalOperator> Rel(const ComPtr<IGeometryBag>& bag) {
+    ComPtr<IRelationalOperator> r;
+    EXPECT_EQ(bag.As(&r), S_OK);
+    return r;
+  }
+  // Each test's answer as (HRESULT, value): touches, contains, within, disjoint, crosses, overlaps.
+  static std::vector<std::pair<HRESULT, VARIANT_BOOL>> Answers(const ComPtr<IGeometryBag>& bag, IGeometry* other) {
+    using Test = HRESULT (IRelationalOperator::*)(IGeometry*, VARIANT_BOOL*);
+    std::vector<std::pair<HRESULT, VARIANT_BOOL>> out;
+    for (Test t : {&IRelationalOperator::Touches, &IRelationalOperator::Contains, &IRelationalOperator::Within,
+                   &IRelationalOperator::Disjoint, &IRelationalOperator::Crosses, &IRelationalOperator::Overlaps}) {
+      VARIANT_BOOL r = 7;
+      const HRESULT hr = ((*Rel(bag).Get()).*t)(other, &r);
+      out.push_back({hr, r});
+    }
+    return out;
+  }
+};
+
+constexpr std::pair<HRESULT, VARIANT_BOOL> c_yes{S_OK, VARIANT_TRUE}, c_no{S_FALSE, VARIANT_FALSE};
+
+TEST_F(BagAgainstOne, SomeMemberDecidesAndEveryMemberForDisjoint) {
+  const ComPtr<IGeometryBag> empty = Bag({});
+  const ComPtr<IGeometryBag> polygonAndFar = Bag({Square(0, 0, 10), Square(100, 100, 1)});
+  const ComPtr<IGeometryBag> insideAndOutside = Bag({Square(2, 2, 1), Square(50, 50, 1)});
+  const ComPtr<IGeometry> big = Read<IGeometry>(true, Square(0, 0, 10));
+  struct Case {
+    const char* what;
+    ComPtr<IGeometryBag> bag;
+    ComPtr<IGeometry> other;
+    std::vector<std::pair<HRESULT, VARIANT_BOOL>> answers;  // touches, contains, within, disjoint, crosses, overlaps
+  };
+  const Case cases[] = {
+      {"an empty bag", empty, At(5, 5), {c_no, c_no, c_no, c_yes, c_no, c_no}},
+      {"a point inside the first member", polygonAndFar, At(5, 5), {c_no, c_yes, c_no, c_no, c_no, c_no}},
+      {"a point on the first member's side", polygonAndFar, At(0, 5), {c_yes, c_no, c_no, c_no, c_no, c_no}},
+      {"a point apart from all", polygonAndFar, At(50, 50), {c_no, c_no, c_no, c_yes, c_no, c_no}},
+      {"one member inside, one outside", insideAndOutside, big, {c_no, c_no, c_yes, c_no, c_no, c_no}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Answers(c.bag, c.other.Get()), c.answers);
+  }
+}
+
+// Eleven members in a row, the bag indexing: above its threshold the index picks the members
+// whose cells meet the other's envelope, and the answers are the walk's.
+TEST_F(BagAgainstOne, AnIndexingBagAnswersAsTheWalk) {
+  std::vector<vxtest::Form> squares;
+  for (int i = 0; i < 11; ++i) squares.push_back(Square(10.0 * i, 0, 4));
+  for (VARIANT_BOOL indexing : {VARIANT_FALSE, VARIANT_TRUE}) {
+    SCOPED_TRACE(indexing);
+    const ComPtr<IGeometryBag> bag = Bag(squares);
+    ComPtr<ISpatialIndex> index;
+    ASSERT_EQ(bag.As(&index), S_OK);
+    ASSERT_EQ(index->put_AllowIndexing(indexing), S_OK);
+    EXPECT_EQ(Answers(bag, At(72, 2).Get()), (std::vector<std::pair<HRESULT, VARIANT_BOOL>>{c_no, c_yes, c_no, c_no, c_no, c_no}));
+    EXPECT_EQ(Answers(bag, At(75, 50).Get()), (std::vector<std::pair<HRESULT, VARIANT_BOOL>>{c_no, c_no, c_no, c_yes, c_no, c_no}));
+    EXPECT_EQ(Answers(bag, At(100, 4).Get()), (std::vector<std::pair<HRESULT, VARIANT_BOOL>>{c_yes, c_no, c_no, c_no, c_no, c_no}));
+  }
+}
+
+TEST_F(BagAgainstOne, RelationTextAndRefusals) {
+  const ComPtr<IGeometryBag> bag = Bag({Square(20, 20, 1), Square(0, 0, 10)});
+  VARIANT_BOOL r = 7;
+  BSTR contains = SysAllocString(L"T*****FF*");
+  EXPECT_EQ(Rel(bag)->Relation(At(5, 5).Get(), contains, &r), S_OK);
+  EXPECT_EQ(r, VARIANT_TRUE);
+  EXPECT_EQ(Rel(bag)->Relation(At(50, 50).Get(), contains, &r), S_FALSE);
+  EXPECT_EQ(r, VARIANT_FALSE);
+  EXPECT_EQ(Rel(Bag({}))->Relation(At(5, 5).Get(), contains, &r), S_FALSE);
+  SysFreeString(contains);
+  BSTR bad = SysAllocString(L"T*****FFX");
+  EXPECT_TRUE(FAILED(Rel(bag)->Relation(At(5, 5).Get(), bad, &r)));
+  SysFreeString(bad);
+  EXPECT_EQ(Rel(bag)->Equals(At(5, 5).Get(), &r), E_NOTIMPL);
+  EXPECT_EQ(Rel(bag)->Touches(nullptr, &r), E_POINTER);
+  EXPECT_EQ(Rel(bag)->Disjoint(At(5, 5).Get(), nullptr), E_POINTER);
 }
 
 }  // namespace

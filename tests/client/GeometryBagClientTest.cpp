@@ -589,8 +589,7 @@ TEST_F(GeometryBagClient, OperationsOfLaterWorkAnswerNotImplementedWithARecord) 
   } cases[] = {
       {"Project", &IID_IGeometry, [&] { return As<IGeometry>(bag.Get())->Project(nullptr); }},
       {"shape size", &IID_IKOVAShape2, [&] { return As<IKOVAShape>(bag.Get())->get_KOVAShapeSize(&size); }},
-      {"contains", &IID_IRelationalOperator,
-       [&] { return As<IRelationalOperator>(bag.Get())->Contains(NewPoint(0, 0).Get(), &b); }},
+      {"is simple", &IID_ITopologicalOperator, [&] { return As<ITopologicalOperator>(bag.Get())->get_IsSimple(&b); }},
       {"move", &IID_ITransform2D, [&] { return As<ITransform2D>(bag.Get())->Move(1, 1); }},
   };
   for (const Case& c : cases) {
