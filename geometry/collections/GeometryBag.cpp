@@ -137,8 +137,8 @@ HRESULT GeometryBag::InternalQueryInterface(REFIID iid, void** out) {
     AddRef();
     return S_OK;
   }
-  HRESULT hr = vxQueryInterfaces<IGeometryBag, IRelationalOperator, IRelationalOperatorNxM, ITopologicalOperator, IGeometryCollection,
-                                 IEnumGeometry, IWkb, IClone, IPersistStream, IPersist, IDocumentVersionSupport,
+  HRESULT hr = vxQueryInterfaces<IGeometryBag, IRelationalOperator, IRelationalOperatorNxM, ITopologicalOperator,
+                                 IConstructGeometryCollection, IGeometryCollection, IEnumGeometry, IWkb, IClone, IPersistStream, IPersist, IDocumentVersionSupport,
                                  ITransform2D, IKOVAShape2, IKOVAShape, ISpatialIndex>(this, iid, out);
   return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
 }
@@ -318,25 +318,6 @@ HRESULT GeometryBag::get_LosslessExport(VARIANT_BOOL* lossless) {
   if (!lossless) return E_POINTER;
   *lossless = VARIANT_FALSE;
   return S_OK;
-}
-
-// Projection, normalization and the centroid of the members come with the geometry environment.
-HRESULT GeometryBag::Project(ISpatialReference*) { return PendingAnswer(this, IID_IGeometry); }
-HRESULT GeometryBag::ProjectEx(ISpatialReference*, kovaTransformDirection, IUnknown*, VARIANT_BOOL, double, double) {
-  return PendingAnswer(this, IID_IGeometry2);
-}
-HRESULT GeometryBag::Project5(ISpatialReference*, LONG) { return PendingAnswer(this, IID_IGeometry5); }
-HRESULT GeometryBag::ProjectEx5(ISpatialReference*, kovaTransformDirection, IUnknown*, VARIANT_BOOL, double, double,
-                                LONG) {
-  return PendingAnswer(this, IID_IGeometry5);
-}
-HRESULT GeometryBag::SnapToSpatialReference() { return PendingAnswer(this, IID_IGeometry); }
-HRESULT GeometryBag::GeoNormalize() { return PendingAnswer(this, IID_IGeometry); }
-HRESULT GeometryBag::GeoNormalizeFromLongitude(double) { return PendingAnswer(this, IID_IGeometry); }
-HRESULT GeometryBag::get_CentroidEx(IPoint** centroid) {
-  if (!centroid) return E_POINTER;
-  *centroid = nullptr;
-  return PendingAnswer(this, IID_IGeometry5);
 }
 
 // ---- IGeometryCollection -----------------------------------------------------------------

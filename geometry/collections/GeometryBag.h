@@ -29,14 +29,15 @@ class GeometryBag : public Unknown,
                     public IGeometryBag,
                     public IRelationalOperator,
                     public IRelationalOperatorNxM,
-                    public TopologicalOperatorPending<GeometryBag>,
+                    public ITopologicalOperator,
+                    public IConstructGeometryCollection,
                     public IGeometryCollection,
                     public IEnumGeometry,
                     public IWkb,
                     public IClone,
                     public PersistStreamBase<GeometryBag>,
                     public IDocumentVersionSupport,
-                    public Transform2DPending<GeometryBag>,
+                    public ITransform2D,
                     public ShapeForms<GeometryBag>,
                     public ISpatialIndex {
  public:
@@ -123,6 +124,43 @@ class GeometryBag : public Unknown,
   // True when the relation text holds for some member, members tested in order.
   HRESULT Relation(IGeometry* other, BSTR description, VARIANT_BOOL* result) override;
 
+  // ITopologicalOperator (BagOperations.cpp): Simplify, Buffer and Clip member by member; no set
+  // operation, hull, boundary or simplicity test (E_NOTIMPL).
+  HRESULT get_IsSimple(VARIANT_BOOL* simple) override;
+  HRESULT get_IsKnownSimple(VARIANT_BOOL* knownSimple) override;
+  // Simplifies every member that can be; drops those that cannot or come out empty.
+  HRESULT Simplify() override;
+  // A new bag of the members' buffers, in order.
+  HRESULT Buffer(double distance, IGeometry** result) override;
+  HRESULT ConvexHull(IGeometry** hull) override;
+  HRESULT Intersect(IGeometry* other, kovaGeometryDimension dimension, IGeometry** result) override;
+  HRESULT Union(IGeometry* other, IGeometry** result) override;
+  HRESULT ConstructUnion(IEnumGeometry* geometries) override;
+  HRESULT Difference(IGeometry* other, IGeometry** result) override;
+  HRESULT SymmetricDifference(IGeometry* other, IGeometry** result) override;
+  // Clips every member, dropping those that fail or come out empty; the lowest failure is the answer.
+  HRESULT Clip(IEnvelope* clipper) override;
+  HRESULT QueryClipped(IEnvelope* clipper, IGeometry* result) override;
+  HRESULT QueryClippedDense(IEnvelope* clipper, double denseDistance, IGeometry* result) override;
+  HRESULT Cut(IPolycurve* cutter, IGeometry** left, IGeometry** right) override;
+  HRESULT get_Boundary(IGeometry** boundary) override;
+  HRESULT ClipDense(IEnvelope* clipper, double denseDistance) override;
+  HRESULT get_TopologyCache(LONG_PTR* cache) override;
+
+  // ITransform2D: each member that moves, moves.
+  HRESULT Move(double dx, double dy) override;
+  HRESULT MoveVector(ILine* v) override;
+  HRESULT Scale(IPoint* origin, double sx, double sy) override;
+  HRESULT Rotate(IPoint* origin, double angle) override;
+  HRESULT Transform(kovaTransformDirection direction, ITransformation* transformation) override;
+
+  // IConstructGeometryCollection: the bag becomes the polyline divided every distance (mode 0
+  // one polyline split there, 1 a new part there, 2 a polyline per piece), under the
+  // polyline's spatial reference. No positive distance, or above 10^8 pieces: VX_E_TOO_MANY_PIECES.
+  HRESULT ConstructDivideEqual(IPolyline* polyline, LONG count, kovaConstructDivideEnum mode) override;
+  HRESULT ConstructDivideLength(IPolyline* polyline, double distance, VARIANT_BOOL asRatio,
+                                kovaConstructDivideEnum mode) override;
+
   HRESULT put_AllowIndexing(VARIANT_BOOL allow) override;
   HRESULT get_AllowIndexing(VARIANT_BOOL* allow) override;
   HRESULT Invalidate() override;
@@ -170,6 +208,12 @@ class GeometryBag : public Unknown,
   // Refuses, with a record, geometries that are this bag or bags that hold it at any depth:
   // a bag inside itself would have every walk over the members recurse without end.
   HRESULT RefuseCycles(LONG n, IGeometry* const* geometries);
+  // Drops the caches, then calls call(member) for every member in order.
+  template <class Call>
+  HRESULT EachMember(Call&& call);
+  // As EachMember for the members that answer ITransform2D.
+  template <class Call>
+  HRESULT EachTransform(Call&& call);
   // Takes a member into the bag's ways: indexing switch and spatial reference.
   void Adopt(IGeometry* geometry);
   // Inserts n already adopted pointers before index; a refused insertion answers its failure

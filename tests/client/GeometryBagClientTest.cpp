@@ -581,16 +581,12 @@ TEST_F(GeometryBagClient, OperationsOfLaterWorkAnswerNotImplementedWithARecord) 
   FillPoints(bag.Get(), 1);
   std::vector<BYTE> bytes(64);
   LONG size = 64;
-  VARIANT_BOOL b = VARIANT_FALSE;
   struct Case {
     const char* name;
     const IID* iid;
     std::function<HRESULT()> call;
   } cases[] = {
-      {"Project", &IID_IGeometry, [&] { return As<IGeometry>(bag.Get())->Project(nullptr); }},
       {"shape size", &IID_IKOVAShape2, [&] { return As<IKOVAShape>(bag.Get())->get_KOVAShapeSize(&size); }},
-      {"is simple", &IID_ITopologicalOperator, [&] { return As<ITopologicalOperator>(bag.Get())->get_IsSimple(&b); }},
-      {"move", &IID_ITransform2D, [&] { return As<ITransform2D>(bag.Get())->Move(1, 1); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
