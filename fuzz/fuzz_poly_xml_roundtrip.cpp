@@ -6,7 +6,8 @@
 // arcs, in the edit representation and copied through its shape buffer into the shape
 // representation. Whatever writes reads back;
 // save(load(save(g))) is save(g) to the byte; the geometry read twice is equal to itself; the
-// curves read run through the written curves' points within 1e-9 of the extent.
+// curves read run through the written curves' points within 1e-9 of the extent (an arc within
+// the XY tolerance of its centre may read back as the point there).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
