@@ -224,10 +224,25 @@ inline std::vector<BYTE> WrittenBack(REFCLSID clsid, const BufferForm& form, std
   return Written(back.get(), form);
 }
 
+// Whether the form's writer refuses the object as not simple, as a polygon whose rings it
+// cannot place does (a hole in no exterior ring, rings with no exterior one).
+inline bool WriterRefusesAsNotSimple(IUnknown* object, const BufferForm& form) {
+  LONG bound = 0;
+  HRESULT hr = form.size(object, &bound);
+  if (hr == S_OK && bound >= 0) {
+    std::vector<BYTE> out(static_cast<size_t>(bound));
+    LONG written = bound;
+    hr = form.write(object, &written, out.data());
+  }
+  return hr == VX_E_NOT_KNOWN_SIMPLE;
+}
+
 // Feeds the bytes to the form's reader on a seeded object. A refusal leaves the object as it
 // was and the caller's bytes untouched; an acceptance reads no more than given, writes within
 // its size and reads back to the same bytes. Answers the bytes read, or -1 when refused.
-inline LONG FuzzBufferForm(REFCLSID clsid, const BufferForm& form, const uint8_t* data, size_t size) {
+// `mayRefuse`, where given, says whether an object read may refuse to write as not simple.
+inline LONG FuzzBufferForm(REFCLSID clsid, const BufferForm& form, const uint8_t* data, size_t size,
+                           bool (*mayRefuse)(IUnknown* object) = nullptr) {
   std::vector<BYTE> bytes(data, data + size);  // exactly `size` bytes: ASan sees any overread
   Ref<IUnknown> object = SeededGeometry(clsid);
   std::vector<uint8_t> before = State(object.get());
@@ -239,6 +254,10 @@ inline LONG FuzzBufferForm(REFCLSID clsid, const BufferForm& form, const uint8_t
     return -1;
   }
   Check(n >= 0 && static_cast<size_t>(n) <= size);
+  if (mayRefuse && WriterRefusesAsNotSimple(object.get(), form)) {
+    Check(mayRefuse(object.get()));
+    return n;
+  }
   std::vector<BYTE> out = Written(object.get(), form);
   std::vector<BYTE> again = WrittenBack(clsid, form, out);
   if (again != out) {

@@ -6,7 +6,8 @@
 // arcs, in the edit representation and copied through its shape buffer into the shape
 // representation. Whatever writes reads back;
 // save(load(save(g))) is save(g) to the byte; the geometry read twice is equal to itself; the
-// curves read run through the written curves' points within 1e-9 of the extent.
+// curves read run through the written curves' points within 1e-9 of the extent (an arc within
+// the XY tolerance of its centre may read back as the point there).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -81,8 +82,41 @@ bool CentreFitsEnds(ISegment* segment) {
   return std::fabs(df - dt) <= 1e-9 * scale;
 }
 
+// The XY tolerance of a spatial reference of unknown units, which the library takes for a
+// geometry without one (the written geometries have none).
+double UnknownUnitsTolerance() {
+  static const double tolerance = [] {
+    Ref<ISpatialReferenceTolerance> sr =
+        Create<ISpatialReferenceTolerance>(CLSID_UnknownCoordinateSystem, IID_ISpatialReferenceTolerance);
+    double t = std::nan("");
+    Check(sr->SetDefaultXYTolerance() == S_OK && sr->get_XYTolerance(&t) == S_OK && t > 0);
+    return t;
+  }();
+  return tolerance;
+}
+
+// The centre of a circular arc of a radius within the XY tolerance, however small the geometry
+// (the tolerance has a floor); NaN for every other segment. The reader's construction takes
+// ends that equal the centre within the tolerance for the point there, as it does through the
+// interfaces: the curve read may lie at the centre, within the tolerance of the curve written
+// though not within 1e-9 of so small an extent.
+WKSPoint CentreWithinTolerance(ISegment* segment) {
+  const WKSPoint none{std::nan(""), std::nan("")};
+  Ref<ICircularArc> arc;
+  if (FAILED(segment->QueryInterface(IID_ICircularArc, arc.outVoid()))) return none;
+  VARIANT_BOOL special = VARIANT_FALSE;
+  if ((arc->get_IsLine(&special) == S_OK && special) || (arc->get_IsPoint(&special) == S_OK && special)) return none;
+  double radius = std::nan("");
+  Ref<IPoint> c;
+  WKSPoint centre = none;
+  if (arc->get_Radius(&radius) != S_OK || !(radius <= UnknownUnitsTolerance()) ||
+      arc->get_CenterPoint(c.out()) != S_OK || c->QueryCoords(&centre.X, &centre.Y) != S_OK)
+    return none;
+  return centre;
+}
+
 // Segment by segment, the curves read run through the points of the curves written, within
-// 1e-9 of the written geometry's extent.
+// 1e-9 of the written geometry's extent (or lie at the centre of an arc within tolerance of it).
 void CheckSameCurves(IUnknown* written, IUnknown* read) {
   const LONG count = SegmentCount(written);
   Check(SegmentCount(read) == count);
@@ -105,11 +139,12 @@ void CheckSameCurves(IUnknown* written, IUnknown* read) {
     Ref<ISegment> s, t;
     Check(a->get_Segment(i, s.out()) == S_OK && b->get_Segment(i, t.out()) == S_OK);
     if (!CentreFitsEnds(s.get())) continue;
+    const WKSPoint centre = CentreWithinTolerance(s.get());
     for (double ratio : {0.0, 0.125, 0.25, 0.5, 0.75, 0.875, 1.0}) {
       WKSPoint p{}, q{};
       if (!PointAlong(s.get(), ratio, p)) continue;
       Check(PointAlong(t.get(), ratio, q));
-      Check(std::hypot(p.X - q.X, p.Y - q.Y) <= tolerance);
+      Check(std::hypot(p.X - q.X, p.Y - q.Y) <= tolerance || std::hypot(centre.X - q.X, centre.Y - q.Y) <= tolerance);
     }
   }
 }

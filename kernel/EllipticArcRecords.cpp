@@ -74,6 +74,10 @@ void EllipticArcImpl::QueryRecord(double* d, ULONG& flags) const {
   UpdateAxesClassic();
   NormalizeRotation();
   UpdateVs();
+  // The ends are placed against the center under this tolerance, whatever tolerance a query
+  // placed them under before: the form chosen by that must not depend on the queries made.
+  m_flags &= ~F::StdEndsCached;
+  UpdateEllipseEnd(false);
   if (EndAtCenterForm(m_flags)) {
     const double values[] = {m_fromV, m_centralV, m_rotation, m_semiMajor, m_axisRatio};
     std::copy(values, values + c_RecordDoubles, d);

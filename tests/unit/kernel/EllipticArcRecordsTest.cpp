@@ -207,6 +207,34 @@ TEST_F(EllipticArcRecordsTest, ExtremeAndDegenerateRecordsSettleOrAreRefused) {
   }
 }
 
+// A query classifies the ends against the center under the tolerance in force and keeps the
+// answer; the record written afterwards is the one written without the query. Line records
+// whose to point lies within the tolerance of the center, at a plain and at a huge scale.
+TEST_F(EllipticArcRecordsTest, RecordDoesNotDependOnEarlierQueries) {
+  const ULONG line = F::IsLine | F::VsCached | F::VsNormalized | F::IsCCW | F::IsMinor;
+  const double a = 8.0867252784383e+227;
+  const EndsAndRecord cases[] = {
+      {"quarter line ending near its center", {2, 0}, {1e-4, 0}, {0, 0, 0, 2, kPi / 2}, line},
+      {"huge quarter line ending near its center", {a, -1.2069898619091802e-131}, {-8.155651979726144e-298, -3.254073169690953e-64},
+       {1045.0884620375864, -587.2779096241567, 0, a, kPi / 2}, line | F::AxesCached | F::RotationNormalized},
+  };
+  for (double tol : {1e-3, 1e213}) {
+    for (const EndsAndRecord& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << " under " << tol);
+      SetTolerance(tol);
+      EllipticArcImpl arc;
+      ASSERT_EQ(arc.PutRecord(c.from, c.to, c.d, c.flags), EllipticArcImpl::c_RecordRead);
+      EllipticArcImpl queried = arc;
+      WKSPoint nearest{};
+      double distanceSquared = 0, along = 0;
+      queried.QueryPointAndDistance(false, 0, &c.from, true, &nearest, &distanceSquared, &along, nullptr);
+      const Record plain = Export(arc), afterQuery = Export(queried);
+      EXPECT_EQ(std::memcmp(plain.d, afterQuery.d, sizeof plain.d), 0);
+      EXPECT_EQ(plain.flags, afterQuery.flags);
+    }
+  }
+}
+
 // The at-center and line forms take a from the record: one the ends cannot lie on is refused,
 // and a line record whose parameters count from the other vertex keeps them.
 TEST_F(EllipticArcRecordsTest, CollapsedFormsCheckTheirAxisAgainstTheEnds) {
