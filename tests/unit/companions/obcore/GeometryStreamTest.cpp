@@ -109,6 +109,14 @@ TEST(GeometryStream, MakesAPrivateFileInTheChosenFolderAndRemovesIt) {
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_TRUE(S_ISREG(st.st_mode));
+    // One descriptor holds the file, and a program this one starts does not inherit it.
+    std::vector<int> holders;
+    for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+      std::error_code ec;
+      if (fs::read_symlink(e.path(), ec) == path) holders.push_back(std::stoi(e.path().filename().string()));
+    }
+    ASSERT_EQ(holders.size(), 1u);
+    EXPECT_NE(fcntl(holders[0], F_GETFD) & FD_CLOEXEC, 0);
     EXPECT_EQ(folders.chosen.Files().size(), 1u);
     EXPECT_TRUE(folders.platform.Files().empty());
     // Two streams never share a file.
