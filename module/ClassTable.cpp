@@ -4,6 +4,7 @@
 
 #include "environment/GeometryEnvironment.h"
 #include "framework/ClassFactory.h"
+#include "framework/ValueArray.h"
 #include "geometry/collections/GeometryArrays.h"
 #include "geometry/collections/GeometryBag.h"
 #include "geometry/engine/TopologyEngineCom.h"
@@ -127,6 +128,8 @@ constexpr wchar_t c_name_GeoTransformation[] = L"GeoTransformation";
 constexpr wchar_t c_name_RelationResultArray[] = L"RelationResultArray";
 constexpr wchar_t c_name_XMLRelationResult[] = L"XMLRelationResult";
 constexpr wchar_t c_name_BufferConstruction[] = L"BufferConstruction";
+constexpr wchar_t c_name_LongArray[] = L"LongArray";
+constexpr wchar_t c_name_DoubleArray[] = L"DoubleArray";
 constexpr wchar_t c_name_Compression[] = L"Compression";
 
 template <template <class> class Factory, class T>
@@ -212,6 +215,8 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(RelationResultArray, ClassFactory, KOVA::RelationResultArray, FALSE),
     VX_ENTRY(XMLRelationResult, ClassFactory, KOVA::XMLRelationResult, FALSE),
     VX_ENTRY(BufferConstruction, ClassFactory, PendingClass<c_name_BufferConstruction>, FALSE),
+    VX_ENTRY(LongArray, ClassFactory, KOVA::LongArray, FALSE),
+    VX_ENTRY(DoubleArray, ClassFactory, KOVA::DoubleArray, FALSE),
     VX_ENTRY(TopologyEngine, ClassFactory, KOVA::TopologyEngineCom, FALSE),
     VX_ENTRY(Compression, ClassFactory, KOVA::Compression, FALSE),
     {},

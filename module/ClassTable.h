@@ -19,7 +19,7 @@ struct ClassTableEntry {
   IClassFactory* (*makeFactory)();
 };
 
-inline constexpr int c_classCount = 75;
+inline constexpr int c_classCount = 77;
 extern ClassTableEntry g_components[c_classCount + 1];
 
 // Creates every factory in table order (static initialisation of the library).

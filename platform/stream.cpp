@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "vexa/platform/descriptorstream.h"
 #include "internal.h"
 
 namespace {
@@ -307,6 +308,28 @@ VXAPI HRESULT CreateStreamOnHGlobal(void* global, BOOL, IStream** stream) {
   *stream = nullptr;
   if (global) return E_INVALIDARG;  // only fresh memory streams are offered
   return VxCreateMemoryStream(nullptr, 0, stream);
+}
+
+VXAPI HRESULT VxCreateStreamOnDescriptor(int fd, LPCWSTR path, IStream** stream) {
+  if (!stream || fd < 0) {
+    if (fd >= 0) close(fd);
+    return stream ? E_INVALIDARG : E_POINTER;
+  }
+  *stream = nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return STG_E_ACCESSDENIED;
+  }
+  FileStream* s;
+  try {
+    s = new FileStream(fd, STGM_READWRITE, path ? path : L"");
+  } catch (const std::bad_alloc&) {
+    close(fd);
+    return E_OUTOFMEMORY;
+  }
+  *stream = s;
+  return S_OK;
 }
 
 VXAPI HRESULT SHCreateStreamOnFileW(LPCWSTR path, DWORD mode, IStream** stream) {

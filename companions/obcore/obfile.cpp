@@ -1,6 +1,7 @@
 #include "obcore/obfile.h"
 
 #include <dirent.h>
+#include <limits.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,8 +11,12 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
+#include "vexa/platform/descriptorstream.h"
+#include "vexa/geometry.h"
+#include "vexa/spatialref.h"
 #include "vexa/platform/utf8.h"
 
 // Win32 codes the file functions answer that the platform layer does not name.
@@ -250,3 +255,189 @@ HRESULT ObCreateStreamOnBytes(const std::vector<char>& bytes, IStream** stream) 
   if (bytes.size() > 0xFFFFFFFFull) return E_INVALIDARG;
   return VxCreateMemoryStream(bytes.data(), static_cast<ULONG>(bytes.size()), stream);
 }
+
+// ---- the geometry temporary stream ---------------------------------------------------------
+
+namespace {
+
+// The platform's temporary path, with its closing separator, as the platform reports it.
+std::wstring PlatformTemporaryPath() {
+  DWORD size = GetTempPathW(0, nullptr);
+  std::wstring text(size, L'\0');
+  DWORD n = size ? GetTempPathW(size, text.data()) : 0;
+  text.resize(n < size ? n : 0);
+  if (text.empty()) text = L"/tmp/";
+  return text;
+}
+
+// The characters mkstemp's name adds to the folder: a separator, "GST" and six more.
+constexpr size_t c_nameLength = 1 + 3 + 6;
+
+}  // namespace
+
+std::wstring GeometryStream::TemporaryFolder() {
+  const char* value = std::getenv("LUMTMPDIR");
+  if (value && value[0] == '/') {
+    const size_t length = std::strlen(value);
+    struct stat st;
+    std::wstring wide;
+    if (length + c_nameLength < PATH_MAX && ::stat(value, &st) == 0 && S_ISDIR(st.st_mode) &&
+        vx::Utf8ToWide(std::string_view(value, length), wide))
+      return wide;
+  }
+  return PlatformTemporaryPath();
+}
+
+GeometryStream::GeometryStream() {
+  std::wstring folder = TemporaryFolder();
+  while (folder.size() > 1 && folder.back() == L'/') folder.pop_back();
+  std::string pattern;
+  if (!ToSystemPath(folder, pattern)) throw static_cast<long>(E_INVALIDARG);
+  if (pattern != "/") pattern += '/';
+  pattern += "GSTXXXXXX";
+  if (pattern.size() >= PATH_MAX) throw static_cast<long>(HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE));
+  int fd;
+  do {
+    fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throw static_cast<long>(FromErrno(errno, ERROR_WRITE_FAULT));
+  // mkstemp asks for 0600; a file the umask or the folder made wider is narrowed all the same.
+  if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
+    const int error = errno;
+    ::close(fd);
+    ::unlink(pattern.c_str());
+    throw static_cast<long>(FromErrno(error, ERROR_ACCESS_DENIED));
+  }
+  std::wstring name;
+  if (!vx::Utf8ToWide(pattern, name)) name = folder + L"/" + std::wstring(pattern.end() - 9, pattern.end());
+  const HRESULT hr = VxCreateStreamOnDescriptor(fd, name.c_str(), &m_stream);
+  if (FAILED(hr)) {
+    ::unlink(pattern.c_str());
+    throw static_cast<long>(hr);
+  }
+  m_fileName = std::move(name);
+  m_systemName = std::move(pattern);
+}
+
+GeometryStream::~GeometryStream() {
+  if (m_stream) m_stream->Release();
+  ::unlink(m_systemName.c_str());
+}
+
+HRESULT GeometryStream::WriteBytes(const void* bytes, ULONG count) {
+  if (!bytes && count) return E_POINTER;
+  ULONG done = 0;
+  HRESULT hr = m_stream->Write(bytes, count, &done);
+  if (FAILED(hr)) return hr;
+  return done == count ? S_OK : STG_E_MEDIUMFULL;
+}
+
+HRESULT GeometryStream::Write(int32_t value) {
+  unsigned char bytes[4];
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(static_cast<uint32_t>(value) >> (8 * i));
+  return WriteBytes(bytes, 4);
+}
+
+HRESULT GeometryStream::Write(double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, 8);
+  unsigned char bytes[8];
+  for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(bits >> (8 * i));
+  return WriteBytes(bytes, 8);
+}
+
+HRESULT GeometryStream::Write(IGeometry* geometry) {
+  if (!geometry) return E_POINTER;
+  IPersistStream* persist = nullptr;
+  HRESULT hr = geometry->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist));
+  if (FAILED(hr)) return hr;
+  ISpatialReference* sr = nullptr;
+  hr = geometry->get_SpatialReference(&sr);
+  if (SUCCEEDED(hr) && sr) hr = geometry->putref_SpatialReference(nullptr);
+  if (SUCCEEDED(hr)) {
+    hr = persist->Save(m_stream, TRUE);
+    if (sr) {
+      const HRESULT back = geometry->putref_SpatialReference(sr);
+      if (SUCCEEDED(hr) && FAILED(back)) hr = back;
+    }
+  }
+  if (sr) sr->Release();
+  persist->Release();
+  if (hr == S_OK) ++m_count;
+  return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT GeometryStream::Write(int32_t id, IGeometry* geometry, double distance) {
+  HRESULT hr = Write(id);
+  if (SUCCEEDED(hr)) hr = Write(geometry);
+  if (SUCCEEDED(hr)) hr = Write(distance);
+  return hr;
+}
+
+HRESULT GeometryStream::ReadValue(void* value, ULONG size) {
+  ULONG done = 0;
+  HRESULT hr = m_stream->Read(value, size, &done);
+  if (FAILED(hr)) return hr;
+  if (done == 0) return S_FALSE;
+  return done == size ? S_OK : STG_E_READFAULT;
+}
+
+HRESULT GeometryStream::ReadBytes(void* bytes, ULONG count) {
+  if (!bytes && count) return E_POINTER;
+  if (count == 0) return S_OK;
+  const HRESULT hr = ReadValue(bytes, count);
+  return hr == S_FALSE ? STG_E_READFAULT : hr;
+}
+
+HRESULT GeometryStream::Read(int32_t* value) {
+  if (!value) return E_POINTER;
+  unsigned char bytes[4];
+  const HRESULT hr = ReadValue(bytes, 4);
+  if (hr != S_OK) return hr;
+  uint32_t bits = 0;
+  for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(bytes[i]) << (8 * i);
+  *value = static_cast<int32_t>(bits);
+  return S_OK;
+}
+
+HRESULT GeometryStream::Read(double* value) {
+  if (!value) return E_POINTER;
+  unsigned char bytes[8];
+  // No record starts with a distance: the end of the file here cuts a record short.
+  const HRESULT hr = ReadValue(bytes, 8);
+  if (hr == S_FALSE) return STG_E_READFAULT;
+  if (hr != S_OK) return hr;
+  uint64_t bits = 0;
+  for (int i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(bytes[i]) << (8 * i);
+  std::memcpy(value, &bits, 8);
+  return S_OK;
+}
+
+HRESULT GeometryStream::Read(IGeometry* geometry) {
+  if (!geometry) return E_POINTER;
+  IPersistStream* persist = nullptr;
+  HRESULT hr = geometry->QueryInterface(IID_IPersistStream, reinterpret_cast<void**>(&persist));
+  if (FAILED(hr)) return hr;
+  ISpatialReference* sr = nullptr;
+  hr = geometry->get_SpatialReference(&sr);
+  if (SUCCEEDED(hr)) {
+    hr = persist->Load(m_stream);
+    // A loader answers S_FALSE when the stream ends before the form begins; every record
+    // holds a whole form, so that is a record cut short.
+    if (hr == S_FALSE) hr = STG_E_READFAULT;
+    const HRESULT back = geometry->putref_SpatialReference(sr);
+    if (SUCCEEDED(hr) && FAILED(back)) hr = back;
+  }
+  if (sr) sr->Release();
+  persist->Release();
+  if (hr == S_OK) --m_count;
+  return hr;
+}
+
+HRESULT GeometryStream::Reset() {
+  HRESULT hr = m_stream->Commit(0);
+  if (FAILED(hr)) return hr;
+  LARGE_INTEGER start{};
+  return m_stream->Seek(start, STREAM_SEEK_SET, nullptr);
+}
+

@@ -120,10 +120,11 @@ inline const ClientClass c_clientClasses[] = {
     VX_CLIENT_CLASS(GMLPoint), VX_CLIENT_CLASS(GMLMultiPoint), VX_CLIENT_CLASS(GMLEnvelope),
     VX_CLIENT_CLASS(GMLPolygon), VX_CLIENT_CLASS(GMLPolyline), VX_CLIENT_CLASS(GeometryServerImpl),
     VX_CLIENT_CLASS(GeometryArray), VX_CLIENT_CLASS(GeoTransformation), VX_CLIENT_CLASS(RelationResultArray),
-    VX_CLIENT_CLASS(XMLRelationResult), VX_CLIENT_CLASS(BufferConstruction), VX_CLIENT_CLASS(TopologyEngine),
+    VX_CLIENT_CLASS(XMLRelationResult), VX_CLIENT_CLASS(BufferConstruction), VX_CLIENT_CLASS(LongArray),
+    VX_CLIENT_CLASS(DoubleArray), VX_CLIENT_CLASS(TopologyEngine),
     VX_CLIENT_CLASS(Compression),
 };
-static_assert(sizeof(c_clientClasses) / sizeof(c_clientClasses[0]) == 75);
+static_assert(sizeof(c_clientClasses) / sizeof(c_clientClasses[0]) == 77);
 
 inline std::wstring GuidText(REFGUID g) {
   wchar_t text[40];

@@ -1,0 +1,77 @@
+// Buffers of points in geographic coordinates, as values. A point's buffer is the circle of the
+// distance's radius about the centre of an azimuthal equidistant system centred on the point,
+// densified as a circle there, with its vertices brought back to geographic coordinates. The
+// azimuthal system is the reference; with no projection densification the same vertices come
+// from the geodesic direct problem (each vertex at its radius along its azimuth), which makes
+// no projection per point. Distances are metres; coordinates are in the geographic system's
+// own angular unit and prime meridian.
+#pragma once
+
+#include <vector>
+
+#include "vexa/platform/windows.h"
+#include "vexa/wks.h"
+
+struct qv_struct_t;
+
+namespace KOVA {
+
+// A spheroid is earth-like when its flattening is below 1/290.
+inline constexpr double c_GeoBufferEarthlikeFlattening = 1.0 / 290;
+bool g_GeoBufferEarthlike(double flattening);
+// The largest distance a point's buffer is built for: pi a (1 - f - 1/720).
+double g_GeoBufferMaxDistance(double semiMajorAxis, double flattening);
+
+// What a point's buffer of a distance becomes on a spheroid: a circle of `distance`, or, past
+// the maximum, the whole horizon (earth-like spheroids) or the circle of the maximum (others).
+struct GeoBufferPlan {
+  double distance = 0;
+  bool wholeHorizon = false;
+};
+GeoBufferPlan g_GeoBufferPlan(double semiMajorAxis, double flattening, double distance);
+
+// The circle of radius distance about (0, 0) of the azimuthal system as the polygon's circle
+// densifies: clockwise from (0, distance), closed, within min(0.01 distance, 0.5) metres.
+// E_INVALIDARG for a distance that is not finite and positive; E_OUTOFMEMORY.
+HRESULT g_GeoBufferTemplate(double distance, std::vector<WKSPoint>& ring);
+
+// The horizon's rectangle as a closed clockwise ring from (XMin, YMin).
+void g_GeoBufferHorizonRing(const WKSEnvelope& horizon, std::vector<WKSPoint>& ring);
+
+// The azimuthal system of one geographic system, recentred on each point it places a template
+// about. Made again when asked for another geographic system.
+class GeoBufferAzimuthal {
+ public:
+  GeoBufferAzimuthal() = default;
+  ~GeoBufferAzimuthal();
+  GeoBufferAzimuthal(const GeoBufferAzimuthal&) = delete;
+  GeoBufferAzimuthal& operator=(const GeoBufferAzimuthal&) = delete;
+
+  // Takes the geographic system (a copy is kept) unless an equal one is already held.
+  // E_INVALIDARG for a definition that is no geographic system or has no usable spheroid or
+  // angular unit; E_OUTOFMEMORY.
+  HRESULT Prepare(const qv_struct_t* geogcs);
+  bool IsFor(const qv_struct_t* geogcs) const;
+
+  double SemiMajorAxis() const { return m_axis; }
+  double Flattening() const { return m_flattening; }
+
+  // The template's vertices about the point (x, y) in geographic coordinates, longitudes kept
+  // within a half turn of x so that a ring across the antimeridian stays one ring. With
+  // densification > 0 every chord is first cut into pieces no longer than that (metres) in the
+  // azimuthal plane, and the azimuthal system places them; with 0, `direct` chooses the
+  // geodesic direct problem over the azimuthal system. E_FAIL when a vertex cannot be placed.
+  HRESULT Place(const std::vector<WKSPoint>& templ, double x, double y, double densification, bool direct,
+                std::vector<WKSPoint>& ring) const;
+
+ private:
+  HRESULT PlaceAzimuthal(std::vector<WKSPoint>& points, double x, double y) const;
+  HRESULT PlaceDirect(std::vector<WKSPoint>& points, double x, double y) const;
+
+  qv_struct_t* m_geogcs = nullptr;
+  double m_axis = 0;
+  double m_flattening = 0;
+  double m_radiansPerUnit = 0;
+};
+
+}  // namespace KOVA
