@@ -293,6 +293,26 @@ TEST_F(OffsetClient, OptionsAndDistancesAreCheckedBeforeAnythingChanges) {
   ExpectPoints(Offset(shorts.Get(), 1).Get(), {{1e-12, -1}, {10, -1}}, 1e-9);
 }
 
+TEST_F(OffsetClient, ExtremeDistancesAndRatiosLeaveNoVertexThatIsNotFinite) {
+  // A corner, a reversal and a straight run: mitres, caps and merges at every scale.
+  ComPtr<IPolycurve3> path = Make({{0, 0, 10, 0, 10, 10, 10, 5, 20, 5, 30, 5}});
+  for (double d : {1e-6, -3.0, 1e300, -1e308}) {
+    for (LONG how : {0, 1, 4, 5, 8, 9}) {
+      for (double ratio : {0.0, 1.0, 1e308, double(NAN), -double(INFINITY)}) {
+        SCOPED_TRACE(::testing::Message() << "d " << d << " options " << how << " ratio " << ratio);
+        HRESULT hr = E_FAIL;
+        ComPtr<IPolycurve3> out = Offset(path.Get(), d, how, ratio, hr);
+        // Loop removal may refuse coordinates whose squares overflow; it then leaves nothing.
+        if (FAILED(hr)) {
+          EXPECT_TRUE((how & 1) && std::fabs(d) > 1e100) << std::hex << hr;
+          EXPECT_EQ(PartCount(out.Get()), 0);
+        }
+        for (const WKSPoint& p : Points(out.Get())) EXPECT_TRUE(std::isfinite(p.X) && std::isfinite(p.Y));
+      }
+    }
+  }
+}
+
 TEST_F(OffsetClient, LoopRemovalLeavesTheSourceAsItWas) {
   ComPtr<IPolycurve3> paths = Make({{0, 0, 10, 0}, {10, 0, 10, 10}});
   const std::vector<WKSPoint> before = Points(paths.Get());
