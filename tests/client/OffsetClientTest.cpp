@@ -179,10 +179,36 @@ TEST_F(OffsetClient, CollinearPiecesMergeUnlessAttributesAreCarried) {
     ComPtr<IPoint> p;
     ASSERT_EQ(points->get_Point(i, p.Address()), S_OK);
     double z = NAN, m = NAN;
+    LONG id = -1;
     p->get_Z(&z);
     p->get_M(&m);
+    p->get_ID(&id);
     EXPECT_EQ(z, 10.0 * i) << i;
     EXPECT_EQ(m, i) << i;
+    EXPECT_EQ(id, i / 2 + 1) << i;
+  }
+}
+
+TEST_F(OffsetClient, LoopRemovalKeepsTheAttributesOfTheEnds) {
+  // The L with Z 0, 10, 20 and M 0, 1, 2 at its vertices, offset inside its corner.
+  ComPtr<IPolycurve3> aware = Make({{0, 0, 10, 0, 10, 10}}, true);
+  for (LONG how : {0, 1}) {
+    SCOPED_TRACE(how);
+    ComPtr<IPolycurve3> out = Offset(aware.Get(), -1, how);
+    ExpectPoints(out.Get(), {{0, 1}, {9, 1}, {9, 10}});
+    ComPtr<IPointCollection> points;
+    ASSERT_EQ(out->QueryInterface(IID_IPointCollection, points.VoidAddress()), S_OK);
+    const double zs[2] = {0, 20}, ms[2] = {0, 2};
+    const LONG at[2] = {0, 2};
+    for (int k = 0; k < 2; ++k) {
+      ComPtr<IPoint> p;
+      ASSERT_EQ(points->get_Point(at[k], p.Address()), S_OK);
+      double z = NAN, m = NAN;
+      p->get_Z(&z);
+      p->get_M(&m);
+      EXPECT_EQ(z, zs[k]);
+      EXPECT_EQ(m, ms[k]);
+    }
   }
 }
 
