@@ -44,9 +44,57 @@ EndAttributes Linear(const EndAttributes& a, const EndAttributes& b, double t, b
   return {a.z + t * (b.z - a.z), a.m + t * (b.m - a.m), 0};
 }
 
+// A curve's chords within deviation as lines of the offset, their ends' values by the linear
+// rule at each vertex's ratio; false for a curve that gives none.
+bool AppendChords(const SegmentValue& value, const EndAttributes& from, const EndAttributes& to, int32_t curveIndex,
+                  double deviation, DenseCurvePlaces& places, std::vector<OffsetSegment>& out) {
+  CurveRecords::CurveValue curve;
+  switch (KindOf(value)) {
+    case SegKind::Arc: curve = std::get<ArcImpl>(value); break;
+    case SegKind::Bezier: curve = std::get<BezierCurveImpl>(value); break;
+    case SegKind::Elliptic: curve = std::get<EllipticArcImpl>(value); break;
+    case SegKind::Line: return false;
+  }
+  if (!g_DenseCurvePlaces(curve, deviation, false, 0, c_DensifyCapacity, true, places) || places.points.size() < 2)
+    return false;
+  const size_t n = places.points.size();
+  for (size_t k = 0; k + 1 < n; ++k) {
+    const double t0 = places.ratios.size() == n ? places.ratios[k] : 0;
+    const double t1 = places.ratios.size() == n ? places.ratios[k + 1] : 1;
+    out.push_back({Ends{places.points[k], places.points[k + 1]},
+                   {Linear(from, to, t0, k == 0), Linear(from, to, t1, k + 2 == n)},
+                   curveIndex});
+  }
+  return true;
+}
+
+// The circular arcs of a part that are not offset exactly, densified (the part's other curves
+// came densified already).
+void DensifyInexactArcs(std::vector<OffsetSegment>& part, bool closed, double distance, double tolerance,
+                        double deviation) {
+  std::vector<bool> exact(part.size());
+  bool all = true;
+  for (size_t i = 0; i < part.size(); ++i) {
+    exact[i] = KindOf(part[i].value) != SegKind::Arc || g_OffsetArcExactly(part, i, closed, distance, tolerance);
+    all = all && exact[i];
+  }
+  if (all) return;
+  std::vector<OffsetSegment> out;
+  out.reserve(part.size());
+  DenseCurvePlaces places;
+  for (size_t i = 0; i < part.size(); ++i) {
+    const OffsetSegment& s = part[i];
+    if (exact[i] ||
+        !AppendChords(s.value, s.attributes[0], s.attributes[1], static_cast<int32_t>(i), deviation, places, out))
+      out.push_back(exact[i] ? s : OffsetSegment{EndsOf(RefOf(s.value)), {s.attributes[0], s.attributes[1]}, -1});
+  }
+  part = std::move(out);
+}
+
 // The segments of one source part as the offset reads them: lines and arcs flagged as lines as
-// lines, a part that is one full circle as that circle, every other curve densified into lines
-// by its value, their values by the linear rule at each vertex's ratio.
+// lines, circular arcs as their values (a part that is one full circle as that circle), every
+// other curve densified into lines by its value, their values by the linear rule at each
+// vertex's ratio.
 void ReadOffsetPart(const PolyCore::PartView& view, uint8_t awareness, double deviation,
                     std::vector<OffsetSegment>& out) {
   out.clear();
@@ -71,29 +119,14 @@ void ReadOffsetPart(const PolyCore::PartView& view, uint8_t awareness, double de
           out.push_back({arc, {from, to}, -1});
           continue;
         }
-        break;
+        // Whether it is offset exactly depends on its neighbours: decided once the part is read.
+        out.push_back({arc, {from, to}, -1});
+        continue;
       }
       default: break;
     }
-    CurveRecords::CurveValue curve = std::visit(
-        [](const auto& v) -> CurveRecords::CurveValue {
-          if constexpr (std::is_same_v<std::decay_t<decltype(v)>, Ends>) return ArcImpl();
-          else return v;
-        },
-        s.value);
-    if (!g_DenseCurvePlaces(curve, deviation, false, 0, c_DensifyCapacity, true, places) ||
-        places.points.size() < 2) {
+    if (!AppendChords(s.value, from, to, static_cast<int32_t>(i), deviation, places, out))
       out.push_back({ends, {from, to}, -1});
-      continue;
-    }
-    const size_t n = places.points.size();
-    for (size_t k = 0; k + 1 < n; ++k) {
-      const double t0 = places.ratios.size() == n ? places.ratios[k] : 0;
-      const double t1 = places.ratios.size() == n ? places.ratios[k + 1] : 1;
-      out.push_back({Ends{places.points[k], places.points[k + 1]},
-                     {Linear(from, to, t0, k == 0), Linear(from, to, t1, k + 2 == n)},
-                     static_cast<int32_t>(i)});
-    }
   }
 }
 
@@ -320,6 +353,8 @@ HRESULT g_ConstructOffset(UnknownErrorBase* self, IGeometry* result, IGeometry* 
         const WKSPoint a = EndsOf(RefOf(part.front().value)).from, b = EndsOf(RefOf(part.back().value)).to;
         closed = a.X == b.X && a.Y == b.Y;
       }
+      if (!(part.size() == 1 && KindOf(part[0].value) == SegKind::Arc && closed))
+        DensifyInexactArcs(part, closed, distance, tolerance, 0.01 * std::fabs(distance));
       offset.firstAttempt = true;
       bool made = offset.ConstructOffsetPath(part, closed);
       if (!made) {

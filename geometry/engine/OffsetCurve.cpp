@@ -54,6 +54,43 @@ double g_OffsetSegmentLength(const OffsetSegment& s) {
   return a.Length();
 }
 
+double g_OffsetArcRadius(const ArcImpl& arc, double distance) {
+  ArcImpl a = arc;
+  a.UpdateRadius();
+  return a.IsCCW() ? a.m_radius + distance : a.m_radius - distance;
+}
+
+bool g_OffsetArcExactly(const std::vector<OffsetSegment>& part, size_t i, bool closed, double distance,
+                        double tolerance) {
+  const size_t n = part.size();
+  if (i >= n || KindOf(part[i].value) != SegKind::Arc) return false;
+  ArcImpl arc = std::get<ArcImpl>(part[i].value);
+  if (arc.IsLine() || arc.IsPoint() || arc.IsEmpty()) return false;
+  const double r = g_OffsetArcRadius(arc, distance);
+  if (!(r > tolerance) || !std::isfinite(r)) return false;
+  // The turn from one segment into the next along a common tangent carries the straight bit.
+  auto tangent = [&](size_t first, size_t second) {
+    const OffsetSegment& a = part[first];
+    const OffsetSegment& b = part[second];
+    LONG turn = 0;
+    if (IsLine(a) && IsLine(b)) return true;
+    if (IsLine(a)) {
+      ArcImpl k = std::get<ArcImpl>(b.value);
+      turn = k.ReturnTurnDirection(LineOf(a).from, LineOf(a).to, false);
+    } else if (IsLine(b)) {
+      ArcImpl k = std::get<ArcImpl>(a.value);
+      turn = k.ReturnTurnDirection(LineOf(b).from, LineOf(b).to, true);
+    } else {
+      ArcImpl k = std::get<ArcImpl>(a.value), m = std::get<ArcImpl>(b.value);
+      turn = k.ReturnTurnDirection(m);
+    }
+    return (turn & TurnStraight) != 0;
+  };
+  const bool atStart = i == 0 ? !closed || tangent(n - 1, 0) : tangent(i - 1, i);
+  const bool atEnd = i + 1 == n ? !closed || tangent(n - 1, 0) : tangent(i, i + 1);
+  return atStart && atEnd;
+}
+
 OffsetCurve::OffsetCurve(double distance, double tolerance, OffsetJoin join, double limitDistance,
                          bool carryAttributes)
     : currentPoint(c_Empty),
@@ -269,17 +306,55 @@ void OffsetCurve::ConstructRoundedLiLi(const WKSPoint& P, const WKSPoint& Q1, co
 // ---- the walk over one part ----
 
 void OffsetCurve::Pair(const OffsetSegment& current, const OffsetSegment& next, bool seekingStart) {
+  if (!IsLine(current) || !IsLine(next)) {
+    ConstructOffsetTangent(current);
+    return;
+  }
   const bool densified = seekingStart || (current.curve >= 0 && current.curve == next.curve);
   ConstructOffsetLiLi(current, next, densified);
 }
 
+WKSPoint OffsetCurve::OffsetEnd(const OffsetSegment& s, bool atTo) const {
+  if (IsLine(s)) {
+    const Ends& line = LineOf(s);
+    return Add(atTo ? line.to : line.from, OffsetVector(line));
+  }
+  ArcImpl a = std::get<ArcImpl>(s.value);
+  a.put_Radius(g_OffsetArcRadius(a, m_distance));
+  return atTo ? a.m_to : a.m_from;
+}
+
+void OffsetCurve::EmitOffsetPiece(const OffsetSegment& s, const WKSPoint& from, const WKSPoint& to) {
+  if (IsLine(s)) {
+    EmitLine(from, to, s.attributes);
+    return;
+  }
+  ArcImpl a = std::get<ArcImpl>(s.value);
+  a.put_Radius(g_OffsetArcRadius(a, m_distance));
+  // Its start tied to where the pending piece begins, its end to the shared end's offset.
+  if (!Same(a.m_from, from)) a.UpdateCenterKeepTangent(from, true);
+  if (!Same(a.m_to, to)) a.UpdateCenterKeepTangent(to, false);
+  EmitArc(a, s.attributes);
+}
+
+void OffsetCurve::ConstructOffsetTangent(const OffsetSegment& seg1) {
+  if (IsEmpty(currentPoint)) currentPoint = OffsetEnd(seg1, false);
+  const WKSPoint end = OffsetEnd(seg1, true);
+  EmitOffsetPiece(seg1, currentPoint, end);
+  nextPoint = end;
+}
+
 void OffsetCurve::ConstructTerminatingOffsetSegment(const OffsetSegment& last) {
-  const Ends& line = LineOf(last);
-  const WKSPoint E = Add(line.to, OffsetVector(line));
+  const WKSPoint E = OffsetEnd(last, true);
   nextPoint = E;
-  if (IsEmpty(currentPoint)) currentPoint = Add(line.from, OffsetVector(line));
-  if (Dist(currentPoint, E) > m_tolerance && WKS::Dot(Sub(E, currentPoint), Sub(line.to, line.from)) > 0)
-    EmitLine(currentPoint, E, last.attributes);
+  if (IsEmpty(currentPoint)) currentPoint = OffsetEnd(last, false);
+  if (!(Dist(currentPoint, E) > m_tolerance)) return;
+  if (!IsLine(last)) {
+    EmitOffsetPiece(last, currentPoint, E);
+    return;
+  }
+  const Ends& line = LineOf(last);
+  if (WKS::Dot(Sub(E, currentPoint), Sub(line.to, line.from)) > 0) EmitLine(currentPoint, E, last.attributes);
 }
 
 bool OffsetCurve::CreateCircleOffset(const OffsetSegment& circle) {
@@ -304,7 +379,7 @@ bool OffsetCurve::ConstructOffsetPath(const std::vector<OffsetSegment>& part, bo
   if (!closed) {
     while (start < n && !longEnough(start)) ++start;
     if (start == n) return true;
-    currentPoint = Add(LineOf(part[start]).from, OffsetVector(LineOf(part[start])));
+    currentPoint = OffsetEnd(part[start], false);
   } else {
     if (n == 1 && KindOf(part[0].value) == SegKind::Arc) return CreateCircleOffset(part[0]);
     // The start: the first segment long enough whose pairing with the last long one before it

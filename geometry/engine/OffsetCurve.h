@@ -1,8 +1,9 @@
 // The raw offset of one path or ring at a signed distance (positive to the right of travel),
 // built pair by pair on values: each pair of consecutive segments emits the offset of the first
 // up to the corner, the join there and where the offset of the second starts. Lines are offset
-// to parallel lines and full circles to concentric circles; every other curve is densified into
-// lines by its value class first. Joins on the outer side of a corner are mitres, bevelled or
+// to parallel lines, full circles and circular arcs that meet their neighbours along a common
+// tangent to concentric arcs; every other curve is densified into lines by its value class
+// first. Joins on the outer side of a corner are mitres, bevelled or
 // rounded past the limit distance; on the inner side the two offset pieces are trimmed where
 // they cross. Loops the raw offset makes are left to the loop removal above.
 //
@@ -84,6 +85,14 @@ class OffsetCurve {
   // The reversal cap at a vertex where the path turns back on itself.
   void ConstructReversalCap(const WKSPoint& P, const WKSPoint& Q1, const WKSPoint& Q2, const WKSPoint& R2,
                             const OffsetSegment& seg1, const OffsetSegment& seg2);
+  // A pair through a common tangent (a circular arc on either side): the first's offset runs to
+  // the offset of the shared end, where the second's starts.
+  void ConstructOffsetTangent(const OffsetSegment& seg1);
+  // Where a segment's offset starts (atTo false) or ends: a line's end moved along its normal, an
+  // arc's end on the concentric circle.
+  WKSPoint OffsetEnd(const OffsetSegment& s, bool atTo) const;
+  // A segment's offset from `from` to `to`: a line, or the concentric arc started at `from`.
+  void EmitOffsetPiece(const OffsetSegment& s, const WKSPoint& from, const WKSPoint& to);
   void ConstructTerminatingOffsetSegment(const OffsetSegment& last);
   bool CreateCircleOffset(const OffsetSegment& circle);
   void Pair(const OffsetSegment& current, const OffsetSegment& next, bool seekingStart);
@@ -99,5 +108,15 @@ class OffsetCurve {
 // Whether a segment is longer than the tolerance (a circular arc by its length, a line by its
 // Euclidean length).
 double g_OffsetSegmentLength(const OffsetSegment& s);
+
+// The radius of a circular arc's offset at distance d: r + d counter-clockwise, r - d clockwise.
+double g_OffsetArcRadius(const ArcImpl& arc, double distance);
+
+// Whether the circular arc at index i of a part is offset exactly, as its concentric arc: its
+// offset radius is above the tolerance and it meets both neighbours (lines or arcs kept so)
+// along a common tangent, or ends an open part there. Any other arc is densified, since only
+// tangent joins are built for arcs.
+bool g_OffsetArcExactly(const std::vector<OffsetSegment>& part, size_t i, bool closed, double distance,
+                        double tolerance);
 
 }  // namespace KOVA

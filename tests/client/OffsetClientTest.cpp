@@ -285,6 +285,41 @@ TEST_F(OffsetClient, ACircleBecomesAConcentricCircle) {
   EXPECT_EQ(PartCount(out.Get()), 0);
 }
 
+TEST_F(OffsetClient, AnArcBetweenTangentLinesBecomesAConcentricArc) {
+  // East to (10,0), a quarter circle about (10,5) turning left to (15,5), then north.
+  ComPtr<IPolycurve3> rounded = MakeCurved({0, 0, 10, 0, 15, 5, 15, 15}, {{1, 10, 5}});
+  struct Case {
+    double d;
+    std::vector<XY> want;
+    double radius;
+  } cases[] = {{1, {{0, -1}, {10, -1}, {16, 5}, {16, 15}}, 6}, {-2, {{0, 2}, {10, 2}, {13, 5}, {13, 15}}, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.d);
+    for (LONG how : {0, 1}) {
+      SCOPED_TRACE(how);
+      ComPtr<IPolycurve3> out = Offset(rounded.Get(), c.d, how);
+      ExpectPoints(out.Get(), c.want);
+      const std::vector<kovaGeometryType> kinds = Kinds(out.Get());
+      ASSERT_EQ(kinds.size(), 3u);
+      EXPECT_EQ(kinds[1], kovaGeometryCircularArc);
+      ComPtr<ICircularArc> arc = ArcAt(out.Get(), 1);
+      double r = 0;
+      arc->get_Radius(&r);
+      EXPECT_NEAR(r, c.radius, 1e-9);
+      const WKSPoint center = Center(arc.Get());
+      EXPECT_NEAR(center.X, 10, 1e-9);
+      EXPECT_NEAR(center.Y, 5, 1e-9);
+    }
+  }
+  // An offset through the arc's center collapses it: its place is taken by the chords of its
+  // densification, and no vertex is left that is not finite.
+  HRESULT hr = E_FAIL;
+  ComPtr<IPolycurve3> collapsed = Offset(rounded.Get(), -6, 0, 0, hr);
+  EXPECT_EQ(hr, S_OK);
+  for (const WKSPoint& p : Points(collapsed.Get())) EXPECT_TRUE(std::isfinite(p.X) && std::isfinite(p.Y));
+  for (kovaGeometryType t : Kinds(collapsed.Get())) EXPECT_EQ(t, kovaGeometryLine);
+}
+
 TEST_F(OffsetClient, OptionsAndDistancesAreCheckedBeforeAnythingChanges) {
   ComPtr<IPolycurve3> line = Make({{0, 0, 10, 0}});
   struct Case {

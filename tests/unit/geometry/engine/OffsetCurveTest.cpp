@@ -169,6 +169,42 @@ TEST_F(OffsetCurveTest, PartsAreWalkedOpenAndClosed) {
   EXPECT_TRUE(o.Pieces().empty());
 }
 
+TEST_F(OffsetCurveTest, OnlyArcsMetAlongATangentAreOffsetExactly) {
+  // A quarter circle about (10,5) from (10,0) to (15,5), counter-clockwise.
+  const ArcImpl quarter({10, 5}, {10, 0}, {15, 5}, true, true);
+  const OffsetSegment arc{quarter, {{NAN, NAN, 0}, {NAN, NAN, 0}}, -1};
+  const std::vector<OffsetSegment> tangent = {Line(0, 0, 10, 0), arc, Line(15, 5, 15, 15)};
+  const std::vector<OffsetSegment> corner = {Line(0, 0, 10, -5), arc, Line(15, 5, 15, 15)};
+  struct Case {
+    const char* name;
+    const std::vector<OffsetSegment>* part;
+    double d;
+    bool exact;
+  } cases[] = {
+      {"tangent on both sides", &tangent, 1, true},
+      {"tangent, shrinking", &tangent, -4.5, true},
+      {"offset through the center", &tangent, -5, false},
+      {"a corner before it", &corner, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(KOVA::g_OffsetArcExactly(*c.part, 1, false, c.d, c_Tol), c.exact);
+  }
+  // An open part's arc at its start needs no tangent there.
+  const std::vector<OffsetSegment> first = {arc, Line(15, 5, 15, 15)};
+  EXPECT_TRUE(KOVA::g_OffsetArcExactly(first, 0, false, 1, c_Tol));
+  EXPECT_FALSE(KOVA::g_OffsetArcExactly(first, 1, false, 1, c_Tol));  // a line
+  // Walked exactly, the arc keeps its center at the offset radius.
+  OffsetCurve o(1, c_Tol, OffsetJoin::Bevel, 10, false);
+  ASSERT_TRUE(o.ConstructOffsetPath(tangent, false));
+  ASSERT_EQ(o.Pieces().size(), 3u);
+  ArcImpl got = std::get<ArcImpl>(o.Pieces()[1].value);
+  got.UpdateRadius();
+  EXPECT_NEAR(got.m_radius, 6, 1e-12);
+  EXPECT_NEAR(got.m_center.X, 10, 1e-12);
+  EXPECT_NEAR(got.m_center.Y, 5, 1e-12);
+}
+
 TEST_F(OffsetCurveTest, ACircleIsOffsetConcentricallyUnlessItsRadiusBecomesZero) {
   ArcImpl cw({0, 0}, {0, 5}, {0, 5}, false, false);
   cw.ConstructCircle({0, 0}, {0, 5}, false);
