@@ -10,9 +10,11 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/ProjectionOperators.h"
 #include "geometry/core/ToleranceScope.h"
+#include "geometry/engine/OffsetConstruct.h"
 #include "geometry/operators/DistanceDispatch.h"
 #include "geometry/operators/RelationalDispatch.h"
 #include "geometry/operators/TopologicalDispatch.h"
+#include "geometry/segments/TangentConstruction.h"
 #include "kernel/DomainExtent.h"
 #include "kernel/Vector.h"
 #include "obcore/wks.h"
@@ -473,8 +475,13 @@ HRESULT GeometryEnvironment::Integrate2(IGeometryBag*, IGeometryBag*, short, sho
 
 // ---- Constructions, extrusions, encodings, merge: later work ---------------------------------
 
-HRESULT GeometryEnvironment::ConstructOffset(IPolycurve*, IPolycurve*, double, LONG, double) {
-  return Pending(IID_IConstructCurveImpl);
+HRESULT GeometryEnvironment::ConstructOffset(IPolycurve* result, IPolycurve* source, double distance, LONG options,
+                                             double bevelRatio) {
+  if (!result || !source) return E_POINTER;
+  return vxGuard(this, IID_IConstructCurveImpl, [&]() -> HRESULT {
+    const HRESULT hr = g_ConstructOffset(this, result, source, distance, options, bevelRatio);
+    return FAILED(hr) ? Error(hr, static_cast<unsigned short>(0), 0, IID_IConstructCurveImpl) : hr;
+  });
 }
 HRESULT GeometryEnvironment::ConstructFilletPoint(ICircularArc*, ISegment*, ISegment*, IPoint*, IPoint*) {
   return Pending(IID_IConstructCircularArcImpl);
@@ -485,8 +492,8 @@ HRESULT GeometryEnvironment::ConstructFilletRadius(ICircularArc*, ISegment*, ISe
 HRESULT GeometryEnvironment::QueryFilletRadiusRange(ISegment*, ISegment*, IPoint*, double*, double*) {
   return Pending(IID_IConstructCircularArcImpl);
 }
-HRESULT GeometryEnvironment::ConstructTangent(IGeometryCollection*, ICurve*, IPoint*) {
-  return Pending(IID_IConstructMultipointImpl);
+HRESULT GeometryEnvironment::ConstructTangent(IGeometryCollection* collection, ICurve* curve, IPoint* point) {
+  return vxGuard(this, IID_IConstructMultipointImpl, [&]() -> HRESULT { return g_ConstructTangent(collection, curve, point); });
 }
 HRESULT GeometryEnvironment::ExtrudeFromTo(double, double, IGeometry*, IGeometry** result) {
   if (result) *result = nullptr;

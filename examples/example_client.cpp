@@ -1125,6 +1125,77 @@ void ShowPairwiseOperators() {
     if (c) c->Release();
 }
 
+// An L-shaped polyline offset one unit to its right with rounded joins, its segments listed;
+// then the points where the tangents from (0, 2) touch the upper half of the unit circle.
+void ShowOffset() {
+  IPointCollection* l = Create<IPointCollection>(CLSID_Polyline, IID_IPointCollection);
+  IConstructCurve* offset = Create<IConstructCurve>(CLSID_Polyline, IID_IConstructCurve);
+  IPolycurve* source = nullptr;
+  if (l && offset && SUCCEEDED(l->QueryInterface(IID_IPolycurve, reinterpret_cast<void**>(&source)))) {
+    const WKSPoint xy[3] = {{0, 0}, {10, 0}, {10, 10}};
+    l->AddWKSPoints(3, const_cast<WKSPoint*>(xy));
+    VARIANT how, ratio;
+    V_VT(&how) = VT_I4;
+    V_I4(&how) = 8;  // rounded joins
+    V_VT(&ratio) = VT_R8;
+    V_R8(&ratio) = 1;
+    const HRESULT hr = offset->ConstructOffset(source, 1, &how, &ratio);
+    std::printf("the L (0 0) (10 0) (10 10) offset 1 to its right with rounded joins (%s):\n", Describe(hr));
+    ISegmentCollection* segments = nullptr;
+    if (SUCCEEDED(hr) && SUCCEEDED(offset->QueryInterface(IID_ISegmentCollection, reinterpret_cast<void**>(&segments)))) {
+      LONG count = 0;
+      segments->get_SegmentCount(&count);
+      for (LONG i = 0; i < count; ++i) {
+        ISegment* segment = nullptr;
+        if (FAILED(segments->get_Segment(i, &segment))) continue;
+        WKSPoint from{}, to{};
+        segment->QueryWKSFromPoint(&from);
+        segment->QueryWKSToPoint(&to);
+        kovaGeometryType type = kovaGeometryNull;
+        segment->get_GeometryType(&type);
+        std::printf("  %s from (%g %g) to (%g %g)\n", type == kovaGeometryCircularArc ? "circular arc" : "line",
+                    from.X, from.Y, to.X, to.Y);
+        segment->Release();
+      }
+      segments->Release();
+    } else {
+      PrintErrorRecord();
+    }
+  }
+  if (source) source->Release();
+  if (offset) offset->Release();
+  if (l) l->Release();
+
+  IConstructMultipointImpl* tangents = Create<IConstructMultipointImpl>(CLSID_GeometryEnvironment, IID_IConstructMultipointImpl);
+  ICircularArc* half = Create<ICircularArc>(CLSID_CircularArc, IID_ICircularArc);
+  IGeometryCollection* touching = Create<IGeometryCollection>(CLSID_Multipoint, IID_IGeometryCollection);
+  IPoint* centre = Create<IPoint>(CLSID_Point, IID_IPoint);
+  IPoint* from = Create<IPoint>(CLSID_Point, IID_IPoint);
+  ICurve* curve = nullptr;
+  if (tangents && half && touching && centre && from &&
+      SUCCEEDED(half->QueryInterface(IID_ICurve, reinterpret_cast<void**>(&curve)))) {
+    centre->PutCoords(0, 0);
+    half->PutCoordsByAngle(centre, 0, std::acos(-1.0), 1);
+    from->PutCoords(0, 2);
+    const HRESULT hr = tangents->ConstructTangent(touching, curve, from);
+    std::printf("tangents from (0 2) touch the upper half of the unit circle (%s) at:", Describe(hr));
+    IPointCollection* points = nullptr;
+    if (SUCCEEDED(touching->QueryInterface(IID_IPointCollection, reinterpret_cast<void**>(&points)))) {
+      LONG count = 0;
+      points->get_PointCount(&count);
+      std::vector<WKSPoint> xy(static_cast<size_t>(count));
+      if (count > 0) points->QueryWKSPoints(0, count, xy.data());
+      for (const WKSPoint& p : xy) std::printf(" (%.12g %.12g)", p.X, p.Y);
+      points->Release();
+    }
+    std::printf("\n");
+  }
+  if (curve) curve->Release();
+  for (IUnknown* u : {static_cast<IUnknown*>(tangents), static_cast<IUnknown*>(half), static_cast<IUnknown*>(touching),
+                      static_cast<IUnknown*>(centre), static_cast<IUnknown*>(from)})
+    if (u) u->Release();
+}
+
 int main(int argc, char** argv) {
   const char* libraryPath = argc > 1 ? argv[1] : VEXA_LIBRARY_PATH;
   void* library = dlopen(libraryPath, RTLD_NOW | RTLD_LOCAL);
@@ -1198,6 +1269,7 @@ int main(int argc, char** argv) {
   ShowEnvironment();
   ShowMultiPatch();
   ShowPairwiseOperators();
+  ShowOffset();
 
   hr = unregisterServer();
   std::printf("DllUnregisterServer: %s\n", Describe(hr));

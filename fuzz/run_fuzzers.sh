@@ -43,6 +43,7 @@ max_len() {
     segment_graph) echo 600 ;;
     polygon_cut) echo 256 ;;
     overlay) echo 4096 ;;
+    offset) echo 4096 ;;
     gml_read) echo 1048576 ;;
     transform3d_arrays) echo 4096 ;;
     relation_string) echo 1024 ;;

@@ -567,6 +567,40 @@ std::vector<BYTE> WriteWithCurves(const EngineOutputForm& form, const std::vecto
   return out;
 }
 
+}  // namespace
+
+std::vector<BYTE> g_WriteStoresShape(const std::vector<PolyCore::PartStore>& stores, bool polygon, uint8_t awareness) {
+  using namespace PolyCore;
+  if (stores.empty()) return {};
+  std::vector<ViewScratch> scratch(stores.size());
+  std::vector<PartView> views(stores.size());
+  size_t points = 0, curves = 0;
+  for (size_t k = 0; k < stores.size(); ++k) {
+    views[k] = stores[k].View(scratch[k]);
+    points += static_cast<size_t>(views[k].segments) + 1;
+    curves += static_cast<size_t>(views[k].specialCount);
+  }
+  PolyView poly;
+  poly.parts = views.data();
+  poly.partCount = static_cast<int32_t>(views.size());
+  poly.awareness = awareness;
+  ShapeWriteOptions options;
+  options.polygon = polygon;
+  options.blocks = static_cast<uint8_t>(awareness & c_AwareAll);
+  size_t capacity = c_ShapeHeaderBytes + 4 * views.size() + 16 * points + 4 + curves * (4 + CurveRecords::c_MaxBytes);
+  if (awareness & c_AwareZ) capacity += 16 + 8 * points;
+  if (awareness & c_AwareM) capacity += 16 + 8 * points;
+  if (awareness & c_AwareID) capacity += 4 * points;
+  std::vector<BYTE> out(capacity);
+  NoLiveSegments none;
+  const ShapeWritten written = WriteShape(views.data(), views.size(), Envelope(poly), options, none, out.data(), out.size());
+  if (written.status != ShapeWritten::Status::Written) throw std::bad_alloc();
+  out.resize(written.bytes);
+  return out;
+}
+
+namespace {
+
 // A result on inputs of lines: the engine's arrays as they are (its input vertices' images
 // already hold their exact values).
 std::vector<BYTE> WriteArrays(const EngineOutputForm& form, const QN_PathsResult& result) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/polycurves/core/PartStore.h"
 #include "kernel/SegmentValue.h"
 #include "qn/qn_shape.h"
 #include "vexa/geometry.h"
@@ -62,6 +63,12 @@ HRESULT g_ReadEngineShape(const BYTE* bytes, size_t size, double deviation, Engi
 // Runs under the tolerance in force; throws std::bad_alloc.
 std::vector<BYTE> g_WriteEngineShape(const EngineOutputForm& form, const EngineInput* const* inputs,
                                      size_t inputCount, const QN_PathsResult& result);
+
+// Parts held as polycurve core stores (lines as records, curves as curve records) as one shape
+// buffer of a polyline or polygon carrying the value blocks of awareness (PolyCore::c_Aware*
+// bits), for one import. An empty vector for no parts. Runs under the tolerance in force;
+// throws std::bad_alloc.
+std::vector<BYTE> g_WriteStoresShape(const std::vector<PolyCore::PartStore>& stores, bool polygon, uint8_t awareness);
 
 // The point of a curve at ratio u of its length (the ends exactly at 0 and 1).
 WKSPoint g_EngineCurvePoint(const EngineCurve& curve, double u);

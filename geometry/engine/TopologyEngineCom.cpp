@@ -6,7 +6,9 @@
 #include "geometry/engine/EngineBridge.h"
 #include "geometry/engine/EngineCut.h"
 #include "geometry/engine/EngineOverlay.h"
+#include "geometry/engine/OffsetConstruct.h"
 #include "vexa/clsid.h"
+#include "vexa/results.h"
 #include "vexa/multipoint.h"
 #include "vexa/spatialref.h"
 
@@ -108,6 +110,16 @@ HRESULT TopologyEngineCom::Relation(LONG option, IGeometry* a, IGeometry* b, REF
     }
     *holds = answer ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
+  });
+}
+
+HRESULT TopologyEngineCom::ConstructOffset(IGeometry* result, IGeometry* source, double distance, LONG options,
+                                           double bevelRatio, REFIID iid) {
+  if (!result || !source) return E_POINTER;
+  return vxGuard(this, iid, [&]() -> HRESULT {
+    const HRESULT hr = g_ConstructOffset(this, result, source, distance, options, bevelRatio);
+    if (SUCCEEDED(hr) || hr == VX_E_BAD_VALUE || hr == E_INVALIDARG) return hr;
+    return Error(hr, static_cast<unsigned short>(0), 0, iid);
   });
 }
 

@@ -34,6 +34,8 @@ class TopologyEngineCom : public Unknown, public ITopologyEngineOperations {
   HRESULT Integrate(LONG count1, IGeometry* const* set1, LONG count2, IGeometry* const* set2, VARIANT_BOOL keepCurves,
                     REFIID iid) override;
   HRESULT Relation(LONG option, IGeometry* a, IGeometry* b, REFIID iid, VARIANT_BOOL* holds) override;
+  HRESULT ConstructOffset(IGeometry* result, IGeometry* source, double distance, LONG options, double bevelRatio,
+                          REFIID iid) override;
 
  private:
   bool m_uncounted = false;

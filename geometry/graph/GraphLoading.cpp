@@ -7,6 +7,7 @@
 
 #include "framework/ThreadGlobals.h"
 #include "geometry/graph/GraphErrors.h"
+#include "geometry/graph/InputReading.h"
 #include "geometry/graph/SegmentGraph.h"
 #include "geometry/polycurves/EditPolyBase.h"
 #include "geometry/polycurves/PathBase.h"
@@ -181,15 +182,6 @@ double StartAngle(const SegmentValue& first) {
 
 // ---- reading inputs at the edge -----------------------------------------------------------------
 
-// What an input was read into: views over its own arrays where it is the library's own, or over
-// a copy made from its shape buffer (held here), for as long as it is loaded.
-struct InputReading {
-  PolyCore::ShapeView shape;
-  std::vector<PartView> parts;
-  std::vector<std::unique_ptr<PolyCore::ViewScratch>> scratch;
-  ComPtr<IUnknown> holder;
-  PolyView poly;
-};
 
 // A part store's view, when every segment of it has a value. Another maker's segment has none:
 // the store holds it as a line whatever it is, so only its own shape buffer tells.
@@ -294,6 +286,10 @@ void ReadPart(IGeometry* g, bool ring, InputReading& r) {
 }
 
 }  // namespace
+
+void g_ReadPolycurveValues(IGeometry* polycurve, bool polygon, InputReading& reading) {
+  ReadPolycurve(polycurve, polygon, reading);
+}
 
 // ---- loading ---------------------------------------------------------------------------------------
 

@@ -1,10 +1,12 @@
 // Constructions that replace the whole content from another polycurve: the Bezier fit of its
-// vertices, the simplified copy every extension starts from, and the checks in front of the
-// offset, whose engine comes later.
+// vertices, the simplified copy every extension starts from, and the offset, whose arguments are
+// checked here and which is built beside the topology engine.
+#include <cmath>
 #include <utility>
 #include <vector>
 
 #include "framework/Messages.h"
+#include "geometry/core/EngineRoads.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/GeometryInterfaces.h"
 #include "geometry/core/ToleranceScope.h"
@@ -88,7 +90,7 @@ HRESULT ReadFitInput(IPolycurve* input, FitInput& out) {
 
 }  // namespace
 
-HRESULT EditPolyBase::ConstructOffset(IPolycurve* input, double, VARIANT* offsetHow, VARIANT* bevelRatio) {
+HRESULT EditPolyBase::ConstructOffset(IPolycurve* input, double distance, VARIANT* offsetHow, VARIANT* bevelRatio) {
   if (!input) return E_POINTER;
   LONG how = 0;
   if (!IsMissing(offsetHow)) {
@@ -101,8 +103,19 @@ HRESULT EditPolyBase::ConstructOffset(IPolycurve* input, double, VARIANT* offset
   const LONG join = how & ~1L;
   if (join != 0 && join != 2 && join != 4 && join != 8)
     return Error(VX_E_BAD_VALUE, c_msgInconsistentValues, 0, IID_IConstructCurve);
-  // The offset walk and its loop removal need the topology engine.
-  return PendingAnswer(this, IID_IConstructCurve);
+  // A distance that is not a number would pass every tolerance test and copy the source.
+  if (!std::isfinite(distance)) return Error(E_INVALIDARG, c_msgBadValue, 0, IID_IConstructCurve);
+  const double ratio = IsMissing(bevelRatio) ? 0.0 : V_R8(bevelRatio);
+  // The offset and its loop removal are built above the polycurves, beside the topology engine.
+  ITopologyEngineOperations* roads = g_EngineOperations();
+  if (!roads) return PendingAnswer(this, IID_IConstructCurve);
+  ComPtr<IGeometry> self, source;
+  HRESULT hr = self.QueryFrom(static_cast<IPolycurve4*>(this));
+  if (SUCCEEDED(hr)) hr = source.QueryFrom(input);
+  if (FAILED(hr)) return Error(E_INVALIDARG, VX_MSG_MISSING_INTERFACE, 0, IID_IConstructCurve);
+  hr = roads->ConstructOffset(self.Get(), source.Get(), distance, how, ratio, IID_IConstructCurve);
+  if (hr == E_INVALIDARG) return Error(hr, c_msgWrongType, 0, IID_IConstructCurve);
+  return hr;
 }
 
 // The copy every extension starts from: the source curve, simplified. A copy known simple

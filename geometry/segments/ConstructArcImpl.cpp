@@ -28,9 +28,6 @@ const double c_Pi = NumericConstants::Pi;
 const WKSPoint c_EmptyPoint{NumericConstants::TheNaN, NumericConstants::TheNaN};
 
 // A line's two ends, as the pair functions read them.
-struct Ends {
-  WKSPoint from, to;
-};
 Ends EndsOf(Line& line) { return {line.From(), line.To()}; }
 
 // A copy of an arc's value with its radius up to date: the queries refresh caches, and the
@@ -207,7 +204,6 @@ bool OneSharedEnd(const Ends& x, const Ends& y, int& endX, int& endY) {
   return matches == 1;
 }
 
-Ends EndsOf(const ArcImpl& k) { return {k.m_from, k.m_to}; }
 
 // ---- a line and an arc ----
 
@@ -601,8 +597,18 @@ bool g_FilletRadiusRangeLiLi(Line& a, Line& b, WKSPoint& hint, double* minRadius
 bool g_ConstructFilletPointLiLi(Arc& fillet, Line& a, Line& b, WKSPoint& hint, const WKSPoint& from) {
   return PointLiLi(fillet.Value(), EndsOf(a), EndsOf(b), hint, from);
 }
+bool g_FilletRadiusLines(ArcImpl& fillet, const Ends& a, const Ends& b, WKSPoint& hint, double radius) {
+  return RadiusLiLi(fillet, a, b, hint, radius);
+}
+bool g_FilletRadiusLineArc(ArcImpl& fillet, const Ends& line, const ArcImpl& arc, WKSPoint& hint, double radius) {
+  return RadiusLiArc(fillet, line, arc, hint, radius);
+}
+bool g_FilletRadiusArcs(ArcImpl& fillet, const ArcImpl& a, const ArcImpl& b, WKSPoint& hint, double radius) {
+  return RadiusArcArc(fillet, a, b, hint, radius);
+}
+
 bool g_ConstructFilletRadiusLiLi(Arc& fillet, Line& a, Line& b, WKSPoint& hint, double radius) {
-  return RadiusLiLi(fillet.Value(), EndsOf(a), EndsOf(b), hint, radius);
+  return g_FilletRadiusLines(fillet.Value(), EndsOf(a), EndsOf(b), hint, radius);
 }
 
 bool g_GetFilletHintPointLiArc(Line& line, Arc& arc, WKSPoint& hint) { return HintLiArc(EndsOf(line), ValueOf(arc), hint); }
@@ -610,7 +616,7 @@ bool g_ConstructFilletPointLiArc(Arc& fillet, Line& line, Arc& arc, WKSPoint& hi
   return PointLiArc(fillet.Value(), EndsOf(line), ValueOf(arc), hint, from);
 }
 bool g_ConstructFilletRadiusLiArc(Arc& fillet, Line& line, Arc& arc, WKSPoint& hint, double radius) {
-  return RadiusLiArc(fillet.Value(), EndsOf(line), ValueOf(arc), hint, radius);
+  return g_FilletRadiusLineArc(fillet.Value(), EndsOf(line), ValueOf(arc), hint, radius);
 }
 bool g_FilletRadiusRangeLiArc(Line& line, Arc& arc, WKSPoint& hint, double* minRadius, double* maxRadius) {
   return RangeLiArc(EndsOf(line), ValueOf(arc), hint, minRadius, maxRadius);
@@ -621,7 +627,7 @@ bool g_ConstructFilletPointArcArc(Arc& fillet, Arc& a, Arc& b, WKSPoint& hint, c
   return PointArcArc(fillet.Value(), ValueOf(a), ValueOf(b), hint, from);
 }
 bool g_ConstructFilletRadiusArcArc(Arc& fillet, Arc& a, Arc& b, WKSPoint& hint, double radius) {
-  return RadiusArcArc(fillet.Value(), ValueOf(a), ValueOf(b), hint, radius);
+  return g_FilletRadiusArcs(fillet.Value(), ValueOf(a), ValueOf(b), hint, radius);
 }
 bool g_FilletRadiusRangeArcArc(Arc& a, Arc& b, WKSPoint& hint, double* minRadius, double* maxRadius) {
   return RangeArcArc(ValueOf(a), ValueOf(b), hint, minRadius, maxRadius);

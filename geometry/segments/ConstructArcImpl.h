@@ -19,6 +19,7 @@
 #pragma once
 
 #include "framework/ResultCodes.h"
+#include "kernel/SegmentValue.h"
 #include "obcore/wks.h"
 #include "vexa/circulararc.h"
 #include "vexa/geometry.h"
@@ -58,6 +59,15 @@ bool g_GetFilletHintPointArcArc(Arc& a, Arc& b, WKSPoint& hint);
 bool g_ConstructFilletPointArcArc(Arc& fillet, Arc& a, Arc& b, WKSPoint& hint, const WKSPoint& from);
 bool g_ConstructFilletRadiusArcArc(Arc& fillet, Arc& a, Arc& b, WKSPoint& hint, double radius);
 bool g_FilletRadiusRangeArcArc(Arc& a, Arc& b, WKSPoint& hint, double* minRadius, double* maxRadius);
+
+// ---- the fillet of a given radius on values ----
+//
+// The forms above read their segments' values and call these: lines as their ends, arcs as
+// their values with the radius up to date. The fillet runs from the tangent point on the first
+// to the one on the second.
+bool g_FilletRadiusLines(ArcImpl& fillet, const Ends& a, const Ends& b, WKSPoint& hint, double radius);
+bool g_FilletRadiusLineArc(ArcImpl& fillet, const Ends& line, const ArcImpl& arc, WKSPoint& hint, double radius);
+bool g_FilletRadiusArcs(ArcImpl& fillet, const ArcImpl& a, const ArcImpl& b, WKSPoint& hint, double radius);
 
 // ---- the dispatch by geometry types ----
 //

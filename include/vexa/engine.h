@@ -57,6 +57,13 @@ struct ITopologyEngineOperations : public IUnknown {
   // Polylines, polygons, envelopes, rings, paths and segments are taken and only read. S_OK
   // with *holds written; a failed run records an error against `iid` and leaves *holds false.
   virtual HRESULT Relation(LONG option, IGeometry* a, IGeometry* b, REFIID iid, VARIANT_BOOL* holds) = 0;  // 10
+  // Makes result (a polyline or polygon) the offset of source at a signed distance, positive to
+  // the right of travel: options bit 0 removes the raw offset's loops, the rest is the join (0
+  // or 2 mitres bevelled past ten times the distance, 4 past bevelRatio times it, 8 rounded).
+  // The source is only read. E_INVALIDARG for a distance that is not finite, VX_E_BAD_VALUE for
+  // another join, both before anything changes; a failure records an error against `iid`.
+  virtual HRESULT ConstructOffset(IGeometry* result, IGeometry* source, double distance, LONG options,
+                                  double bevelRatio, REFIID iid) = 0;  // 11
 };
 
 VX_INTERFACE_IID(ITopologyEngineOperations, IID_ITopologyEngineOperations);

@@ -77,13 +77,13 @@ TEST_F(EditConstructClient, OffsetChecksItsArgumentsBeforeTheEngine) {
     bool bevelGiven;
     HRESULT hr;
   } cases[] = {
-      {Missing(), false, Missing(), false, E_NOTIMPL},  // null pointers
-      {Missing(), true, Missing(), true, E_NOTIMPL},    // VT_ERROR is missing too
-      {I4(0), true, R8(2), true, E_NOTIMPL},
-      {I4(1), true, Missing(), false, E_NOTIMPL},
-      {I4(3), true, Missing(), false, E_NOTIMPL},
-      {I4(5), true, R8(2), true, E_NOTIMPL},
-      {I4(9), true, Missing(), false, E_NOTIMPL},
+      {Missing(), false, Missing(), false, S_OK},  // null pointers
+      {Missing(), true, Missing(), true, S_OK},    // VT_ERROR is missing too
+      {I4(0), true, R8(2), true, S_OK},
+      {I4(1), true, Missing(), false, S_OK},
+      {I4(3), true, Missing(), false, S_OK},
+      {I4(5), true, R8(2), true, S_OK},
+      {I4(9), true, Missing(), false, S_OK},
       {I4(6), true, Missing(), false, c_hrBadValue},
       {I4(16), true, Missing(), false, c_hrBadValue},
       {I2(8), true, Missing(), false, E_INVALIDARG},  // a valid value of the wrong type
@@ -99,8 +99,16 @@ TEST_F(EditConstructClient, OffsetChecksItsArgumentsBeforeTheEngine) {
     EXPECT_EQ(construct->ConstructOffset(source.Get(), 1, c.howGiven ? &c.how : nullptr,
                                          c.bevelGiven ? &c.bevel : nullptr),
               c.hr);
-    EXPECT_FALSE(vxtest::ErrorDescription().empty());
-    EXPECT_DOUBLE_EQ(Extent(target.Get()).XMax, 6);
+    if (FAILED(c.hr)) {
+      // Refused before anything changed.
+      EXPECT_FALSE(vxtest::ErrorDescription().empty());
+      EXPECT_DOUBLE_EQ(Extent(target.Get()).XMax, 6);
+    } else {
+      // The source's line, one unit to its right.
+      const WKSEnvelope e = Extent(target.Get());
+      EXPECT_DOUBLE_EQ(e.XMax, 10);
+      EXPECT_DOUBLE_EQ(e.YMax, -1);
+    }
   }
   ComPtr<IConstructCurve> construct;
   ASSERT_EQ(source->QueryInterface(IID_IConstructCurve, construct.VoidAddress()), S_OK);
