@@ -9,6 +9,7 @@
 #include "geometry/core/GeometryInterfaces.h"
 #include "geometry3d/multipatch/MultiPatchBuffer.h"
 #include "geometry3d/multipatch/MultiPatchInfo.h"
+#include "geometry3d/multipatch/MultiPatchTriangles.h"
 #include "vexa/geometry.h"
 #include "vexa/multipatch.h"
 #include "vexa/envelope.h"
@@ -32,35 +33,6 @@ class VRXShapePending : public IVRXShape {
 };
 
 template <class T>
-class Win32ShapePending : public IWin32Shape {
- public:
-  HRESULT ExportToWin32Shape(ITransformation*, IEnvelope*, LONG*, BYTE**, short, short*) override {
-    return PendingAnswer(static_cast<T*>(this), IID_IWin32Shape);
-  }
-};
-
-// The drawing exports, areas and topological operations wait for the multipatch geometry.
-template <class T>
-class OpenGLShapePending : public IOpenGLShape {
- public:
-  HRESULT get_OpenGLShapeSize(LONG*) override { return PendingAnswer(static_cast<T*>(this), IID_IOpenGLShape); }
-  HRESULT ExportToOpenGLShape(LONG*, LONG*, LONG*, BYTE**, LONG*, short*) override {
-    return PendingAnswer(static_cast<T*>(this), IID_IOpenGLShape);
-  }
-};
-
-template <class T>
-class TriangulatedShapePending : public ITriangulatedShape {
- public:
-  HRESULT get_TriangulatedShapeSize(LONG*) override {
-    return PendingAnswer(static_cast<T*>(this), IID_ITriangulatedShape);
-  }
-  HRESULT ExportToTriangulatedShape(LONG*, BYTE**, LONG*, short*) override {
-    return PendingAnswer(static_cast<T*>(this), IID_ITriangulatedShape);
-  }
-};
-
-template <class T>
 class AreaPending : public IArea {
  public:
   HRESULT get_Area(double*) override { return Pending(); }
@@ -76,7 +48,6 @@ class AreaPending : public IArea {
 template <class T>
 class Area3DPending : public IArea3D {
  public:
-  HRESULT get_Area3D(double*) override { return Pending(); }
   HRESULT get_Centroid3D(IPoint**) override { return Pending(); }
   HRESULT get_LabelPoint3D(IPoint**) override { return Pending(); }
   HRESULT QueryCentroid3D(IPoint*) override { return Pending(); }
@@ -101,7 +72,7 @@ class TopologicalOperator3Pending : public TopologicalOperatorPending<T, ITopolo
 
 class MultiPatch : public Unknown,
                    public ShapeForms<MultiPatch>,
-                   public Win32ShapePending<MultiPatch>,
+                   public IWin32Shape,
                    public PersistStreamBase<MultiPatch>,
                    public IGeometry5,
                    public MAwareMask<MultiPatch>,
@@ -109,12 +80,12 @@ class MultiPatch : public Unknown,
                    public PointIDAwareMask<MultiPatch>,
                    public CloneBase<MultiPatch>,
                    public IAttributeAwareness,
-                   public OpenGLShapePending<MultiPatch>,
+                   public IOpenGLShape,
                    public Transform2DPending<MultiPatch>,
                    public Transform3DPending<MultiPatch>,
                    public IZCollection,
                    public IMCollection,
-                   public TriangulatedShapePending<MultiPatch>,
+                   public ITriangulatedShape,
                    public IXMLSerialize,
                    public XMLVersionSupport90,
                    public TopologicalOperator3Pending<MultiPatch>,
@@ -122,6 +93,7 @@ class MultiPatch : public Unknown,
                    public AreaPending<MultiPatch>,
                    public Area3DPending<MultiPatch>,
                    public IGeneralMultiPatchInfo,
+                   public IVolume,
                    public ProximityOperator3DPending<MultiPatch>,
                    public RelationalOperator3DPending<MultiPatch>,
                    public VRXShapePending<MultiPatch> {
@@ -206,6 +178,27 @@ class MultiPatch : public Unknown,
   HRESULT OffsetMs(double offset) override;
   // ---- end MultiPatchAwareness.cpp ----
 
+  // ---- MultiPatchTriangles.cpp: the triangle list ----
+  HRESULT get_TriangulatedShapeSize(LONG* size) override;
+  HRESULT ExportToTriangulatedShape(LONG* triangleCount, BYTE** vertices, LONG* size, short* allocated) override;
+  // The cached triangle list (three vertices per triangle, null for none), built on first
+  // demand; valid until the buffer changes. A lone inner ring (E_FAIL, message 471), a refused
+  // ring group or no memory is an error with its record for `iid`, and nothing is cached.
+  HRESULT TriangleList(const WKSPointZ** vertices, int64_t* triangles, REFIID iid);
+  // The drawing exports: the in-memory buffer from its part starts on, without a copy; the
+  // device records.
+  HRESULT get_OpenGLShapeSize(LONG* size) override;
+  HRESULT ExportToOpenGLShape(LONG* modifiers, LONG* partCount, LONG* pointCount, BYTE** buffer, LONG* size,
+                              short* allocated) override;
+  HRESULT ExportToWin32Shape(ITransformation* transformation, IEnvelope* clip, LONG* size, BYTE** buffer, short flag,
+                             short* allocated) override;
+  // ---- end MultiPatchTriangles.cpp ----
+
+  // ---- MultiPatchMeasures.cpp: 3D area and enclosed volume ----
+  HRESULT get_Area3D(double* area) override;
+  HRESULT get_Volume(double* volume) override;
+  // ---- end MultiPatchMeasures.cpp ----
+
  private:
   HRESULT Pending(REFIID iid) { return PendingAnswer(this, iid); }
   // Every change of the buffer drops what was derived from it.
@@ -223,6 +216,10 @@ class MultiPatch : public Unknown,
   bool m_knownSimple = false;
   // ---- MultiPatchTextures.cpp ----
   MultiPatchInfoReader m_info;
+  // ---- MultiPatchTriangles.cpp ----
+  MultiPatchGeometry::TriangleCache m_triangles;
+  // ---- MultiPatchMeasures.cpp: the volume, -1 while unknown ----
+  double m_volume = -1.0;
 };
 
 }  // namespace KOVA
