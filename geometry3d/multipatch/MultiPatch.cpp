@@ -135,6 +135,7 @@ void MultiPatch::Changed() {
   m_info.Drop();
   m_triangles.Drop();
   m_volume = -1.0;
+  m_footprint.Reset();
 }
 
 // ---- IGeometry5 --------------------------------------------------------------------------
@@ -225,10 +226,7 @@ HRESULT MultiPatch::put_Changed(VARIANT_BOOL changed) {
   m_changed = changed;
   return S_OK;
 }
-HRESULT MultiPatch::get_CentroidEx(IPoint** centroid) {
-  if (centroid) *centroid = nullptr;
-  return Pending(IID_IGeometry5);
-}
+HRESULT MultiPatch::get_CentroidEx(IPoint** centroid) { return get_Centroid(centroid); }
 
 // ---- IKOVAShape2 -------------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 #include "geometry/core/GeometryInterfaces.h"
 #include "geometry3d/multipatch/MultiPatchBuffer.h"
 #include "geometry3d/multipatch/MultiPatchInfo.h"
+#include "geometry3d/multipatch/MultiPatchFootprint.h"
 #include "geometry3d/multipatch/MultiPatchTriangles.h"
 #include "vexa/geometry.h"
 #include "vexa/multipatch.h"
@@ -33,19 +34,6 @@ class VRXShapePending : public IVRXShape {
 };
 
 template <class T>
-class AreaPending : public IArea {
- public:
-  HRESULT get_Area(double*) override { return Pending(); }
-  HRESULT get_Centroid(IPoint**) override { return Pending(); }
-  HRESULT get_LabelPoint(IPoint**) override { return Pending(); }
-  HRESULT QueryCentroid(IPoint*) override { return Pending(); }
-  HRESULT QueryLabelPoint(IPoint*) override { return Pending(); }
-
- private:
-  HRESULT Pending() { return PendingAnswer(static_cast<T*>(this), IID_IArea); }
-};
-
-template <class T>
 class Area3DPending : public IArea3D {
  public:
   HRESULT get_Centroid3D(IPoint**) override { return Pending(); }
@@ -60,9 +48,6 @@ class Area3DPending : public IArea3D {
 template <class T>
 class TopologicalOperator3Pending : public TopologicalOperatorPending<T, ITopologicalOperator3> {
  public:
-  HRESULT ConstructBuffers(LONG, double*, IEnumGeometry**) override { return Pending(); }
-  HRESULT ClipToDomain() override { return Pending(); }
-  HRESULT IntersectMultidimension(IGeometry*, IGeometryBag**) override { return Pending(); }
   HRESULT get_IsSimpleEx(kovaNonSimpleReasonEnum*, VARIANT_BOOL*) override { return Pending(); }
   HRESULT GeoNormalizeEx(ISpatialReference*, double) override { return Pending(); }
 
@@ -89,8 +74,8 @@ class MultiPatch : public Unknown,
                    public IXMLSerialize,
                    public XMLVersionSupport90,
                    public TopologicalOperator3Pending<MultiPatch>,
-                   public HitTestPending<MultiPatch>,
-                   public AreaPending<MultiPatch>,
+                   public IHitTest,
+                   public IArea,
                    public Area3DPending<MultiPatch>,
                    public IGeneralMultiPatchInfo,
                    public IVolume,
@@ -199,6 +184,38 @@ class MultiPatch : public Unknown,
   HRESULT get_Volume(double* volume) override;
   // ---- end MultiPatchMeasures.cpp ----
 
+  // ---- MultiPatchFootprint.cpp: the XY footprint and what runs on it ----
+  // The footprint: the union of the parts' shadows on the plane (XY when null) on the grid of
+  // the XY tolerance, exteriors clockwise; a shadow of no area gives the rectangle of the
+  // projected extent, an empty multipatch an empty polygon. S_FALSE when a part was left out
+  // (a lone inner ring, an unknown kind); a failed union is an error with nothing made.
+  HRESULT GenerateFootprint(const MultiPatchGeometry::ProjectionPlane* plane, IGeometry** footprint, REFIID iid);
+  // Makes the cached footprint when there is none; a failure is not cached.
+  HRESULT UpdateFootprint(REFIID iid);
+  HRESULT Buffer(double distance, IGeometry** result) override;
+  HRESULT ConvexHull(IGeometry** hull) override;
+  HRESULT Intersect(IGeometry* other, kovaGeometryDimension dimension, IGeometry** result) override;
+  HRESULT Difference(IGeometry* other, IGeometry** result) override;
+  HRESULT SymmetricDifference(IGeometry* other, IGeometry** result) override;
+  HRESULT Clip(IEnvelope* clipper) override;
+  HRESULT QueryClipped(IEnvelope* clipper, IGeometry* result) override;
+  HRESULT QueryClippedDense(IEnvelope* clipper, double distance, IGeometry* result) override;
+  HRESULT Cut(IPolycurve* cutter, IGeometry** left, IGeometry** right) override;
+  HRESULT get_Boundary(IGeometry** boundary) override;
+  HRESULT ClipDense(IEnvelope* clipper, double distance) override;
+  HRESULT get_TopologyCache(LONG_PTR* cache) override;
+  HRESULT ConstructBuffers(LONG count, double* distances, IEnumGeometry** buffers) override;
+  HRESULT ClipToDomain() override;
+  HRESULT IntersectMultidimension(IGeometry* other, IGeometryBag** result) override;
+  HRESULT HitTest(IPoint* query, double radius, LONG part, IPoint* hit, double* distance, LONG* partIndex,
+                  LONG* segmentIndex, VARIANT_BOOL* rightSide, VARIANT_BOOL* found) override;
+  HRESULT get_Area(double* area) override;
+  HRESULT get_Centroid(IPoint** centroid) override;
+  HRESULT get_LabelPoint(IPoint** label) override;
+  HRESULT QueryCentroid(IPoint* centroid) override;
+  HRESULT QueryLabelPoint(IPoint* label) override;
+  // ---- end MultiPatchFootprint.cpp ----
+
  private:
   HRESULT Pending(REFIID iid) { return PendingAnswer(this, iid); }
   // Every change of the buffer drops what was derived from it.
@@ -220,6 +237,12 @@ class MultiPatch : public Unknown,
   MultiPatchGeometry::TriangleCache m_triangles;
   // ---- MultiPatchMeasures.cpp: the volume, -1 while unknown ----
   double m_volume = -1.0;
+  // ---- MultiPatchFootprint.cpp: the cached footprint, null until made ----
+  ComPtr<IGeometry> m_footprint;
+  template <class I, class F>
+  HRESULT OnFootprint(REFIID iid, F&& operation);
+  template <class I, class F>
+  HRESULT OnFootprintCopy(REFIID iid, F&& operation);
 };
 
 }  // namespace KOVA

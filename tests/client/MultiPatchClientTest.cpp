@@ -142,10 +142,8 @@ TEST_F(MultiPatchClient, ClassAnswersItsInterfacesInOrder) {
     static_cast<IUnknown*>(handed)->Release();
   }
   // What waits for the multipatch geometry answers E_NOTIMPL with its record.
-  double area = 0;
-  EXPECT_EQ(As<IArea>(mp)->get_Area(&area), E_NOTIMPL);
-  EXPECT_NE(vxtest::ErrorDescription(), L"");
   EXPECT_EQ(As<ITransform2D>(mp)->Move(1, 1), E_NOTIMPL);
+  EXPECT_NE(vxtest::ErrorDescription(), L"");
   // Every edit ends the known-simple state.
   ComPtr<ITopologicalOperator> topology = As<ITopologicalOperator>(mp);
   ASSERT_EQ(As<ITopologicalOperator2>(mp)->put_IsKnownSimple(VARIANT_TRUE), S_OK);
