@@ -50,6 +50,7 @@ max_len() {
     envelope_shape | envelope_wkb | registry_file | polycurve_shape | polycurve_roundtrip) echo 65536 ;;
     factory_forms | bag_forms) echo 65536 ;;
     material_block | multipatch_textures) echo 65536 ;;
+    multipatch_geometry) echo 65536 ;;
     *) echo 1048576 ;;
   esac
 }

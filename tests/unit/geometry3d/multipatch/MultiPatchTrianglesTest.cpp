@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -293,6 +294,39 @@ TEST(MultiPatchTriangles, TheCacheBlockHoldsTheEstimateOrTheListWhicheverIsLarge
   EXPECT_EQ(cache.Build(lone.Reader()), TriangleStatus::LoneInnerRing);
   EXPECT_FALSE(cache.Valid());
   EXPECT_EQ(cache.Vertices(), nullptr);
+}
+
+// Each build keeps its tessellator state to itself: ring groups built on several threads at
+// once give each thread the triangles it would get alone.
+TEST(MultiPatchTrianglesThreads, RingGroupsTriangulateOnSeveralThreadsAtOnce) {
+  constexpr int c_threads = 4;
+  std::vector<Parts> parts(c_threads);
+  std::vector<std::vector<WKSPointZ>> alone(c_threads), together(c_threads);
+  for (int t = 0; t < c_threads; ++t) {
+    std::vector<WKSPointZ> ring;
+    for (int i = 0; i < 200 + 50 * t; ++i) {
+      const double a = 2 * M_PI * i / (200 + 50 * t), r = i % 2 ? 10 : 7 + t;
+      ring.push_back({r * std::cos(a), r * std::sin(a), double(t)});
+    }
+    parts[t].Add(Outer, ring).Add(Inner, Square(-1, -1, 2, false, true, double(t)));
+    alone[t] = parts[t].Triangles();
+  }
+  std::vector<std::thread> threads;
+  std::vector<TriangleStatus> status(c_threads, TriangleStatus::Failed);
+  for (int t = 0; t < c_threads; ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round) status[t] = BuildTriangles(parts[t].Reader(), together[t]);
+    });
+  for (std::thread& th : threads) th.join();
+  for (int t = 0; t < c_threads; ++t) {
+    EXPECT_EQ(status[t], TriangleStatus::Ok);
+    ASSERT_EQ(together[t].size(), alone[t].size()) << t;
+    for (size_t i = 0; i < alone[t].size(); ++i) {
+      EXPECT_EQ(together[t][i].X, alone[t][i].X);
+      EXPECT_EQ(together[t][i].Y, alone[t][i].Y);
+      EXPECT_EQ(together[t][i].Z, alone[t][i].Z);
+    }
+  }
 }
 
 }  // namespace
