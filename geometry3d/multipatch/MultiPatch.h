@@ -192,6 +192,9 @@ class MultiPatch : public Unknown,
   HRESULT GenerateFootprint(const MultiPatchGeometry::ProjectionPlane* plane, IGeometry** footprint, REFIID iid);
   // Makes the cached footprint when there is none; a failure is not cached.
   HRESULT UpdateFootprint(REFIID iid);
+  // The silhouette on the plane through the origin with the X axis and the normal given, in the
+  // plane's coordinates; none of the three: a copy of the XY footprint.
+  HRESULT ProjectToPlane(IPoint* origin, IVector3D* xAxis, IVector3D* normal, IGeometry** projected) override;
   HRESULT Buffer(double distance, IGeometry** result) override;
   HRESULT ConvexHull(IGeometry** hull) override;
   HRESULT Intersect(IGeometry* other, kovaGeometryDimension dimension, IGeometry** result) override;

@@ -154,6 +154,8 @@ ShadowStatus PartShadows(const PartReader& parts, const ProjectionPlane* plane, 
 #include "geometry/engine/EngineBridge.h"
 #include "geometry3d/multipatch/MultiPatch.h"
 #include "vexa/clsid.h"
+#include "vexa/geometry3d.h"
+#include "vexa/results.h"
 
 namespace KOVA {
 
@@ -397,6 +399,53 @@ HRESULT MultiPatch::QueryCentroid(IPoint* centroid) {
 }
 HRESULT MultiPatch::QueryLabelPoint(IPoint* label) {
   return OnFootprint<IArea>(IID_IArea, [&](IArea* f) { return f->QueryLabelPoint(label); });
+}
+
+namespace {
+constexpr unsigned short c_msgPlaneNotANumber = 375, c_msgPlaneAxisLength = 376;
+
+double MaxNorm(const WKSPointZ& v) { return std::fmax(std::fabs(v.X), std::fmax(std::fabs(v.Y), std::fabs(v.Z))); }
+}  // namespace
+
+HRESULT MultiPatch::ProjectToPlane(IPoint* origin, IVector3D* xAxis, IVector3D* normal, IGeometry** projected) {
+  if (!projected) return E_POINTER;
+  *projected = nullptr;
+  auto copyOfFootprint = [&]() -> HRESULT {
+    HRESULT hr = UpdateFootprint(IID_ITransform3D);
+    if (FAILED(hr)) return hr;
+    ComPtr<IClone> source, copy;
+    if (FAILED(hr = source.QueryFrom(m_footprint.Get())) || FAILED(hr = source->Clone(copy.Address()))) return hr;
+    ComPtr<IGeometry> out;
+    if (FAILED(hr = out.QueryFrom(copy.Get()))) return hr;
+    *projected = out.Detach();
+    return S_OK;
+  };
+  if (!origin && !xAxis && !normal) return copyOfFootprint();
+  if (!origin || !xAxis || !normal) return E_POINTER;
+  return vxGuard(this, IID_ITransform3D, [&]() -> HRESULT {
+    WKSPointZ o{}, a{}, n{};
+    HRESULT hr;
+    if (FAILED(hr = origin->QueryCoords(&o.X, &o.Y)) || FAILED(hr = origin->get_Z(&o.Z)) ||
+        FAILED(hr = xAxis->QueryComponents(&a.X, &a.Y, &a.Z)) || FAILED(hr = normal->QueryComponents(&n.X, &n.Y, &n.Z)))
+      return hr;
+    for (double v : {o.X, o.Y, o.Z, a.X, a.Y, a.Z, n.X, n.Y, n.Z})
+      if (std::isnan(v)) return Error(E_INVALIDARG, c_msgPlaneNotANumber, 0, IID_ITransform3D);
+    WKSEnvelope box = m_buffer.Envelope();
+    if (std::isnan(box.XMin)) box = {o.X, o.Y, o.X, o.Y};
+    const double w = std::fmax(box.XMax, o.X) - std::fmin(box.XMin, o.X);
+    const double h = std::fmax(box.YMax, o.Y) - std::fmin(box.YMin, o.Y);
+    ToleranceScope scope(m_sr, w + h, false, 0);
+    const double tol = GetGlobals()->xyTolerance;
+    if (!(MaxNorm(a) > tol) || !(MaxNorm(n) > tol)) return Error(E_INVALIDARG, c_msgPlaneAxisLength, 0, IID_ITransform3D);
+    // The XY plane with its X axis along X: the footprint itself.
+    if (MaxNorm(o) <= tol && a.X > tol && std::fabs(a.Y) <= tol && std::fabs(a.Z) <= tol && std::fabs(n.X) <= tol &&
+        std::fabs(n.Y) <= tol && n.Z > tol)
+      return copyOfFootprint();
+    if (std::fabs(a.X * n.X + a.Y * n.Y + a.Z * n.Z) > tol)
+      return Error(VX_E_BAD_VALUE, c_msgInconsistentValues, 0, IID_ITransform3D);
+    const MultiPatchGeometry::ProjectionPlane plane = MultiPatchGeometry::PlaneOf(o, a, n);
+    return GenerateFootprint(&plane, projected, IID_ITransform3D);
+  });
 }
 
 }  // namespace KOVA

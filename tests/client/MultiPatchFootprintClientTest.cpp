@@ -10,6 +10,8 @@
 #include "support/MultiPatchBytes.h"
 #include "vexa/envelope.h"
 #include "vexa/geometry.h"
+#include "vexa/geometry3d.h"
+#include "vexa/results.h"
 #include "vexa/multipatch.h"
 #include "vexa/polycurve.h"
 
@@ -163,6 +165,52 @@ TEST_F(MultiPatchFootprintClient, OperationsRunOnTheFootprintAndFollowTheBuffer)
   EXPECT_EQ(As<IVolume>(mp)->get_Volume(&volume), S_OK);
   ASSERT_EQ(As<IZCollection>(mp)->OffsetZs(1.0), S_OK);
   EXPECT_NEAR(Area(mp.Get()), 6.0, 1e-12);
+}
+
+TEST_F(MultiPatchFootprintClient, ProjectionOntoAPlane) {
+  // The 2 x 3 x 5 box again.
+  std::vector<double> walls;
+  const double base[5][2] = {{0, 0}, {2, 0}, {2, 3}, {0, 3}, {0, 0}};
+  for (const auto& b : base) walls.insert(walls.end(), {b[0], b[1], 0, b[0], b[1], 5});
+  ComPtr<IKOVAShape2> mp =
+      Imported(Layout({{Strip, walls}, {Outer, Rectangle(0, 0, 2, 3, 0)}, {Ring, Rectangle(0, 0, 2, 3, 5)}}));
+  ComPtr<ITransform3D> transform = As<ITransform3D>(mp);
+  auto point = [&](double x, double y, double z) {
+    ComPtr<IPoint> p = Create<IPoint>(CLSID_Point);
+    p->PutCoords(x, y);
+    As<IZAware>(p)->put_ZAware(VARIANT_TRUE);
+    p->put_Z(z);
+    return p;
+  };
+  auto vector = [&](double x, double y, double z) {
+    ComPtr<IVector3D> v = Create<IVector3D>(CLSID_Vector3D);
+    v->SetComponents(x, y, z);
+    return v;
+  };
+  auto projectedArea = [&](IPoint* o, IVector3D* a, IVector3D* n, HRESULT expected) {
+    ComPtr<IGeometry> out;
+    EXPECT_EQ(transform->ProjectToPlane(o, a, n, out.Address()), expected);
+    if (FAILED(expected)) {
+      EXPECT_FALSE(out);
+      return -1.0;
+    }
+    return Area(out.Get());
+  };
+  ComPtr<IPoint> origin = point(0, 0, 0);
+  // Onto the XZ plane: X' = X, Y' = -Z; the walls cast the 2 x 5 silhouette.
+  EXPECT_NEAR(projectedArea(origin.Get(), vector(1, 0, 0).Get(), vector(0, 1, 0).Get(), S_OK), 10.0, 1e-9);
+  // Axes of any length along X and Z: the XY footprint.
+  EXPECT_NEAR(projectedArea(origin.Get(), vector(2, 0, 0).Get(), vector(0, 0, 5).Get(), S_OK), 6.0, 1e-9);
+  EXPECT_NEAR(projectedArea(nullptr, nullptr, nullptr, S_OK), 6.0, 1e-9);
+  // Onto the YZ plane through another origin: 3 x 5.
+  EXPECT_NEAR(projectedArea(point(7, 1, 2).Get(), vector(0, 1, 0).Get(), vector(-1, 0, 0).Get(), S_OK), 15.0, 1e-9);
+
+  EXPECT_EQ(projectedArea(origin.Get(), nullptr, vector(0, 0, 1).Get(), E_POINTER), -1.0);
+  EXPECT_EQ(projectedArea(point(0, NAN, 0).Get(), vector(1, 0, 0).Get(), vector(0, 0, 1).Get(), E_INVALIDARG), -1.0);
+  EXPECT_EQ(projectedArea(origin.Get(), vector(0, 0, 0).Get(), vector(0, 0, 1).Get(), E_INVALIDARG), -1.0);
+  EXPECT_EQ(projectedArea(origin.Get(), vector(1, 0, 1).Get(), vector(0, 0, 1).Get(), VX_E_BAD_VALUE), -1.0);
+  ComPtr<IGeometry> out;
+  EXPECT_EQ(transform->ProjectToPlane(origin.Get(), vector(1, 0, 0).Get(), vector(0, 1, 0).Get(), nullptr), E_POINTER);
 }
 
 }  // namespace
