@@ -1194,6 +1194,51 @@ void ShowOffset() {
   for (IUnknown* u : {static_cast<IUnknown*>(tangents), static_cast<IUnknown*>(half), static_cast<IUnknown*>(touching),
                       static_cast<IUnknown*>(centre), static_cast<IUnknown*>(from)})
     if (u) u->Release();
+// A polygon with a hole made into a multipatch of triangles: its triangle count and 3D area.
+void ShowMultiPatchGeometry() {
+  IKOVAShape2* polygon = Create<IKOVAShape2>(CLSID_Polygon, IID_IKOVAShape2);
+  ILinePolygonHelper* helper = Create<ILinePolygonHelper>(CLSID_LinePolygonHelper, IID_ILinePolygonHelper);
+  if (!polygon || !helper) {
+    if (polygon) polygon->Release();
+    if (helper) helper->Release();
+    return;
+  }
+  // A 4 x 4 square, clockwise, with a 2 x 2 hole, counter-clockwise.
+  const double xy[20] = {0, 0, 0, 4, 4, 4, 4, 0, 0, 0, 1, 1, 3, 1, 3, 3, 1, 3, 1, 1};
+  const int32_t type = kovaShapePolygon, parts = 2, count = 10, starts[2] = {0, 5};
+  const double box[4] = {0, 0, 4, 4};
+  std::string b;
+  auto put = [&b](const void* p, size_t n) { b.append(static_cast<const char*>(p), n); };
+  put(&type, 4);
+  put(box, sizeof box);
+  put(&parts, 4);
+  put(&count, 4);
+  put(starts, sizeof starts);
+  put(xy, sizeof xy);
+  LONG size = static_cast<LONG>(b.size());
+  HRESULT hr = polygon->ImportFromKOVAShapeEx(0, &size, reinterpret_cast<BYTE*>(b.data()));
+  IGeometry* multipatch = nullptr;
+  VARIANT_BOOL done = VARIANT_FALSE;
+  if (SUCCEEDED(hr)) hr = helper->Triangulate(polygon, &multipatch, &done);
+  std::printf("polygon with a hole made into a multipatch: %s\n", Describe(hr));
+  ITriangulatedShape* triangles = nullptr;
+  IArea3D* area3D = nullptr;
+  if (multipatch && SUCCEEDED(multipatch->QueryInterface(IID_ITriangulatedShape, reinterpret_cast<void**>(&triangles)))) {
+    LONG triangleCount = 0, bytes = 0;
+    BYTE* block = nullptr;
+    short allocated = 0;
+    if (SUCCEEDED(triangles->ExportToTriangulatedShape(&triangleCount, &block, &bytes, &allocated)))
+      std::printf("its triangles: %d\n", triangleCount);
+    triangles->Release();
+  }
+  if (multipatch && SUCCEEDED(multipatch->QueryInterface(IID_IArea3D, reinterpret_cast<void**>(&area3D)))) {
+    double area = 0;
+    if (SUCCEEDED(area3D->get_Area3D(&area))) std::printf("its 3D area: %g\n", area);
+    area3D->Release();
+  }
+  if (multipatch) multipatch->Release();
+  helper->Release();
+  polygon->Release();
 }
 
 int main(int argc, char** argv) {
@@ -1270,6 +1315,7 @@ int main(int argc, char** argv) {
   ShowMultiPatch();
   ShowPairwiseOperators();
   ShowOffset();
+  ShowMultiPatchGeometry();
 
   hr = unregisterServer();
   std::printf("DllUnregisterServer: %s\n", Describe(hr));

@@ -52,6 +52,7 @@ max_len() {
     factory_forms | bag_forms) echo 65536 ;;
     material_block | multipatch_textures) echo 65536 ;;
     geometry_stream) echo 65536 ;;
+    multipatch_geometry) echo 65536 ;;
     *) echo 1048576 ;;
   esac
 }

@@ -29,6 +29,7 @@
 #include "geometry3d/primitives/Vector3D.h"
 #include "geometry3d/transformations/AffineTransformation3D.h"
 #include "geometry3d/multipatch/Compression.h"
+#include "geometry3d/multipatch/LinePolygonHelper.h"
 #include "geometry3d/multipatch/MultiPatch.h"
 #include "geometry3d/multipatch/TexturePersistenceProperties.h"
 #include "geometry3d/patches/SurfacePatch.h"
@@ -164,7 +165,7 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(AffineTransformation3D, ClassFactory, KOVA::AffineTransformation3D, FALSE),
     VX_ENTRY(ProjectiveTransformation2D, ClassFactory, KOVA::ProjectiveTransformation2D, FALSE),
     VX_ENTRY(GeometryBag, ClassFactory, KOVA::GeometryBag, FALSE),
-    VX_ENTRY(LinePolygonHelper, ClassFactory, PendingClass<c_name_LinePolygonHelper>, FALSE),
+    VX_ENTRY(LinePolygonHelper, ClassFactory, KOVA::LinePolygonHelper, FALSE),
     VX_ENTRY(SegmentGraph, ClassFactory, KOVA::SegmentGraphCom, FALSE),
     VX_ENTRY(GeometryEnvironment, SingletonClassFactory, KOVA::GeometryEnvironment, TRUE),
     VX_ENTRY(AngularUnit, ClassFactory, AngularUnit, FALSE),

@@ -57,3 +57,28 @@ struct IGeneralMultiPatchInfo : public IUnknown {
 };
 
 VX_INTERFACE_IID(IGeneralMultiPatchInfo, IID_IGeneralMultiPatchInfo);
+
+// {32CC9BB5-EAC1-43E1-8137-F8284C710081}: our own identifier.
+VX_DEFINE_GUID(IID_IVolume, 0x32CC9BB5, 0xEAC1, 0x43E1, 0x81, 0x37, 0xF8, 0x28, 0x4C, 0x71, 0x00, 0x81);
+
+// The volume a closed surface encloses, from its triangles: the same sum is formed for any
+// set of triangles, so an open surface gets a number that depends on its first vertex.
+struct IVolume : public IUnknown {
+  virtual HRESULT get_Volume(double* volume) = 0;  // 3
+};
+
+VX_INTERFACE_IID(IVolume, IID_IVolume);
+
+// {9DAB0C2B-8904-477E-89FB-81D7EA203DB7}: our own identifier.
+VX_DEFINE_GUID(IID_ILinePolygonHelper, 0x9DAB0C2B, 0x8904, 0x477E, 0x89, 0xFB, 0x81, 0xD7, 0xEA, 0x20, 0x3D, 0xB7);
+
+// A polygon of straight segments as a multipatch of one triangles part (CLSID_LinePolygonHelper).
+// The caller's polygon is not changed (an open ring is closed on a copy). *out receives the new
+// multipatch (its IGeometry) or null; *done, when given, tells whether the polygon was
+// triangulated: S_FALSE and FALSE for a polygon with curves or one the tessellator refuses;
+// S_OK and TRUE with a null *out for a polygon that gives no triangle.
+struct ILinePolygonHelper : public IUnknown {
+  virtual HRESULT Triangulate(IUnknown* polygon, IGeometry** out, VARIANT_BOOL* done) = 0;  // 3
+};
+
+VX_INTERFACE_IID(ILinePolygonHelper, IID_ILinePolygonHelper);
