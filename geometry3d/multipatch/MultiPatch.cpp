@@ -205,7 +205,7 @@ HRESULT MultiPatch::get_Envelope(IEnvelope** envelope) {
   return S_OK;
 }
 
-HRESULT MultiPatch::SnapToSpatialReference() { return Pending(IID_IGeometry); }
+// SnapToSpatialReference and the projections: MultiPatchTransform.cpp.
 HRESULT MultiPatch::GeoNormalize() { return S_OK; }
 HRESULT MultiPatch::GeoNormalizeFromLongitude(double) { return S_OK; }
 HRESULT MultiPatch::QueryWKSEnvelope(WKSEnvelope* envelope) {

@@ -134,7 +134,7 @@ class MultiPatch : public Unknown,
 
   VX_DECLARE_GEOMETRY_OBJECT(MultiPatch)
   VX_DECLARE_IGEOMETRY5
-  VX_PENDING_PROJECTION
+  VX_DECLARE_PROJECTION
 
   // Awareness as kovaAttr bits (Z 128, M 64, ID 16) of the type word.
   LONG Awareness() const;
@@ -205,6 +205,19 @@ class MultiPatch : public Unknown,
   HRESULT MultiplyMs(double factor) override;
   HRESULT OffsetMs(double offset) override;
   // ---- end MultiPatchAwareness.cpp ----
+
+  // ---- MultiPatchTransform.cpp: moves, transformations, projection and snapping ----
+  // Each works on aligned copies of the buffer's values and writes them back only when the
+  // whole change succeeded, so a refused argument or a failed transformation leaves the
+  // multipatch as it was. Moves keep the envelope and Z range by moving them; everything else
+  // recomputes them.
+  VX_DECLARE_ITRANSFORM2D
+  HRESULT Move3D(double dx, double dy, double dz) override;
+  HRESULT MoveVector3D(IVector3D* vector) override;
+  HRESULT Scale3D(IPoint* origin, double sx, double sy, double sz) override;
+  HRESULT RotateVector3D(IVector3D* axis, double angle) override;
+  HRESULT Transform3D(kovaTransformDirection direction, IUnknown* transformation) override;
+  // ---- end MultiPatchTransform.cpp ----
 
  private:
   HRESULT Pending(REFIID iid) { return PendingAnswer(this, iid); }

@@ -145,7 +145,7 @@ TEST_F(MultiPatchClient, ClassAnswersItsInterfacesInOrder) {
   double area = 0;
   EXPECT_EQ(As<IArea>(mp)->get_Area(&area), E_NOTIMPL);
   EXPECT_NE(vxtest::ErrorDescription(), L"");
-  EXPECT_EQ(As<ITransform2D>(mp)->Move(1, 1), E_NOTIMPL);
+  EXPECT_EQ(As<ITopologicalOperator3>(mp)->GeoNormalizeEx(nullptr, 0), E_NOTIMPL);
   // Every edit ends the known-simple state.
   ComPtr<ITopologicalOperator> topology = As<ITopologicalOperator>(mp);
   ASSERT_EQ(As<ITopologicalOperator2>(mp)->put_IsKnownSimple(VARIANT_TRUE), S_OK);
