@@ -99,6 +99,7 @@ HRESULT MultiPatch::InternalQueryInterface(REFIID iid, void** out) {
       {&IID_IArea3D, VX_PART(IArea3D)},
       {&IID_IProximityOperator3D, VX_PART(IProximityOperator3D)},
       {&IID_IRelationalOperator3D, VX_PART(IRelationalOperator3D)},
+      {&IID_IConstructMultiPatch, VX_PART(IConstructMultiPatch)},
   };
 #undef VX_PART
   for (const Entry& e : entries) {

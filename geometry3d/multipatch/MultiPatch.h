@@ -8,6 +8,7 @@
 #include "framework/Unknown.h"
 #include "geometry/core/GeometryInterfaces.h"
 #include "geometry3d/multipatch/MultiPatchBuffer.h"
+#include "geometry3d/multipatch/MultiPatchExtrusion.h"
 #include "geometry3d/multipatch/MultiPatchInfo.h"
 #include "vexa/geometry.h"
 #include "vexa/multipatch.h"
@@ -124,7 +125,8 @@ class MultiPatch : public Unknown,
                    public IGeneralMultiPatchInfo,
                    public ProximityOperator3DPending<MultiPatch>,
                    public RelationalOperator3DPending<MultiPatch>,
-                   public VRXShapePending<MultiPatch> {
+                   public VRXShapePending<MultiPatch>,
+                   public IConstructMultiPatch {
  public:
   static constexpr short cCurVers = 2;
 
@@ -219,6 +221,19 @@ class MultiPatch : public Unknown,
   HRESULT Transform3D(kovaTransformDirection direction, IUnknown* transformation) override;
   // ---- end MultiPatchTransform.cpp ----
 
+  // ---- MultiPatchExtrusion.cpp: IConstructMultiPatch ----
+  // The input is read through one shape-buffer export (a polygon simplified on a copy, curves
+  // densified by the export); the result is written into one buffer. A refused input leaves the
+  // multipatch as it was.
+  HRESULT ConstructExtrudeFromTo(double fromZ, double toZ, IGeometry* shape) override;
+  HRESULT ConstructExtrudeAbsolute(double toZ, IGeometry* shape) override;
+  HRESULT ConstructExtrudeBetween(IFunctionalSurface* fromSurface, IFunctionalSurface* toSurface,
+                                  IGeometry* shape) override;
+  HRESULT ConstructExtrudeAlongLine(ILine* line, IGeometry* shape) override;
+  HRESULT ConstructExtrudeRelative(IVector3D* vector, IGeometry* shape) override;
+  HRESULT ConstructExtrude(double offset, IGeometry* shape) override;
+  // ---- end MultiPatchExtrusion.cpp ----
+
  private:
   HRESULT Pending(REFIID iid) { return PendingAnswer(this, iid); }
   // Every change of the buffer drops what was derived from it.
@@ -234,6 +249,13 @@ class MultiPatch : public Unknown,
   ISpatialReference* m_sr = nullptr;
   VARIANT_BOOL m_changed = VARIANT_FALSE;
   bool m_knownSimple = false;
+  // ---- MultiPatchExtrusion.cpp ----
+  HRESULT BasicConstructExtrude(const MultiPatchFormat::ExtrusionInfo& rule, IGeometry* shape);
+  static bool ThreadNoBottoms();
+  MultiPatchFormat::ExtrusionInfo m_extrusion;
+  // The thread's setting when the multipatch was made: every extrusion starts from it.
+  bool m_noBottoms = ThreadNoBottoms();
+  bool m_downward = false;
   // ---- MultiPatchTextures.cpp ----
   MultiPatchInfoReader m_info;
 };
