@@ -125,4 +125,22 @@ TessResult TriangulateRings(const TessPoint* points, int32_t pointCount, const i
   return TessResult::Ok;
 }
 
+TessPoint RingNormal(const TessPoint* p, int32_t count) {
+  TessPoint normal{0, 0, 0};
+  if (count < 2 || !p) return normal;
+  const TessPoint& p0 = p[0];
+  double vx = p[1].x - p0.x, vy = p[1].y - p0.y, vz = p[1].z - p0.z;
+  for (int32_t i = 2; i < count; ++i) {
+    if (p[i].x == p0.x && p[i].y == p0.y && p[i].z == p0.z) continue;
+    double wx = p[i].x - p0.x, wy = p[i].y - p0.y, wz = p[i].z - p0.z;
+    normal.x += vy * wz - vz * wy;
+    normal.y += vz * wx - vx * wz;
+    normal.z += vx * wy - vy * wx;
+    vx = wx, vy = wy, vz = wz;
+  }
+  double length = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
+  if (length > 0 && std::isfinite(length)) normal.x /= length, normal.y /= length, normal.z /= length;
+  return normal;
+}
+
 }  // namespace Ladex

@@ -24,4 +24,10 @@ enum class TessResult { Ok, OutOfMemory, Failed };
 TessResult TriangulateRings(const TessPoint* points, int32_t pointCount, const int32_t* ringEnds, int32_t ringCount,
                             const TessPoint& normal, std::vector<TessPoint>& triangles);
 
+// The unit area normal of a ring by its own winding: the sum over its points p2 on of
+// (p_prev - p0) x (p_k - p0), p_prev starting at p1, a point equal to p0 passed over. Given to
+// TriangulateRings, the triangles run as the ring does. (0, 0, 0) for a ring that spans no
+// area, which lets the tessellator choose.
+TessPoint RingNormal(const TessPoint* points, int32_t count);
+
 }  // namespace Ladex

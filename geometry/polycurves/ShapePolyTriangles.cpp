@@ -15,26 +15,6 @@ namespace {
 
 constexpr int64_t c_triangleBytes = 3 * sizeof(WKSPointZ);
 
-// Sum of the cross products of the first ring's fan from its first point: the ring's normal,
-// which fixes the plane the tessellator projects every ring onto.
-Ladex::TessPoint RingNormal(const Ladex::TessPoint* p, int32_t count) {
-  Ladex::TessPoint normal{0, 0, 0};
-  if (count < 2) return normal;
-  const Ladex::TessPoint& p0 = p[0];
-  double vx = p[1].x - p0.x, vy = p[1].y - p0.y, vz = p[1].z - p0.z;
-  for (int32_t i = 2; i < count; ++i) {
-    if (p[i].x == p0.x && p[i].y == p0.y && p[i].z == p0.z) continue;
-    double wx = p[i].x - p0.x, wy = p[i].y - p0.y, wz = p[i].z - p0.z;
-    normal.x += vy * wz - vz * wy;
-    normal.y += vz * wx - vx * wz;
-    normal.z += vx * wy - vy * wx;
-    vx = wx, vy = wy, vz = wz;
-  }
-  double length = std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z);
-  if (length > 0 && std::isfinite(length)) normal.x /= length, normal.y /= length, normal.z /= length;
-  return normal;
-}
-
 }  // namespace
 
 int64_t ShapePolyBase::TriangleBound(int32_t pointCount, int32_t partCount) {
@@ -85,7 +65,7 @@ HRESULT ShapePolyBase::ExportToTriangulatedShape(LONG* triangleCount, BYTE** buf
       ringEnds.push_back(static_cast<int32_t>(store.size()));
     }
     int32_t firstRing = ringEnds.empty() ? 0 : ringEnds[0];
-    Ladex::TessPoint normal = RingNormal(store.data(), firstRing);
+    Ladex::TessPoint normal = Ladex::RingNormal(store.data(), firstRing);
 
     std::vector<Ladex::TessPoint> triangles;
     Ladex::TessResult result = Ladex::TriangulateRings(store.data(), static_cast<int32_t>(store.size()),

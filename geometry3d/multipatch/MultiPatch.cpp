@@ -58,8 +58,8 @@ MultiPatch::~MultiPatch() {
 HRESULT MultiPatch::InternalQueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   // Tested in this order; chain bases are answered with their most derived interface. The
-  // interfaces of the point and part editing (the point collection, the multipatch's own) and
-  // the volume are not answered yet.
+  // interfaces of the point and part editing (the point collection, the multipatch's own) are
+  // not answered yet.
   struct Entry {
     const IID* iid;
     IUnknown* (*part)(MultiPatch*);
@@ -97,6 +97,7 @@ HRESULT MultiPatch::InternalQueryInterface(REFIID iid, void** out) {
       {&IID_ITopologicalOperator3, VX_PART(ITopologicalOperator3)},
       {&IID_IArea, VX_PART(IArea)},
       {&IID_IArea3D, VX_PART(IArea3D)},
+      {&IID_IVolume, VX_PART(IVolume)},
       {&IID_IProximityOperator3D, VX_PART(IProximityOperator3D)},
       {&IID_IRelationalOperator3D, VX_PART(IRelationalOperator3D)},
       {&IID_IConstructMultiPatch, VX_PART(IConstructMultiPatch)},
@@ -133,6 +134,9 @@ LONG MultiPatch::Awareness() const { return Shape::AwarenessFromModifiers(m_buff
 void MultiPatch::Changed() {
   m_knownSimple = false;
   m_info.Drop();
+  m_triangles.Drop();
+  m_volume = -1.0;
+  m_footprint.Reset();
 }
 
 // ---- IGeometry5 --------------------------------------------------------------------------
@@ -223,10 +227,7 @@ HRESULT MultiPatch::put_Changed(VARIANT_BOOL changed) {
   m_changed = changed;
   return S_OK;
 }
-HRESULT MultiPatch::get_CentroidEx(IPoint** centroid) {
-  if (centroid) *centroid = nullptr;
-  return Pending(IID_IGeometry5);
-}
+HRESULT MultiPatch::get_CentroidEx(IPoint** centroid) { return get_Centroid(centroid); }
 
 // ---- IKOVAShape2 -------------------------------------------------------------------------
 

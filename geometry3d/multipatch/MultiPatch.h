@@ -10,6 +10,8 @@
 #include "geometry3d/multipatch/MultiPatchBuffer.h"
 #include "geometry3d/multipatch/MultiPatchExtrusion.h"
 #include "geometry3d/multipatch/MultiPatchInfo.h"
+#include "geometry3d/multipatch/MultiPatchFootprint.h"
+#include "geometry3d/multipatch/MultiPatchTriangles.h"
 #include "vexa/geometry.h"
 #include "vexa/multipatch.h"
 #include "vexa/envelope.h"
@@ -33,51 +35,8 @@ class VRXShapePending : public IVRXShape {
 };
 
 template <class T>
-class Win32ShapePending : public IWin32Shape {
- public:
-  HRESULT ExportToWin32Shape(ITransformation*, IEnvelope*, LONG*, BYTE**, short, short*) override {
-    return PendingAnswer(static_cast<T*>(this), IID_IWin32Shape);
-  }
-};
-
-// The drawing exports, areas and topological operations wait for the multipatch geometry.
-template <class T>
-class OpenGLShapePending : public IOpenGLShape {
- public:
-  HRESULT get_OpenGLShapeSize(LONG*) override { return PendingAnswer(static_cast<T*>(this), IID_IOpenGLShape); }
-  HRESULT ExportToOpenGLShape(LONG*, LONG*, LONG*, BYTE**, LONG*, short*) override {
-    return PendingAnswer(static_cast<T*>(this), IID_IOpenGLShape);
-  }
-};
-
-template <class T>
-class TriangulatedShapePending : public ITriangulatedShape {
- public:
-  HRESULT get_TriangulatedShapeSize(LONG*) override {
-    return PendingAnswer(static_cast<T*>(this), IID_ITriangulatedShape);
-  }
-  HRESULT ExportToTriangulatedShape(LONG*, BYTE**, LONG*, short*) override {
-    return PendingAnswer(static_cast<T*>(this), IID_ITriangulatedShape);
-  }
-};
-
-template <class T>
-class AreaPending : public IArea {
- public:
-  HRESULT get_Area(double*) override { return Pending(); }
-  HRESULT get_Centroid(IPoint**) override { return Pending(); }
-  HRESULT get_LabelPoint(IPoint**) override { return Pending(); }
-  HRESULT QueryCentroid(IPoint*) override { return Pending(); }
-  HRESULT QueryLabelPoint(IPoint*) override { return Pending(); }
-
- private:
-  HRESULT Pending() { return PendingAnswer(static_cast<T*>(this), IID_IArea); }
-};
-
-template <class T>
 class Area3DPending : public IArea3D {
  public:
-  HRESULT get_Area3D(double*) override { return Pending(); }
   HRESULT get_Centroid3D(IPoint**) override { return Pending(); }
   HRESULT get_LabelPoint3D(IPoint**) override { return Pending(); }
   HRESULT QueryCentroid3D(IPoint*) override { return Pending(); }
@@ -90,9 +49,6 @@ class Area3DPending : public IArea3D {
 template <class T>
 class TopologicalOperator3Pending : public TopologicalOperatorPending<T, ITopologicalOperator3> {
  public:
-  HRESULT ConstructBuffers(LONG, double*, IEnumGeometry**) override { return Pending(); }
-  HRESULT ClipToDomain() override { return Pending(); }
-  HRESULT IntersectMultidimension(IGeometry*, IGeometryBag**) override { return Pending(); }
   HRESULT get_IsSimpleEx(kovaNonSimpleReasonEnum*, VARIANT_BOOL*) override { return Pending(); }
   HRESULT GeoNormalizeEx(ISpatialReference*, double) override { return Pending(); }
 
@@ -102,7 +58,7 @@ class TopologicalOperator3Pending : public TopologicalOperatorPending<T, ITopolo
 
 class MultiPatch : public Unknown,
                    public ShapeForms<MultiPatch>,
-                   public Win32ShapePending<MultiPatch>,
+                   public IWin32Shape,
                    public PersistStreamBase<MultiPatch>,
                    public IGeometry5,
                    public MAwareMask<MultiPatch>,
@@ -110,19 +66,20 @@ class MultiPatch : public Unknown,
                    public PointIDAwareMask<MultiPatch>,
                    public CloneBase<MultiPatch>,
                    public IAttributeAwareness,
-                   public OpenGLShapePending<MultiPatch>,
+                   public IOpenGLShape,
                    public Transform2DPending<MultiPatch>,
                    public Transform3DPending<MultiPatch>,
                    public IZCollection,
                    public IMCollection,
-                   public TriangulatedShapePending<MultiPatch>,
+                   public ITriangulatedShape,
                    public IXMLSerialize,
                    public XMLVersionSupport90,
                    public TopologicalOperator3Pending<MultiPatch>,
-                   public HitTestPending<MultiPatch>,
-                   public AreaPending<MultiPatch>,
+                   public IHitTest,
+                   public IArea,
                    public Area3DPending<MultiPatch>,
                    public IGeneralMultiPatchInfo,
+                   public IVolume,
                    public ProximityOperator3DPending<MultiPatch>,
                    public RelationalOperator3DPending<MultiPatch>,
                    public VRXShapePending<MultiPatch>,
@@ -234,6 +191,59 @@ class MultiPatch : public Unknown,
   HRESULT ConstructExtrude(double offset, IGeometry* shape) override;
   // ---- end MultiPatchExtrusion.cpp ----
 
+  // ---- MultiPatchTriangles.cpp: the triangle list ----
+  HRESULT get_TriangulatedShapeSize(LONG* size) override;
+  HRESULT ExportToTriangulatedShape(LONG* triangleCount, BYTE** vertices, LONG* size, short* allocated) override;
+  // The cached triangle list (three vertices per triangle, null for none), built on first
+  // demand; valid until the buffer changes. A lone inner ring (E_FAIL, message 471), a refused
+  // ring group or no memory is an error with its record for `iid`, and nothing is cached.
+  HRESULT TriangleList(const WKSPointZ** vertices, int64_t* triangles, REFIID iid);
+  // The drawing exports: the in-memory buffer from its part starts on, without a copy; the
+  // device records.
+  HRESULT get_OpenGLShapeSize(LONG* size) override;
+  HRESULT ExportToOpenGLShape(LONG* modifiers, LONG* partCount, LONG* pointCount, BYTE** buffer, LONG* size,
+                              short* allocated) override;
+  HRESULT ExportToWin32Shape(ITransformation* transformation, IEnvelope* clip, LONG* size, BYTE** buffer, short flag,
+                             short* allocated) override;
+  // ---- end MultiPatchTriangles.cpp ----
+
+  // ---- MultiPatchMeasures.cpp: 3D area and enclosed volume ----
+  HRESULT get_Area3D(double* area) override;
+  HRESULT get_Volume(double* volume) override;
+  // ---- end MultiPatchMeasures.cpp ----
+
+  // ---- MultiPatchFootprint.cpp: the XY footprint and what runs on it ----
+  // The footprint: the union of the parts' shadows on the plane (XY when null) on the grid of
+  // the XY tolerance, exteriors clockwise; a shadow of no area gives the rectangle of the
+  // projected extent, an empty multipatch an empty polygon. S_FALSE when a part was left out
+  // (a lone inner ring, an unknown kind); a failed union is an error with nothing made.
+  HRESULT GenerateFootprint(const MultiPatchGeometry::ProjectionPlane* plane, IGeometry** footprint, REFIID iid);
+  // Makes the cached footprint when there is none; a failure is not cached.
+  HRESULT UpdateFootprint(REFIID iid);
+  HRESULT Buffer(double distance, IGeometry** result) override;
+  HRESULT ConvexHull(IGeometry** hull) override;
+  HRESULT Intersect(IGeometry* other, kovaGeometryDimension dimension, IGeometry** result) override;
+  HRESULT Difference(IGeometry* other, IGeometry** result) override;
+  HRESULT SymmetricDifference(IGeometry* other, IGeometry** result) override;
+  HRESULT Clip(IEnvelope* clipper) override;
+  HRESULT QueryClipped(IEnvelope* clipper, IGeometry* result) override;
+  HRESULT QueryClippedDense(IEnvelope* clipper, double distance, IGeometry* result) override;
+  HRESULT Cut(IPolycurve* cutter, IGeometry** left, IGeometry** right) override;
+  HRESULT get_Boundary(IGeometry** boundary) override;
+  HRESULT ClipDense(IEnvelope* clipper, double distance) override;
+  HRESULT get_TopologyCache(LONG_PTR* cache) override;
+  HRESULT ConstructBuffers(LONG count, double* distances, IEnumGeometry** buffers) override;
+  HRESULT ClipToDomain() override;
+  HRESULT IntersectMultidimension(IGeometry* other, IGeometryBag** result) override;
+  HRESULT HitTest(IPoint* query, double radius, LONG part, IPoint* hit, double* distance, LONG* partIndex,
+                  LONG* segmentIndex, VARIANT_BOOL* rightSide, VARIANT_BOOL* found) override;
+  HRESULT get_Area(double* area) override;
+  HRESULT get_Centroid(IPoint** centroid) override;
+  HRESULT get_LabelPoint(IPoint** label) override;
+  HRESULT QueryCentroid(IPoint* centroid) override;
+  HRESULT QueryLabelPoint(IPoint* label) override;
+  // ---- end MultiPatchFootprint.cpp ----
+
  private:
   HRESULT Pending(REFIID iid) { return PendingAnswer(this, iid); }
   // Every change of the buffer drops what was derived from it.
@@ -258,6 +268,16 @@ class MultiPatch : public Unknown,
   bool m_downward = false;
   // ---- MultiPatchTextures.cpp ----
   MultiPatchInfoReader m_info;
+  // ---- MultiPatchTriangles.cpp ----
+  MultiPatchGeometry::TriangleCache m_triangles;
+  // ---- MultiPatchMeasures.cpp: the volume, -1 while unknown ----
+  double m_volume = -1.0;
+  // ---- MultiPatchFootprint.cpp: the cached footprint, null until made ----
+  ComPtr<IGeometry> m_footprint;
+  template <class I, class F>
+  HRESULT OnFootprint(REFIID iid, F&& operation);
+  template <class I, class F>
+  HRESULT OnFootprintCopy(REFIID iid, F&& operation);
 };
 
 }  // namespace KOVA

@@ -58,6 +58,17 @@ struct IGeneralMultiPatchInfo : public IUnknown {
 
 VX_INTERFACE_IID(IGeneralMultiPatchInfo, IID_IGeneralMultiPatchInfo);
 
+// {32CC9BB5-EAC1-43E1-8137-F8284C710081}: our own identifier.
+VX_DEFINE_GUID(IID_IVolume, 0x32CC9BB5, 0xEAC1, 0x43E1, 0x81, 0x37, 0xF8, 0x28, 0x4C, 0x71, 0x00, 0x81);
+
+// The volume a closed surface encloses, from its triangles: the same sum is formed for any
+// set of triangles, so an open surface gets a number that depends on its first vertex.
+struct IVolume : public IUnknown {
+  virtual HRESULT get_Volume(double* volume) = 0;  // 3
+};
+
+VX_INTERFACE_IID(IVolume, IID_IVolume);
+
 struct IFunctionalSurface;
 struct ILine;
 

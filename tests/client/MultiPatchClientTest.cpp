@@ -129,7 +129,7 @@ TEST_F(MultiPatchClient, ClassAnswersItsInterfacesInOrder) {
       {&IID_IOpenGLShape, &IID_IOpenGLShape}, {&IID_ITriangulatedShape, &IID_ITriangulatedShape},
       {&IID_ITopologicalOperator, &IID_ITopologicalOperator3}, {&IID_ITopologicalOperator2, &IID_ITopologicalOperator3},
       {&IID_ITopologicalOperator3, &IID_ITopologicalOperator3}, {&IID_IArea, &IID_IArea},
-      {&IID_IArea3D, &IID_IArea3D},
+      {&IID_IArea3D, &IID_IArea3D},           {&IID_IVolume, &IID_IVolume},
   };
   for (const Case& c : answered) {
     SCOPED_TRACE(GuidText(*c.asked).c_str());
@@ -142,10 +142,8 @@ TEST_F(MultiPatchClient, ClassAnswersItsInterfacesInOrder) {
     static_cast<IUnknown*>(handed)->Release();
   }
   // What waits for the multipatch geometry answers E_NOTIMPL with its record.
-  double area = 0;
-  EXPECT_EQ(As<IArea>(mp)->get_Area(&area), E_NOTIMPL);
-  EXPECT_NE(vxtest::ErrorDescription(), L"");
   EXPECT_EQ(As<ITopologicalOperator3>(mp)->GeoNormalizeEx(nullptr, 0), E_NOTIMPL);
+  EXPECT_NE(vxtest::ErrorDescription(), L"");
   // Every edit ends the known-simple state.
   ComPtr<ITopologicalOperator> topology = As<ITopologicalOperator>(mp);
   ASSERT_EQ(As<ITopologicalOperator2>(mp)->put_IsKnownSimple(VARIANT_TRUE), S_OK);

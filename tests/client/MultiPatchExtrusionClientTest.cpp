@@ -391,6 +391,40 @@ TEST_F(MultiPatchExtrusionClient, CallersPolygonIsNotSimplified) {
   EXPECT_EQ(parts[1].points.size(), 5u);
 }
 
+TEST_F(MultiPatchExtrusionClient, ExtrudedSolidsEncloseBaseAreaTimesHeight) {
+  Shape rectangle{{{{0, 0, 1}, {0, 3, 1}, {2, 3, 1}, {2, 0, 1}, {0, 0, 1}}}};
+  Shape holed{{{{0, 0, 0}, {0, 4, 0}, {4, 4, 0}, {4, 0, 0}, {0, 0, 0}},
+               {{1, 1, 0}, {3, 1, 0}, {3, 3, 0}, {1, 3, 0}, {1, 1, 0}}}};
+  Shape holeFirst{{holed.parts[1], holed.parts[0]}};
+  const int n = 1000;
+  const double r = 10, pi = std::acos(-1.0);
+  Shape round{{{}}};
+  for (int i = 0; i <= n; ++i) {
+    const double a = -2 * pi * (i % n) / n;  // clockwise
+    round.parts[0].push_back({r * std::cos(a), r * std::sin(a), 0});
+  }
+  struct Case {
+    const char* what;
+    Shape shape;
+    double height;
+    double volume;
+  };
+  const Case cases[] = {
+      {"2 x 3 rectangle", rectangle, 5, 30},
+      {"downward", rectangle, -5, 30},
+      {"holed square", holed, 2, 24},
+      {"hole listed first", holeFirst, 2, 24},
+      {"1000-gon", round, 3, 3 * n / 2.0 * r * r * std::sin(2 * pi / n)},
+  };
+  for (const Case& c : cases) {
+    ComPtr<IConstructMultiPatch> mp = NewMultiPatch();
+    ASSERT_EQ(mp->ConstructExtrude(c.height, Import(c.shape, true).Get()), S_OK) << c.what;
+    double volume = 0;
+    ASSERT_EQ(As<IVolume>(mp)->get_Volume(&volume), S_OK) << c.what;
+    EXPECT_NEAR(volume, c.volume, 1e-12 * c.volume) << c.what;
+  }
+}
+
 TEST_F(MultiPatchExtrusionClient, NoBottomsIsTheSettingWhenTheMultipatchWasMade) {
   ComPtr<IExtrude2> environment = New<IExtrude2>(CLSID_GeometryEnvironment);
   ASSERT_EQ(environment->put_GenerateNoBottoms(VARIANT_TRUE), S_OK);
