@@ -176,6 +176,8 @@ class MultiPatch : public Unknown,
   HRESULT Scale3D(IPoint* origin, double sx, double sy, double sz) override;
   HRESULT RotateVector3D(IVector3D* axis, double angle) override;
   HRESULT Transform3D(kovaTransformDirection direction, IUnknown* transformation) override;
+  // The footprint follows an affine change of the plane; any other drops it.
+  HRESULT TransformPlane(kovaTransformDirection direction, ITransformation* transformation, bool affine);
   // ---- end MultiPatchTransform.cpp ----
 
   // ---- MultiPatchExtrusion.cpp: IConstructMultiPatch ----

@@ -20,6 +20,7 @@
 #include "geometry/formats/ShapeBuffer.h"
 #include "geometry3d/multipatch/MultiPatch.h"
 #include "vexa/coordsys.h"
+#include "vexa/iids.h"
 #include "vexa/results.h"
 
 namespace KOVA {
@@ -189,6 +190,22 @@ bool AnyNaN(std::initializer_list<double> values) {
   return false;
 }
 
+// A copy of the footprint that follows the vertices through an affine change of the plane
+// (the shadow of moved triangles is the moved shadow); null when there is none to carry or the
+// change does not take. The footprint itself is never changed: another owner may hold it.
+template <class F>
+ComPtr<IGeometry> CarriedFootprint(IGeometry* footprint, F&& change) {
+  if (!footprint) return {};
+  ComPtr<IClone> source, copy;
+  ComPtr<ITransform2D> moved;
+  if (FAILED(source.QueryFrom(footprint)) || FAILED(source->Clone(copy.Address())) || !copy ||
+      FAILED(moved.QueryFrom(copy.Get())) || change(moved.Get()) != S_OK)
+    return {};
+  ComPtr<IGeometry> g;
+  g.QueryFrom(copy.Get());
+  return g;
+}
+
 // The linear part of t in the direction, read from the images of the origin and the three
 // unit vectors. False when t does not transform them.
 bool ProbeLinear(ITransformation* t, kovaTransformDirection direction, MultiPatchFormat::LinearPart& linear) {
@@ -260,7 +277,7 @@ HRESULT MultiPatch::Scale(IPoint* origin, double sx, double sy) {
   // An empty origin would carry NaN into every vertex.
   if (AnyNaN({o.X, o.Y, sx, sy})) return Error(E_INVALIDARG, c_msgNotFinite, 0, IID_ITransform2D);
   PlanarAffine t(sx, 0, o.X - sx * o.X, 0, sy, o.Y - sy * o.Y);
-  return Transform(kovaTransformForward, &t);
+  return TransformPlane(kovaTransformForward, &t, true);
 }
 
 HRESULT MultiPatch::Rotate(IPoint* origin, double angle) {
@@ -271,7 +288,7 @@ HRESULT MultiPatch::Rotate(IPoint* origin, double angle) {
   if (AnyNaN({o.X, o.Y, angle})) return Error(E_INVALIDARG, c_msgNotFinite, 0, IID_ITransform2D);
   const double c = std::cos(angle), s = std::sin(angle);
   PlanarAffine t(c, -s, o.X - c * o.X + s * o.Y, s, c, o.Y - s * o.X - c * o.Y);
-  return Transform(kovaTransformForward, &t);
+  return TransformPlane(kovaTransformForward, &t, true);
 }
 
 // The XY points go through the transformation in one call; Zs, Ms, normals and texture
@@ -280,6 +297,12 @@ HRESULT MultiPatch::Rotate(IPoint* origin, double angle) {
 // transformation leaves the points in.
 HRESULT MultiPatch::Transform(kovaTransformDirection direction, ITransformation* transformation) {
   if (!transformation) return E_POINTER;
+  ComPtr<IUnknown> affine;
+  const bool isAffine = SUCCEEDED(transformation->QueryInterface(IID_IAffineTransformation2D, affine.VoidAddress()));
+  return TransformPlane(direction, transformation, isAffine);
+}
+
+HRESULT MultiPatch::TransformPlane(kovaTransformDirection direction, ITransformation* transformation, bool affine) {
   PointTransformEnds ends;
   g_PointTransformEnds(direction, transformation, &ends);
   if (ends.geographic) {
@@ -307,7 +330,12 @@ HRESULT MultiPatch::Transform(kovaTransformDirection direction, ITransformation*
     if (FAILED(hr)) return hr;
   }
   if (ends.output) putref_SpatialReference(ends.output.Get());
+  ComPtr<IGeometry> footprint;
+  if (affine && !ends.geographic)
+    footprint = CarriedFootprint(m_footprint.Get(),
+                                 [&](ITransform2D* f) { return f->Transform(direction, adapted.Get()); });
   Changed();
+  m_footprint = footprint;
   return S_OK;
 }
 
@@ -319,7 +347,9 @@ HRESULT MultiPatch::Move3D(double dx, double dy, double dz) {
   if (std::isnan(dz)) return Error(E_INVALIDARG, c_msgMoveZ, 0, IID_ITransform3D);
   if (m_buffer.Sections().points == 0) return S_OK;
   if (!m_buffer.Translate(dx, dy, dz)) return Error(E_OUTOFMEMORY, c_outOfMemoryText, 0, IID_ITransform3D);
+  ComPtr<IGeometry> footprint = CarriedFootprint(m_footprint.Get(), [&](ITransform2D* f) { return f->Move(dx, dy); });
   Changed();
+  m_footprint = footprint;
   return S_OK;
 }
 

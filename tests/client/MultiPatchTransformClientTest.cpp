@@ -306,6 +306,59 @@ TEST_F(MultiPatchTransformClient, TransformationAndItsInverseGiveTheInputBack) {
   ExpectNear(Read(mp.Get()).xyz, back.xyz, 0);
 }
 
+TEST_F(MultiPatchTransformClient, FootprintFollowsTheVertices) {
+  ComPtr<IGeometry> mp = Make(layout);
+  ComPtr<IArea> area = As<IArea>(mp);
+  ComPtr<IPoint> centroid = New<IPoint>(CLSID_Point);
+  double before = 0;
+  ASSERT_EQ(area->get_Area(&before), S_OK);
+  ASSERT_EQ(area->QueryCentroid(centroid.Get()), S_OK);
+  double cx = 0, cy = 0;
+  centroid->QueryCoords(&cx, &cy);
+  struct Step {
+    const char* what;
+    HRESULT (*run)(IGeometry*, IPoint*);
+    // where the centroid (x, y) goes, and the factor of the area
+    double (*x)(double, double);
+    double (*y)(double, double);
+    double areaFactor;
+  };
+  const Step steps[] = {
+      {"move", [](IGeometry* g, IPoint*) { return As<ITransform3D>(g)->Move3D(3, -4, 1); },
+       [](double x, double) { return x + 3; }, [](double, double y) { return y - 4; }, 1},
+      {"quarter turn about the origin",
+       [](IGeometry* g, IPoint* o) { return As<ITransform2D>(g)->Rotate(o, std::numbers::pi / 2); },
+       [](double, double y) { return -y; }, [](double x, double) { return x; }, 1},
+      {"scale about the origin", [](IGeometry* g, IPoint* o) { return As<ITransform2D>(g)->Scale(o, 2, 3); },
+       [](double x, double) { return 2 * x; }, [](double, double y) { return 3 * y; }, 6},
+      {"quarter turn about Z in space",
+       [](IGeometry* g, IPoint*) {
+         ComPtr<IVector3D> axis;
+         EXPECT_EQ(CoCreateInstance(CLSID_Vector3D, nullptr, CLSCTX_INPROC_SERVER, IID_IVector3D, axis.VoidAddress()),
+                   S_OK);
+         axis->SetComponents(0, 0, 1);
+         return As<ITransform3D>(g)->RotateVector3D(axis.Get(), std::numbers::pi / 2);
+       },
+       [](double, double y) { return -y; }, [](double x, double) { return x; }, 1},
+  };
+  ComPtr<IPoint> origin = PointAt(0, 0);
+  double a = before;
+  for (const Step& step : steps) {
+    ASSERT_EQ(step.run(mp.Get(), origin.Get()), S_OK) << step.what;
+    double now = 0, x = 0, y = 0;
+    ASSERT_EQ(area->get_Area(&now), S_OK) << step.what;
+    ASSERT_EQ(area->QueryCentroid(centroid.Get()), S_OK) << step.what;
+    centroid->QueryCoords(&x, &y);
+    const double ex = step.x(cx, cy), ey = step.y(cx, cy);
+    EXPECT_NEAR(x, ex, 1e-9) << step.what;
+    EXPECT_NEAR(y, ey, 1e-9) << step.what;
+    EXPECT_NEAR(now, a * step.areaFactor, 1e-9) << step.what;
+    cx = ex;
+    cy = ey;
+    a = now;
+  }
+}
+
 TEST_F(MultiPatchTransformClient, AttachedMemoryIsNeverWritten) {
   ComPtr<IGeometry> mp = Make(layout, kAttach);
   const std::vector<uint8_t> original = kept.back();
