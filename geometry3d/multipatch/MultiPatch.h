@@ -4,6 +4,8 @@
 // record through the pending mixins.
 #pragma once
 
+#include <vector>
+
 #include "framework/ClassFactory.h"
 #include "framework/Unknown.h"
 #include "geometry/core/GeometryInterfaces.h"
@@ -179,6 +181,16 @@ class MultiPatch : public Unknown,
   // The footprint follows an affine change of the plane; any other drops it.
   HRESULT TransformPlane(kovaTransformDirection direction, ITransformation* transformation, bool affine);
   // ---- end MultiPatchTransform.cpp ----
+
+  // ---- MultiPatchQueries3D.cpp: 3D proximity and disjointness of points ----
+  // Over the triangle list; a query point in another spatial reference is searched in the
+  // multipatch's. Query geometries other than points and multipoints wait (E_NOTIMPL).
+  HRESULT QueryNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override;
+  HRESULT ReturnNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) override;
+  HRESULT ReturnDistance3D(IGeometry* other, double* distance) override;
+  HRESULT Disjoint3D(IGeometry* other, VARIANT_BOOL* disjoint) override;
+  HRESULT QueryPoints3D(IGeometry* other, std::vector<WKSPointZ>& points, REFIID iid);
+  // ---- end MultiPatchQueries3D.cpp ----
 
   // ---- MultiPatchExtrusion.cpp: IConstructMultiPatch ----
   // The input is read through one shape-buffer export (a polygon simplified on a copy, curves
