@@ -190,6 +190,12 @@ class MultiPatch : public Unknown,
   HRESULT ReturnDistance3D(IGeometry* other, double* distance) override;
   HRESULT Disjoint3D(IGeometry* other, VARIANT_BOOL* disjoint) override;
   HRESULT QueryPoints3D(IGeometry* other, std::vector<WKSPointZ>& points, REFIID iid);
+  // The footprint's centroid and label point lifted to the highest Z of the vertices.
+  HRESULT get_Centroid3D(IPoint** centroid) override;
+  HRESULT get_LabelPoint3D(IPoint** label) override;
+  HRESULT QueryCentroid3D(IPoint* centroid) override;
+  HRESULT QueryLabelPoint3D(IPoint* label) override;
+  HRESULT LiftToZMax(IPoint* point);
   // ---- end MultiPatchQueries3D.cpp ----
 
   // ---- MultiPatchExtrusion.cpp: IConstructMultiPatch ----

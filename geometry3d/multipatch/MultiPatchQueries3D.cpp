@@ -145,4 +145,29 @@ HRESULT MultiPatch::Disjoint3D(IGeometry* other, VARIANT_BOOL* disjoint) {
   return S_OK;
 }
 
+// ---- IArea3D: the footprint's centroid and label point at the highest Z ----------------------
+
+HRESULT MultiPatch::LiftToZMax(IPoint* point) {
+  ComPtr<IZAware> z;
+  if (SUCCEEDED(z.QueryFrom(point))) z->put_ZAware(VARIANT_TRUE);
+  return point->put_Z(m_buffer.ZMax());
+}
+
+HRESULT MultiPatch::QueryCentroid3D(IPoint* centroid) {
+  HRESULT hr = QueryCentroid(centroid);
+  return FAILED(hr) ? hr : LiftToZMax(centroid);
+}
+HRESULT MultiPatch::QueryLabelPoint3D(IPoint* label) {
+  HRESULT hr = QueryLabelPoint(label);
+  return FAILED(hr) ? hr : LiftToZMax(label);
+}
+HRESULT MultiPatch::get_Centroid3D(IPoint** centroid) {
+  HRESULT hr = get_Centroid(centroid);
+  return FAILED(hr) || !centroid || !*centroid ? hr : LiftToZMax(*centroid);
+}
+HRESULT MultiPatch::get_LabelPoint3D(IPoint** label) {
+  HRESULT hr = get_LabelPoint(label);
+  return FAILED(hr) || !label || !*label ? hr : LiftToZMax(*label);
+}
+
 }  // namespace KOVA

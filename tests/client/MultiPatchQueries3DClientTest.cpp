@@ -102,4 +102,30 @@ TEST_F(MultiPatchQueries3DClient, NearestPointsAndDistancesOnTheSurface) {
   EXPECT_EQ(proximity->ReturnDistance3D(nullptr, &d), E_POINTER);
 }
 
+TEST_F(MultiPatchQueries3DClient, CentroidAndLabelPointStandOnTheHighestZ) {
+  ComPtr<IGeometry> cube = Cube();
+  ASSERT_EQ(As<ITransform3D>(cube)->Scale3D(PointAt(0, 0, 0).Get(), 4, 2, 10), S_OK);
+  ComPtr<IArea3D> area = As<IArea3D>(cube);
+  ComPtr<IPoint> centroid, label;
+  ASSERT_EQ(area->get_Centroid3D(centroid.Address()), S_OK);
+  ASSERT_EQ(area->get_LabelPoint3D(label.Address()), S_OK);
+  double x = 0, y = 0, z = 0;
+  centroid->QueryCoords(&x, &y);
+  centroid->get_Z(&z);
+  EXPECT_NEAR(x, 2, 1e-12);
+  EXPECT_NEAR(y, 1, 1e-12);
+  EXPECT_EQ(z, 10);
+  label->QueryCoords(&x, &y);
+  label->get_Z(&z);
+  EXPECT_GT(x, 0);
+  EXPECT_LT(x, 4);
+  EXPECT_GT(y, 0);
+  EXPECT_LT(y, 2);
+  EXPECT_EQ(z, 10);
+  ComPtr<IPoint> filled = New<IPoint>(CLSID_Point);
+  ASSERT_EQ(area->QueryCentroid3D(filled.Get()), S_OK);
+  filled->get_Z(&z);
+  EXPECT_EQ(z, 10);
+}
+
 }  // namespace
