@@ -4,11 +4,13 @@
 #include <vector>
 
 #include "ClientFixture.h"
+#include "vexa/coordsys.h"
 #include "vexa/geometry.h"
 #include "vexa/multipatch.h"
 #include "vexa/multipoint.h"
 #include "vexa/polycurve.h"
 #include "vexa/results.h"
+#include "vexa/srfactory.h"
 
 namespace {
 
@@ -126,6 +128,32 @@ TEST_F(MultiPatchQueries3DClient, CentroidAndLabelPointStandOnTheHighestZ) {
   ASSERT_EQ(area->QueryCentroid3D(filled.Get()), S_OK);
   filled->get_Z(&z);
   EXPECT_EQ(z, 10);
+}
+
+TEST_F(MultiPatchQueries3DClient, AQueryPointInAnotherReferenceIsSearchedInTheMultipatchs) {
+  ComPtr<ISpatialReferenceFactory> factory = New<ISpatialReferenceFactory>(CLSID_SpatialReferenceEnvironment);
+  ComPtr<IGeographicCoordinateSystem> g;
+  ComPtr<IProjectedCoordinateSystem> p;
+  ASSERT_EQ(factory->CreateGeographicCoordinateSystem(4326, g.Address()), S_OK);
+  ASSERT_EQ(factory->CreateProjectedCoordinateSystem(3857, p.Address()), S_OK);
+  ComPtr<IGeometry> cube = Cube();
+  ASSERT_EQ(As<ITransform3D>(cube)->Scale3D(PointAt(0, 0, 0).Get(), 1000, 1000, 1000), S_OK);
+  ASSERT_EQ(cube->putref_SpatialReference(As<ISpatialReference>(p).Get()), S_OK);
+  // The point 2000 m east of the cube's middle, given in degrees.
+  const double R = 6378137, pi = std::acos(-1.0);
+  const double lon = 2000 / R * 180 / pi, lat = (2 * std::atan(std::exp(500 / R)) - pi / 2) * 180 / pi;
+  ComPtr<IPoint> q = PointAt(lon, lat, 500);
+  ASSERT_EQ(q->putref_SpatialReference(As<ISpatialReference>(g).Get()), S_OK);
+  double d = 0;
+  ASSERT_EQ(As<IProximityOperator3D>(cube)->ReturnDistance3D(As<IGeometry>(q).Get(), &d), S_OK);
+  EXPECT_NEAR(d, 1000, 1e-6);
+  // The caller's point keeps its reference and coordinates.
+  double x = 0, y = 0;
+  q->QueryCoords(&x, &y);
+  EXPECT_EQ(x, lon);
+  ComPtr<ISpatialReference> sr;
+  q->get_SpatialReference(sr.Address());
+  EXPECT_EQ(sr.Get(), As<ISpatialReference>(g).Get());
 }
 
 }  // namespace
