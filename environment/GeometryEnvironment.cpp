@@ -495,30 +495,7 @@ HRESULT GeometryEnvironment::QueryFilletRadiusRange(ISegment*, ISegment*, IPoint
 HRESULT GeometryEnvironment::ConstructTangent(IGeometryCollection* collection, ICurve* curve, IPoint* point) {
   return vxGuard(this, IID_IConstructMultipointImpl, [&]() -> HRESULT { return g_ConstructTangent(collection, curve, point); });
 }
-HRESULT GeometryEnvironment::ExtrudeFromTo(double, double, IGeometry*, IGeometry** result) {
-  if (result) *result = nullptr;
-  return Pending(IID_IExtrude);
-}
-HRESULT GeometryEnvironment::ExtrudeAbsolute(double, IGeometry*, IGeometry** result) {
-  if (result) *result = nullptr;
-  return Pending(IID_IExtrude);
-}
-HRESULT GeometryEnvironment::ExtrudeBetween(IFunctionalSurface*, IFunctionalSurface*, IGeometry*, IGeometry** result) {
-  if (result) *result = nullptr;
-  return Pending(IID_IExtrude);
-}
-HRESULT GeometryEnvironment::ExtrudeAlongLine(ILine*, IGeometry*, IGeometry** result) {
-  if (result) *result = nullptr;
-  return Pending(IID_IExtrude);
-}
-HRESULT GeometryEnvironment::ExtrudeRelative(IVector3D*, IGeometry*, IGeometry** result) {
-  if (result) *result = nullptr;
-  return Pending(IID_IExtrude);
-}
-HRESULT GeometryEnvironment::Extrude(double, IGeometry*, IGeometry** result) {
-  if (result) *result = nullptr;
-  return Pending(IID_IExtrude);
-}
+// The six extrusions: EnvironmentExtrusion.cpp.
 HRESULT GeometryEnvironment::PackNormal(IVector3D*, double*) { return Pending(IID_IEncode3DProperties); }
 HRESULT GeometryEnvironment::UnPackNormal(double, IVector3D*, VARIANT_BOOL*) {
   return Pending(IID_IEncode3DProperties);

@@ -1241,6 +1241,61 @@ void ShowMultiPatchGeometry() {
   polygon->Release();
 }
 
+// A 4 x 4 square with a 2 x 2 hole, extruded by 3: its enclosed volume (12 x 3), 3D area
+// (walls and both caps) and triangles.
+void ShowMultiPatchExtrusion() {
+  IGeometry* polygon = Create<IGeometry>(CLSID_Polygon, IID_IGeometry);
+  IConstructMultiPatch* mp = Create<IConstructMultiPatch>(CLSID_MultiPatch, IID_IConstructMultiPatch);
+  if (!polygon || !mp) {
+    if (polygon) polygon->Release();
+    if (mp) mp->Release();
+    return;
+  }
+  const WKSPointZ points[10] = {{0, 0, 0}, {0, 4, 0}, {4, 4, 0}, {4, 0, 0}, {0, 0, 0},   // exterior, clockwise
+                                {1, 1, 0}, {3, 1, 0}, {3, 3, 0}, {1, 3, 0}, {1, 1, 0}};  // the hole
+  const int32_t type = kovaShapePolygonZ, parts = 2, count = 10, starts[2] = {0, 5};
+  const double box[4] = {0, 0, 4, 4}, zRange[2] = {0, 0};
+  std::string b;
+  auto put = [&b](const void* p, size_t n) { b.append(static_cast<const char*>(p), n); };
+  put(&type, 4);
+  put(box, sizeof box);
+  put(&parts, 4);
+  put(&count, 4);
+  put(starts, sizeof starts);
+  for (const WKSPointZ& p : points) put(&p, 16);
+  put(zRange, sizeof zRange);
+  for (const WKSPointZ& p : points) put(&p.Z, 8);
+  IKOVAShape2* shape = nullptr;
+  LONG size = static_cast<LONG>(b.size());
+  HRESULT hr = polygon->QueryInterface(IID_IKOVAShape2, reinterpret_cast<void**>(&shape));
+  if (SUCCEEDED(hr)) hr = shape->ImportFromKOVAShape(&size, reinterpret_cast<BYTE*>(b.data()));
+  if (SUCCEEDED(hr)) hr = mp->ConstructExtrude(3, polygon);
+  std::printf("holed square extruded by 3: %s\n", Describe(hr));
+  IVolume* volume = nullptr;
+  IArea3D* area = nullptr;
+  ITriangulatedShape* triangles = nullptr;
+  double v = 0, a = 0;
+  LONG triangleCount = 0, bytes = 0;
+  BYTE* vertices = nullptr;
+  short allocated = 0;
+  if (SUCCEEDED(hr) && SUCCEEDED(mp->QueryInterface(IID_IVolume, reinterpret_cast<void**>(&volume))) &&
+      SUCCEEDED(volume->get_Volume(&v)))
+    std::printf("  volume %.12g (closed form 36)\n", v);
+  if (SUCCEEDED(hr) && SUCCEEDED(mp->QueryInterface(IID_IArea3D, reinterpret_cast<void**>(&area))) &&
+      SUCCEEDED(area->get_Area3D(&a)))
+    std::printf("  3D area %.12g (closed form 2 x 12 + 3 x 24 = 96)\n", a);
+  if (SUCCEEDED(hr) && SUCCEEDED(mp->QueryInterface(IID_ITriangulatedShape, reinterpret_cast<void**>(&triangles))) &&
+      SUCCEEDED(triangles->ExportToTriangulatedShape(&triangleCount, &vertices, &bytes, &allocated)))
+    std::printf("  %d triangles\n", triangleCount);
+  if (FAILED(hr)) PrintErrorRecord();
+  if (triangles) triangles->Release();
+  if (area) area->Release();
+  if (volume) volume->Release();
+  if (shape) shape->Release();
+  mp->Release();
+  polygon->Release();
+}
+
 int main(int argc, char** argv) {
   const char* libraryPath = argc > 1 ? argv[1] : VEXA_LIBRARY_PATH;
   void* library = dlopen(libraryPath, RTLD_NOW | RTLD_LOCAL);
@@ -1316,6 +1371,7 @@ int main(int argc, char** argv) {
   ShowPairwiseOperators();
   ShowOffset();
   ShowMultiPatchGeometry();
+  ShowMultiPatchExtrusion();
 
   hr = unregisterServer();
   std::printf("DllUnregisterServer: %s\n", Describe(hr));

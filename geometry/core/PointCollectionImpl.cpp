@@ -1164,24 +1164,7 @@ HRESULT PointCollectionImpl::Transform3D(kovaTransformDirection direction, IUnkn
 }
 
 HRESULT PointCollectionImpl::GetLocalPoint(IPoint* point, WKSPointZ& local) const {
-  if (!point) return E_POINTER;
-  ComPtr<ISpatialReference> theirs;
-  point->get_SpatialReference(theirs.Address());
-  IPoint* source = point;
-  ComPtr<IPoint> projected;
-  if (!g_SpatialReferencesAreEqual(m_spatialReference, theirs.Get(), false, false)) {
-    ComPtr<IClone> c, copy;
-    HRESULT hr = c.QueryFrom(point);
-    if (SUCCEEDED(hr)) hr = c->Clone(copy.Address());
-    if (SUCCEEDED(hr)) hr = projected.QueryFrom(copy.Get());
-    if (SUCCEEDED(hr)) hr = projected->Project(m_spatialReference);
-    if (FAILED(hr)) return hr;
-    source = projected.Get();
-  }
-  local = {c_NaN, c_NaN, c_NaN};
-  source->QueryCoords(&local.X, &local.Y);
-  source->get_Z(&local.Z);
-  return S_OK;
+  return g_LocalPoint(m_spatialReference, point, local);
 }
 
 HRESULT PointCollectionImpl::putref_SpatialReference(ISpatialReference* sr) {

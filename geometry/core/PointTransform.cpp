@@ -1,6 +1,7 @@
 #include "geometry/core/PointTransform.h"
 
 #include <cmath>
+#include <limits>
 
 #include "geometry/core/ToleranceScope.h"
 #include "vexa/coordsys.h"
@@ -74,6 +75,28 @@ ComPtr<ISpatialReference> g_GeographicPartOf(ISpatialReference* sr) {
   if (sr && SUCCEEDED(pcs.QueryFrom(sr)) && SUCCEEDED(pcs->get_GeographicCoordinateSystem(gcs.Address())) && gcs)
     out.QueryFrom(gcs.Get());
   return out;
+}
+
+HRESULT g_LocalPoint(ISpatialReference* own, IPoint* point, WKSPointZ& local) {
+  if (!point) return E_POINTER;
+  ComPtr<ISpatialReference> theirs;
+  point->get_SpatialReference(theirs.Address());
+  IPoint* source = point;
+  ComPtr<IPoint> projected;
+  if (!g_SpatialReferencesAreEqual(own, theirs.Get(), false, false)) {
+    ComPtr<IClone> c, copy;
+    HRESULT hr = c.QueryFrom(point);
+    if (SUCCEEDED(hr)) hr = c->Clone(copy.Address());
+    if (SUCCEEDED(hr)) hr = projected.QueryFrom(copy.Get());
+    if (SUCCEEDED(hr)) hr = projected->Project(own);
+    if (FAILED(hr)) return hr;
+    source = projected.Get();
+  }
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  local = {nan, nan, nan};
+  source->QueryCoords(&local.X, &local.Y);
+  source->get_Z(&local.Z);
+  return S_OK;
 }
 
 }  // namespace KOVA

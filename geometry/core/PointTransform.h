@@ -4,6 +4,8 @@
 #pragma once
 
 #include "framework/Unknown.h"
+#include "obcore/wks.h"
+#include "vexa/geometry.h"
 #include "vexa/geotransformation.h"
 #include "vexa/spatialref.h"
 
@@ -38,5 +40,10 @@ void g_PointTransformEnds(kovaTransformDirection direction, ITransformation* tra
 
 // The geographic system of a projected coordinate system; null for anything else.
 ComPtr<ISpatialReference> g_GeographicPartOf(ISpatialReference* sr);
+
+// A point's X, Y and Z as a geometry in own reads them: a point in another spatial reference
+// is projected there on a copy, the caller's point untouched. An empty point gives NaNs. A
+// copy that cannot be made or projected answers that failure.
+HRESULT g_LocalPoint(ISpatialReference* own, IPoint* point, WKSPointZ& local);
 
 }  // namespace KOVA

@@ -100,6 +100,7 @@ HRESULT MultiPatch::InternalQueryInterface(REFIID iid, void** out) {
       {&IID_IVolume, VX_PART(IVolume)},
       {&IID_IProximityOperator3D, VX_PART(IProximityOperator3D)},
       {&IID_IRelationalOperator3D, VX_PART(IRelationalOperator3D)},
+      {&IID_IConstructMultiPatch, VX_PART(IConstructMultiPatch)},
   };
 #undef VX_PART
   for (const Entry& e : entries) {
@@ -209,7 +210,7 @@ HRESULT MultiPatch::get_Envelope(IEnvelope** envelope) {
   return S_OK;
 }
 
-HRESULT MultiPatch::SnapToSpatialReference() { return Pending(IID_IGeometry); }
+// SnapToSpatialReference and the projections: MultiPatchTransform.cpp.
 HRESULT MultiPatch::GeoNormalize() { return S_OK; }
 HRESULT MultiPatch::GeoNormalizeFromLongitude(double) { return S_OK; }
 HRESULT MultiPatch::QueryWKSEnvelope(WKSEnvelope* envelope) {

@@ -4,10 +4,13 @@
 // record through the pending mixins.
 #pragma once
 
+#include <vector>
+
 #include "framework/ClassFactory.h"
 #include "framework/Unknown.h"
 #include "geometry/core/GeometryInterfaces.h"
 #include "geometry3d/multipatch/MultiPatchBuffer.h"
+#include "geometry3d/multipatch/MultiPatchExtrusion.h"
 #include "geometry3d/multipatch/MultiPatchInfo.h"
 #include "geometry3d/multipatch/MultiPatchFootprint.h"
 #include "geometry3d/multipatch/MultiPatchTriangles.h"
@@ -81,7 +84,8 @@ class MultiPatch : public Unknown,
                    public IVolume,
                    public ProximityOperator3DPending<MultiPatch>,
                    public RelationalOperator3DPending<MultiPatch>,
-                   public VRXShapePending<MultiPatch> {
+                   public VRXShapePending<MultiPatch>,
+                   public IConstructMultiPatch {
  public:
   static constexpr short cCurVers = 2;
 
@@ -91,7 +95,7 @@ class MultiPatch : public Unknown,
 
   VX_DECLARE_GEOMETRY_OBJECT(MultiPatch)
   VX_DECLARE_IGEOMETRY5
-  VX_PENDING_PROJECTION
+  VX_DECLARE_PROJECTION
 
   // Awareness as kovaAttr bits (Z 128, M 64, ID 16) of the type word.
   LONG Awareness() const;
@@ -162,6 +166,50 @@ class MultiPatch : public Unknown,
   HRESULT MultiplyMs(double factor) override;
   HRESULT OffsetMs(double offset) override;
   // ---- end MultiPatchAwareness.cpp ----
+
+  // ---- MultiPatchTransform.cpp: moves, transformations, projection and snapping ----
+  // Each works on aligned copies of the buffer's values and writes them back only when the
+  // whole change succeeded, so a refused argument or a failed transformation leaves the
+  // multipatch as it was. Moves keep the envelope and Z range by moving them; everything else
+  // recomputes them.
+  VX_DECLARE_ITRANSFORM2D
+  HRESULT Move3D(double dx, double dy, double dz) override;
+  HRESULT MoveVector3D(IVector3D* vector) override;
+  HRESULT Scale3D(IPoint* origin, double sx, double sy, double sz) override;
+  HRESULT RotateVector3D(IVector3D* axis, double angle) override;
+  HRESULT Transform3D(kovaTransformDirection direction, IUnknown* transformation) override;
+  // The footprint follows an affine change of the plane; any other drops it.
+  HRESULT TransformPlane(kovaTransformDirection direction, ITransformation* transformation, bool affine);
+  // ---- end MultiPatchTransform.cpp ----
+
+  // ---- MultiPatchQueries3D.cpp: 3D proximity and disjointness of points ----
+  // Over the triangle list; a query point in another spatial reference is searched in the
+  // multipatch's. Query geometries other than points and multipoints wait (E_NOTIMPL).
+  HRESULT QueryNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override;
+  HRESULT ReturnNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) override;
+  HRESULT ReturnDistance3D(IGeometry* other, double* distance) override;
+  HRESULT Disjoint3D(IGeometry* other, VARIANT_BOOL* disjoint) override;
+  HRESULT QueryPoints3D(IGeometry* other, std::vector<WKSPointZ>& points, REFIID iid);
+  // The footprint's centroid and label point lifted to the highest Z of the vertices.
+  HRESULT get_Centroid3D(IPoint** centroid) override;
+  HRESULT get_LabelPoint3D(IPoint** label) override;
+  HRESULT QueryCentroid3D(IPoint* centroid) override;
+  HRESULT QueryLabelPoint3D(IPoint* label) override;
+  HRESULT LiftToZMax(IPoint* point);
+  // ---- end MultiPatchQueries3D.cpp ----
+
+  // ---- MultiPatchExtrusion.cpp: IConstructMultiPatch ----
+  // The input is read through one shape-buffer export (a polygon simplified on a copy, curves
+  // densified by the export); the result is written into one buffer. A refused input leaves the
+  // multipatch as it was.
+  HRESULT ConstructExtrudeFromTo(double fromZ, double toZ, IGeometry* shape) override;
+  HRESULT ConstructExtrudeAbsolute(double toZ, IGeometry* shape) override;
+  HRESULT ConstructExtrudeBetween(IFunctionalSurface* fromSurface, IFunctionalSurface* toSurface,
+                                  IGeometry* shape) override;
+  HRESULT ConstructExtrudeAlongLine(ILine* line, IGeometry* shape) override;
+  HRESULT ConstructExtrudeRelative(IVector3D* vector, IGeometry* shape) override;
+  HRESULT ConstructExtrude(double offset, IGeometry* shape) override;
+  // ---- end MultiPatchExtrusion.cpp ----
 
   // ---- MultiPatchTriangles.cpp: the triangle list ----
   HRESULT get_TriangulatedShapeSize(LONG* size) override;
@@ -234,6 +282,13 @@ class MultiPatch : public Unknown,
   ISpatialReference* m_sr = nullptr;
   VARIANT_BOOL m_changed = VARIANT_FALSE;
   bool m_knownSimple = false;
+  // ---- MultiPatchExtrusion.cpp ----
+  HRESULT BasicConstructExtrude(const MultiPatchFormat::ExtrusionInfo& rule, IGeometry* shape);
+  static bool ThreadNoBottoms();
+  MultiPatchFormat::ExtrusionInfo m_extrusion;
+  // The thread's setting when the multipatch was made: every extrusion starts from it.
+  bool m_noBottoms = ThreadNoBottoms();
+  bool m_downward = false;
   // ---- MultiPatchTextures.cpp ----
   MultiPatchInfoReader m_info;
   // ---- MultiPatchTriangles.cpp ----

@@ -146,6 +146,25 @@ class MultiPatchBuffer {
   bool AnyID() const;
   // ---- end MultiPatchAttributes.cpp ----
 
+  // ---- MultiPatchTransform.cpp: all coordinates changed at once ----
+  // The sections lie on 4-byte boundaries, so coordinates travel through aligned copies: XY
+  // pairs, XYZ triples (Zs as read), Ms as read, normals widened to doubles.
+  void GatherXY(double* xy) const;
+  void GatherXYZ(double* xyz) const;
+  void GatherMs(double* ms) const;
+  void GatherNormals(double* normals) const;
+  // Write the copies back into memory of the multipatch's own (false when there is none to be
+  // had: nothing changed then). The ranges are not touched; RecomputeRanges brings them up.
+  bool ScatterXY(const double* xy);
+  bool ScatterXYZ(const double* xyz);
+  bool ScatterMs(const double* ms);
+  bool ScatterNormals(const double* normals);
+  // Adds (dx, dy, dz) to every vertex; the envelope and the Z range move along.
+  bool Translate(double dx, double dy, double dz);
+  // The XY envelope, the Z range and the M range from the values (NaN without points).
+  void RecomputeRanges();
+  // ---- end MultiPatchTransform.cpp ----
+
   // Kinds 5 that follow no first ring (with only rings between) become first rings.
   static void RepairRings(int32_t* descriptors, int32_t parts);
 

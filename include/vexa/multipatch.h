@@ -82,3 +82,31 @@ struct ILinePolygonHelper : public IUnknown {
 };
 
 VX_INTERFACE_IID(ILinePolygonHelper, IID_ILinePolygonHelper);
+
+struct IFunctionalSurface;
+struct ILine;
+
+// {5C0E7A3B-9D41-4F26-B8E3-1A7C62D49F08}
+VX_DEFINE_GUID(IID_IConstructMultiPatch, 0x5C0E7A3B, 0x9D41, 0x4F26, 0xB8, 0xE3, 0x1A, 0x7C, 0x62, 0xD4, 0x9F, 0x08);
+
+// Fills the multipatch with the solid a polyline, polygon or envelope sweeps between two
+// heights: each vertex with its extruded copy makes the walls (one triangle strip per part);
+// a polygon's rings close it with a top and a bottom cap (one ring group each). The input is
+// read, never changed.
+struct IConstructMultiPatch : public IUnknown {
+  // Bases at fromZ, tops at toZ.
+  virtual HRESULT ConstructExtrudeFromTo(double fromZ, double toZ, IGeometry* shape) = 0;  // 3
+  // Bases at the shape's own Zs, tops at toZ.
+  virtual HRESULT ConstructExtrudeAbsolute(double toZ, IGeometry* shape) = 0;  // 4
+  // Bases on the from surface, tops on the to surface, both at each vertex's XY.
+  virtual HRESULT ConstructExtrudeBetween(IFunctionalSurface* fromSurface, IFunctionalSurface* toSurface,
+                                          IGeometry* shape) = 0;  // 5
+  // Bases at the line's from Z, tops at its to Z, shifted by the line's XY difference.
+  virtual HRESULT ConstructExtrudeAlongLine(ILine* line, IGeometry* shape) = 0;  // 6
+  // Tops at the shape's own Zs moved by the vector.
+  virtual HRESULT ConstructExtrudeRelative(IVector3D* vector, IGeometry* shape) = 0;  // 7
+  // Tops at the shape's own Zs plus the offset.
+  virtual HRESULT ConstructExtrude(double offset, IGeometry* shape) = 0;  // 8
+};
+
+VX_INTERFACE_IID(IConstructMultiPatch, IID_IConstructMultiPatch);

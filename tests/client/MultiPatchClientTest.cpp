@@ -142,7 +142,7 @@ TEST_F(MultiPatchClient, ClassAnswersItsInterfacesInOrder) {
     static_cast<IUnknown*>(handed)->Release();
   }
   // What waits for the multipatch geometry answers E_NOTIMPL with its record.
-  EXPECT_EQ(As<ITransform2D>(mp)->Move(1, 1), E_NOTIMPL);
+  EXPECT_EQ(As<ITopologicalOperator3>(mp)->GeoNormalizeEx(nullptr, 0), E_NOTIMPL);
   EXPECT_NE(vxtest::ErrorDescription(), L"");
   // Every edit ends the known-simple state.
   ComPtr<ITopologicalOperator> topology = As<ITopologicalOperator>(mp);
