@@ -1194,6 +1194,8 @@ void ShowOffset() {
   for (IUnknown* u : {static_cast<IUnknown*>(tangents), static_cast<IUnknown*>(half), static_cast<IUnknown*>(touching),
                       static_cast<IUnknown*>(centre), static_cast<IUnknown*>(from)})
     if (u) u->Release();
+}
+
 // A polygon with a hole made into a multipatch of triangles: its triangle count and 3D area.
 void ShowMultiPatchGeometry() {
   IKOVAShape2* polygon = Create<IKOVAShape2>(CLSID_Polygon, IID_IKOVAShape2);
