@@ -8,6 +8,8 @@
 #include "geometry/segments/CurveDensify.h"
 #include "kernel/ArcImpl.h"
 #include "qv/qv.h"
+#include "spatialref/CoordSysCommon.h"
+#include "vexa/spatialref.h"
 
 namespace KOVA {
 
@@ -105,6 +107,11 @@ HRESULT GeoBufferAzimuthal::Prepare(const qv_struct_t* geogcs) {
   m_flattening = f;
   m_radiansPerUnit = unit;
   return S_OK;
+}
+
+HRESULT GeoBufferAzimuthal::Prepare(ISpatialReference* sr) {
+  const qv_struct_t* geogcs = vxCSDefinitionOf(sr, QV_KIND_GEOGCS, nullptr);
+  return geogcs ? Prepare(geogcs) : E_INVALIDARG;
 }
 
 HRESULT GeoBufferAzimuthal::Place(const std::vector<WKSPoint>& templ, double x, double y, double densification,

@@ -13,6 +13,7 @@
 #include "vexa/wks.h"
 
 struct qv_struct_t;
+struct ISpatialReference;
 
 namespace KOVA {
 
@@ -51,6 +52,9 @@ class GeoBufferAzimuthal {
   // E_INVALIDARG for a definition that is no geographic system or has no usable spheroid or
   // angular unit; E_OUTOFMEMORY.
   HRESULT Prepare(const qv_struct_t* geogcs);
+  // The same for a run's spatial reference: E_INVALIDARG unless it is this library's
+  // geographic coordinate system with a definition.
+  HRESULT Prepare(ISpatialReference* sr);
   bool IsFor(const qv_struct_t* geogcs) const;
 
   double SemiMajorAxis() const { return m_axis; }

@@ -134,9 +134,9 @@ VX_DECLARE_VALUE_ARRAY(ILongArray, LONG);
 VX_DECLARE_VALUE_ARRAY(IDoubleArray, double);
 #undef VX_DECLARE_VALUE_ARRAY
 
-// The client's progress callback of a buffer construction. Each notification sets *keepGoing
-// to VARIANT_FALSE to stop the construction (it then fails with 0x80040263); it is preset to
-// VARIANT_TRUE. The construction may be busy: changing its options from here is refused.
+// The client's progress callback of a buffer construction. A notification sets *keepGoing
+// (preset to VARIANT_TRUE) to VARIANT_FALSE to stop the construction, which then answers that
+// it was cancelled. The construction is busy meanwhile: option changes from here are refused.
 struct IBufferProgress : public IUnknown {
   // Step step of total steps of the construction begins (steps count from 1).
   virtual HRESULT Step(LONG step, LONG total, VARIANT_BOOL* keepGoing) = 0;                       // 3

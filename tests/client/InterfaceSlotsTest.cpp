@@ -216,11 +216,12 @@ TEST(InterfaceSlots, EveryDeclaredInterfaceHasOneCompleteRow) {
     for (std::string line; std::getline(file, line);) {
       std::string name = nameAfter(line, "struct I");
       if (!name.empty()) names.insert("I" + name);
-      // The typed arrays are declared through a macro, one line each.
-      const std::string array = "VX_DECLARE_OBJECT_ARRAY(";
-      const size_t comma = line.find(',');
-      if (line.compare(0, array.size(), array) == 0 && comma != std::string::npos)
-        names.insert(line.substr(array.size(), comma - array.size()));
+      // The typed arrays are declared through macros, one line each.
+      for (const std::string array : {"VX_DECLARE_OBJECT_ARRAY(", "VX_DECLARE_VALUE_ARRAY("}) {
+        const size_t comma = line.find(',');
+        if (line.compare(0, array.size(), array) == 0 && comma != std::string::npos)
+          names.insert(line.substr(array.size(), comma - array.size()));
+      }
     }
   }
   ASSERT_GT(names.size(), 200u) << "headers read from " << VEXA_PUBLIC_HEADERS;

@@ -10,6 +10,9 @@
 
 #include "geometry/engine/BufferGeographic.h"
 #include "qv/qv.h"
+#include "unit/spatialref/OwnEnvironment.h"
+#include "vexa/coordsys.h"
+#include "vexa/srfactory.h"
 
 namespace {
 
@@ -184,11 +187,38 @@ TEST(GeoBuffer, RefusesWhatIsNoGeographicSystem) {
   GeoBufferAzimuthal azimuthal;
   std::vector<WKSPoint> templ{{0, 1}, {1, 0}, {0, -1}, {0, 1}}, ring;
   EXPECT_EQ(azimuthal.Place(templ, 0, 0, 0, true, ring), E_UNEXPECTED);
-  EXPECT_EQ(azimuthal.Prepare(nullptr), E_INVALIDARG);
+  EXPECT_EQ(azimuthal.Prepare(static_cast<const qv_struct_t*>(nullptr)), E_INVALIDARG);
   Def mercator(qv_factory_projcs(3857));
   ASSERT_TRUE(mercator.p);
   EXPECT_EQ(azimuthal.Prepare(mercator.p), E_INVALIDARG);
   EXPECT_FALSE(azimuthal.IsFor(mercator.p));
+}
+
+class GeoBufferOfSystems : public OwnEnvironmentTest {};
+
+// A run's spatial reference as the library hands it out: geographic systems are taken, a
+// projected one is not, and another geographic system makes the azimuthal system again.
+TEST_F(GeoBufferOfSystems, PreparesFromTheLibrarysGeographicSystems) {
+  ISpatialReferenceFactory2* env = nullptr;
+  ASSERT_EQ(m_env->QueryInterface(IID_ISpatialReferenceFactory2, reinterpret_cast<void**>(&env)), S_OK);
+  IGeographicCoordinateSystem* wgs = nullptr;
+  IGeographicCoordinateSystem* international = nullptr;
+  IProjectedCoordinateSystem* mercator = nullptr;
+  ASSERT_EQ(env->CreateGeographicCoordinateSystem(4326, &wgs), S_OK);
+  ASSERT_EQ(env->CreateGeographicCoordinateSystem(4230, &international), S_OK);
+  ASSERT_EQ(env->CreateProjectedCoordinateSystem(3857, &mercator), S_OK);
+  GeoBufferAzimuthal azimuthal;
+  EXPECT_EQ(azimuthal.Prepare(static_cast<ISpatialReference*>(nullptr)), E_INVALIDARG);
+  EXPECT_EQ(azimuthal.Prepare(static_cast<ISpatialReference*>(mercator)), E_INVALIDARG);
+  ASSERT_EQ(azimuthal.Prepare(static_cast<ISpatialReference*>(wgs)), S_OK);
+  EXPECT_EQ(azimuthal.SemiMajorAxis(), c_WgsA);
+  ASSERT_EQ(azimuthal.Prepare(static_cast<ISpatialReference*>(international)), S_OK);
+  EXPECT_EQ(azimuthal.SemiMajorAxis(), 6378388.0);
+  EXPECT_NEAR(azimuthal.Flattening(), 1 / 297.0, 1e-15);
+  mercator->Release();
+  international->Release();
+  wgs->Release();
+  env->Release();
 }
 
 TEST(GeoBuffer, TheHorizonRingIsTheClockwiseRectangle) {
