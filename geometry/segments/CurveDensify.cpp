@@ -39,8 +39,12 @@ bool g_DenseCurvePlaces(CurveRecords::CurveValue& curve, double maxDeviation, bo
     for (size_t k = 0; k < out.places.size(); ++k) {
       const DensePlace& p = out.places[k];
       out.points[k] = p.point;
-      if (ratios)
-        out.ratios[k] = !std::isnan(p.ratio) ? p.ratio : p.u <= 0 ? 0 : p.u >= 1 ? 1 : bezier->GetLengthRatio(p.u);
+      if (!ratios) continue;
+      const double r = !std::isnan(p.ratio) ? p.ratio : p.u <= 0 ? 0 : p.u >= 1 ? 1 : bezier->GetLengthRatio(p.u);
+      // The ratio of the length grows with the parameter, but its quadrature at two parameters
+      // a rounding apart may answer against their order (or nothing, out of range): the places
+      // keep the order they have.
+      out.ratios[k] = k > 0 && !(r >= out.ratios[k - 1]) ? out.ratios[k - 1] : r;
     }
     return true;
   }

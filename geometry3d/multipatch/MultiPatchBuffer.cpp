@@ -255,6 +255,23 @@ void MultiPatchBuffer::RepairRings(int32_t* descriptors, int32_t parts) {
   }
 }
 
+bool MultiPatchBuffer::RingsNeedRepair(const int32_t* descriptors, int32_t parts) {
+  bool open = true;
+  for (int32_t i = 0; i < parts; ++i) {
+    int32_t d;
+    std::memcpy(&d, descriptors + i, 4);
+    const int32_t kind = KindOf(d);
+    if (kind == c_firstRing) {
+      open = false;
+    } else if (kind == c_ring) {
+      if (open) return true;
+    } else {
+      open = true;
+    }
+  }
+  return false;
+}
+
 ReadStatus MultiPatchBuffer::Read(BYTE* data, uint64_t size, LONG importFlags, LONG* taken, bool takeFewPoints) {
   MultiPatchBuffer staged;
   staged.m_type = kovaShapeHasZs | c_currentCode;
@@ -321,7 +338,7 @@ ReadStatus MultiPatchBuffer::Read(BYTE* data, uint64_t size, LONG importFlags, L
       // they are copied, and a vector's assignment that must grow keeps the old storage
       // whole when it fails, so a refusal still leaves everything as it was.
       if (!attach) staged.m_own.swap(m_own);
-      status = staged.ReadCurrent(data, size, attach, bits);
+      status = staged.ReadCurrent(data, size, attach, bits, true);
       if (status != ReadStatus::Ok && !attach) staged.m_own.swap(m_own);
       consumed = staged.m_l.length;
     }
@@ -334,9 +351,11 @@ ReadStatus MultiPatchBuffer::Read(BYTE* data, uint64_t size, LONG importFlags, L
   return status;
 }
 
-ReadStatus MultiPatchBuffer::ReadCurrent(BYTE* data, uint64_t size, bool attach, uint32_t bits) {
+ReadStatus MultiPatchBuffer::ReadCurrent(BYTE* data, uint64_t size, bool attach, uint32_t bits, bool callersBytes) {
   Layout l;
   if (!ParseLayout(data, size, l)) return ReadStatus::Malformed;
+  if (attach && callersBytes && RingsNeedRepair(reinterpret_cast<const int32_t*>(data + l.descriptors), l.parts))
+    attach = false;  // the repair below writes: into a copy, never into the caller's bytes
   if (attach) {
     m_base = data;
   } else {

@@ -167,9 +167,13 @@ class MultiPatchBuffer {
 
   // Kinds 5 that follow no first ring (with only rings between) become first rings.
   static void RepairRings(int32_t* descriptors, int32_t parts);
+  // Whether RepairRings would change any of the descriptors.
+  static bool RingsNeedRepair(const int32_t* descriptors, int32_t parts);
 
  private:
-  ReadStatus ReadCurrent(BYTE* data, uint64_t size, bool attach, uint32_t startBits);
+  // Reads in place with attach; callersBytes says the bytes are the caller's, which are never
+  // rewritten: rings to repair are repaired in a copy of the buffer's own.
+  ReadStatus ReadCurrent(BYTE* data, uint64_t size, bool attach, uint32_t startBits, bool callersBytes = false);
   ReadStatus ReadClassic(const BYTE* data, uint64_t size, uint64_t* consumed);
   bool UnpackMeasures();
   uint64_t ClassicExtraParts() const;

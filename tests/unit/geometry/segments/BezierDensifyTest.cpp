@@ -13,6 +13,7 @@
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/segments/BezierCurve.h"
+#include "geometry/segments/CurveDensify.h"
 #include "geometry/segments/Line.h"
 #include "support/ErrorRecord.h"
 #include "support/FakeSpatialReference.h"
@@ -388,5 +389,41 @@ TEST(BezierDensify, AllocationFailuresHandOutNothing) {
         },
         [&](HeldCurve& c, LONG* count, IUnknown** out) { return call.call(c.c, count, out); },
         [&](HeldCurve& c) { EXPECT_EQ(c.v().m_controlPoints[1].X, value.m_controlPoints[1].X); });
+  }
+}
+
+// The places a curve value densifies into (the engine's input and a part's records take them)
+// carry ratios that never fall back along the curve, here the ratios of a curve reaching far
+// out, whose length quadrature rounds against the order of places close together.
+TEST(BezierDensify, DensePlacesRatiosAscend) {
+  const WKSPoint farOut[4] = {{3.186183822264905e-58, -3.105036184601462e+231}, {1, 4}, {3, 4.5}, {1.576e-321, 6.324e-321}};
+  for (const auto& [name, value] : Shapes()) {
+    SCOPED_TRACE(name);
+    KOVA::CurveRecords::CurveValue curve = value;
+    KOVA::DenseCurvePlaces places;
+    ASSERT_TRUE(KOVA::g_DenseCurvePlaces(curve, 1e-3, false, c_Pi / 18, KOVA::c_CurveDensifyPieceLimit, true, places));
+    ASSERT_EQ(places.ratios.size(), places.points.size());
+    for (size_t k = 1; k < places.ratios.size(); ++k) EXPECT_GE(places.ratios[k], places.ratios[k - 1]) << k;
+  }
+  BezierCurveImpl far;
+  far.PutCoords(4, farOut);
+  for (double tolerance : {1e-3, 1e-9}) {
+    SCOPED_TRACE(testing::Message() << "far out under " << tolerance);
+    ThreadGlobals* g = GetGlobals();
+    const double savedTolerance = g->xyTolerance;
+    const bool savedSet = g->xyToleranceSet;
+    g->xyTolerance = tolerance;
+    g->xyToleranceSet = true;
+    KOVA::CurveRecords::CurveValue curve = far;
+    KOVA::DenseCurvePlaces places;
+    const bool densified = KOVA::g_DenseCurvePlaces(curve, 0.0215, false, c_Pi / 18, KOVA::c_CurveDensifyPieceLimit,
+                                                    true, places);
+    g->xyTolerance = savedTolerance;
+    g->xyToleranceSet = savedSet;
+    ASSERT_TRUE(densified);
+    ASSERT_GT(places.ratios.size(), 2u);
+    EXPECT_EQ(places.ratios.front(), 0);
+    EXPECT_EQ(places.ratios.back(), 1);
+    for (size_t k = 1; k < places.ratios.size(); ++k) EXPECT_GE(places.ratios[k], places.ratios[k - 1]) << k;
   }
 }

@@ -121,4 +121,29 @@ TEST(MultiPatchBufferTest, AttachedBufferIsCopiedBeforeAnEdit) {
   EXPECT_TRUE(std::isnan(b.MMax()));
 }
 
+// A ring that follows no first ring is read as one; taken attached, the caller's bytes stay as
+// they are and the repair is made in a copy of the buffer's own.
+TEST(MultiPatchBufferTest, AttachedBufferWithRingsToRepairIsReadFromACopy) {
+  vxtest::MultiPatchLayout s = vxtest::ThreeParts();
+  s.parts[2].descriptor = 5;  // a ring after a triangle strip: no first ring before it
+  std::vector<uint8_t> input = vxtest::CurrentForm(s);
+  const std::vector<uint8_t> original = input;
+  for (LONG flags : {LONG{kovaShapeImportAttach}, LONG{0}}) {
+    SCOPED_TRACE(flags);
+    MultiPatchBuffer b;
+    LONG taken = 0;
+    ASSERT_EQ(b.Read(input.data(), input.size(), flags, &taken), ReadStatus::Ok);
+    EXPECT_EQ(input, original);
+    EXPECT_TRUE(b.OwnsBuffer());
+    EXPECT_EQ(b.Descriptors()[2] & 0xF, 4);
+  }
+  // Nothing to repair: attached, the buffer is the caller's.
+  vxtest::MultiPatchLayout plain = vxtest::ThreeParts();
+  std::vector<uint8_t> bytes = vxtest::CurrentForm(plain);
+  MultiPatchBuffer b;
+  LONG taken = 0;
+  ASSERT_EQ(b.Read(bytes.data(), bytes.size(), kovaShapeImportAttach, &taken), ReadStatus::Ok);
+  EXPECT_EQ(b.Base(), bytes.data());
+}
+
 }  // namespace
