@@ -8,11 +8,13 @@
 #include "geometry/collections/GeometryBag.h"
 #include "geometry/collections/GeometryFactory.h"
 #include "geometry/core/GeometryErrors.h"
+#include "geometry/core/Multipoint.h"
 #include "geometry/core/ProjectionOperators.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/operators/DistanceDispatch.h"
 #include "geometry/operators/RelationalDispatch.h"
 #include "geometry/operators/TopologicalDispatch.h"
+#include "geometry/segments/SegmentPairDispatch.h"
 #include "kernel/DomainExtent.h"
 #include "kernel/Vector.h"
 #include "obcore/wks.h"
@@ -457,9 +459,16 @@ HRESULT GeometryEnvironment::Difference(IGeometry* a, IGeometry* b, IGeometry** 
 HRESULT GeometryEnvironment::SymmetricDifference(IGeometry* a, IGeometry* b, IGeometry** result) {
   return TopologicalDispatch::s_SymmetricDifference(a, b, result);
 }
-HRESULT GeometryEnvironment::IntersectSegments(ISegment*, kovaSegmentExtension, ISegment*, kovaSegmentExtension, short*,
-                                               IPoint**, double*, double*, LONG*) {
-  return Pending(IID_ITopologicalOperatorImpl);
+// The kernels write as many entries as the pair has meetings, whatever room is named: a
+// room below their maximum is refused before anything is written.
+HRESULT GeometryEnvironment::IntersectSegments(ISegment* a, kovaSegmentExtension extensionA, ISegment* b,
+                                               kovaSegmentExtension extensionB, short* count, IPoint** points,
+                                               double* parametersA, double* parametersB, LONG* flags) {
+  static_assert(Multipoint::c_MaxSegmentMeetings == c_SegmentPairRoom);
+  if (!a || !b || !count) return E_POINTER;
+  if (*count < c_SegmentPairRoom) return E_INVALIDARG;
+  return SegmentPairDispatch::s_IntersectSegments(a, extensionA, b, extensionB, count, points, parametersA,
+                                                  parametersB, flags);
 }
 HRESULT GeometryEnvironment::PrepareQNGeometry(IGeometry*, IGeometry**, short*, double*, wchar_t**) {
   return Pending(IID_ITopologicalOperatorImpl2);

@@ -33,7 +33,7 @@ class Multipoint : public Unknown,
                    public RelationalOperatorByTable<Multipoint>,
                    public ProximityOperatorByTable<Multipoint>,
                    public TopologicalOperatorByTable<Multipoint, TopologicalOperator2Pending<Multipoint>>,
-                   public ConstructMultipointPending<Multipoint>,
+                   public IConstructMultipoint,
                    public HitTestPending<Multipoint>,
                    public PersistStreamBase<Multipoint>,
                    public IClone,
@@ -160,6 +160,26 @@ class Multipoint : public Unknown,
   static int s_LexicographicSort(const _WKSPointVA& a, const _WKSPointVA& b, LONG awareness);
   // ---- end MultipointSimplify.cpp ----
 
+  // ---- MultipointConstructions.cpp ----
+  // The most meetings any pair of segments has: the room of the intersection staging.
+  static constexpr short c_MaxSegmentMeetings = 31;
+  // The most points a division makes (start and end included): the count is refused above
+  // it before anything is made.
+  static constexpr double c_MaxDividePoints = 1e8;
+  // Each construction builds its points, spatial reference and awareness apart and takes them
+  // only when it succeeded: a failure leaves the multipoint as it was.
+  HRESULT ConstructTangent(ICurve* curve, IPoint* point) override;
+  HRESULT ConstructDivideEqual(ICurve* curve, LONG count) override;
+  HRESULT ConstructDivideLength(ICurve* curve, double separation) override;
+  HRESULT ConstructArcPoints(ICircularArc* arc) override;
+  HRESULT ConstructIntersectionEx(ISegment* a, kovaSegmentExtension extensionA, ISegment* b,
+                                  kovaSegmentExtension extensionB, double* paramsA, double* paramsB,
+                                  LONG* flags) override;
+  HRESULT ConstructIntersection(ISegment* a, kovaSegmentExtension extensionA, ISegment* b,
+                                kovaSegmentExtension extensionB, VARIANT* paramsA, VARIANT* paramsB,
+                                VARIANT* flags) override;
+  // ---- end MultipointConstructions.cpp ----
+
   VX_DECLARE_IPERSISTSTREAM
   VX_DECLARE_ICLONE
   HRESULT IsIdentical(IClone* other, VARIANT_BOOL* identical) override;
@@ -185,6 +205,10 @@ class Multipoint : public Unknown,
   HRESULT NotAware(LONG attribute, REFIID iid);
   HRESULT ImportShape(const BYTE* buffer, size_t size, LONG* bytesRead);
   HRESULT WriteShape(LONG exportFlags, BYTE* buffer, size_t capacity, LONG* written);
+  // A construction's points, apart from the multipoint's: the source's spatial reference and
+  // awareness; Commit then takes them in place of the multipoint's own.
+  static void StageFrom(IGeometry* source, PointCollectionImpl& staged);
+  void Commit(PointCollectionImpl& staged);
 
   PointCollectionImpl m_points;
   enum : uint8_t { c_KnownSimple = 1, c_AllowIndexing = 2, c_Changed = 4 };
