@@ -2,6 +2,8 @@
 // optional Z, M and ID awareness, kept in an embedded point collection.
 #pragma once
 
+#include <vector>
+
 #include "framework/ClassFactory.h"
 #include "framework/Unknown.h"
 #include "geometry/core/EnvironmentRoads.h"
@@ -32,7 +34,7 @@ class Multipoint : public Unknown,
                    public IWin32Shape,
                    public RelationalOperatorByTable<Multipoint>,
                    public ProximityOperatorByTable<Multipoint>,
-                   public TopologicalOperatorByTable<Multipoint, TopologicalOperator2Pending<Multipoint>>,
+                   public TopologicalOperatorByTable<Multipoint, ITopologicalOperator2>,
                    public IConstructMultipoint,
                    public HitTestPending<Multipoint>,
                    public PersistStreamBase<Multipoint>,
@@ -148,17 +150,33 @@ class Multipoint : public Unknown,
   VX_DECLARE_IKOVASHAPE2
   VX_DECLARE_IWIN32SHAPE
 
-  // ITopologicalOperator2: known simplicity; the operations come with the segment, polygon
-  // and geometry-environment classes.
+  // ITopologicalOperator2: Intersect, Union, Difference and SymmetricDifference go through the
+  // pair table (TopologicalOperatorByTable); the rest is the multipoint's own.
   HRESULT get_IsKnownSimple(VARIANT_BOOL* knownSimple) override;
   HRESULT put_IsKnownSimple(VARIANT_BOOL knownSimple) override;
   // ---- MultipointSimplify.cpp ----
   // Snaps the points to the grid, sorts them (X, Y, attributes) and drops the duplicates:
   // equal snapped X and Y and, where attributes take part, equal records.
   HRESULT Simplify() override;
+  HRESULT get_IsSimple(VARIANT_BOOL* simple) override;
   // The order of the sort: g_ComparePointRecords over the multipoint's awareness.
   static int s_LexicographicSort(const _WKSPointVA& a, const _WKSPointVA& b, LONG awareness);
   // ---- end MultipointSimplify.cpp ----
+  // ---- MultipointTopology.cpp ----
+  HRESULT Buffer(double distance, IGeometry** result) override;
+  HRESULT ConvexHull(IGeometry** hull) override;
+  HRESULT ConstructUnion(IEnumGeometry* geometries) override;
+  HRESULT Clip(IEnvelope* clipper) override;
+  HRESULT QueryClipped(IEnvelope* clipper, IGeometry* result) override;
+  HRESULT QueryClippedDense(IEnvelope* clipper, double density, IGeometry* result) override;
+  HRESULT ClipDense(IEnvelope* clipper, double density) override;
+  HRESULT ClipToDomain() override;
+  HRESULT Cut(IPolycurve* cutter, IGeometry** left, IGeometry** right) override;
+  HRESULT get_Boundary(IGeometry** boundary) override;
+  HRESULT get_TopologyCache(LONG_PTR* cache) override;
+  HRESULT ConstructBuffers(LONG count, double* distances, IEnumGeometry** buffers) override;
+  HRESULT IntersectMultidimension(IGeometry* other, IGeometryBag** result) override;
+  // ---- end MultipointTopology.cpp ----
 
   // ---- MultipointConstructions.cpp ----
   // The most meetings any pair of segments has: the room of the intersection staging.
@@ -208,6 +226,11 @@ class Multipoint : public Unknown,
   // A construction's points, apart from the multipoint's: the source's spatial reference and
   // awareness; Commit then takes them in place of the multipoint's own.
   static void StageFrom(IGeometry* source, PointCollectionImpl& staged);
+  // The points as Simplify leaves them (snapped, sorted, without duplicates), the multipoint
+  // unchanged; a snap the grid refuses twice fails.
+  HRESULT SimplifiedRecords(std::vector<_WKSPointVA>& kept);
+  // The points inside the box into result (this multipoint or another geometry).
+  HRESULT ClipInto(const WKSEnvelope& box, IGeometry* result);
   void Commit(PointCollectionImpl& staged);
 
   PointCollectionImpl m_points;
