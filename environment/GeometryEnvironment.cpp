@@ -69,7 +69,7 @@ HRESULT GeometryEnvironment::InternalQueryInterface(REFIID iid, void** out) {
       vxPart<IGeometryEnvironment5, IGeometryEnvironment, IGeometryEnvironment2, IGeometryEnvironment3,
              IGeometryEnvironment4>,
       IEncode3DProperties, vxPart<IExtrude2, IExtrude>, vxPart<IGeometryBridge2, IGeometryBridge>, IConstructMerge,
-      IGeometryEnvironmentImpl>(this, iid, out);
+      IGeometryEnvironmentImpl, IKOVAPairRoads3D>(this, iid, out);
   return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
 }
 
@@ -441,6 +441,12 @@ HRESULT GeometryEnvironment::ReturnTurnDirection(ISegment*, ISegment*, LONG*) {
 
 HRESULT GeometryEnvironment::ReturnDistance(IGeometry* a, IGeometry* b, double* distance) {
   return DistanceDispatch::s_BasicReturnDistance(a, b, distance, false);
+}
+HRESULT GeometryEnvironment::Disjoint3D(IGeometry* a, IGeometry* b, VARIANT_BOOL* disjoint) {
+  return RelationalDispatch::s_BasicDisjoint(a, b, disjoint, true);
+}
+HRESULT GeometryEnvironment::ReturnDistance3D(IGeometry* a, IGeometry* b, double* distance) {
+  return DistanceDispatch::s_BasicReturnDistance(a, b, distance, true);
 }
 
 HRESULT GeometryEnvironment::Intersect(IGeometry* a, IGeometry* b, kovaGeometryDimension dimension,

@@ -36,7 +36,7 @@ class Multipoint : public Unknown,
                    public ProximityOperatorByTable<Multipoint>,
                    public TopologicalOperatorByTable<Multipoint, ITopologicalOperator2>,
                    public IConstructMultipoint,
-                   public HitTestPending<Multipoint>,
+                   public IHitTest,
                    public PersistStreamBase<Multipoint>,
                    public IClone,
                    public ITransform2D,
@@ -177,6 +177,22 @@ class Multipoint : public Unknown,
   HRESULT ConstructBuffers(LONG count, double* distances, IEnumGeometry** buffers) override;
   HRESULT IntersectMultidimension(IGeometry* other, IGeometryBag** result) override;
   // ---- end MultipointTopology.cpp ----
+  // ---- MultipointProximity.cpp ----
+  // Touches … Overlaps and the planar distance go through the pair table (the *ByTable
+  // mixins); the relation string, the 3D pair and the nearest points are answered here.
+  HRESULT Equals(IGeometry* other, VARIANT_BOOL* equal) override;
+  HRESULT Relation(IGeometry* other, BSTR description, VARIANT_BOOL* holds) override;
+  HRESULT Disjoint3D(IGeometry* other, VARIANT_BOOL* disjoint) override;
+  HRESULT QueryNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override;
+  HRESULT ReturnNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) override;
+  HRESULT QueryNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override;
+  HRESULT ReturnNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) override;
+  HRESULT ReturnDistance3D(IGeometry* other, double* distance) override;
+  // The nearest point within the radius (any distance for -1) of the vertex kinds asked;
+  // ties go to the later point.
+  HRESULT HitTest(IPoint* query, double radius, LONG partTypes, IPoint* hitPoint, double* hitDistance,
+                  LONG* partIndex, LONG* segmentIndex, VARIANT_BOOL* rightSide, VARIANT_BOOL* hit) override;
+  // ---- end MultipointProximity.cpp ----
 
   // ---- MultipointConstructions.cpp ----
   // The most meetings any pair of segments has: the room of the intersection staging.
