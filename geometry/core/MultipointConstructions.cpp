@@ -26,8 +26,6 @@ namespace {
 
 const double c_NaN = NumericConstants::TheNaN;
 
-// A division that would make more points than c_MaxDividePoints.
-constexpr HRESULT c_TooManyPoints = VX_HR(0x8004026E);
 constexpr unsigned short c_msgTooManyPoints = 323;
 
 bool IsEmptyGeometry(IGeometry* g) {
@@ -94,7 +92,7 @@ HRESULT Multipoint::ConstructDivideLength(ICurve* curve, double separation) {
     double n = -1;
     if (length > 0) {
       const double x = length / separation - 1;
-      if (!(x <= c_MaxDividePoints - 3)) return Error(c_TooManyPoints, c_msgTooManyPoints, 0, IID_IConstructMultipoint);
+      if (!(x <= c_MaxDividePoints - 3)) return Error(VX_E_TOO_MANY_POINTS, c_msgTooManyPoints, 0, IID_IConstructMultipoint);
       n = std::fmod(x, 1.0) <= 0.1 ? std::floor(x) : std::ceil(x);
     }
     const LONG interior = n < 0 ? -1 : static_cast<LONG>(n);

@@ -93,6 +93,8 @@ inline constexpr HRESULT VX_E_Z_RANGE_EMPTY = VX_HR(0x80040244);
 inline constexpr HRESULT VX_E_M_RANGE_EMPTY = VX_HR(0x80040245);
 // A segment without length has no direction: its tangent, or the extension of a line.
 inline constexpr HRESULT VX_E_ZERO_LENGTH = VX_HR(0x80040253);
+// A division would make more points than the library allows in one geometry (10^8).
+inline constexpr HRESULT VX_E_TOO_MANY_POINTS = VX_HR(0x8004026E);
 
 // ---- Transformations.
 // The control points determine no transformation, or an exact fit misses them (the same code

@@ -223,15 +223,15 @@ TEST_F(MultipointConstructions, RefusedDivisionsLeaveTheMultipointAsItWas) {
     HRESULT hr;
     std::wstring text;
   } cases[] = {
-      {"empty", As<ICurve>(Make<ILine>(CLSID_Line).Get()), 1, VX_HR(0x80040202), kEmptyText},
-      {"zero", As<ICurve>(Line(0, 0, 10, 0).Get()), 0, VX_HR(0x80040203), kValueText},
-      {"negative", As<ICurve>(Line(0, 0, 10, 0).Get()), -1, VX_HR(0x80040203), kValueText},
-      {"NaN", As<ICurve>(Line(0, 0, 10, 0).Get()), nan, VX_HR(0x80040203), kValueText},
+      {"empty", As<ICurve>(Make<ILine>(CLSID_Line).Get()), 1, VX_E_EMPTY, kEmptyText},
+      {"zero", As<ICurve>(Line(0, 0, 10, 0).Get()), 0, VX_E_BAD_VALUE, kValueText},
+      {"negative", As<ICurve>(Line(0, 0, 10, 0).Get()), -1, VX_E_BAD_VALUE, kValueText},
+      {"NaN", As<ICurve>(Line(0, 0, 10, 0).Get()), nan, VX_E_BAD_VALUE, kValueText},
       // Above the cap of 10^8 points, and far above a 32-bit count.
-      {"1e9 points", As<ICurve>(Line(0, 0, 1e9, 0).Get()), 1, VX_HR(0x8004026E), kTooManyText},
-      {"2e9 points", As<ICurve>(Line(0, 0, 2e9, 0).Get()), 1, VX_HR(0x8004026E), kTooManyText},
-      {"just above the cap", As<ICurve>(Line(0, 0, 1e8, 0).Get()), 1, VX_HR(0x8004026E), kTooManyText},
-      {"tiny separation", As<ICurve>(Line(0, 0, 1, 0).Get()), 1e-300, VX_HR(0x8004026E), kTooManyText},
+      {"1e9 points", As<ICurve>(Line(0, 0, 1e9, 0).Get()), 1, VX_E_TOO_MANY_POINTS, kTooManyText},
+      {"2e9 points", As<ICurve>(Line(0, 0, 2e9, 0).Get()), 1, VX_E_TOO_MANY_POINTS, kTooManyText},
+      {"just above the cap", As<ICurve>(Line(0, 0, 1e8, 0).Get()), 1, VX_E_TOO_MANY_POINTS, kTooManyText},
+      {"tiny separation", As<ICurve>(Line(0, 0, 1, 0).Get()), 1e-300, VX_E_TOO_MANY_POINTS, kTooManyText},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -244,8 +244,8 @@ TEST_F(MultipointConstructions, RefusedDivisionsLeaveTheMultipointAsItWas) {
   EXPECT_EQ(mp->ConstructDivideLength(nullptr, 1), E_POINTER);
   EXPECT_EQ(mp->ConstructDivideEqual(nullptr, 1), E_POINTER);
   // A line of no length: a separation of 0.
-  EXPECT_EQ(mp->ConstructDivideEqual(Line(3, 3, 3, 3).Get(), 4), VX_HR(0x80040203));
-  EXPECT_EQ(mp->ConstructDivideEqual(Make<ILine>(CLSID_Line).Get(), 4), VX_HR(0x80040202));
+  EXPECT_EQ(mp->ConstructDivideEqual(Line(3, 3, 3, 3).Get(), 4), VX_E_BAD_VALUE);
+  EXPECT_EQ(mp->ConstructDivideEqual(Make<ILine>(CLSID_Line).Get(), 4), VX_E_EMPTY);
   ExpectPrefilled();
 }
 
@@ -373,11 +373,11 @@ TEST_F(MultipointConstructions, ContradictoryExtensionsAreRefused) {
     Prefill();
     EXPECT_EQ(mp->ConstructIntersectionEx(Seg(0, 0, 1, 0).Get(), static_cast<kovaSegmentExtension>(ext),
                                           Seg(0, 1, 1, 0).Get(), kovaNoExtension, nullptr, nullptr, nullptr),
-              VX_HR(0x80040203));
+              VX_E_BAD_VALUE);
     EXPECT_EQ(ErrorDescription(), kValueText);
     EXPECT_EQ(mp->ConstructIntersectionEx(Seg(0, 0, 1, 0).Get(), kovaNoExtension, Seg(0, 1, 1, 0).Get(),
                                           static_cast<kovaSegmentExtension>(ext), nullptr, nullptr, nullptr),
-              VX_HR(0x80040203));
+              VX_E_BAD_VALUE);
     ExpectPrefilled();
   }
   EXPECT_EQ(mp->ConstructIntersectionEx(nullptr, kovaNoExtension, Seg(0, 1, 1, 0).Get(), kovaNoExtension, nullptr,

@@ -181,11 +181,11 @@ TEST_F(MultipointProximity, SpaceOperationsRefuseAMultipointWithoutZ) {
   ComPtr<IProximityOperator3D> prox = As<IProximityOperator3D>(mp.Get());
   ComPtr<IPoint> out;
   double d = 0;
-  EXPECT_EQ(prox->QueryNearestPoint3D(Pt(0, 0).Get(), kovaNoExtension, Pt(0, 0).Get()), VX_HR(0x80040234));
+  EXPECT_EQ(prox->QueryNearestPoint3D(Pt(0, 0).Get(), kovaNoExtension, Pt(0, 0).Get()), VX_E_NOT_Z_AWARE);
   EXPECT_EQ(ErrorDescription(), kNotZText);
-  EXPECT_EQ(prox->ReturnNearestPoint3D(Pt(0, 0).Get(), kovaNoExtension, out.Address()), VX_HR(0x80040234));
+  EXPECT_EQ(prox->ReturnNearestPoint3D(Pt(0, 0).Get(), kovaNoExtension, out.Address()), VX_E_NOT_Z_AWARE);
   EXPECT_EQ(ErrorDescription(), kNotZText);
-  EXPECT_EQ(prox->ReturnDistance3D(As<IGeometry>(Pt(0, 0).Get()).Get(), &d), VX_HR(0x80040234));
+  EXPECT_EQ(prox->ReturnDistance3D(As<IGeometry>(Pt(0, 0).Get()).Get(), &d), VX_E_NOT_Z_AWARE);
   EXPECT_EQ(ErrorDescription(), kNotZText);
 }
 

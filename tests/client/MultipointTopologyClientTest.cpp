@@ -486,3 +486,40 @@ TEST_F(MultipointTopology, IntersectMultidimensionHandsOutABag) {
 }
 
 }  // namespace mp_topology
+
+namespace mp_topology {
+
+// Points beyond the grid's domain: a narrow spread snaps against a private copy of the grid
+// moved to them, the shared one never moving; a spread wider than the domain is refused and
+// Simplify answers it, the points and the known-simple flag as they were.
+TEST_F(MultipointTopology, SimplifySnapsBeyondTheDomainOnAPrivateCopy) {
+  ComPtr<ISpatialReference> sr = Make<ISpatialReference>(CLSID_UnknownCoordinateSystem);
+  ASSERT_EQ(sr->SetFalseOriginAndUnits(0, 0, 1e6), S_OK);
+  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+  ASSERT_EQ(sr->GetDomain(&x0, &x1, &y0, &y1), S_OK);
+  const double span = x1 - x0;
+  ASSERT_TRUE(std::isfinite(span) && span > 0);
+
+  ComPtr<IPointCollection4> narrow = Multi({{x1 + span, y0 + 1}, {x1 + span + 0.25, y0 + 1}, {x1 + span, y0 + 1}});
+  As<IGeometry>(narrow.Get())->putref_SpatialReference(sr.Get());
+  ASSERT_EQ(As<ITopologicalOperator>(narrow.Get())->Simplify(), S_OK);
+  EXPECT_EQ(Coords(narrow.Get()).size(), 2u);
+  double fx = 1, fy = 1, units = 0;
+  sr->GetFalseOriginAndUnits(&fx, &fy, &units);
+  EXPECT_EQ(fx, 0);
+  EXPECT_EQ(fy, 0);
+  EXPECT_EQ(units, 1e6);
+
+  ComPtr<IPointCollection4> wide = Multi({{x0 - 3 * span, y0}, {x1 + 3 * span, y1}, {x0 - 3 * span, y0}});
+  As<IGeometry>(wide.Get())->putref_SpatialReference(sr.Get());
+  ComPtr<ITopologicalOperator2> topo = As<ITopologicalOperator2>(wide.Get());
+  const HRESULT hr = topo->Simplify();
+  EXPECT_TRUE(FAILED(hr));
+  EXPECT_EQ(Coords(wide.Get()).size(), 3u);
+  VARIANT_BOOL known = VARIANT_TRUE;
+  EXPECT_EQ(topo->get_IsKnownSimple(&known), S_FALSE);
+  EXPECT_EQ(topo->get_IsSimple(&known), hr);  // the same refusal, the points untouched
+  EXPECT_EQ(Coords(wide.Get()).size(), 3u);
+}
+
+}  // namespace mp_topology
