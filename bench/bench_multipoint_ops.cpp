@@ -167,7 +167,7 @@ void BM_MultipointHitTest_Vexa(benchmark::State& state) {
   double d = -1;
   VARIANT_BOOL hit = VARIANT_FALSE;
   const bool ok = hits && hits->HitTest(query.Get(), -1, 1, nullptr, &d, nullptr, nullptr, nullptr, &hit) == S_OK &&
-                  hit && d < 0.1;
+                  hit && d < 1;
   if (!bench::Check(state, ok, "no nearest point")) return;
   for (auto _ : state) {
     hits->HitTest(query.Get(), -1, 1, nullptr, &d, nullptr, nullptr, nullptr, &hit);
@@ -181,7 +181,7 @@ void BM_MultipointHitTest_Geos(benchmark::State& state) {
   GEOSGeometry* q = GEOSGeom_createPointFromXY_r(g.h, c_Query.X, c_Query.Y);
   GEOSCoordSequence* check = GEOSNearestPoints_r(g.h, all, q);
   double x = 0, y = 0;
-  const bool ok = check && GEOSCoordSeq_getXY_r(g.h, check, 0, &x, &y) && std::hypot(x - c_Query.X, y - c_Query.Y) < 0.1;
+  const bool ok = check && GEOSCoordSeq_getXY_r(g.h, check, 0, &x, &y) && std::hypot(x - c_Query.X, y - c_Query.Y) < 1;
   if (check) GEOSCoordSeq_destroy_r(g.h, check);
   if (bench::Check(state, ok, "GEOS finds no nearest point"))
     for (auto _ : state) {

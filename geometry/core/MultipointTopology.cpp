@@ -184,12 +184,23 @@ HRESULT Multipoint::IntersectMultidimension(IGeometry* other, IGeometryBag** res
 // ---- Clipping --------------------------------------------------------------------------------
 
 HRESULT Multipoint::ClipInto(const WKSEnvelope& box, IGeometry* result) {
+  // Without attributes the coordinates are the whole record.
+  const bool plain = m_points.Awareness() == 0;
   std::vector<_WKSPointVA> records;
-  HRESULT hr = ReadRecords(m_points, records);
+  std::vector<WKSPoint> xy;
+  HRESULT hr = S_OK;
+  if (plain) {
+    xy.resize(static_cast<size_t>(m_points.Count()));
+    if (!xy.empty()) hr = m_points.QueryWKSPoints(0, m_points.Count(), xy.data());
+  } else {
+    hr = ReadRecords(m_points, records);
+  }
   if (FAILED(hr)) return hr;
+  const size_t n = plain ? xy.size() : records.size();
   std::vector<LONG> inside;
-  for (size_t i = 0; i < records.size(); ++i)
-    if (WKS::ContainsPoint(box, WKSPoint{records[i].m_x, records[i].m_y})) inside.push_back(static_cast<LONG>(i));
+  for (size_t i = 0; i < n; ++i)
+    if (WKS::ContainsPoint(box, plain ? xy[i] : WKSPoint{records[i].m_x, records[i].m_y}))
+      inside.push_back(static_cast<LONG>(i));
   const bool self = vxAnswers(result, IID_IMultipoint) && [&] {
     ComPtr<IUnknown> a, b;
     a.QueryFrom(result);
@@ -198,7 +209,7 @@ HRESULT Multipoint::ClipInto(const WKSEnvelope& box, IGeometry* result) {
   }();
   if (self) {
     // The same point objects stay.
-    if (inside.size() == records.size()) return S_OK;
+    if (inside.size() == n) return S_OK;
     std::vector<IPoint*> kept(inside.size());
     for (size_t k = 0; k < inside.size(); ++k) kept[k] = m_points.PointAt(inside[k]);
     hr = inside.empty() ? m_points.SetEmpty()
@@ -214,6 +225,11 @@ HRESULT Multipoint::ClipInto(const WKSEnvelope& box, IGeometry* result) {
   // Copies: new points of the same records.
   ComPtr<IPointCollection5> target;
   if (FAILED(hr = target.QueryFrom(result))) return hr;
+  if (plain) {
+    std::vector<WKSPoint> copies(inside.size());
+    for (size_t k = 0; k < inside.size(); ++k) copies[k] = xy[static_cast<size_t>(inside[k])];
+    return target->SetWKSPoints(static_cast<LONG>(copies.size()), copies.data());
+  }
   std::vector<_WKSPointVA> copies(inside.size());
   for (size_t k = 0; k < inside.size(); ++k) copies[k] = records[static_cast<size_t>(inside[k])];
   return target->SetWKSPointVA(static_cast<LONG>(copies.size()), copies.data());
