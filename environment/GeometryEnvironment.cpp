@@ -8,12 +8,14 @@
 #include "geometry/collections/GeometryBag.h"
 #include "geometry/collections/GeometryFactory.h"
 #include "geometry/core/GeometryErrors.h"
+#include "geometry/core/Multipoint.h"
 #include "geometry/core/ProjectionOperators.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/engine/OffsetConstruct.h"
 #include "geometry/operators/DistanceDispatch.h"
 #include "geometry/operators/RelationalDispatch.h"
 #include "geometry/operators/TopologicalDispatch.h"
+#include "geometry/segments/SegmentPairDispatch.h"
 #include "geometry/segments/TangentConstruction.h"
 #include "kernel/DomainExtent.h"
 #include "kernel/Vector.h"
@@ -69,7 +71,7 @@ HRESULT GeometryEnvironment::InternalQueryInterface(REFIID iid, void** out) {
       vxPart<IGeometryEnvironment5, IGeometryEnvironment, IGeometryEnvironment2, IGeometryEnvironment3,
              IGeometryEnvironment4>,
       IEncode3DProperties, vxPart<IExtrude2, IExtrude>, vxPart<IGeometryBridge2, IGeometryBridge>, IConstructMerge,
-      IGeometryEnvironmentImpl>(this, iid, out);
+      IGeometryEnvironmentImpl, IKOVAPairRoads3D>(this, iid, out);
   return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
 }
 
@@ -442,6 +444,12 @@ HRESULT GeometryEnvironment::ReturnTurnDirection(ISegment*, ISegment*, LONG*) {
 HRESULT GeometryEnvironment::ReturnDistance(IGeometry* a, IGeometry* b, double* distance) {
   return DistanceDispatch::s_BasicReturnDistance(a, b, distance, false);
 }
+HRESULT GeometryEnvironment::Disjoint3D(IGeometry* a, IGeometry* b, VARIANT_BOOL* disjoint) {
+  return RelationalDispatch::s_BasicDisjoint(a, b, disjoint, true);
+}
+HRESULT GeometryEnvironment::ReturnDistance3D(IGeometry* a, IGeometry* b, double* distance) {
+  return DistanceDispatch::s_BasicReturnDistance(a, b, distance, true);
+}
 
 HRESULT GeometryEnvironment::Intersect(IGeometry* a, IGeometry* b, kovaGeometryDimension dimension,
                                        IGeometry** result) {
@@ -459,9 +467,16 @@ HRESULT GeometryEnvironment::Difference(IGeometry* a, IGeometry* b, IGeometry** 
 HRESULT GeometryEnvironment::SymmetricDifference(IGeometry* a, IGeometry* b, IGeometry** result) {
   return TopologicalDispatch::s_SymmetricDifference(a, b, result);
 }
-HRESULT GeometryEnvironment::IntersectSegments(ISegment*, kovaSegmentExtension, ISegment*, kovaSegmentExtension, short*,
-                                               IPoint**, double*, double*, LONG*) {
-  return Pending(IID_ITopologicalOperatorImpl);
+// The kernels write as many entries as the pair has meetings, whatever room is named: a
+// room below their maximum is refused before anything is written.
+HRESULT GeometryEnvironment::IntersectSegments(ISegment* a, kovaSegmentExtension extensionA, ISegment* b,
+                                               kovaSegmentExtension extensionB, short* count, IPoint** points,
+                                               double* parametersA, double* parametersB, LONG* flags) {
+  static_assert(Multipoint::c_MaxSegmentMeetings == c_SegmentPairRoom);
+  if (!a || !b || !count) return E_POINTER;
+  if (*count < c_SegmentPairRoom) return E_INVALIDARG;
+  return SegmentPairDispatch::s_IntersectSegments(a, extensionA, b, extensionB, count, points, parametersA,
+                                                  parametersB, flags);
 }
 HRESULT GeometryEnvironment::PrepareQNGeometry(IGeometry*, IGeometry**, short*, double*, wchar_t**) {
   return Pending(IID_ITopologicalOperatorImpl2);

@@ -6,6 +6,7 @@
 
 #include "framework/Messages.h"
 #include "framework/Unknown.h"
+#include "geometry/core/PairRoads3D.h"
 #include "vexa/environment.h"
 #include "vexa/framework.h"
 
@@ -28,7 +29,8 @@ class GeometryEnvironment final : public Unknown,
                                   public IEncode3DProperties,
                                   public IGeometryBridge2,
                                   public IGeometryEnvironmentImpl,
-                                  public IConstructMerge {
+                                  public IConstructMerge,
+                                  public IKOVAPairRoads3D {
  public:
   explicit GeometryEnvironment(IUnknown* outer);
   ~GeometryEnvironment() override;
@@ -199,6 +201,9 @@ class GeometryEnvironment final : public Unknown,
 
   // IConstructMerge
   HRESULT MergeGeometries(IGeometry* base, IGeometry* editA, IGeometry* editB, IGeometry** result) override;
+  // IKOVAPairRoads3D
+  HRESULT Disjoint3D(IGeometry* a, IGeometry* b, VARIANT_BOOL* disjoint) override;
+  HRESULT ReturnDistance3D(IGeometry* a, IGeometry* b, double* distance) override;
 
  private:
   HRESULT Pending(REFIID iid) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, iid); }

@@ -1298,6 +1298,42 @@ void ShowMultiPatchExtrusion() {
   polygon->Release();
 }
 
+void ShowMultipointConstructions() {
+  // A polyline of two legs, 3 + 4 long, divided every 0.5: its points and their hull.
+  IPointCollection* line = Create<IPointCollection>(CLSID_Polyline, IID_IPointCollection);
+  IConstructMultipoint* points = Create<IConstructMultipoint>(CLSID_Multipoint, IID_IConstructMultipoint);
+  ICurve* curve = nullptr;
+  ITopologicalOperator* topo = nullptr;
+  if (line && points && SUCCEEDED(line->QueryInterface(IID_ICurve, reinterpret_cast<void**>(&curve))) &&
+      SUCCEEDED(points->QueryInterface(IID_ITopologicalOperator, reinterpret_cast<void**>(&topo)))) {
+    WKSPoint legs[3] = {{0, 0}, {3, 0}, {3, 4}};
+    line->AddWKSPoints(3, legs);
+    const HRESULT hr = points->ConstructDivideLength(curve, 0.5);
+    LONG count = 0;
+    IPointCollection* made = nullptr;
+    if (SUCCEEDED(points->QueryInterface(IID_IPointCollection, reinterpret_cast<void**>(&made)))) {
+      made->get_PointCount(&count);
+      made->Release();
+    }
+    IGeometry* hull = nullptr;
+    double area = 0;
+    if (SUCCEEDED(topo->ConvexHull(&hull))) {
+      IArea* a = nullptr;
+      if (SUCCEEDED(hull->QueryInterface(IID_IArea, reinterpret_cast<void**>(&a)))) {
+        a->get_Area(&area);
+        a->Release();
+      }
+      hull->Release();
+    }
+    std::printf("a polyline of length 7 divided every 0.5: %ld points (%s), their hull's area %g\n",
+                static_cast<long>(count), Describe(hr), area);
+  }
+  if (topo) topo->Release();
+  if (curve) curve->Release();
+  if (points) points->Release();
+  if (line) line->Release();
+}
+
 int main(int argc, char** argv) {
   const char* libraryPath = argc > 1 ? argv[1] : VEXA_LIBRARY_PATH;
   void* library = dlopen(libraryPath, RTLD_NOW | RTLD_LOCAL);
@@ -1374,6 +1410,7 @@ int main(int argc, char** argv) {
   ShowOffset();
   ShowMultiPatchGeometry();
   ShowMultiPatchExtrusion();
+  ShowMultipointConstructions();
 
   hr = unregisterServer();
   std::printf("DllUnregisterServer: %s\n", Describe(hr));

@@ -109,6 +109,7 @@ HRESULT Multipoint::Fail(HRESULT hr, REFIID iid) {
     case VX_E_WRONG_TYPE: message = c_msgWrongType; break;
     case VX_E_NOT_Z_AWARE: message = c_msgNotZAware; break;
     case VX_E_Z_RANGE_EMPTY: message = c_msgZRangeEmpty; break;
+    case VX_E_SNAP_REFUSED: message = c_msgSnapRefused; break;
     case DISP_E_BADPARAMCOUNT: message = c_msgBothPositions; break;
     case DISP_E_TYPEMISMATCH:  // a position VARIANT that is no number
     case DISP_E_OVERFLOW: message = c_msgBadPosition; break;

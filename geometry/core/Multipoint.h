@@ -2,6 +2,8 @@
 // optional Z, M and ID awareness, kept in an embedded point collection.
 #pragma once
 
+#include <vector>
+
 #include "framework/ClassFactory.h"
 #include "framework/Unknown.h"
 #include "geometry/core/EnvironmentRoads.h"
@@ -32,9 +34,9 @@ class Multipoint : public Unknown,
                    public IWin32Shape,
                    public RelationalOperatorByTable<Multipoint>,
                    public ProximityOperatorByTable<Multipoint>,
-                   public TopologicalOperatorByTable<Multipoint, TopologicalOperator2Pending<Multipoint>>,
-                   public ConstructMultipointPending<Multipoint>,
-                   public HitTestPending<Multipoint>,
+                   public TopologicalOperatorByTable<Multipoint, ITopologicalOperator2>,
+                   public IConstructMultipoint,
+                   public IHitTest,
                    public PersistStreamBase<Multipoint>,
                    public IClone,
                    public ITransform2D,
@@ -148,17 +150,69 @@ class Multipoint : public Unknown,
   VX_DECLARE_IKOVASHAPE2
   VX_DECLARE_IWIN32SHAPE
 
-  // ITopologicalOperator2: known simplicity; the operations come with the segment, polygon
-  // and geometry-environment classes.
+  // ITopologicalOperator2: Intersect, Union, Difference and SymmetricDifference go through the
+  // pair table (TopologicalOperatorByTable); the rest is the multipoint's own.
   HRESULT get_IsKnownSimple(VARIANT_BOOL* knownSimple) override;
   HRESULT put_IsKnownSimple(VARIANT_BOOL knownSimple) override;
   // ---- MultipointSimplify.cpp ----
   // Snaps the points to the grid, sorts them (X, Y, attributes) and drops the duplicates:
   // equal snapped X and Y and, where attributes take part, equal records.
   HRESULT Simplify() override;
+  HRESULT get_IsSimple(VARIANT_BOOL* simple) override;
   // The order of the sort: g_ComparePointRecords over the multipoint's awareness.
   static int s_LexicographicSort(const _WKSPointVA& a, const _WKSPointVA& b, LONG awareness);
   // ---- end MultipointSimplify.cpp ----
+  // ---- MultipointTopology.cpp ----
+  HRESULT Buffer(double distance, IGeometry** result) override;
+  HRESULT ConvexHull(IGeometry** hull) override;
+  HRESULT ConstructUnion(IEnumGeometry* geometries) override;
+  HRESULT Clip(IEnvelope* clipper) override;
+  HRESULT QueryClipped(IEnvelope* clipper, IGeometry* result) override;
+  HRESULT QueryClippedDense(IEnvelope* clipper, double density, IGeometry* result) override;
+  HRESULT ClipDense(IEnvelope* clipper, double density) override;
+  HRESULT ClipToDomain() override;
+  HRESULT Cut(IPolycurve* cutter, IGeometry** left, IGeometry** right) override;
+  HRESULT get_Boundary(IGeometry** boundary) override;
+  HRESULT get_TopologyCache(LONG_PTR* cache) override;
+  HRESULT ConstructBuffers(LONG count, double* distances, IEnumGeometry** buffers) override;
+  HRESULT IntersectMultidimension(IGeometry* other, IGeometryBag** result) override;
+  // ---- end MultipointTopology.cpp ----
+  // ---- MultipointProximity.cpp ----
+  // Touches … Overlaps and the planar distance go through the pair table (the *ByTable
+  // mixins); the relation string, the 3D pair and the nearest points are answered here.
+  HRESULT Equals(IGeometry* other, VARIANT_BOOL* equal) override;
+  HRESULT Relation(IGeometry* other, BSTR description, VARIANT_BOOL* holds) override;
+  HRESULT Disjoint3D(IGeometry* other, VARIANT_BOOL* disjoint) override;
+  HRESULT QueryNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override;
+  HRESULT ReturnNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) override;
+  HRESULT QueryNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override;
+  HRESULT ReturnNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) override;
+  HRESULT ReturnDistance3D(IGeometry* other, double* distance) override;
+  // The nearest point within the radius (any distance for -1) of the vertex kinds asked;
+  // ties go to the later point.
+  HRESULT HitTest(IPoint* query, double radius, LONG partTypes, IPoint* hitPoint, double* hitDistance,
+                  LONG* partIndex, LONG* segmentIndex, VARIANT_BOOL* rightSide, VARIANT_BOOL* hit) override;
+  // ---- end MultipointProximity.cpp ----
+
+  // ---- MultipointConstructions.cpp ----
+  // The most meetings any pair of segments has: the room of the intersection staging.
+  static constexpr short c_MaxSegmentMeetings = 31;
+  // The most points a division makes (start and end included): the count is refused above
+  // it before anything is made.
+  static constexpr double c_MaxDividePoints = 1e8;
+  // Each construction builds its points, spatial reference and awareness apart and takes them
+  // only when it succeeded: a failure leaves the multipoint as it was.
+  HRESULT ConstructTangent(ICurve* curve, IPoint* point) override;
+  HRESULT ConstructDivideEqual(ICurve* curve, LONG count) override;
+  HRESULT ConstructDivideLength(ICurve* curve, double separation) override;
+  HRESULT ConstructArcPoints(ICircularArc* arc) override;
+  HRESULT ConstructIntersectionEx(ISegment* a, kovaSegmentExtension extensionA, ISegment* b,
+                                  kovaSegmentExtension extensionB, double* paramsA, double* paramsB,
+                                  LONG* flags) override;
+  HRESULT ConstructIntersection(ISegment* a, kovaSegmentExtension extensionA, ISegment* b,
+                                kovaSegmentExtension extensionB, VARIANT* paramsA, VARIANT* paramsB,
+                                VARIANT* flags) override;
+  // ---- end MultipointConstructions.cpp ----
 
   VX_DECLARE_IPERSISTSTREAM
   VX_DECLARE_ICLONE
@@ -185,6 +239,15 @@ class Multipoint : public Unknown,
   HRESULT NotAware(LONG attribute, REFIID iid);
   HRESULT ImportShape(const BYTE* buffer, size_t size, LONG* bytesRead);
   HRESULT WriteShape(LONG exportFlags, BYTE* buffer, size_t capacity, LONG* written);
+  // A construction's points, apart from the multipoint's: the source's spatial reference and
+  // awareness; Commit then takes them in place of the multipoint's own.
+  static void StageFrom(IGeometry* source, PointCollectionImpl& staged);
+  // The points as Simplify leaves them (snapped, sorted, without duplicates), the multipoint
+  // unchanged; a snap the grid refuses twice fails.
+  HRESULT SimplifiedRecords(std::vector<_WKSPointVA>& kept);
+  // The points inside the box into result (this multipoint or another geometry).
+  HRESULT ClipInto(const WKSEnvelope& box, IGeometry* result);
+  void Commit(PointCollectionImpl& staged);
 
   PointCollectionImpl m_points;
   enum : uint8_t { c_KnownSimple = 1, c_AllowIndexing = 2, c_Changed = 4 };

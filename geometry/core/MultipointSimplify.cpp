@@ -39,16 +39,18 @@ HRESULT SnapRecords(ISpatialReference2* sr, std::vector<IndexedPointRecord>& poi
 
 // The snap; when the grid refuses, once more on a private copy of the reference whose false
 // origin is the points' lower left corner. The shared reference is never moved: other
-// geometries holding it, on this thread or another, see no change.
-void SnapPoints(ISpatialReference2* sr, std::vector<IndexedPointRecord>& points, bool zAware) {
-  if (!UsesPrecision(sr, false)) return;
+// geometries holding it, on this thread or another, see no change. A snap refused twice is the
+// answer, with the points unchanged.
+HRESULT SnapPoints(ISpatialReference2* sr, std::vector<IndexedPointRecord>& points, bool zAware) {
+  if (!UsesPrecision(sr, false)) return S_OK;
   std::vector<IndexedPointRecord> trial = points;
-  if (SUCCEEDED(SnapRecords(sr, trial, zAware))) {
+  HRESULT hr = SnapRecords(sr, trial, zAware);
+  if (SUCCEEDED(hr)) {
     points.swap(trial);
-    return;
+    return S_OK;
   }
   double x0 = 0, y0 = 0, units = 0;
-  if (FAILED(sr->GetFalseOriginAndUnits(&x0, &y0, &units))) return;
+  if (FAILED(sr->GetFalseOriginAndUnits(&x0, &y0, &units))) return hr;
   double xMin = HUGE_VAL, yMin = HUGE_VAL;
   for (const IndexedPointRecord& p : points)
     if (!g_IsEmptyRecord(p.point)) xMin = std::fmin(xMin, p.point.m_x), yMin = std::fmin(yMin, p.point.m_y);
@@ -56,10 +58,12 @@ void SnapPoints(ISpatialReference2* sr, std::vector<IndexedPointRecord>& points,
   ComPtr<IClone> copy;
   ComPtr<ISpatialReference2> moved;
   if (FAILED(source.QueryFrom(sr)) || FAILED(source->Clone(copy.Address())) || FAILED(moved.QueryFrom(copy.Get())))
-    return;
-  if (FAILED(moved->SetFalseOriginAndUnits(xMin, yMin, units))) return;
+    return hr;
+  if (FAILED(moved->SetFalseOriginAndUnits(xMin, yMin, units))) return hr;
   trial = points;
-  if (SUCCEEDED(SnapRecords(moved.Get(), trial, zAware))) points.swap(trial);
+  hr = SnapRecords(moved.Get(), trial, zAware);
+  if (SUCCEEDED(hr)) points.swap(trial);
+  return hr;
 }
 
 }  // namespace
@@ -68,47 +72,68 @@ int Multipoint::s_LexicographicSort(const _WKSPointVA& a, const _WKSPointVA& b, 
   return g_ComparePointRecords(a, b, awareness);
 }
 
+HRESULT Multipoint::SimplifiedRecords(std::vector<_WKSPointVA>& kept) {
+  const LONG n = m_points.Count();
+  const LONG awareness = m_points.Awareness();
+  std::vector<_WKSPointVA> read(static_cast<size_t>(n));
+  HRESULT hr = n ? m_points.QueryWKSPointVA(0, n, read.data()) : S_OK;
+  if (FAILED(hr)) return hr;
+  std::vector<IndexedPointRecord> points(read.size());
+  for (LONG i = 0; i < n; ++i) points[static_cast<size_t>(i)] = {read[static_cast<size_t>(i)], i};
+  ISpatialReference2* sr = m_points.SpatialReference();
+  if (sr && FAILED(hr = SnapPoints(sr, points, (awareness & kovaAttrZ) != 0))) return hr;
+
+  // Z and M tolerances for the duplicates' test, for this call only.
+  AttributeToleranceScope tolerances(awareness & (kovaAttrZ | kovaAttrM), static_cast<IGeometry5*>(this), false);
+  g_SortPointRecords(points, awareness);
+  // Attributes take part where the multipoint is aware of one that some point defines.
+  LONG defined = 0;
+  for (const IndexedPointRecord& p : points)
+    defined |= PointAttributes{p.point.m_z, p.point.m_m, static_cast<int32_t>(p.point.m_id), 0xFF}.DefinedMask();
+  const LONG compared = awareness & defined;
+  kept.clear();
+  kept.reserve(points.size());
+  for (const IndexedPointRecord& p : points) {
+    if (!kept.empty()) {
+      const _WKSPointVA& w = kept.back();
+      // NaN equals nothing: empty points are never duplicates.
+      const bool sameXY = p.point.m_x == w.m_x && p.point.m_y == w.m_y;
+      if (sameXY && g_PointRecordsEqual(w, compared, p.point, compared)) continue;
+    }
+    kept.push_back(p.point);
+  }
+  return S_OK;
+}
+
 HRESULT Multipoint::Simplify() {
   if (m_state & c_KnownSimple) return S_OK;
-  const LONG n = m_points.Count();
-  if (n == 0) {
+  if (m_points.Count() == 0) {
     m_state |= c_KnownSimple;
     return S_OK;
   }
   return vxGuard(this, IID_ITopologicalOperator2, [&]() -> HRESULT {
-    const LONG awareness = m_points.Awareness();
-    std::vector<_WKSPointVA> read(static_cast<size_t>(n));
-    HRESULT hr = m_points.QueryWKSPointVA(0, n, read.data());
-    if (FAILED(hr)) return hr;
-    std::vector<IndexedPointRecord> points(read.size());
-    for (LONG i = 0; i < n; ++i) points[static_cast<size_t>(i)] = {read[static_cast<size_t>(i)], i};
-    ISpatialReference2* sr = m_points.SpatialReference();
-    if (sr) SnapPoints(sr, points, (awareness & kovaAttrZ) != 0);
-
-    // Z and M tolerances for the duplicates' test, for this call only.
-    AttributeToleranceScope tolerances(awareness & (kovaAttrZ | kovaAttrM), static_cast<IGeometry5*>(this), false);
-    g_SortPointRecords(points, awareness);
-    // Attributes take part where the multipoint is aware of one that some point defines.
-    LONG defined = 0;
-    for (const IndexedPointRecord& p : points)
-      defined |= PointAttributes{p.point.m_z, p.point.m_m, static_cast<int32_t>(p.point.m_id), 0xFF}.DefinedMask();
-    const LONG compared = awareness & defined;
     std::vector<_WKSPointVA> kept;
-    kept.reserve(points.size());
-    for (const IndexedPointRecord& p : points) {
-      if (!kept.empty()) {
-        const _WKSPointVA& w = kept.back();
-        // NaN equals nothing: empty points are never duplicates.
-        const bool sameXY = p.point.m_x == w.m_x && p.point.m_y == w.m_y;
-        if (sameXY && g_PointRecordsEqual(w, compared, p.point, compared)) continue;
-      }
-      kept.push_back(p.point);
-    }
-    hr = m_points.SetWKSPointVA(static_cast<LONG>(kept.size()), kept.data());  // n > 0: kept is not empty
-    if (FAILED(hr)) return hr;
+    HRESULT hr = SimplifiedRecords(kept);
+    if (FAILED(hr)) return Fail(hr, IID_ITopologicalOperator2);
+    hr = m_points.SetWKSPointVA(static_cast<LONG>(kept.size()), kept.data());  // some point is kept
+    if (FAILED(hr)) return Fail(hr, IID_ITopologicalOperator2);
     Edited(false);
     m_state |= c_KnownSimple;
     return S_OK;
+  });
+}
+
+// Answered on the simplified records, without touching the multipoint.
+HRESULT Multipoint::get_IsSimple(VARIANT_BOOL* simple) {
+  HRESULT hr = get_IsKnownSimple(simple);
+  if (hr != S_FALSE) return hr;
+  return vxGuard(this, IID_ITopologicalOperator, [&]() -> HRESULT {
+    std::vector<_WKSPointVA> kept;
+    HRESULT made = SimplifiedRecords(kept);
+    if (FAILED(made)) return Fail(made, IID_ITopologicalOperator);
+    const bool same = static_cast<LONG>(kept.size()) == m_points.Count();
+    *simple = same ? VARIANT_TRUE : VARIANT_FALSE;
+    return same ? S_OK : S_FALSE;
   });
 }
 

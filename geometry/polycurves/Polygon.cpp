@@ -72,7 +72,8 @@ HRESULT Polygon::InternalQueryInterface(REFIID iid, void** out) {
                             {&IID_ITopologicalOperator, &IID_ITopologicalOperator2, &IID_ITopologicalOperator3,
                              &IID_ITopologicalOperator4});
   if (hr != S_FALSE) return hr;
-  hr = vxQueryInterfaces<ITriangulatedShape, IPolygon5, IArea3D, IKOVARingOrientationImpl>(this, iid, out);
+  hr = vxQueryInterfaces<ITriangulatedShape, IPolygon5, IArea3D, IKOVARingOrientationImpl, IKOVAHullPolygonImpl>(this, iid,
+                                                                                                            out);
   if (hr != S_FALSE) return hr;
   return AnswerFromRepresentation(iid, out, SwitchesPolygon(iid));
 }

@@ -10,6 +10,7 @@
 //                       cut, which waits for the topology engine
 #pragma once
 
+#include "geometry/core/HullPolygonImpl.h"
 #include "geometry/core/RingOrientationImpl.h"
 #include "geometry/polycurves/PolyBase.h"
 #include "geometry/segments/SegmentDeclarations.h"
@@ -33,7 +34,11 @@ namespace KOVA {
   HRESULT GeoNormalizeFromLongitude(double longitude) override { return PolyBase::GeoNormalizeFromLongitude(longitude); }
 
 
-class Polygon : public PolyBase, public IPolygon5, public IArea3D, public IKOVARingOrientationImpl {
+class Polygon : public PolyBase,
+                public IPolygon5,
+                public IArea3D,
+                public IKOVARingOrientationImpl,
+                public IKOVAHullPolygonImpl {
  public:
   explicit Polygon(IUnknown* outer);
   Polygon(const Polygon& source);
@@ -45,6 +50,11 @@ class Polygon : public PolyBase, public IPolygon5, public IArea3D, public IKOVAR
 
   ShapePolygon* ShapeKind() const { return static_cast<ShapePolygon*>(Shape()); }
 
+  HRESULT SetHullRing(LONG count, WKSPoint* points, double* zs, double* ms, LONG* ids, LONG* indices) override {
+    HRESULT hr = SetWKSPointsWithAttributes(count, points, true, zs, ms, ids, indices);
+    if (SUCCEEDED(hr)) m_rep->put_IsKnownSimple(VARIANT_TRUE);
+    return hr;
+  }
   HRESULT MarkRingsExterior() override {
     SetRingOrientation(true);
     return S_OK;

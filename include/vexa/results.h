@@ -66,8 +66,8 @@ inline constexpr HRESULT VX_E_ROTATE_UNSUPPORTED = VX_HR(0x80040208);
 inline constexpr HRESULT VX_E_TRANSFORM_UNSUPPORTED = VX_HR(0x80040209);
 // The construction's inputs give no result (deflection angles that do not meet).
 inline constexpr HRESULT VX_E_DEGENERATE_CONSTRUCTION = VX_HR(0x8004020D);
-// A division would make more pieces or points than the library makes at once (or has no
-// positive distance).
+// A division would make more pieces or points than the library makes at once (10^8), or has
+// no positive distance.
 inline constexpr HRESULT VX_E_TOO_MANY_PIECES = VX_HR(0x8004026E);
 // A geometry given as a point is no point.
 inline constexpr HRESULT VX_E_NOT_A_POINT = VX_HR(0x80040210);

@@ -64,25 +64,25 @@ TEST(PendingInterfaces, PointAnswersForEachInterface) {
   p->Release();
 }
 
+// The operations that wait for a later layer: the pairs and constructions the environment
+// answers (none in a layer's test) and the buffers of several distances.
 TEST(PendingInterfaces, MultipointAnswersForEachInterface) {
   Multipoint* mp = new Multipoint(static_cast<IUnknown*>(nullptr));
   IGeometry* other = static_cast<IGeometry5*>(mp);
   VARIANT_BOOL b;
-  double d;
-  IGeometry* g = nullptr;
+  double d = 1;
+  IEnumGeometry* buffers = nullptr;
   std::vector<Pending> cases = {
-      {"Equals", [&] { return mp->Equals(other, &b); }, &IID_IRelationalOperator},
+      {"Relation", [&] { return mp->Relation(other, nullptr, &b); }, &IID_IRelationalOperator},
       {"Disjoint3D", [&] { return mp->Disjoint3D(other, &b); }, &IID_IRelationalOperator3D},
-      {"QueryNearestPoint", [&] { return mp->QueryNearestPoint(nullptr, kovaNoExtension, nullptr); },
-       &IID_IProximityOperator},
-      {"ReturnDistance3D without Z", [&] { return mp->ReturnDistance3D(other, &d); }, &IID_IProximityOperator3D},
-      {"Buffer", [&] { return mp->Buffer(1, &g); }, &IID_ITopologicalOperator},
-      {"ClipToDomain", [&] { return mp->ClipToDomain(); }, &IID_ITopologicalOperator2},
-      {"HitTest", [&] { return mp->HitTest(nullptr, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr); },
-       &IID_IHitTest},
-      {"ConstructArcPoints", [&] { return mp->ConstructArcPoints(nullptr); }, &IID_IConstructMultipoint},
+      {"ReturnDistance", [&] { return mp->ReturnDistance(other, &d); }, &IID_IProximityOperator},
+      {"ConstructBuffers", [&] { return mp->ConstructBuffers(1, &d, &buffers); }, &IID_ITopologicalOperator2},
   };
   ExpectPending(cases, L"kova.Multipoint");
+  EXPECT_EQ(mp->ReturnDistance3D(other, &d), VX_E_NOT_Z_AWARE);
+  mp->put_ZAware(VARIANT_TRUE);
+  ExpectPending({{"ReturnDistance3D", [&] { return mp->ReturnDistance3D(other, &d); }, &IID_IProximityOperator3D}},
+                L"kova.Multipoint");
   mp->Release();
 }
 
