@@ -109,6 +109,43 @@ struct IRelationResultArray : public IUnknown {
   virtual HRESULT Insert(LONG index, kovaRelationPair* pair) = 0;      // 8
 };
 
+// An ordered list of plain values (created by CLSID_LongArray and CLSID_DoubleArray). Values
+// are copied in and out; indexes run from 0; E_INVALIDARG for an index out of range,
+// E_POINTER for a null out-pointer.
+#define VX_DECLARE_VALUE_ARRAY(Name, Value)                             \
+  struct Name : public IUnknown {                                       \
+    /* The number of elements. */                                       \
+    virtual HRESULT get_Count(LONG* count) = 0;                         \
+    /* The value at index. */                                           \
+    virtual HRESULT get_Element(LONG index, Value* value) = 0;          \
+    /* Removes the value at index. */                                   \
+    virtual HRESULT Remove(LONG index) = 0;                             \
+    /* Removes every value. */                                          \
+    virtual HRESULT RemoveAll() = 0;                                    \
+    /* Appends value. */                                                \
+    virtual HRESULT Add(Value value) = 0;                               \
+    /* Inserts value before index (-1 or the count appends). */         \
+    virtual HRESULT Insert(LONG index, Value value) = 0;                \
+    /* Replaces the value at index. */                                  \
+    virtual HRESULT put_Element(LONG index, Value value) = 0;           \
+  }
+
+VX_DECLARE_VALUE_ARRAY(ILongArray, LONG);
+VX_DECLARE_VALUE_ARRAY(IDoubleArray, double);
+#undef VX_DECLARE_VALUE_ARRAY
+
+// The client's progress callback of a buffer construction. Each notification sets *keepGoing
+// to VARIANT_FALSE to stop the construction (it then fails with 0x80040263); it is preset to
+// VARIANT_TRUE. The construction may be busy: changing its options from here is refused.
+struct IBufferProgress : public IUnknown {
+  // Step step of total steps of the construction begins (steps count from 1).
+  virtual HRESULT Step(LONG step, LONG total, VARIANT_BOOL* keepGoing) = 0;                       // 3
+  // Sequence part of parts begins (the engine works in sequences of steps).
+  virtual HRESULT StartSequence(LONG part, LONG parts, VARIANT_BOOL* keepGoing) = 0;             // 4
+  // completed of total units of the current sequence are done.
+  virtual HRESULT StepsCompleted(LONG completed, LONG total, VARIANT_BOOL* keepGoing) = 0;      // 5
+};
+
 VX_INTERFACE_IID(IDocumentVersionSupport, IID_IDocumentVersionSupport);
 VX_INTERFACE_IID(IGeometryArray, IID_IGeometryArray);
 VX_INTERFACE_IID(IPointArray, IID_IPointArray);
@@ -120,3 +157,6 @@ VX_INTERFACE_IID(IPolylineArray, IID_IPolylineArray);
 VX_INTERFACE_IID(IPolygonArray, IID_IPolygonArray);
 VX_INTERFACE_IID(IRelationResultArray, IID_IRelationResultArray);
 VX_INTERFACE_IID(IRelationResult, IID_IRelationResult);
+VX_INTERFACE_IID(ILongArray, IID_ILongArray);
+VX_INTERFACE_IID(IDoubleArray, IID_IDoubleArray);
+VX_INTERFACE_IID(IBufferProgress, IID_IBufferProgress);
