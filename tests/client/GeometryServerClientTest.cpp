@@ -638,19 +638,68 @@ TEST_F(GeometryServerObject, LabelPointsLieInsideTheirPolygons) {
     EXPECT_FALSE(HasSpatialReference(As<IGeometry>(p.Get()).Get()));
 }
 
-TEST_F(GeometryServerObject, RequestsThatWaitAnswerNotImplemented) {
-  ComPtr<ISpatialReference> sr = SR(3857);
+// The double array class comes with the buffer work; until the library offers it, the requests
+// that answer or take one say so.
+bool HasDoubleArray() {
+  ComPtr<IDoubleArray> probe;
+  return SUCCEEDED(CoCreateInstance(CLSID_DoubleArray, nullptr, CLSCTX_INPROC_SERVER, IID_IDoubleArray,
+                                    probe.VoidAddress()));
+}
+
+TEST_F(GeometryServerObject, AreasAndLengthsMatchGeos) {
+  const std::vector<std::vector<WKSPoint>> rings = {
+      {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}},
+      {{0, 0}, {0, 10}, {2, 10}, {2, 2}, {10, 2}, {10, 0}, {0, 0}},
+      {{0, 0}, {5, 10}, {10, 0}, {5, 3}, {0, 0}},
+  };
   ComPtr<IPolygonArray> polygons = New<IPolygonArray>(CLSID_PolygonArray);
   ComPtr<IPolylineArray> polylines = New<IPolylineArray>(CLSID_PolylineArray);
-  IDoubleArray* areas = reinterpret_cast<IDoubleArray*>(0x1);
-  IDoubleArray* lengths = reinterpret_cast<IDoubleArray*>(0x1);
-  EXPECT_EQ(server->GetAreasAndLengths(sr.Get(), polygons.Get(), &areas, &lengths), E_NOTIMPL);
-  EXPECT_EQ(areas, nullptr);
-  EXPECT_EQ(lengths, nullptr);
-  EXPECT_EQ(TakeRecord().description, L"This operation is not available in this version of the library.");
-  lengths = reinterpret_cast<IDoubleArray*>(0x1);
-  EXPECT_EQ(server->GetLengths(sr.Get(), polylines.Get(), &lengths), E_NOTIMPL);
-  EXPECT_EQ(lengths, nullptr);
+  for (const auto& r : rings) {
+    ASSERT_EQ(polygons->Add(As<IPolygon>(Poly(CLSID_Polygon, r).Get()).Get()), S_OK);
+    ASSERT_EQ(polylines->Add(As<IPolyline>(Poly(CLSID_Polyline, r).Get()).Get()), S_OK);
+  }
+  ComPtr<ISpatialReference> sr = SR(3857);
+  ComPtr<IDoubleArray> areas, lengths, lineLengths;
+  const HRESULT hr = server->GetAreasAndLengths(sr.Get(), polygons.Get(), areas.Address(), lengths.Address());
+  if (!HasDoubleArray()) {
+    EXPECT_EQ(hr, E_NOTIMPL);
+    EXPECT_FALSE(areas);
+    EXPECT_FALSE(lengths);
+    EXPECT_EQ(TakeRecord().description, L"This operation is not available in this version of the library.");
+    EXPECT_EQ(server->GetLengths(sr.Get(), polylines.Get(), lineLengths.Address()), E_NOTIMPL);
+    EXPECT_FALSE(lineLengths);
+    return;
+  }
+  ASSERT_EQ(hr, S_OK);
+  ASSERT_EQ(server->GetLengths(sr.Get(), polylines.Get(), lineLengths.Address()), S_OK);
+  GEOSContextHandle_t h = GEOS_init_r();
+  for (size_t i = 0; i < rings.size(); ++i) {
+    GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(rings[i].size()), 2);
+    for (unsigned k = 0; k < rings[i].size(); ++k) GEOSCoordSeq_setXY_r(h, s, k, rings[i][k].X, rings[i][k].Y);
+    GEOSGeometry* polygon = GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, s), nullptr, 0);
+    double area = 0, length = 0, a = 0, l = 0, line = 0;
+    GEOSArea_r(h, polygon, &area);
+    GEOSLength_r(h, polygon, &length);
+    areas->get_Element(static_cast<LONG>(i), &a);
+    lengths->get_Element(static_cast<LONG>(i), &l);
+    lineLengths->get_Element(static_cast<LONG>(i), &line);
+    EXPECT_NEAR(std::fabs(a), area, 1e-9) << i;
+    EXPECT_NEAR(l, length, 1e-9) << i;
+    EXPECT_NEAR(line, length, 1e-9) << i;
+    GEOSGeom_destroy_r(h, polygon);
+  }
+  GEOS_finish_r(h);
+}
+
+TEST_F(GeometryServerObject, NullElementsAreNamedByIndex) {
+  ComPtr<IPolygonArray> polygons = New<IPolygonArray>(CLSID_PolygonArray);
+  ASSERT_EQ(polygons->Add(As<IPolygon>(Square(0, 0, 1).Get()).Get()), S_OK);
+  ASSERT_EQ(polygons->Add(As<IPolygon>(Square(0, 0, 1).Get()).Get()), S_OK);
+  ASSERT_EQ(polygons->Add(nullptr), S_OK);
+  ComPtr<IPointArray> labels;
+  EXPECT_EQ(server->GetLabelPoints(SR(3857).Get(), polygons.Get(), labels.Address()), E_INVALIDARG);
+  EXPECT_FALSE(labels);
+  EXPECT_EQ(TakeRecord().description, L"The polygon array holds a null element: index 2");
 }
 
 }  // namespace
