@@ -98,6 +98,10 @@ TEST_F(GeometryServerObject, DispatchMatchesWholeNamesIgnoringCase) {
 }
 
 TEST_F(GeometryServerObject, RefusesDocumentsThatAreNoRequest) {
+  std::wstring deep, wide;
+  for (int i = 0; i < 300; ++i) deep += L"<a>";
+  for (int i = 0; i < 300; ++i) deep += L"</a>";
+  for (int i = 0; i < (1 << 20) + 1; ++i) wide += L"<b/>";  // one element more than a document holds
   struct Case {
     const wchar_t* what;
     std::wstring document;
@@ -107,6 +111,8 @@ TEST_F(GeometryServerObject, RefusesDocumentsThatAreNoRequest) {
       {L"another namespace", Document(L"Project", L"", L"urn:elsewhere")},
       {L"no namespace", L"<Project/>"},
       {L"empty", L""},
+      {L"nested past the reader's depth", Document(L"Project", deep)},
+      {L"a parameter of many elements", Document(L"FindSRByWKID", wide)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
