@@ -24,6 +24,7 @@
 #include "vexa/path.h"
 #include "vexa/polycurve.h"
 #include "vexa/segments.h"
+#include "vexa/server.h"
 #include "vexa/transform2d.h"
 #include "vexa/vexa.h"
 
@@ -1334,6 +1335,42 @@ void ShowMultipointConstructions() {
   if (line) line->Release();
 }
 
+// The geometry server answers request documents: a spatial reference looked up by code, then
+// a point projected from WGS 84 to Web Mercator, both through HandleStringRequest.
+void ShowGeometryServer() {
+  IRequestHandler2* handler = Create<IRequestHandler2>(CLSID_GeometryServerImpl, IID_IRequestHandler2);
+  IObjectConstruct* construct = nullptr;
+  IPropertySet* properties = Create<IPropertySet>(CLSID_PropertySet, IID_IPropertySet);
+  if (!handler || !properties ||
+      FAILED(handler->QueryInterface(IID_IObjectConstruct, reinterpret_cast<void**>(&construct))) ||
+      FAILED(construct->Construct(properties))) {
+    std::printf("geometry server: not available\n");
+  } else {
+    const wchar_t* requests[] = {
+        L"<FindSRByWKID xmlns=\"http://www.vexa-geometry.org/schemas/vexa/9.3\"><WKID>3857</WKID></FindSRByWKID>",
+        L"<Project xmlns=\"http://www.vexa-geometry.org/schemas/vexa/9.3\" "
+        L"xmlns:vx=\"http://www.vexa-geometry.org/schemas/vexa/9.3\" "
+        L"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+        L"<InSpatialReference xsi:type=\"vx:GeographicCoordinateSystem\"><WKID>4326</WKID></InSpatialReference>"
+        L"<OutSpatialReference xsi:type=\"vx:ProjectedCoordinateSystem\"><WKID>3857</WKID></OutSpatialReference>"
+        L"<InGeometryArray xsi:type=\"vx:ArrayOfGeometry\">"
+        L"<Geometry xsi:type=\"vx:PointN\"><X>-117.2</X><Y>34.05</Y></Geometry></InGeometryArray></Project>",
+    };
+    for (const wchar_t* text : requests) {
+      BSTR request = SysAllocString(text);
+      BSTR response = nullptr;
+      const HRESULT hr = handler->HandleStringRequest(nullptr, request, &response);
+      std::printf("geometry server request: %s\n%ls\n", Describe(hr), response ? response : L"");
+      if (FAILED(hr)) PrintErrorRecord();
+      SysFreeString(response);
+      SysFreeString(request);
+    }
+  }
+  if (construct) construct->Release();
+  if (properties) properties->Release();
+  if (handler) handler->Release();
+}
+
 int main(int argc, char** argv) {
   const char* libraryPath = argc > 1 ? argv[1] : VEXA_LIBRARY_PATH;
   void* library = dlopen(libraryPath, RTLD_NOW | RTLD_LOCAL);
@@ -1411,6 +1448,7 @@ int main(int argc, char** argv) {
   ShowMultiPatchGeometry();
   ShowMultiPatchExtrusion();
   ShowMultipointConstructions();
+  ShowGeometryServer();
 
   hr = unregisterServer();
   std::printf("DllUnregisterServer: %s\n", Describe(hr));

@@ -3,6 +3,7 @@
 #include "module/ClassTable.h"
 
 #include "environment/GeometryEnvironment.h"
+#include "server/GeometryServer.h"
 #include "framework/ClassFactory.h"
 #include "framework/ValueArray.h"
 #include "geometry/collections/GeometryArrays.h"
@@ -210,7 +211,7 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(GMLEnvelope, ClassFactory, KOVA::GMLEnvelope, FALSE),
     VX_ENTRY(GMLPolygon, ClassFactory, KOVA::GMLPolygon, FALSE),
     VX_ENTRY(GMLPolyline, ClassFactory, KOVA::GMLPolyline, FALSE),
-    VX_ENTRY(GeometryServerImpl, ClassFactory, PendingClass<c_name_GeometryServerImpl>, FALSE),
+    VX_ENTRY(GeometryServerImpl, ClassFactory, KOVA::server::GeometryServer, FALSE),
     VX_ENTRY(GeometryArray, ClassFactory, KOVA::GeometryArray, FALSE),
     VX_ENTRY(GeoTransformation, ClassFactory, GeoTransformation, FALSE),
     VX_ENTRY(RelationResultArray, ClassFactory, KOVA::RelationResultArray, FALSE),

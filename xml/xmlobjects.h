@@ -352,6 +352,13 @@ class XMLSerializer : public Unknown, public IXMLSerializer {
   HRESULT Fail(HRESULT hr, unsigned short message) { return Error(hr, message, 0, IID_IXMLSerializer); }
 };
 
+// The reader's current element and everything below it as a tree, within the limits of a
+// document read (E_INVALIDARG past them, with no record); the reader is back on that element
+// afterwards. For hosts that hold a document's parameters as serialize data of their own.
+HRESULT ReadDataElement(IXMLReader* reader, DataElement& element);
+// Writes the tree as an element at the writer's position.
+HRESULT WriteDataElement(IXMLWriter* writer, const DataElement& element);
+
 }  // namespace vxxml
 
 }  // namespace KOVA

@@ -543,6 +543,17 @@ HRESULT XMLSerializer::ReadDocument(BSTR document, IPropertySet* properties, IUn
   });
 }
 
+HRESULT ReadDataElement(IXMLReader* reader, DataElement& element) {
+  if (!reader) return E_POINTER;
+  size_t count = 0;
+  return CopyFrom(reader, element, 0, count);
+}
+
+HRESULT WriteDataElement(IXMLWriter* writer, const DataElement& element) {
+  if (!writer) return E_POINTER;
+  return Emit(writer, element);
+}
+
 }  // namespace vxxml
 
 }  // namespace KOVA

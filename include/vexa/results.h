@@ -59,6 +59,12 @@ inline constexpr HRESULT VX_E_ENGINE_CAPACITY = VX_HR(0x80040259);
 // The engine could not resolve the geometry on its grid.
 inline constexpr HRESULT VX_E_ENGINE_PRECISION = VX_HR(0x8004025A);
 
+// ---- The geometry server's lookups.
+// An authority name longer than 63 characters.
+inline constexpr HRESULT VX_E_SERVER_AUTHORITY_TOO_LONG = VX_HR(0x8004026C);
+// A well-known text longer than 1023 characters.
+inline constexpr HRESULT VX_E_SERVER_TEXT_TOO_LONG = VX_HR(0x8004026D);
+
 // ---- Geometries, segments and their constructions.
 // The geometry cannot be rotated (an envelope stays parallel to the axes).
 inline constexpr HRESULT VX_E_ROTATE_UNSUPPORTED = VX_HR(0x80040208);

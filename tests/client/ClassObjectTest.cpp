@@ -73,7 +73,7 @@ TEST_F(ClassObjects, AggregationRefusals) {
 }
 
 TEST_F(ClassObjects, PendingClassAnswersNotImplementedWithAnErrorRecord) {
-  ComPtr<IClassFactory> factory = Factory(CLSID_GeometryServerImpl);  // a class not offered yet
+  ComPtr<IClassFactory> factory = Factory(CLSID_LinePolygonHelper);  // a class not offered yet
   SetErrorInfo(0, nullptr);
   void* out = reinterpret_cast<void*>(0x1);
   EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, &out), E_NOTIMPL);
@@ -88,7 +88,7 @@ TEST_F(ClassObjects, PendingClassAnswersNotImplementedWithAnErrorRecord) {
   info->GetDescription(&description);
   info->GetHelpFile(&help);
   info->GetGUID(&iid);
-  EXPECT_STREQ(source, L"kovaGeometry.GeometryServerImpl");
+  EXPECT_STREQ(source, L"kovaGeometry.LinePolygonHelper");
   EXPECT_STREQ(help, L"vexa.hlp");
   EXPECT_STREQ(description, L"This class is not available in this version of the library.");
   EXPECT_TRUE(IsEqualGUID(iid, IID_IClassFactory));

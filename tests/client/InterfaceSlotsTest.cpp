@@ -49,6 +49,7 @@
 #include "vexa/path.h"
 #include "vexa/polycurve.h"
 #include "vexa/segments.h"
+#include "vexa/server.h"
 #include "vexa/spatialref.h"
 #include "vexa/srcomponents.h"
 #include "vexa/srfactory.h"

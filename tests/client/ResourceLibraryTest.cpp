@@ -41,7 +41,7 @@ class ResourceLibrary : public VexaClient, public ::testing::WithParamInterface<
 TEST_P(ResourceLibrary, ChosenByLanguageAndRightToLeftSwitches) {
   EXPECT_EQ(ResourceLibraryLoaded(), GetParam().loaded);
   // Either way the message texts are there.
-  ComPtr<IClassFactory> factory = Factory(CLSID_GeometryServerImpl);  // not offered yet
+  ComPtr<IClassFactory> factory = Factory(CLSID_LinePolygonHelper);  // not offered yet
   ComPtr<IUnknown> out;
   EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, out.VoidAddress()), E_NOTIMPL);
   factory.Reset();
