@@ -308,7 +308,10 @@ class Sources {
 // its source edge.
 class ResultWriter {
  public:
-  ResultWriter(GEOSContextHandle_t h, const Grid& grid, Sources& sources, QN_PathsResult& out);
+  // Without edge sources only input vertices' images are restored; other vertices keep their
+  // place and no source (a buffer's outline lies on no input edge).
+  ResultWriter(GEOSContextHandle_t h, const Grid& grid, Sources& sources, QN_PathsResult& out,
+               bool edgeSources = true);
   bool Append(const GEOSCoordSequence* seq, bool reverse);
   void Append(const double* xy, size_t n);
 
@@ -319,6 +322,7 @@ class ResultWriter {
   Sources& m_sources;
   QN_PathsResult& m_out;
   bool m_z = false, m_m = false, m_id = false;
+  bool m_edgeSources = true;
 };
 
 // The polygons of a result (exteriors clockwise, each followed by its holes); or its lines;
