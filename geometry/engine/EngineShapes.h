@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "kernel/SegmentValue.h"
@@ -62,6 +63,16 @@ HRESULT g_ReadEngineShape(const BYTE* bytes, size_t size, double deviation, Engi
 // Runs under the tolerance in force; throws std::bad_alloc.
 std::vector<BYTE> g_WriteEngineShape(const EngineOutputForm& form, const EngineInput* const* inputs,
                                      size_t inputCount, const QN_PathsResult& result);
+
+// One part of a shape written as it is: its points and the curves among its segments (segment
+// index, value whose ends are those points), without Z, M or ID.
+struct EngineShapePart {
+  std::vector<WKSPoint> points;
+  std::vector<std::pair<int32_t, SegmentValue>> curves;
+};
+// The polygon's (or polyline's) shape buffer of the parts, curves as curve records; empty when
+// a curve can be held by no record. Throws std::bad_alloc.
+std::vector<BYTE> g_WriteCurveShape(bool polygon, const std::vector<EngineShapePart>& parts);
 
 // The point of a curve at ratio u of its length (the ends exactly at 0 and 1).
 WKSPoint g_EngineCurvePoint(const EngineCurve& curve, double u);

@@ -1,5 +1,6 @@
 #include "geometry/engine/TopologyEngineCom.h"
 
+#include "geometry/engine/EngineBuffer.h"
 #include "geometry/engine/EngineRelations.h"
 
 #include "framework/Messages.h"
@@ -109,6 +110,21 @@ HRESULT TopologyEngineCom::Relation(LONG option, IGeometry* a, IGeometry* b, REF
     *holds = answer ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
   });
+}
+
+HRESULT TopologyEngineCom::Buffers(IGeometry* geometry, LONG count, const double* distances, REFIID iid,
+                                   IGeometry** results) {
+  if (!geometry || (count > 0 && (!distances || !results))) return E_POINTER;
+  const HRESULT hr = vxGuard(this, iid, [&]() -> HRESULT {
+    return g_EngineBuffers(this, geometry, count, distances, EngineBufferSettings{}, iid, results);
+  });
+  if (FAILED(hr))  // a failure hands out nothing
+    for (LONG i = 0; i < count; ++i)
+      if (results[i]) {
+        results[i]->Release();
+        results[i] = nullptr;
+      }
+  return hr;
 }
 
 }  // namespace KOVA

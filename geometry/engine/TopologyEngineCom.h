@@ -34,6 +34,7 @@ class TopologyEngineCom : public Unknown, public ITopologyEngineOperations {
   HRESULT Integrate(LONG count1, IGeometry* const* set1, LONG count2, IGeometry* const* set2, VARIANT_BOOL keepCurves,
                     REFIID iid) override;
   HRESULT Relation(LONG option, IGeometry* a, IGeometry* b, REFIID iid, VARIANT_BOOL* holds) override;
+  HRESULT Buffers(IGeometry* geometry, LONG count, const double* distances, REFIID iid, IGeometry** results) override;
 
  private:
   bool m_uncounted = false;

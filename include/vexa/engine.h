@@ -57,6 +57,13 @@ struct ITopologyEngineOperations : public IUnknown {
   // Polylines, polygons, envelopes, rings, paths and segments are taken and only read. S_OK
   // with *holds written; a failed run records an error against `iid` and leaves *holds false.
   virtual HRESULT Relation(LONG option, IGeometry* a, IGeometry* b, REFIID iid, VARIANT_BOOL* holds) = 0;  // 10
+  // The buffers of a point, multipoint, polyline, polygon or envelope by count distances into
+  // results (count slots): new polygons with the geometry's spatial reference, known simple,
+  // round joins and ends, true circular arcs where the outline follows a circle about one input
+  // vertex; an empty buffer is an empty polygon. The geometry and its spatial reference are only
+  // read. A failure records an error against `iid` and hands out nothing.
+  virtual HRESULT Buffers(IGeometry* geometry, LONG count, const double* distances, REFIID iid,
+                          IGeometry** results) = 0;  // 11
 };
 
 VX_INTERFACE_IID(ITopologyEngineOperations, IID_ITopologyEngineOperations);
