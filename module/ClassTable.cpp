@@ -6,6 +6,7 @@
 #include "framework/ClassFactory.h"
 #include "geometry/collections/GeometryArrays.h"
 #include "geometry/collections/GeometryBag.h"
+#include "geometry/engine/BufferConstruction.h"
 #include "geometry/engine/TopologyEngineCom.h"
 #include "geometry/graph/SegmentGraphCom.h"
 #include "geometry/core/Envelope.h"
@@ -211,7 +212,7 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(GeoTransformation, ClassFactory, GeoTransformation, FALSE),
     VX_ENTRY(RelationResultArray, ClassFactory, KOVA::RelationResultArray, FALSE),
     VX_ENTRY(XMLRelationResult, ClassFactory, KOVA::XMLRelationResult, FALSE),
-    VX_ENTRY(BufferConstruction, ClassFactory, PendingClass<c_name_BufferConstruction>, FALSE),
+    VX_ENTRY(BufferConstruction, ClassFactory, KOVA::BufferConstruction, FALSE),
     VX_ENTRY(TopologyEngine, ClassFactory, KOVA::TopologyEngineCom, FALSE),
     VX_ENTRY(Compression, ClassFactory, KOVA::Compression, FALSE),
     {},
