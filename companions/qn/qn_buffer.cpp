@@ -4,7 +4,9 @@
 #include "qn/qn_buffer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <utility>
 
 #include "qn/qn_work.h"
 
@@ -142,7 +144,9 @@ bool PolygonsOf(GEOSContextHandle_t h, const GEOSGeometry* g, std::vector<GEOSGe
   return true;
 }
 
-// The circles of the input vertices, found by place.
+// The circles of the input vertices, found by place: a hash of square cells as wide as twice
+// the largest radius, so that a query near a circle looks at no more than four cells, however
+// the vertices spread.
 class ArcCentres {
  public:
   ArcCentres(const QN_BufferFeature* features, const std::vector<double>& radii, const std::vector<RunInput>& runs) {
@@ -153,19 +157,12 @@ class ArcCentres {
       for (const auto& part : runs[f].placed.first)
         for (int32_t v : part) m_centres.push_back({s.xy[2 * v], s.xy[2 * v + 1], r});
     }
-    if (m_centres.empty()) return;
-    Box extent = Box::None();
-    for (const auto& c : m_centres) {
-      extent.x0 = std::min(extent.x0, c.x);
-      extent.x1 = std::max(extent.x1, c.x);
-      extent.y0 = std::min(extent.y0, c.y);
-      extent.y1 = std::max(extent.y1, c.y);
-      m_reach = std::max(m_reach, c.radius);
-    }
-    m_index.Build(m_centres.size(), extent, [&](size_t i) {
-      const QN_BufferCentre& c = m_centres[i];
-      return Box{c.x, c.y, c.x, c.y};
-    });
+    for (const auto& c : m_centres) m_reach = std::max(m_reach, c.radius);
+    m_cell = 2 * m_reach;
+    m_cells.reserve(m_centres.size());
+    for (size_t i = 0; i < m_centres.size(); ++i)
+      m_cells.emplace_back(KeyOf(CellOf(m_centres[i].x), CellOf(m_centres[i].y)), static_cast<int32_t>(i));
+    std::sort(m_cells.begin(), m_cells.end());
   }
   bool Empty() const { return m_centres.empty(); }
   const QN_BufferCentre& operator[](size_t i) const { return m_centres[i]; }
@@ -178,26 +175,46 @@ class ArcCentres {
     if (m_centres.empty()) return -1;
     const double reach = m_reach * (1 + 1e-9) + deviation;
     int64_t best = -1;
-    m_index.Query(Box{ax - reach, ay - reach, ax + reach, ay + reach}, [&](int32_t k) {
+    auto consider = [&](int32_t k) {
       if (best >= 0 && k >= best) return;
       const QN_BufferCentre& c = m_centres[static_cast<size_t>(k)];
       const double eps = 1e-12 * (c.radius + std::fabs(c.x) + std::fabs(c.y));
       const double sag = std::min(1.05 * deviation, 0.5 * c.radius) + eps;
+      const double outer = (c.radius + eps) * (c.radius + eps), inner = std::max(0.0, c.radius - sag);
       auto on = [&](double x, double y) {
-        const double e = std::hypot(x - c.x, y - c.y) - c.radius;
-        return e <= eps && e >= -sag;
+        const double d2 = (x - c.x) * (x - c.x) + (y - c.y) * (y - c.y);
+        return d2 <= outer && d2 >= inner * inner;
       };
       if (!on(ax, ay) || !on(bx, by)) return;
       if (c.radius - std::hypot(0.5 * (ax + bx) - c.x, 0.5 * (ay + by) - c.y) > sag) return;
       best = k;
-    });
+    };
+    const int64_t x0 = CellOf(ax - reach), x1 = CellOf(ax + reach), y0 = CellOf(ay - reach), y1 = CellOf(ay + reach);
+    if (x1 - x0 > 2 || y1 - y0 > 2) {  // a deviation far beyond the radius: every centre
+      for (size_t k = 0; k < m_centres.size(); ++k) consider(static_cast<int32_t>(k));
+      return best;
+    }
+    for (int64_t x = x0; x <= x1; ++x)
+      for (int64_t y = y0; y <= y1; ++y) {
+        const uint64_t key = KeyOf(x, y);
+        auto it = std::lower_bound(m_cells.begin(), m_cells.end(), std::make_pair(key, INT32_MIN));
+        for (; it != m_cells.end() && it->first == key; ++it) consider(it->second);
+      }
     return best;
   }
 
  private:
+  int64_t CellOf(double v) const {
+    const double c = std::floor(v / m_cell);
+    return c > 4e18 ? INT64_MAX / 2 : c < -4e18 ? INT64_MIN / 2 : static_cast<int64_t>(c);
+  }
+  // Cells that share a key are only looked at together.
+  static uint64_t KeyOf(int64_t x, int64_t y) {
+    return static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(y) + 0x7F4A7C159E3779B9ull);
+  }
   std::vector<QN_BufferCentre> m_centres;
-  BucketGrid m_index;
-  double m_reach = 0;
+  std::vector<std::pair<uint64_t, int32_t>> m_cells;  // sorted by key
+  double m_reach = 0, m_cell = 1;
 };
 
 // The meeting point of two circles nearest to (x, y); false when they do not meet.

@@ -218,6 +218,9 @@ void BucketGrid::Build(size_t n, const Box& extent, B&& boxOf) {
     y1 = Cell(b.y1, extent.y0, m_ny);
   };
   for (;;) {
+    // Cells at least as large as 4096 of them need to span the extent: a capped count of
+    // smaller cells would pile everything beyond them into the last row or column.
+    size = std::max({size, w / 4095.0, h / 4095.0});
     m_inverse = 1 / size;
     m_nx = static_cast<size_t>(std::min(4096.0, std::floor(w * m_inverse) + 1));
     m_ny = static_cast<size_t>(std::min(4096.0, std::floor(h * m_inverse) + 1));

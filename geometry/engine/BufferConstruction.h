@@ -9,18 +9,10 @@
 
 #include "framework/Unknown.h"
 #include "vexa/buffer.h"
+#include "vexa/results.h"
 #include "vexa/srcomponents.h"
 
 namespace KOVA {
-
-inline constexpr HRESULT VX_E_BUFFER_ANGULAR_UNIT = VX_HR(0x80040261);
-inline constexpr HRESULT VX_E_BUFFER_DISTANCE_READ = VX_HR(0x80040262);
-inline constexpr HRESULT VX_E_BUFFER_CANCELLED = VX_HR(0x80040263);
-inline constexpr HRESULT VX_E_BUFFER_BUSY = VX_HR(0x80040266);
-inline constexpr HRESULT VX_E_BUFFER_FAILED = VX_HR(0x80040267);
-inline constexpr HRESULT VX_E_BUFFER_SIDE = VX_HR(0x80040269);
-inline constexpr HRESULT VX_E_BUFFER_END = VX_HR(0x8004026A);
-inline constexpr HRESULT VX_E_BUFFER_DISTANCE = VX_HR(0x8004026B);
 
 class BufferConstruction : public Unknown,
                            public IBufferConstruction,
@@ -84,7 +76,7 @@ class BufferConstruction : public Unknown,
     ComPtr<IGeometry> geometry;
     double distance;
   };
-  // Fails while a construction runs (0x80040266).
+  // Fails while a construction runs (VX_E_BUFFER_BUSY).
   HRESULT CheckIdle();
   // The construction over the inputs; out receives each buffer with the ID of the input it
   // buffers (-1 for a union of several).

@@ -135,7 +135,7 @@ VX_DECLARE_VALUE_ARRAY(IDoubleArray, double);
 #undef VX_DECLARE_VALUE_ARRAY
 
 // The client's progress callback of a buffer construction. Each notification sets *keepGoing
-// to VARIANT_FALSE to stop the construction (it then fails with 0x80040263); it is preset to
+// to VARIANT_FALSE to stop the construction (it then fails with VX_E_BUFFER_CANCELLED); it is preset to
 // VARIANT_TRUE. The construction may be busy: changing its options from here is refused.
 struct IBufferProgress : public IUnknown {
   // Step step of total steps of the construction begins (steps count from 1).

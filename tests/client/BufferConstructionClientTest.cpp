@@ -1,12 +1,15 @@
 // The buffer construction through COM only: defaults and every property's checks in the
 // properties interface's own order, closed forms of the buffers (points with one arc, a
 // dissolved pair, flat-ended and one-sided lines, an outside-only square, distance offsets),
-// busy refusals from inside a progress callback, progress totals and cancel.
+// busy refusals from inside a progress callback, progress totals and cancel, and seeded line
+// buffers beside GEOS's with the same quadrant segments.
 #include <gtest/gtest.h>
+#include <geos_c.h>
 
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <random>
 #include <vector>
 
 #include "ComPtr.h"
@@ -18,14 +21,14 @@
 #include "vexa/enumerators.h"
 #include "vexa/multipoint.h"
 #include "vexa/polycurve.h"
+#include "vexa/results.h"
 #include "vexa/srfactory.h"
 
 namespace vxtest::buffers {
 namespace {
 
-constexpr HRESULT c_busy = static_cast<HRESULT>(0x80040266), c_side = static_cast<HRESULT>(0x80040269),
-                  c_end = static_cast<HRESULT>(0x8004026A), c_distance = static_cast<HRESULT>(0x8004026B),
-                  c_cancelled = static_cast<HRESULT>(0x80040263);
+constexpr HRESULT c_busy = VX_E_BUFFER_BUSY, c_side = VX_E_BUFFER_SIDE, c_end = VX_E_BUFFER_END,
+                  c_distance = VX_E_BUFFER_DISTANCE, c_cancelled = VX_E_BUFFER_CANCELLED;
 
 // A plain COM object of one interface, for the callbacks and arrays a client hands in.
 template <class I>
@@ -382,6 +385,50 @@ TEST_F(BufferConstructionClient, SingleBufferRefusals) {
   line->putref_SpatialReference(As<ISpatialReference>(gcs.Get()).Get());
   EXPECT_EQ(m_construction->Buffer(line.Get(), 1, b.Address()), E_NOTIMPL);
   EXPECT_FALSE(b);
+}
+
+TEST_F(BufferConstructionClient, LineBuffersBesideGeos) {
+  const double d = 2, deviation = 0.05;
+  const int segments = static_cast<int>(std::ceil(M_PI / (4 * std::acos(1 - deviation / d))));
+  m_properties->put_DensifyDeviation(deviation);
+  m_properties->put_GenerateCurves(VARIANT_FALSE);
+  GEOSContextHandle_t h = GEOS_init_r();
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> step(-3, 3);
+    Flat xy;
+    double y = 0;
+    for (int i = 0; i < 200; ++i) {
+      y += step(rng);
+      xy.insert(xy.end(), {2.0 * i, y});
+    }
+    auto out = Build({Line(xy)}, d);
+    ASSERT_EQ(out.size(), 1u) << seed;
+    GEOSCoordSequence* s = GEOSCoordSeq_copyFromBuffer_r(h, xy.data(), static_cast<unsigned>(xy.size() / 2), 0, 0);
+    GEOSGeometry* line = GEOSGeom_createLineString_r(h, s);
+    GEOSBufferParams* params = GEOSBufferParams_create_r(h);
+    GEOSBufferParams_setQuadrantSegments_r(h, params, segments);
+    GEOSGeometry* theirs = GEOSBufferWithParams_r(h, line, params, d);
+    double area = 0, perimeter = 0;
+    GEOSArea_r(h, theirs, &area);
+    GEOSLength_r(h, theirs, &perimeter);
+    EXPECT_NEAR(AreaOf(out[0].Get()), area, deviation * perimeter) << seed;
+    // our vertices and theirs within the deviation of each other
+    ComPtr<IPointCollection> points = As<IPointCollection>(out[0].Get());
+    LONG n = 0;
+    points->get_PointCount(&n);
+    std::vector<WKSPoint> ours(static_cast<size_t>(n));
+    points->QueryWKSPoints(0, n, ours.data());
+    std::vector<GEOSGeometry*> members;
+    for (const WKSPoint& p : ours) members.push_back(GEOSGeom_createPointFromXY_r(h, p.X, p.Y));
+    GEOSGeometry* mine = GEOSGeom_createCollection_r(h, GEOS_MULTIPOINT, members.data(), static_cast<unsigned>(members.size()));
+    double hausdorff = 0;
+    GEOSHausdorffDistance_r(h, mine, theirs, &hausdorff);
+    EXPECT_LE(hausdorff, deviation) << seed;
+    for (GEOSGeometry* g : {mine, theirs, line}) GEOSGeom_destroy_r(h, g);
+    GEOSBufferParams_destroy_r(h, params);
+  }
+  GEOS_finish_r(h);
 }
 
 }  // namespace
