@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <unordered_map>
 #include <utility>
 
 #include "qn/qn_work.h"
@@ -240,14 +241,11 @@ void MarkArcs(const ArcCentres& centres, double deviation, QN_BufferShape& out) 
   const size_t n = s.xy.size() / 2;
   out.arc.assign(n, 0);
   if (centres.Empty()) return;
-  std::vector<int64_t> local;  // centre index -> 1 + its index in out.centres
+  std::unordered_map<int64_t, int32_t> local;  // centre index -> 1 + its index in out.centres
   auto wordOf = [&](int64_t k) {
-    for (size_t i = 0; i < local.size(); i += 2)
-      if (local[i] == k) return static_cast<int32_t>(local[i + 1]);
-    out.centres.push_back(centres[static_cast<size_t>(k)]);
-    local.push_back(k);
-    local.push_back(static_cast<int64_t>(out.centres.size()));
-    return static_cast<int32_t>(out.centres.size());
+    const auto [at, added] = local.try_emplace(k, static_cast<int32_t>(out.centres.size()) + 1);
+    if (added) out.centres.push_back(centres[static_cast<size_t>(k)]);
+    return at->second;
   };
   for (size_t p = 0; p < s.partStarts.size(); ++p) {
     const size_t begin = static_cast<size_t>(s.partStarts[p]);
