@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "vexa/bezier.h"
+#include "vexa/buffer.h"
 #include "vexa/circulararc.h"
 #include "vexa/coordsys.h"
 #include "vexa/environment.h"
@@ -1371,6 +1372,67 @@ void ShowGeometryServer() {
   if (handler) handler->Release();
 }
 
+// The buffer construction: a polyline with flat ends and a point, their areas (2 d L and
+// pi d^2) and the kinds of the outlines' segments (the point's is one circular arc).
+void ShowBuffer() {
+  IBufferConstruction* construction = Create<IBufferConstruction>(CLSID_BufferConstruction, IID_IBufferConstruction);
+  IPointCollection* line = Create<IPointCollection>(CLSID_Polyline, IID_IPointCollection);
+  IPoint* point = Create<IPoint>(CLSID_Point, IID_IPoint);
+  IGeometryCollection* inputs = Create<IGeometryCollection>(CLSID_GeometryBag, IID_IGeometryCollection);
+  IGeometryCollection* outputs = Create<IGeometryCollection>(CLSID_GeometryBag, IID_IGeometryCollection);
+  IBufferConstructionProperties* properties = nullptr;
+  IEnumGeometry* items = nullptr;
+  HRESULT hr = construction && line && point && inputs && outputs ? S_OK : E_FAIL;
+  const WKSPoint path[2] = {{0, 0}, {10, 0}};
+  if (SUCCEEDED(hr)) hr = line->AddWKSPoints(2, const_cast<WKSPoint*>(path));
+  if (SUCCEEDED(hr)) hr = point->PutCoords(20, 0);
+  IGeometry* lineGeometry = nullptr;
+  if (SUCCEEDED(hr)) hr = line->QueryInterface(IID_IGeometry, reinterpret_cast<void**>(&lineGeometry));
+  if (SUCCEEDED(hr)) hr = inputs->AddGeometry(lineGeometry, nullptr, nullptr);
+  if (SUCCEEDED(hr)) hr = inputs->AddGeometry(point, nullptr, nullptr);
+  if (SUCCEEDED(hr)) hr = construction->QueryInterface(IID_IBufferConstructionProperties, reinterpret_cast<void**>(&properties));
+  if (SUCCEEDED(hr)) hr = properties->put_EndOption(kovaBufferEndFlat);
+  if (SUCCEEDED(hr)) hr = inputs->QueryInterface(IID_IEnumGeometry, reinterpret_cast<void**>(&items));
+  if (SUCCEEDED(hr)) hr = construction->ConstructBuffers(items, 1.0, outputs);
+  std::printf("buffers by 1 of a 10 long line with flat ends and of a point: %s\n", Describe(hr));
+  LONG count = 0;
+  if (SUCCEEDED(hr)) outputs->get_GeometryCount(&count);
+  for (LONG i = 0; i < count; ++i) {
+    IGeometry* buffer = nullptr;
+    if (FAILED(outputs->get_Geometry(i, &buffer)) || !buffer) continue;
+    IArea* area = nullptr;
+    ISegmentCollection* segments = nullptr;
+    double value = 0;
+    LONG n = 0, arcs = 0;
+    if (SUCCEEDED(buffer->QueryInterface(IID_IArea, reinterpret_cast<void**>(&area)))) area->get_Area(&value);
+    if (SUCCEEDED(buffer->QueryInterface(IID_ISegmentCollection, reinterpret_cast<void**>(&segments)))) {
+      segments->get_SegmentCount(&n);
+      for (LONG k = 0; k < n; ++k) {
+        ISegment* segment = nullptr;
+        kovaGeometryType type = kovaGeometryNull;
+        if (SUCCEEDED(segments->get_Segment(k, &segment)) && segment) {
+          segment->get_GeometryType(&type);
+          if (type == kovaGeometryCircularArc) ++arcs;
+          segment->Release();
+        }
+      }
+      segments->Release();
+    }
+    std::printf("  buffer %ld: area %.6f, %ld segments, %ld circular arcs\n", static_cast<long>(i), value,
+                static_cast<long>(n), static_cast<long>(arcs));
+    if (area) area->Release();
+    buffer->Release();
+  }
+  if (items) items->Release();
+  if (properties) properties->Release();
+  if (lineGeometry) lineGeometry->Release();
+  if (outputs) outputs->Release();
+  if (inputs) inputs->Release();
+  if (point) point->Release();
+  if (line) line->Release();
+  if (construction) construction->Release();
+}
+
 int main(int argc, char** argv) {
   const char* libraryPath = argc > 1 ? argv[1] : VEXA_LIBRARY_PATH;
   void* library = dlopen(libraryPath, RTLD_NOW | RTLD_LOCAL);
@@ -1449,6 +1511,7 @@ int main(int argc, char** argv) {
   ShowMultiPatchExtrusion();
   ShowMultipointConstructions();
   ShowGeometryServer();
+  ShowBuffer();
 
   hr = unregisterServer();
   std::printf("DllUnregisterServer: %s\n", Describe(hr));

@@ -8,6 +8,7 @@
 #include "framework/ValueArray.h"
 #include "geometry/collections/GeometryArrays.h"
 #include "geometry/collections/GeometryBag.h"
+#include "geometry/engine/BufferConstruction.h"
 #include "geometry/engine/TopologyEngineCom.h"
 #include "geometry/graph/SegmentGraphCom.h"
 #include "geometry/core/Envelope.h"
@@ -216,7 +217,7 @@ ClassTableEntry g_components[c_classCount + 1] = {
     VX_ENTRY(GeoTransformation, ClassFactory, GeoTransformation, FALSE),
     VX_ENTRY(RelationResultArray, ClassFactory, KOVA::RelationResultArray, FALSE),
     VX_ENTRY(XMLRelationResult, ClassFactory, KOVA::XMLRelationResult, FALSE),
-    VX_ENTRY(BufferConstruction, ClassFactory, PendingClass<c_name_BufferConstruction>, FALSE),
+    VX_ENTRY(BufferConstruction, ClassFactory, KOVA::BufferConstruction, FALSE),
     VX_ENTRY(LongArray, ClassFactory, KOVA::LongArray, FALSE),
     VX_ENTRY(DoubleArray, ClassFactory, KOVA::DoubleArray, FALSE),
     VX_ENTRY(TopologyEngine, ClassFactory, KOVA::TopologyEngineCom, FALSE),

@@ -439,8 +439,9 @@ void Sources::Values(const QN_Source& s, double& z, double& m, int32_t& id) cons
   if (p.id) id = s.t == 0 ? p.id[v] : (p.id[v] == p.id[w] ? p.id[v] : 0);
 }
 
-ResultWriter::ResultWriter(GEOSContextHandle_t h, const Grid& grid, Sources& sources, QN_PathsResult& out)
-    : m_h(h), m_grid(grid), m_sources(sources), m_out(out) {
+ResultWriter::ResultWriter(GEOSContextHandle_t h, const Grid& grid, Sources& sources, QN_PathsResult& out,
+                           bool edgeSources)
+    : m_h(h), m_grid(grid), m_sources(sources), m_out(out), m_edgeSources(edgeSources) {
   for (const RunInput& in : sources.Inputs()) {
     m_z = m_z || in.paths->z;
     m_m = m_m || in.paths->m;
@@ -496,7 +497,7 @@ void ResultWriter::Restore(size_t at) {
     y = in.xy[2 * s.vertex + 1];
     m_moved = m_moved || x != gx || y != gy;
   } else {
-    if (s.input < 0 && !m_sources.OnEdge(x, y, -1, s)) s = QN_Source{};
+    if (s.input < 0 && (!m_edgeSources || !m_sources.OnEdge(x, y, -1, s))) s = QN_Source{};
     x += m_grid.Raw().xOrigin;
     y += m_grid.Raw().yOrigin;
   }

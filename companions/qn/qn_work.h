@@ -218,6 +218,9 @@ void BucketGrid::Build(size_t n, const Box& extent, B&& boxOf) {
     y1 = Cell(b.y1, extent.y0, m_ny);
   };
   for (;;) {
+    // Cells at least as large as 4096 of them need to span the extent: a capped count of
+    // smaller cells would pile everything beyond them into the last row or column.
+    size = std::max({size, w / 4095.0, h / 4095.0});
     m_inverse = 1 / size;
     m_nx = static_cast<size_t>(std::min(4096.0, std::floor(w * m_inverse) + 1));
     m_ny = static_cast<size_t>(std::min(4096.0, std::floor(h * m_inverse) + 1));
@@ -308,7 +311,10 @@ class Sources {
 // its source edge.
 class ResultWriter {
  public:
-  ResultWriter(GEOSContextHandle_t h, const Grid& grid, Sources& sources, QN_PathsResult& out);
+  // Without edge sources only input vertices' images are restored; other vertices keep their
+  // place and no source (a buffer's outline lies on no input edge).
+  ResultWriter(GEOSContextHandle_t h, const Grid& grid, Sources& sources, QN_PathsResult& out,
+               bool edgeSources = true);
   bool Append(const GEOSCoordSequence* seq, bool reverse);
   void Append(const double* xy, size_t n);
 
@@ -330,6 +336,7 @@ class ResultWriter {
   QN_PathsResult& m_out;
   bool m_z = false, m_m = false, m_id = false;
   bool m_exact = true, m_moved = false;
+  bool m_edgeSources = true;
 };
 
 // The polygons of a result (exteriors clockwise, each followed by its holes); or its lines;

@@ -700,4 +700,26 @@ std::vector<BYTE> g_WriteEngineShape(const EngineOutputForm& form, const EngineI
   return WritePlain(form, parts, written);
 }
 
+std::vector<BYTE> g_WriteCurveShape(bool polygon, const std::vector<EngineShapePart>& parts) {
+  EngineOutputForm form;
+  form.polygon = polygon;
+  std::vector<OutPart> out(parts.size());
+  size_t n = 0, records = 0;
+  for (size_t p = 0; p < parts.size(); ++p) {
+    out[p].vertices.reserve(parts[p].points.size());
+    for (const WKSPoint& point : parts[p].points) {
+      OutVertex v{};
+      v.point = point;
+      v.z = c_NaN;
+      v.m = c_NaN;
+      v.exact = true;
+      out[p].vertices.push_back(v);
+    }
+    out[p].curves = parts[p].curves;
+    n += parts[p].points.size();
+    records += parts[p].curves.size();
+  }
+  return records > 0 ? WriteWithCurves(form, out, n, records) : WritePlain(form, out, n);
+}
+
 }  // namespace KOVA

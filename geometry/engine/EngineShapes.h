@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "geometry/polycurves/core/PartStore.h"
@@ -69,6 +70,16 @@ std::vector<BYTE> g_WriteEngineShape(const EngineOutputForm& form, const EngineI
 // bits), for one import. An empty vector for no parts. Runs under the tolerance in force;
 // throws std::bad_alloc.
 std::vector<BYTE> g_WriteStoresShape(const std::vector<PolyCore::PartStore>& stores, bool polygon, uint8_t awareness);
+
+// One part of a shape written as it is: its points and the curves among its segments (segment
+// index, value whose ends are those points), without Z, M or ID.
+struct EngineShapePart {
+  std::vector<WKSPoint> points;
+  std::vector<std::pair<int32_t, SegmentValue>> curves;
+};
+// The polygon's (or polyline's) shape buffer of the parts, curves as curve records; empty when
+// a curve can be held by no record. Throws std::bad_alloc.
+std::vector<BYTE> g_WriteCurveShape(bool polygon, const std::vector<EngineShapePart>& parts);
 
 // The point of a curve at ratio u of its length (the ends exactly at 0 and 1).
 WKSPoint g_EngineCurvePoint(const EngineCurve& curve, double u);

@@ -1,5 +1,6 @@
 #include "geometry/engine/TopologyEngineCom.h"
 
+#include "geometry/engine/EngineBuffer.h"
 #include "geometry/engine/EngineRelations.h"
 
 #include "framework/Messages.h"
@@ -121,6 +122,21 @@ HRESULT TopologyEngineCom::ConstructOffset(IGeometry* result, IGeometry* source,
     if (SUCCEEDED(hr) || hr == VX_E_BAD_VALUE || hr == E_INVALIDARG) return hr;
     return Error(hr, static_cast<unsigned short>(0), 0, iid);
   });
+}
+
+HRESULT TopologyEngineCom::Buffers(IGeometry* geometry, LONG count, const double* distances, REFIID iid,
+                                   IGeometry** results) {
+  if (!geometry || (count > 0 && (!distances || !results))) return E_POINTER;
+  const HRESULT hr = vxGuard(this, iid, [&]() -> HRESULT {
+    return g_EngineBuffers(this, geometry, count, distances, EngineBufferSettings{}, iid, results);
+  });
+  if (FAILED(hr))  // a failure hands out nothing
+    for (LONG i = 0; i < count; ++i)
+      if (results[i]) {
+        results[i]->Release();
+        results[i] = nullptr;
+      }
+  return hr;
 }
 
 }  // namespace KOVA

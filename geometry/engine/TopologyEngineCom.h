@@ -36,6 +36,7 @@ class TopologyEngineCom : public Unknown, public ITopologyEngineOperations {
   HRESULT Relation(LONG option, IGeometry* a, IGeometry* b, REFIID iid, VARIANT_BOOL* holds) override;
   HRESULT ConstructOffset(IGeometry* result, IGeometry* source, double distance, LONG options, double bevelRatio,
                           REFIID iid) override;
+  HRESULT Buffers(IGeometry* geometry, LONG count, const double* distances, REFIID iid, IGeometry** results) override;
 
  private:
   bool m_uncounted = false;

@@ -1,13 +1,8 @@
-// What the polycurve facade does not do yet: buffers, the intersection of every dimension and
-// the 3D distance wait for their collaborators.
+// What the polycurve facade does not do yet: the intersection of every dimension and the 3D
+// distance wait for their collaborators.
 #include "geometry/polycurves/PolyBase.h"
 
 namespace KOVA {
-
-// Buffers.
-
-HRESULT PolyBase::Buffer(double, IGeometry**) { return PendingAnswer(this, IID_ITopologicalOperator); }
-HRESULT PolyBase::ConstructBuffers(LONG, double*, IEnumGeometry**) { return PendingAnswer(this, IID_ITopologicalOperator2); }
 
 // The operations and distances between two geometries that the pair table does not serve yet.
 

@@ -64,6 +64,13 @@ struct ITopologyEngineOperations : public IUnknown {
   // another join, both before anything changes; a failure records an error against `iid`.
   virtual HRESULT ConstructOffset(IGeometry* result, IGeometry* source, double distance, LONG options,
                                   double bevelRatio, REFIID iid) = 0;  // 11
+  // The buffers of a point, multipoint, polyline, polygon or envelope by count distances into
+  // results (count slots): new polygons with the geometry's spatial reference, known simple,
+  // round joins and ends, true circular arcs where the outline follows a circle about one input
+  // vertex; an empty buffer is an empty polygon. The geometry and its spatial reference are only
+  // read. A failure records an error against `iid` and hands out nothing.
+  virtual HRESULT Buffers(IGeometry* geometry, LONG count, const double* distances, REFIID iid,
+                          IGeometry** results) = 0;  // 12
 };
 
 VX_INTERFACE_IID(ITopologyEngineOperations, IID_ITopologyEngineOperations);

@@ -51,6 +51,24 @@ inline constexpr HRESULT VX_E_NOT_PROJECTED = VX_HR(0x8004022E);
 // The spatial reference refused to snap the geometry.
 inline constexpr HRESULT VX_E_SNAP_REFUSED = VX_HR(0x80040238);
 
+// ---- Failures of the buffer construction.
+// A projected system's distances asked in an angular unit.
+inline constexpr HRESULT VX_E_BUFFER_ANGULAR_UNIT = VX_HR(0x80040261);
+// The distance of an input could not be read.
+inline constexpr HRESULT VX_E_BUFFER_DISTANCE_READ = VX_HR(0x80040262);
+// The client's progress callback stopped the construction.
+inline constexpr HRESULT VX_E_BUFFER_CANCELLED = VX_HR(0x80040263);
+// A construction is running: options and new runs are refused.
+inline constexpr HRESULT VX_E_BUFFER_BUSY = VX_HR(0x80040266);
+// A buffer run failed without a more precise status.
+inline constexpr HRESULT VX_E_BUFFER_FAILED = VX_HR(0x80040267);
+// The side option is not one of its values.
+inline constexpr HRESULT VX_E_BUFFER_SIDE = VX_HR(0x80040269);
+// The end option is not one of its values.
+inline constexpr HRESULT VX_E_BUFFER_END = VX_HR(0x8004026A);
+// A NaN distance, or zero for a single buffer.
+inline constexpr HRESULT VX_E_BUFFER_DISTANCE = VX_HR(0x8004026B);
+
 // ---- Failures of the topology engine that the bridge passes on.
 // The engine found the geometry's topology inconsistent.
 inline constexpr HRESULT VX_E_ENGINE_TOPOLOGY = VX_HR(0x80040268);

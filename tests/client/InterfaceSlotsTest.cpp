@@ -30,6 +30,7 @@
 #include "vexa/arrays.h"
 #include "vexa/bag.h"
 #include "vexa/bezier.h"
+#include "vexa/buffer.h"
 #include "vexa/circulararc.h"
 #include "vexa/coordsys.h"
 #include "vexa/ellipticarc.h"

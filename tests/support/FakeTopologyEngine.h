@@ -41,6 +41,7 @@ class FakeTopologyEngine : public KOVA::Unknown, public ITopologyEngineOperation
   HRESULT Integrate(LONG, IGeometry* const*, LONG, IGeometry* const*, VARIANT_BOOL, REFIID) override { return E_NOTIMPL; }
   HRESULT Relation(LONG, IGeometry*, IGeometry*, REFIID, VARIANT_BOOL*) override { return E_NOTIMPL; }
   HRESULT ConstructOffset(IGeometry*, IGeometry*, double, LONG, double, REFIID) override { return E_NOTIMPL; }
+  HRESULT Buffers(IGeometry*, LONG, const double*, REFIID, IGeometry**) override { return E_NOTIMPL; }
 };
 
 inline void ForgetThreadRoads() {

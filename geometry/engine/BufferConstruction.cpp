@@ -1,0 +1,393 @@
+#include "geometry/engine/BufferConstruction.h"
+
+#include <cmath>
+
+#include "framework/Messages.h"
+#include "geometry/engine/EngineBuffer.h"
+#include "geometry/engine/EngineOverlay.h"
+#include "geometry/engine/EngineRunSteps.h"
+#include "geometry/operators/DispatchCommon.h"
+#include "kernel/WKSOps.h"
+#include "vexa/clsid.h"
+#include "vexa/coordsys.h"
+#include "vexa/enumerators.h"
+#include "vexa/multipoint.h"
+#include "vexa/spatialref.h"
+
+namespace KOVA {
+
+namespace {
+
+enum : unsigned short {
+  c_msgDistanceRead = 303,
+  c_msgBusy = 314,
+  c_msgFailed = 315,
+  c_msgSide = 317,
+  c_msgEnd = 318,
+  c_msgDistance = 319
+};
+
+// Buffer runs on this thread: one started from inside another (a progress callback) is refused.
+thread_local int t_bufferRunDepth = 0;
+
+struct RunDepth {
+  RunDepth() { ++t_bufferRunDepth; }
+  ~RunDepth() { --t_bufferRunDepth; }
+  RunDepth(const RunDepth&) = delete;
+  RunDepth& operator=(const RunDepth&) = delete;
+};
+
+struct BusyScope {
+  explicit BusyScope(bool& busy) : m_busy(busy) { m_busy = true; }
+  ~BusyScope() { m_busy = false; }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+  bool& m_busy;
+};
+
+// The engine's progress after each feature, handed to the client.
+QN_Status ProgressOf(void* user, int32_t done, int32_t total) {
+  const HRESULT hr = static_cast<BufferConstruction*>(user)->ReportStep(done, total);
+  return SUCCEEDED(hr) ? QN_Success : QN_Status{-1, static_cast<int32_t>(hr)};
+}
+
+bool IsGeographic(ISpatialReference* sr) {
+  if (!sr) return false;
+  ComPtr<IProjectedCoordinateSystem> projected;
+  if (SUCCEEDED(projected.QueryFrom(sr))) return false;
+  ComPtr<IGeographicCoordinateSystem> geographic;
+  return SUCCEEDED(geographic.QueryFrom(sr));
+}
+
+}  // namespace
+
+BufferConstruction::~BufferConstruction() = default;
+
+HRESULT BufferConstruction::InternalQueryInterface(REFIID iid, void** out) {
+  if (!out) return E_POINTER;
+  HRESULT hr = vxQueryInterfaces<IBufferConstruction, IBufferConstructionProperties, IGeometricBufferSourceSink>(
+      this, iid, out);
+  return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
+}
+
+HRESULT BufferConstruction::GetCLSID(CLSID* out) {
+  if (!out) return E_POINTER;
+  *out = CLSID_BufferConstruction;
+  return S_OK;
+}
+
+HRESULT BufferConstruction::CheckIdle() {
+  return m_busy ? Error(VX_E_BUFFER_BUSY, c_msgBusy, 0, IID_IBufferConstruction) : S_OK;
+}
+
+// ---- properties -----------------------------------------------------------------------------
+
+namespace {
+
+template <class I>
+HRESULT Hold(ComPtr<I>& held, I* value) {
+  if (held.Get() == value) return S_OK;
+  held = ComPtr<I>(value);
+  return S_OK;
+}
+
+template <class I>
+HRESULT Give(const ComPtr<I>& held, I** out) {
+  if (!out) return E_POINTER;
+  *out = held.Get();
+  if (*out) (*out)->AddRef();
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT BufferConstruction::putref_BufferProgress(IBufferProgress* progress) { return Hold(m_progress, progress); }
+HRESULT BufferConstruction::get_BufferProgress(IBufferProgress** progress) { return Give(m_progress, progress); }
+
+HRESULT BufferConstruction::putref_DistanceOffsets(IDoubleArray* offsets) {
+  if (HRESULT hr = CheckIdle(); FAILED(hr)) return hr;
+  return Hold(m_offsets, offsets);
+}
+HRESULT BufferConstruction::get_DistanceOffsets(IDoubleArray** offsets) { return Give(m_offsets, offsets); }
+
+HRESULT BufferConstruction::putref_Unit(IUnit* unit) {
+  if (HRESULT hr = CheckIdle(); FAILED(hr)) return hr;
+  return Hold(m_unit, unit);
+}
+HRESULT BufferConstruction::get_Unit(IUnit** unit) { return Give(m_unit, unit); }
+
+HRESULT BufferConstruction::put_SideOption(kovaBufferConstructionSideEnum side) {
+  if (HRESULT hr = CheckIdle(); FAILED(hr)) return hr;
+  if (static_cast<unsigned>(side) > 2) return Error(VX_E_BUFFER_SIDE, c_msgSide, 0, IID_IBufferConstruction);
+  m_side = side;
+  return S_OK;
+}
+HRESULT BufferConstruction::get_SideOption(kovaBufferConstructionSideEnum* side) {
+  if (!side) return E_POINTER;
+  *side = m_side;
+  return S_OK;
+}
+
+HRESULT BufferConstruction::put_EndOption(kovaBufferConstructionEndEnum end) {
+  if (HRESULT hr = CheckIdle(); FAILED(hr)) return hr;
+  if (static_cast<unsigned>(end) > 1) return Error(VX_E_BUFFER_END, c_msgEnd, 0, IID_IBufferConstruction);
+  m_end = end;
+  return S_OK;
+}
+HRESULT BufferConstruction::get_EndOption(kovaBufferConstructionEndEnum* end) {
+  if (!end) return E_POINTER;
+  *end = m_end;
+  return S_OK;
+}
+
+#define VX_BUFFER_FLAG(Name, field)                                          \
+  HRESULT BufferConstruction::put_##Name(VARIANT_BOOL value) {               \
+    if (HRESULT hr = CheckIdle(); FAILED(hr)) return hr;                     \
+    field = value != VARIANT_FALSE;                                          \
+    return S_OK;                                                             \
+  }                                                                          \
+  HRESULT BufferConstruction::get_##Name(VARIANT_BOOL* value) {              \
+    if (!value) return E_POINTER;                                            \
+    *value = field ? VARIANT_TRUE : VARIANT_FALSE;                           \
+    return S_OK;                                                             \
+  }
+VX_BUFFER_FLAG(OutsideOnly, m_outsideOnly)
+VX_BUFFER_FLAG(GenerateCurves, m_curves)
+VX_BUFFER_FLAG(UnionOverlappingBuffers, m_unite)
+VX_BUFFER_FLAG(ExplodeBuffers, m_explode)
+#undef VX_BUFFER_FLAG
+
+HRESULT BufferConstruction::put_DensifyDeviation(double deviation) {
+  if (HRESULT hr = CheckIdle(); FAILED(hr)) return hr;
+  m_deviation = deviation;
+  return S_OK;
+}
+HRESULT BufferConstruction::get_DensifyDeviation(double* deviation) {
+  if (!deviation) return E_POINTER;
+  *deviation = m_deviation;
+  return S_OK;
+}
+
+HRESULT BufferConstruction::get_EmptyBufferIDs(ILongArray** ids) { return Give(m_emptyIds, ids); }
+
+// ---- the source and sink of the distance array route ----------------------------------------
+
+HRESULT BufferConstruction::ReadNext(LONG* id, IGeometry** geometry, double* distance) {
+  if (!id || !geometry || !distance) return E_POINTER;
+  *geometry = nullptr;
+  if (!m_source) return S_FALSE;
+  ComPtr<IGeometry> g;
+  const HRESULT hr = m_source->Next(g.Address());
+  if (hr != S_OK || !g) return FAILED(hr) ? hr : S_FALSE;
+  double d = NAN;
+  if (!m_distances || FAILED(m_distances->get_Element(m_readIndex, &d)))
+    return Error(VX_E_BUFFER_DISTANCE_READ, c_msgDistanceRead, 0, IID_IGeometricBufferSourceSink);
+  *id = m_readIndex++;
+  *distance = d;
+  *geometry = g.Detach();
+  return S_OK;
+}
+
+HRESULT BufferConstruction::WriteNext(LONG, IGeometry* geometry) {
+  if (!m_sink || !geometry) return E_POINTER;
+  return m_sink->AddGeometry(geometry, nullptr, nullptr);
+}
+
+// ---- constructions --------------------------------------------------------------------------
+
+HRESULT BufferConstruction::ReportStep(LONG done, LONG total) {
+  if (!m_progress) return S_OK;
+  VARIANT_BOOL keepGoing = VARIANT_TRUE;
+  const HRESULT hr = m_progress->Step(done, total, &keepGoing);
+  if (FAILED(hr)) return hr;
+  return keepGoing == VARIANT_FALSE ? VX_E_BUFFER_CANCELLED : S_OK;
+}
+
+template <class Out>
+HRESULT BufferConstruction::Run(std::vector<Item>& items, double distance, Out&& out) {
+  using namespace EngineRun;
+  REFIID iid = IID_IBufferConstruction;
+  // Fresh empty IDs for every construction; the array's class may not be there yet.
+  m_emptyIds = ComPtr<ILongArray>();
+  ComPtr<ILongArray> emptyIds;
+  if (FAILED(emptyIds.CreateInstance(CLSID_LongArray))) emptyIds = ComPtr<ILongArray>();
+  m_emptyIds = emptyIds;
+  if (items.empty()) return S_OK;
+
+  // One run grid for all the inputs: the first input's spatial reference.
+  std::vector<IGeometry*> geometries;
+  WKSEnvelope extent = WKS::EmptyEnvelope();
+  for (const Item& item : items) {
+    geometries.push_back(item.geometry.Get());
+    extent = WKS::Union(extent, PairDispatch::BoxOf(item.geometry.Get()));
+  }
+  ComPtr<ISpatialReference> sr;
+  items[0].geometry->get_SpatialReference(sr.Address());
+  if (IsGeographic(sr.Get())) return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, iid);
+  // Distances in the unit asked for, converted to the reference's.
+  double unitFactor = 1.0;
+  ComPtr<IProjectedCoordinateSystem> projected;
+  if (m_unit && sr && SUCCEEDED(projected.QueryFrom(sr.Get()))) {
+    ComPtr<IAngularUnit> angular;
+    if (SUCCEEDED(angular.QueryFrom(m_unit.Get()))) return Error(VX_E_BUFFER_ANGULAR_UNIT, c_msgFailed, 0, iid);
+    ComPtr<ILinearUnit> own;
+    double mine = 1, theirs = 1;
+    if (SUCCEEDED(projected->get_CoordinateUnit(own.Address())) && own) own->get_ConversionFactor(&theirs);
+    m_unit->get_ConversionFactor(&mine);
+    if (mine > 0 && theirs > 0) unitFactor = mine / theirs;
+  }
+  EngineRunGrid run = g_EngineRunGrid(geometries.data(), static_cast<LONG>(geometries.size()), extent);
+  std::vector<EngineInput> inputs(items.size());
+  std::vector<int32_t> kinds(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    ComPtr<ISpatialReference> own;
+    items[i].geometry->get_SpatialReference(own.Address());
+    if (IsGeographic(own.Get())) return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, iid);
+    if (HRESULT hr = g_ReadBufferInput(this, items[i].geometry.Get(), run, iid, inputs[i], kinds[i]); FAILED(hr))
+      return hr;
+  }
+  std::vector<const EngineInput*> read;
+  for (const EngineInput& in : inputs) read.push_back(&in);
+  g_EngineRunLattice(run, read.data(), read.size());
+  void* context = EngineContext();
+  if (!context) return Error(E_OUTOFMEMORY, c_msgFailed, 0, iid);
+
+  std::vector<double> offsets;
+  LONG offsetCount = 0;
+  if (m_offsets && SUCCEEDED(m_offsets->get_Count(&offsetCount)))
+    for (LONG k = 0; k < offsetCount; ++k) {
+      double o = 0;
+      if (SUCCEEDED(m_offsets->get_Element(k, &o))) offsets.push_back(o);
+    }
+  if (offsets.empty()) offsets.push_back(0);
+
+  std::vector<QN_BufferFeature> features(items.size());
+  for (size_t i = 0; i < items.size(); ++i)
+    features[i] = {inputs[i].View(), items[i].distance * unitFactor, items[i].id, kinds[i]};
+  std::vector<int32_t> empty;
+  for (double offset : offsets) {
+    QN_BufferOptions options;
+    // Per-geometry distances (NaN) take each feature's own, the offset added.
+    const double D = (offset + distance) * unitFactor;
+    options.distance = D;
+    if (std::isnan(distance))
+      for (size_t i = 0; i < items.size(); ++i) features[i].distance = (items[i].distance + offset) * unitFactor;
+    options.deviation = g_BufferDeviation(m_deviation * unitFactor, run.xyTolerance, std::isnan(D) ? 0 : D);
+    options.side = m_side == kovaBufferSideRight  ? QN_BUFFER_SIDE_RIGHT
+                   : m_side == kovaBufferSideLeft ? QN_BUFFER_SIDE_LEFT
+                                                  : QN_BUFFER_BOTH_SIDES;
+    options.end = m_end == kovaBufferEndFlat ? QN_BUFFER_END_FLAT : QN_BUFFER_END_ROUND;
+    options.unite = m_unite ? QN_BUFFER_UNION : QN_BUFFER_NO_UNION;
+    options.explode = m_explode ? QN_BUFFER_EXPLODE : QN_BUFFER_WHOLE;
+    options.outside = m_outsideOnly ? QN_BUFFER_OUTSIDE_ONLY : QN_BUFFER_FULL_AREA;
+    options.progress = &ProgressOf;
+    options.user = this;
+    std::vector<QN_BufferShape> shapes;
+    std::vector<int32_t> emptyHere;
+    const QN_Status status = QN_Buffer_Mixed(context, run.grid, features.data(), static_cast<int32_t>(features.size()),
+                                             options, &shapes, &emptyHere);
+    if (status.code != 0) {
+      if (status.category == -1) {
+        const HRESULT hr = static_cast<HRESULT>(status.code);
+        return hr == VX_E_BUFFER_CANCELLED ? Error(hr, c_msgFailed, 0, iid) : hr;
+      }
+      return StatusFailure(this, status, iid);
+    }
+    for (int32_t id : emptyHere) empty.push_back(id);
+    for (const QN_BufferShape& shape : shapes) {
+      const QN_BufferShape* one[] = {&shape};
+      ComPtr<IGeometry> polygon;
+      if (HRESULT hr = g_BufferPolygon(this, one, 1, m_curves, sr.Get(), iid, polygon.Address()); FAILED(hr))
+        return hr;
+      const LONG id = shape.feature >= 0 ? items[static_cast<size_t>(shape.feature)].id : -1;
+      if (HRESULT hr = out(id, polygon.Get()); FAILED(hr)) return hr;
+    }
+  }
+  if (m_emptyIds)
+    for (int32_t id : empty) m_emptyIds->Add(id);
+  return S_OK;
+}
+
+HRESULT BufferConstruction::ConstructBuffers(IEnumGeometry* inputs, double distance, IGeometryCollection* outputs) {
+  if (!inputs || !outputs) return E_POINTER;
+  if (HRESULT hr = CheckIdle(); FAILED(hr)) return hr;
+  if (t_bufferRunDepth > 0) return Error(VX_E_BUFFER_BUSY, c_msgBusy, 0, IID_IBufferConstruction);
+  if (std::isnan(distance)) return Error(VX_E_BUFFER_DISTANCE, c_msgDistance, 0, IID_IBufferConstruction);
+  BusyScope busy(m_busy);
+  RunDepth depth;
+  return vxGuard(this, IID_IBufferConstruction, [&]() -> HRESULT {
+    std::vector<Item> items;
+    inputs->Reset();
+    for (LONG id = 0;; ++id) {
+      ComPtr<IGeometry> g;
+      const HRESULT hr = inputs->Next(g.Address());
+      if (FAILED(hr)) return hr;
+      if (hr != S_OK || !g) break;
+      items.push_back({id, g, distance});
+    }
+    return Run(items, distance, [&](LONG, IGeometry* g) { return outputs->AddGeometry(g, nullptr, nullptr); });
+  });
+}
+
+HRESULT BufferConstruction::ConstructBuffersByDistances(IGeometricBufferSourceSink* sourceSink) {
+  if (!sourceSink) return E_POINTER;
+  if (HRESULT hr = CheckIdle(); FAILED(hr)) return hr;
+  if (t_bufferRunDepth > 0) return Error(VX_E_BUFFER_BUSY, c_msgBusy, 0, IID_IBufferConstruction);
+  BusyScope busy(m_busy);
+  RunDepth depth;
+  return vxGuard(this, IID_IBufferConstruction, [&]() -> HRESULT {
+    std::vector<Item> items;
+    for (;;) {
+      LONG id = 0;
+      double d = NAN;
+      ComPtr<IGeometry> g;
+      const HRESULT hr = sourceSink->ReadNext(&id, g.Address(), &d);
+      if (FAILED(hr)) return hr;
+      if (hr != S_OK || !g) break;
+      if (std::isnan(d)) return Error(VX_E_BUFFER_DISTANCE, c_msgDistance, 0, IID_IBufferConstruction);
+      items.push_back({id, g, d});
+    }
+    return Run(items, NAN, [&](LONG id, IGeometry* g) { return sourceSink->WriteNext(id, g); });
+  });
+}
+
+HRESULT BufferConstruction::ConstructBuffersByDistances2(IEnumGeometry* inputs, IDoubleArray* distances,
+                                                          IGeometryCollection* outputs) {
+  if (!inputs || !distances || !outputs) return E_POINTER;
+  if (HRESULT hr = CheckIdle(); FAILED(hr)) return hr;
+  m_source = ComPtr<IEnumGeometry>(inputs);
+  m_distances = ComPtr<IDoubleArray>(distances);
+  m_sink = ComPtr<IGeometryCollection>(outputs);
+  m_readIndex = 0;
+  inputs->Reset();
+  const HRESULT hr = ConstructBuffersByDistances(static_cast<IGeometricBufferSourceSink*>(this));
+  m_source = ComPtr<IEnumGeometry>();
+  m_distances = ComPtr<IDoubleArray>();
+  m_sink = ComPtr<IGeometryCollection>();
+  return hr;
+}
+
+HRESULT BufferConstruction::Buffer(IGeometry* geometry, double distance, IGeometry** result) {
+  if (!result) return E_POINTER;
+  *result = nullptr;
+  if (!geometry) return E_POINTER;
+  if (HRESULT hr = CheckIdle(); FAILED(hr)) return hr;
+  if (t_bufferRunDepth > 0) return Error(VX_E_BUFFER_BUSY, c_msgBusy, 0, IID_IBufferConstruction);
+  if (std::isnan(distance) || distance == 0)
+    return Error(VX_E_BUFFER_DISTANCE, c_msgDistance, 0, IID_IBufferConstruction);
+  BusyScope busy(m_busy);
+  RunDepth depth;
+  return vxGuard(this, IID_IBufferConstruction, [&]() -> HRESULT {
+    ComPtr<ISpatialReference> sr;
+    geometry->get_SpatialReference(sr.Address());
+    if (IsGeographic(sr.Get())) return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IBufferConstruction);
+    // The defaults, whatever the properties: both sides, round ends, no union; the outline
+    // densified within 500 tolerances.
+    EngineBufferSettings settings;
+    settings.arcs = false;
+    settings.capByDistance = false;
+    return g_EngineBuffers(this, geometry, 1, &distance, settings, IID_IBufferConstruction, result);
+  });
+}
+
+}  // namespace KOVA

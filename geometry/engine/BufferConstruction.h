@@ -1,0 +1,104 @@
+// The buffer construction class: buffers of many geometries by one distance or one each, with
+// distance offsets, sides, ends, outside only, union and explode, through the engine's buffer
+// runs. Inputs are read once into coordinate arrays; each result is one shape buffer imported
+// once. The object refuses re-entry while it runs (a progress callback that changes options or
+// starts a construction), and any buffer run started from inside another on the same thread.
+#pragma once
+
+#include <vector>
+
+#include "framework/Unknown.h"
+#include "vexa/buffer.h"
+#include "vexa/results.h"
+#include "vexa/srcomponents.h"
+
+namespace KOVA {
+
+class BufferConstruction : public Unknown,
+                           public IBufferConstruction,
+                           public IBufferConstructionProperties,
+                           public IGeometricBufferSourceSink {
+ public:
+  explicit BufferConstruction(IUnknown* outer) : Unknown(outer) {}
+  ~BufferConstruction() override;
+  BufferConstruction(const BufferConstruction&) = delete;
+  BufferConstruction& operator=(const BufferConstruction&) = delete;
+
+  VX_DELEGATE_IUNKNOWN
+  HRESULT InternalQueryInterface(REFIID iid, void** out) override;
+  const wchar_t* GetClassNameW() override { return L"BufferConstruction"; }
+  const wchar_t* GetProgID() override { return L"\"kova.BufferConstruction\""; }
+  const wchar_t* GetHelpFile() override { return c_vexaHelpFile; }
+  HRESULT GetCLSID(CLSID* out) override;
+
+  // IBufferConstruction
+  HRESULT ConstructBuffers(IEnumGeometry* inputs, double distance, IGeometryCollection* outputs) override;
+  HRESULT ConstructBuffersByDistances(IGeometricBufferSourceSink* sourceSink) override;
+  HRESULT ConstructBuffersByDistances2(IEnumGeometry* inputs, IDoubleArray* distances,
+                                       IGeometryCollection* outputs) override;
+  HRESULT Buffer(IGeometry* geometry, double distance, IGeometry** result) override;
+  HRESULT get_EmptyBufferIDs(ILongArray** ids) override;
+
+  // IBufferConstructionProperties
+  HRESULT putref_BufferProgress(IBufferProgress* progress) override;
+  HRESULT get_BufferProgress(IBufferProgress** progress) override;
+  HRESULT putref_DistanceOffsets(IDoubleArray* offsets) override;
+  HRESULT get_DistanceOffsets(IDoubleArray** offsets) override;
+  HRESULT putref_Unit(IUnit* unit) override;
+  HRESULT get_Unit(IUnit** unit) override;
+  HRESULT put_SideOption(kovaBufferConstructionSideEnum side) override;
+  HRESULT get_SideOption(kovaBufferConstructionSideEnum* side) override;
+  HRESULT put_OutsideOnly(VARIANT_BOOL outsideOnly) override;
+  HRESULT get_OutsideOnly(VARIANT_BOOL* outsideOnly) override;
+  HRESULT put_EndOption(kovaBufferConstructionEndEnum end) override;
+  HRESULT get_EndOption(kovaBufferConstructionEndEnum* end) override;
+  HRESULT put_GenerateCurves(VARIANT_BOOL generate) override;
+  HRESULT get_GenerateCurves(VARIANT_BOOL* generate) override;
+  HRESULT put_DensifyDeviation(double deviation) override;
+  HRESULT get_DensifyDeviation(double* deviation) override;
+  HRESULT put_UnionOverlappingBuffers(VARIANT_BOOL unite) override;
+  HRESULT get_UnionOverlappingBuffers(VARIANT_BOOL* unite) override;
+  HRESULT put_ExplodeBuffers(VARIANT_BOOL explode) override;
+  HRESULT get_ExplodeBuffers(VARIANT_BOOL* explode) override;
+
+  // IGeometricBufferSourceSink: this object's own, over the sources ConstructBuffersByDistances2
+  // sets.
+  HRESULT ReadNext(LONG* id, IGeometry** geometry, double* distance) override;
+  HRESULT WriteNext(LONG id, IGeometry* geometry) override;
+
+  // One distance offset's engine step, for the progress callback: done of total features.
+  HRESULT ReportStep(LONG done, LONG total);
+
+ private:
+  // One input of a construction: its ID, geometry and (per-geometry routes) distance.
+  struct Item {
+    LONG id;
+    ComPtr<IGeometry> geometry;
+    double distance;
+  };
+  // Fails while a construction runs (VX_E_BUFFER_BUSY).
+  HRESULT CheckIdle();
+  // The construction over the inputs; out receives each buffer with the ID of the input it
+  // buffers (-1 for a union of several).
+  template <class Out>
+  HRESULT Run(std::vector<Item>& items, double distance, Out&& out);
+
+  ComPtr<IBufferProgress> m_progress;
+  ComPtr<IDoubleArray> m_offsets;
+  ComPtr<IUnit> m_unit;
+  ComPtr<ILongArray> m_emptyIds;
+  ComPtr<IEnumGeometry> m_source;
+  ComPtr<IGeometryCollection> m_sink;
+  ComPtr<IDoubleArray> m_distances;
+  LONG m_readIndex = 0;
+  kovaBufferConstructionSideEnum m_side = kovaBufferSideBoth;
+  kovaBufferConstructionEndEnum m_end = kovaBufferEndRound;
+  double m_deviation = -1.0;
+  bool m_curves = true;
+  bool m_outsideOnly = false;
+  bool m_unite = false;
+  bool m_explode = false;
+  bool m_busy = false;
+};
+
+}  // namespace KOVA
