@@ -3,6 +3,8 @@
 #include <thread>
 
 #include "ClientFixture.h"
+#include "vexa/bag.h"
+#include "vexa/geometry.h"
 
 using ClassObjects = VexaClient;
 
@@ -72,13 +74,16 @@ TEST_F(ClassObjects, AggregationRefusals) {
   }
 }
 
-TEST_F(ClassObjects, PendingClassAnswersNotImplementedWithAnErrorRecord) {
-  ComPtr<IClassFactory> factory = Factory(CLSID_LinePolygonHelper);  // a class not offered yet
-  SetErrorInfo(0, nullptr);
-  void* out = reinterpret_cast<void*>(0x1);
-  EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, &out), E_NOTIMPL);
-  EXPECT_EQ(out, nullptr);
+// Every class is offered now; an operation still missing answers as a class not offered did.
+TEST_F(ClassObjects, MissingWorkAnswersNotImplementedWithAnErrorRecord) {
+  ComPtr<IClassFactory> factory = Factory(CLSID_GeometryBag);
+  ComPtr<IKOVAShape> bag;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IKOVAShape, bag.VoidAddress()), S_OK);
   factory.Reset();
+  SetErrorInfo(0, nullptr);
+  LONG size = 7;
+  EXPECT_EQ(bag->get_KOVAShapeSize(&size), E_NOTIMPL);  // a bag's shape buffer is still to come
+  bag.Reset();
 
   ComPtr<IErrorInfo> info;
   ASSERT_EQ(GetErrorInfo(0, info.Address()), S_OK);
@@ -88,10 +93,10 @@ TEST_F(ClassObjects, PendingClassAnswersNotImplementedWithAnErrorRecord) {
   info->GetDescription(&description);
   info->GetHelpFile(&help);
   info->GetGUID(&iid);
-  EXPECT_STREQ(source, L"kovaGeometry.LinePolygonHelper");
-  EXPECT_STREQ(help, L"vexa.hlp");
-  EXPECT_STREQ(description, L"This class is not available in this version of the library.");
-  EXPECT_TRUE(IsEqualGUID(iid, IID_IClassFactory));
+  EXPECT_STREQ(source, L"\"kova.GeometryBag\"");
+  EXPECT_STREQ(help, L"\"Vexa.hlp\"");
+  EXPECT_STREQ(description, L"This operation is not available in this version of the library.");
+  EXPECT_TRUE(IsEqualGUID(iid, IID_IKOVAShape2));
   SysFreeString(source);
   SysFreeString(description);
   SysFreeString(help);

@@ -2,6 +2,8 @@
 #include <fstream>
 
 #include "ClientFixture.h"
+#include "vexa/bag.h"
+#include "vexa/geometry.h"
 
 namespace {
 
@@ -41,10 +43,13 @@ class ResourceLibrary : public VexaClient, public ::testing::WithParamInterface<
 TEST_P(ResourceLibrary, ChosenByLanguageAndRightToLeftSwitches) {
   EXPECT_EQ(ResourceLibraryLoaded(), GetParam().loaded);
   // Either way the message texts are there.
-  ComPtr<IClassFactory> factory = Factory(CLSID_LinePolygonHelper);  // not offered yet
-  ComPtr<IUnknown> out;
-  EXPECT_EQ(factory->CreateInstance(nullptr, IID_IUnknown, out.VoidAddress()), E_NOTIMPL);
+  ComPtr<IClassFactory> factory = Factory(CLSID_GeometryBag);
+  ComPtr<IKOVAShape> bag;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IKOVAShape, bag.VoidAddress()), S_OK);
   factory.Reset();
+  LONG size = 0;
+  EXPECT_EQ(bag->get_KOVAShapeSize(&size), E_NOTIMPL);  // still to come: answered with a record
+  bag.Reset();
   ComPtr<IErrorInfo> info;
   ASSERT_EQ(GetErrorInfo(0, info.Address()), S_OK);
   BSTR description = nullptr;
