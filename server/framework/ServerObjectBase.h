@@ -38,6 +38,8 @@ class ServerObjectBase : public IRequestHandler2 {
   // The object whose error records the entry makes (on IRequestHandler).
   virtual UnknownErrorBase* RequestReporter() = 0;
   const ServerLogger& Logger() const { return m_logger; }
+  // What the host configured the server with (its configuration text; may be null).
+  const wchar_t* Configuration() const { return m_configuration; }
 
  private:
   // Loads the document into a reader, runs the request, and saves the response writer.
