@@ -1,7 +1,8 @@
 // Offsets as a client asks for them: the bytes give a polyline or polygon through its untrusted
 // shape reader, a distance, the options and a bevel ratio, and ConstructOffset of
 // IConstructCurve makes the offset into a new geometry of the same class. The call answers a
-// known code, never changes its source, and every vertex of the result is finite.
+// known code, never changes its source, and every vertex of the result of a finite source is
+// finite.
 //
 // Bytes: a flags byte (bit 0: a polygon), the distance and the bevel ratio as two doubles, an
 // options byte, then the shape buffer.
@@ -72,7 +73,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   points->get_PointCount(&count);
   std::vector<WKSPoint> xy(static_cast<size_t>(count));
   if (count > 0) points->QueryWKSPoints(0, count, xy.data());
-  if (hr == S_OK && std::isfinite(distance))
+  // A distance within the tolerance answers a copy of the source, which keeps whatever the
+  // source holds: only a finite source must give a finite result.
+  Ref<IPointCollection> given = Query<IPointCollection>(source.get(), IID_IPointCollection);
+  LONG sourceCount = 0;
+  given->get_PointCount(&sourceCount);
+  std::vector<WKSPoint> sourceXY(static_cast<size_t>(sourceCount));
+  if (sourceCount > 0) given->QueryWKSPoints(0, sourceCount, sourceXY.data());
+  const bool finiteSource = std::all_of(sourceXY.begin(), sourceXY.end(),
+                                        [](const WKSPoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y); });
+  if (hr == S_OK && std::isfinite(distance) && finiteSource)
     for (const WKSPoint& p : xy) Check(std::isfinite(p.X) && std::isfinite(p.Y));
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "geometry/engine/OffsetConstruct.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 #include <new>
@@ -296,6 +297,20 @@ HRESULT g_SimplifyOffsetCurve(UnknownErrorBase* self, const WKSEnvelope& extent,
   return S_OK;
 }
 
+namespace {
+
+// Whether every vertex of the geometry is a finite point (read in one copy).
+bool FiniteVertices(IGeometry* g) {
+  ComPtr<IPointCollection> points;
+  LONG n = 0;
+  if (FAILED(points.QueryFrom(g)) || FAILED(points->get_PointCount(&n)) || n <= 0) return true;
+  std::vector<WKSPoint> xy(static_cast<size_t>(n));
+  if (FAILED(points->QueryWKSPoints(0, n, xy.data()))) return false;
+  return std::all_of(xy.begin(), xy.end(), [](const WKSPoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y); });
+}
+
+}  // namespace
+
 HRESULT g_ConstructOffset(UnknownErrorBase* self, IGeometry* result, IGeometry* source, double distance, LONG options,
                           double bevelRatio) {
   if (!result || !source) return E_POINTER;
@@ -395,6 +410,12 @@ HRESULT g_ConstructOffset(UnknownErrorBase* self, IGeometry* result, IGeometry* 
       return hr;
     }
     EngineRun::SetAwareness(result, aware);
+    // Coordinates near the ends of the doubles' range can overflow on the way (a join's or the
+    // graph's arithmetic): such an offset is no answer.
+    if (!FiniteVertices(result)) {
+      result->SetEmpty();
+      return VX_E_KERNEL_FAILURE;
+    }
     return S_OK;
   } catch (const std::bad_alloc&) {
     ResetFloatingPoint();
