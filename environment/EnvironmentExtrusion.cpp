@@ -20,16 +20,7 @@ namespace KOVA {
 namespace {
 
 using MultiPatchFormat::ExtrusionInfo;
-
-ExtrusionInfo Rule(int32_t fromKind, int32_t toKind, int32_t offsetKind, double from, double to) {
-  ExtrusionInfo r;
-  r.fromKind = fromKind;
-  r.toKind = toKind;
-  r.offsetKind = offsetKind;
-  r.from = from;
-  r.to = to;
-  return r;
-}
+using MultiPatchFormat::Rule;
 
 // A Z-aware polyline of one two-vertex part per point, from base to top.
 HRESULT ExtrudedPoints(const ExtrusionInfo& rule, IGeometry* source, IGeometry** result) {

@@ -305,16 +305,7 @@ namespace KOVA {
 namespace {
 
 using MultiPatchFormat::ExtrusionInfo;
-
-ExtrusionInfo Rule(int32_t fromKind, int32_t toKind, int32_t offsetKind, double from, double to) {
-  ExtrusionInfo r;
-  r.fromKind = fromKind;
-  r.toKind = toKind;
-  r.offsetKind = offsetKind;
-  r.from = from;
-  r.to = to;
-  return r;
-}
+using MultiPatchFormat::Rule;
 
 // The envelope's rectangle as one clockwise ring at its ZMin.
 void EnvelopeRing(const WKSEnvelope& e, double z, MultiPatchFormat::PolyVertices& out) {

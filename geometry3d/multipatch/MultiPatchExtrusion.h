@@ -26,6 +26,17 @@ struct ExtrusionInfo {
   double dx = 0, dy = 0;
 };
 
+// The rule of the given kinds and values.
+inline ExtrusionInfo Rule(int32_t fromKind, int32_t toKind, int32_t offsetKind, double from, double to) {
+  ExtrusionInfo r;
+  r.fromKind = fromKind;
+  r.toKind = toKind;
+  r.offsetKind = offsetKind;
+  r.from = from;
+  r.to = to;
+  return r;
+}
+
 // Sets base's Z by the from kind and computes top; false for a kind that names no rule.
 bool ExtrudeVertex(const ExtrusionInfo& rule, WKSPointZ& base, WKSPointZ& top);
 
