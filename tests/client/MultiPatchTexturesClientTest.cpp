@@ -23,7 +23,7 @@ class MultiPatchTexturesClient : public VexaClient {
   // The layout's buffer with the given material section in place of its own.
   static std::vector<uint8_t> WithMaterials(const MultiPatchLayout& layout, const MaterialBytes& m) {
     std::vector<uint8_t> b = vxtest::CurrentForm(layout);
-    b.resize(b.size() - 4);  // its material count of 0
+    if (b.size() >= 4) b.erase(b.end() - 4, b.end());  // its material count of 0
     std::vector<uint8_t> section = m.Section();
     b.insert(b.end(), section.begin(), section.end());
     vxtest::PutInt32(b, 0, vxtest::Int32At(b, 0) | 0x01000000);
