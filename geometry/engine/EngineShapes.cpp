@@ -503,6 +503,32 @@ class NoLiveSegments final : public PolyCore::ShapeSpecials {
   }
 };
 
+// The parts' views as one shape buffer with the value blocks of awareness, points vertices and
+// curves curve records in all. Empty when a piece settles on no record. Throws std::bad_alloc.
+std::vector<BYTE> WriteViews(const std::vector<PolyCore::PartView>& views, bool polygon, uint8_t awareness,
+                             size_t points, size_t curves) {
+  using namespace PolyCore;
+  PolyView poly;
+  poly.parts = views.data();
+  poly.partCount = static_cast<int32_t>(views.size());
+  poly.awareness = awareness;
+  ShapeWriteOptions options;
+  options.polygon = polygon;
+  options.blocks = static_cast<uint8_t>(awareness & c_AwareAll);
+  size_t capacity = c_ShapeHeaderBytes + 4 * views.size() + 16 * points + 4 + curves * (4 + CurveRecords::c_MaxBytes);
+  if (awareness & c_AwareZ) capacity += 16 + 8 * points;
+  if (awareness & c_AwareM) capacity += 16 + 8 * points;
+  if (awareness & c_AwareID) capacity += 4 * points;
+  std::vector<BYTE> out(capacity);
+  NoLiveSegments none;
+  const ShapeWritten written = WriteShape(views.data(), views.size(), Envelope(poly), options, none, out.data(), out.size());
+  if (written.status == ShapeWritten::Status::TooSmall || written.status == ShapeWritten::Status::TooLarge)
+    throw std::bad_alloc();  // the capacity above holds every record; only sizes beyond 32 bits fail
+  if (written.status != ShapeWritten::Status::Written) return {};
+  out.resize(written.bytes);
+  return out;
+}
+
 std::vector<BYTE> WriteWithCurves(const EngineOutputForm& form, const std::vector<OutPart>& parts, size_t n,
                                   size_t curveCount) {
   using namespace PolyCore;
@@ -545,26 +571,9 @@ std::vector<BYTE> WriteWithCurves(const EngineOutputForm& form, const std::vecto
     view.specialCount = static_cast<int32_t>(specials[p].size());
     view.ring = form.polygon;
   }
-  PolyView poly;
-  poly.parts = views.data();
-  poly.partCount = static_cast<int32_t>(count);
-  poly.awareness = static_cast<uint8_t>((form.hasZ ? c_AwareZ : 0) | (form.hasM ? c_AwareM : 0) | (form.hasID ? c_AwareID : 0));
-  const WKSEnvelope box = Envelope(poly);
-  ShapeWriteOptions options;
-  options.polygon = form.polygon;
-  options.blocks = poly.awareness;
-  size_t capacity = c_ShapeHeaderBytes + 4 * count + 16 * n + 4 + curveCount * (4 + CurveRecords::c_MaxBytes);
-  if (form.hasZ) capacity += 16 + 8 * n;
-  if (form.hasM) capacity += 16 + 8 * n;
-  if (form.hasID) capacity += 4 * n;
-  std::vector<BYTE> out(capacity);
-  NoLiveSegments none;
-  const ShapeWritten written = WriteShape(views.data(), count, box, options, none, out.data(), out.size());
-  if (written.status == ShapeWritten::Status::TooSmall || written.status == ShapeWritten::Status::TooLarge)
-    throw std::bad_alloc();  // the capacity above holds every record; only sizes beyond 32 bits fail
-  if (written.status != ShapeWritten::Status::Written) return {};
-  out.resize(written.bytes);
-  return out;
+  const uint8_t awareness =
+      static_cast<uint8_t>((form.hasZ ? c_AwareZ : 0) | (form.hasM ? c_AwareM : 0) | (form.hasID ? c_AwareID : 0));
+  return WriteViews(views, form.polygon, awareness, n, curveCount);
 }
 
 }  // namespace
@@ -580,22 +589,8 @@ std::vector<BYTE> g_WriteStoresShape(const std::vector<PolyCore::PartStore>& sto
     points += static_cast<size_t>(views[k].segments) + 1;
     curves += static_cast<size_t>(views[k].specialCount);
   }
-  PolyView poly;
-  poly.parts = views.data();
-  poly.partCount = static_cast<int32_t>(views.size());
-  poly.awareness = awareness;
-  ShapeWriteOptions options;
-  options.polygon = polygon;
-  options.blocks = static_cast<uint8_t>(awareness & c_AwareAll);
-  size_t capacity = c_ShapeHeaderBytes + 4 * views.size() + 16 * points + 4 + curves * (4 + CurveRecords::c_MaxBytes);
-  if (awareness & c_AwareZ) capacity += 16 + 8 * points;
-  if (awareness & c_AwareM) capacity += 16 + 8 * points;
-  if (awareness & c_AwareID) capacity += 4 * points;
-  std::vector<BYTE> out(capacity);
-  NoLiveSegments none;
-  const ShapeWritten written = WriteShape(views.data(), views.size(), Envelope(poly), options, none, out.data(), out.size());
-  if (written.status != ShapeWritten::Status::Written) throw std::bad_alloc();
-  out.resize(written.bytes);
+  std::vector<BYTE> out = WriteViews(views, polygon, awareness, points, curves);
+  if (out.empty()) throw std::bad_alloc();
   return out;
 }
 
