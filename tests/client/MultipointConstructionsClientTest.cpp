@@ -287,17 +287,26 @@ TEST_F(MultipointConstructions, HalfCircleHasNoTangentMeeting) {
 
 // ---- tangents -------------------------------------------------------------------------------
 
-TEST_F(MultipointConstructions, TangentPassesTheEnvironmentsAnswerOn) {
+TEST_F(MultipointConstructions, TangentPointsOfAnArcReplaceThePoints) {
   Prefill();
   EXPECT_EQ(mp->ConstructTangent(nullptr, Pt(0, 0).Get()), E_POINTER);
   EXPECT_EQ(mp->ConstructTangent(As<ICurve>(Line(0, 0, 1, 0).Get()).Get(), nullptr), E_POINTER);
-  const HRESULT hr = mp->ConstructTangent(As<ICurve>(Arc(0, 0, 1, 0, kPi).Get()).Get(), Pt(5, 5).Get());
-  if (hr == E_NOTIMPL) {
-    EXPECT_FALSE(ErrorDescription().empty());
-    ExpectPrefilled();
-  } else {
-    EXPECT_EQ(hr, S_OK);
+  ExpectPrefilled();
+  // The unit circle's chord of contact from (5, 5) is 5x + 5y = 1: it meets the circle at
+  // (0.8, -0.6) and (-0.6, 0.8), and only the second lies on the upper half.
+  ASSERT_EQ(mp->ConstructTangent(As<ICurve>(Arc(0, 0, 1, 0, kPi).Get()).Get(), Pt(5, 5).Get()), S_OK);
+  ExpectPoints(mp.Get(), {{-0.6, 0.8}}, 1e-12);
+  // The whole circle keeps both, the arc's first before its second.
+  ASSERT_EQ(mp->ConstructTangent(As<ICurve>(Arc(0, 0, 1, 0, 2 * kPi).Get()).Get(), Pt(5, 5).Get()), S_OK);
+  std::vector<WKSPoint> both = Coords(mp.Get());
+  ASSERT_EQ(both.size(), 2u);
+  for (const WKSPoint& t : both) {
+    EXPECT_NEAR(t.X * t.X + t.Y * t.Y, 1, 1e-12);
+    EXPECT_NEAR(5 * t.X + 5 * t.Y, 1, 1e-12);
   }
+  // A line has no tangent point: the multipoint is emptied.
+  ASSERT_EQ(mp->ConstructTangent(As<ICurve>(Line(0, 0, 1, 0).Get()).Get(), Pt(5, 5).Get()), S_OK);
+  EXPECT_TRUE(Coords(mp.Get()).empty());
 }
 
 // ---- intersections ------------------------------------------------------------------------------
