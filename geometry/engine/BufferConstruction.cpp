@@ -10,6 +10,7 @@
 #include "geometry/engine/EngineRunSteps.h"
 #include "geometry/operators/DispatchCommon.h"
 #include "kernel/WKSOps.h"
+#include "obcore/obfile.h"
 #include "vexa/bag.h"
 #include "vexa/clsid.h"
 #include "vexa/coordsys.h"
@@ -229,6 +230,68 @@ HRESULT BufferConstruction::ReportSequence(LONG part, LONG parts) {
                 [&](IBufferProgress* p, VARIANT_BOOL* go) { return p->StartSequence(part, parts, go); });
 }
 
+// ---- staging -------------------------------------------------------------------------------
+
+bool BufferConstruction::CallsEngine(LONG dimension) const {
+  return (m_unite && dimension != 1) || m_side != kovaBufferSideBoth || m_end != kovaBufferEndRound || m_outsideOnly;
+}
+
+HRESULT BufferConstruction::Stage(std::vector<Item>& items) {
+  REFIID iid = IID_IBufferConstruction;
+  // One stream per dimension (points, lines, areas); each input's class kept beside it to load
+  // its record back into.
+  struct Staged {
+    std::unique_ptr<GeometryStream> stream;
+    std::vector<CLSID> classes;
+    std::vector<ComPtr<ISpatialReference>> references;
+  } staged[3];
+  ComPtr<ISpatialReference> first;
+  items[0].geometry->get_SpatialReference(first.Address());
+  try {
+    for (const Item& item : items) {
+      kovaGeometryDimension dimension = kovaGeometry0Dimension;
+      item.geometry->get_Dimension(&dimension);
+      const int k = dimension == kovaGeometry0Dimension ? 0 : dimension == kovaGeometry1Dimension ? 1 : 2;
+      ComPtr<IPersistStream> persist;
+      CLSID clsid{};
+      if (FAILED(persist.QueryFrom(item.geometry.Get())) || FAILED(persist->GetClassID(&clsid)))
+        return Error(E_INVALIDARG, c_msgFailed, 0, iid);
+      if (!staged[k].stream) staged[k].stream = std::make_unique<GeometryStream>();
+      if (HRESULT hr = staged[k].stream->Write(item.id, item.geometry.Get(), item.distance); FAILED(hr))
+        return Error(hr, c_msgFailed, 0, iid);
+      ComPtr<ISpatialReference> own;
+      item.geometry->get_SpatialReference(own.Address());
+      staged[k].classes.push_back(clsid);
+      staged[k].references.push_back(own);
+    }
+  } catch (long hr) {
+    return Error(static_cast<HRESULT>(hr), c_msgFailed, 0, iid);
+  }
+  // Read back by dimension, in the order written, each in the first input's reference.
+  std::vector<Item> read;
+  read.reserve(items.size());
+  for (Staged& s : staged) {
+    if (!s.stream) continue;
+    if (HRESULT hr = s.stream->Reset(); FAILED(hr)) return Error(hr, c_msgFailed, 0, iid);
+    for (size_t i = 0; i < s.classes.size(); ++i) {
+      int32_t id = 0;
+      double distance = 0;
+      ComPtr<IGeometry> g;
+      HRESULT hr = s.stream->Read(&id);
+      if (hr == S_FALSE) hr = STG_E_READFAULT;  // fewer records than written
+      if (SUCCEEDED(hr)) hr = g.CreateInstance(s.classes[i]);
+      if (SUCCEEDED(hr)) hr = g->putref_SpatialReference(s.references[i].Get());
+      if (SUCCEEDED(hr)) hr = s.stream->Read(g.Get());
+      if (SUCCEEDED(hr)) hr = s.stream->Read(&distance);
+      if (FAILED(hr)) return Error(hr, c_msgFailed, 0, iid);
+      if (first && s.references[i] && s.references[i].Get() != first.Get()) g->Project(first.Get());
+      read.push_back({id, g, distance});
+    }
+  }
+  items.swap(read);
+  return S_OK;
+}
+
 // ---- geographic points ----------------------------------------------------------------------
 
 HRESULT BufferConstruction::UnitedPolygon(const std::vector<std::vector<WKSPoint>>& rings, ISpatialReference* sr,
@@ -390,6 +453,18 @@ HRESULT BufferConstruction::Run(std::vector<Item>& items, double distance, Out&&
   if (FAILED(emptyIds.CreateInstance(CLSID_LongArray))) emptyIds = ComPtr<ILongArray>();
   m_emptyIds = emptyIds;
   if (items.empty()) return S_OK;
+
+  // Staged through temporary files when more than one run reads the inputs or when a progress
+  // object watches inputs buffered one at a time: the runs then read copies, whatever the
+  // client does to its geometries meanwhile.
+  {
+    LONG offsetCount = 0;
+    if (m_offsets) m_offsets->get_Count(&offsetCount);
+    kovaGeometryDimension dimension = kovaGeometry0Dimension;
+    items[0].geometry->get_Dimension(&dimension);
+    if (offsetCount > 1 || (m_progress && !CallsEngine(dimension)))
+      if (HRESULT hr = Stage(items); FAILED(hr)) return hr;
+  }
 
   // One run grid for all the inputs: the first input's spatial reference.
   std::vector<IGeometry*> geometries;

@@ -88,6 +88,12 @@ class BufferConstruction : public Unknown,
   // buffers (-1 for a union of several).
   template <class Out>
   HRESULT Run(std::vector<Item>& items, double distance, Out&& out);
+  // Whether inputs of the dimension need the engine's own buffer run (unions of lines or areas,
+  // one side, flat ends, outside only) rather than one buffer at a time.
+  bool CallsEngine(LONG dimension) const;
+  // The inputs written to temporary streams by dimension (the files removed on return) and read
+  // back as copies in the first input's spatial reference, by dimension in the order written.
+  HRESULT Stage(std::vector<Item>& items);
   // Points and multipoints of a geographic system by distances in metres (factor: metres per
   // distance unit): each point's circle placed about it on the spheroid, a multipoint's and
   // (uniting) a run's united.

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <filesystem>
+#include <stdlib.h>
 #include <tuple>
 #include <vector>
 
@@ -657,6 +659,66 @@ TEST_F(GeographicBuffers, DistancesPastTheMaximumAndOtherInputs) {
   out = Build({GeoPoint(0, 0, m_wgs.Get())}, 2);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_NEAR(AreaOf(out[0].Get()), M_PI * 4, 1e-9);
+}
+
+TEST_F(BufferConstructionClient, StagedRunsReadCopiesFromFilesThatAreRemoved) {
+  // Temporary files go to a folder of this test's own.
+  char pattern[] = "/tmp/vx-buffer-stage-XXXXXX";
+  ASSERT_TRUE(mkdtemp(pattern));
+  const std::string folder = pattern;
+  const char* before = getenv("LUMTMPDIR");
+  const std::string kept = before ? before : "";
+  setenv("LUMTMPDIR", folder.c_str(), 1);
+
+  // Interleaved points, lines and squares; buffered by 1 their areas tell them apart.
+  std::vector<ComPtr<IGeometry>> inputs;
+  const int n = 40;
+  for (int i = 0; i < n; ++i) {
+    const double x = 10.0 * i;
+    inputs.push_back(Point(x, 0));
+    inputs.push_back(Line({x, 20, x + 4, 20}));
+    inputs.push_back(Area({x, 40, x, 42, x + 2, 42, x + 2, 40, x, 40}));
+  }
+  const double point = M_PI, line = 8 + M_PI;
+  auto plain = Build(inputs, 1);  // one run, nothing staged: the input order
+  ASSERT_EQ(plain.size(), inputs.size());
+  EXPECT_NEAR(AreaOf(plain[0].Get()), point, 1e-9);
+  EXPECT_NEAR(AreaOf(plain[1].Get()), line, 1e-9);
+
+  // Two offsets: staged by dimension, so each run writes points, then lines, then areas. A
+  // progress callback moving an input meanwhile changes nothing: the runs read copies.
+  Offsets* offsets = new Offsets({0, 1});
+  m_properties->putref_DistanceOffsets(offsets);
+  offsets->Release();
+  Progress* progress = new Progress;
+  m_properties->putref_BufferProgress(progress);
+  progress->Release();
+  ComPtr<IPoint> moved = As<IPoint>(inputs[0].Get());
+  progress->onStep = [&](LONG, LONG) {
+    moved->PutCoords(1e6, 1e6);
+    return true;
+  };
+  auto staged = Build(inputs, 1);
+  ASSERT_EQ(staged.size(), 2 * inputs.size());
+  for (size_t run = 0; run < 2; ++run)
+    for (size_t k = 0; k < inputs.size(); ++k) {
+      const double r = 1.0 + static_cast<double>(run);
+      const double base[] = {M_PI * r * r, 8 * r + M_PI * r * r, 4 + 8 * r + M_PI * r * r};
+      EXPECT_NEAR(AreaOf(staged[run * inputs.size() + k].Get()), base[k / n], 1e-9) << run << " " << k;
+    }
+  double y0 = 0, y1 = 0;
+  Box(staged[inputs.size()].Get(), y0, y1);  // the first point's buffer of the second run
+  EXPECT_NEAR(y0, -2, 1e-12);
+  m_properties->putref_BufferProgress(nullptr);
+  m_properties->putref_DistanceOffsets(nullptr);
+
+  // Every temporary file is gone.
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  std::filesystem::remove_all(folder);
+  if (before)
+    setenv("LUMTMPDIR", kept.c_str(), 1);
+  else
+    unsetenv("LUMTMPDIR");
 }
 
 TEST_F(BufferConstructionClient, SingleBufferRefusals) {
