@@ -721,6 +721,39 @@ TEST_F(BufferConstructionClient, StagedRunsReadCopiesFromFilesThatAreRemoved) {
     unsetenv("LUMTMPDIR");
 }
 
+TEST_F(BufferConstructionClient, MultipatchesAreBufferedAsTheirFootprints) {
+  // A box over the square [0, 4]^2: its footprint's buffer by 1 is 16 + 16 + pi, four arcs.
+  ComPtr<IExtrude2> extrude = New<IExtrude2>(CLSID_GeometryEnvironment);
+  ASSERT_TRUE(extrude);
+  ComPtr<IGeometry> box;
+  ASSERT_EQ(extrude->ExtrudeFromTo(0, 10, Area({0, 0, 0, 4, 4, 4, 4, 0, 0, 0}).Get(), box.Address()), S_OK);
+  kovaGeometryType type = kovaGeometryNull;
+  box->get_GeometryType(&type);
+  ASSERT_EQ(type, kovaGeometryMultiPatch);
+  const double expected = 32 + M_PI;
+  auto out = Build({box, Point(20, 0)}, 1);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_NEAR(AreaOf(out[0].Get()), expected, 1e-9);
+  EXPECT_EQ(Arcs(out[0].Get()), 4);
+  EXPECT_NEAR(AreaOf(out[1].Get()), M_PI, 1e-9);
+  // Staged (two offsets) and alone: the same footprint.
+  Offsets* offsets = new Offsets({0, 1});
+  m_properties->putref_DistanceOffsets(offsets);
+  offsets->Release();
+  out = Build({box}, 1);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_NEAR(AreaOf(out[1].Get()), 16 + 32 + 4 * M_PI, 1e-9);
+  m_properties->putref_DistanceOffsets(nullptr);
+  ComPtr<IGeometry> single;
+  ASSERT_EQ(m_construction->Buffer(box.Get(), 1, single.Address()), S_OK);
+  EXPECT_GT(AreaOf(single.Get()), 32);
+  EXPECT_LT(AreaOf(single.Get()), expected);
+  // The multipatch is as it was: still the box, its footprint the square.
+  double area = 0;
+  ASSERT_EQ(As<IArea>(box.Get())->get_Area(&area), S_OK);
+  EXPECT_NEAR(area, 16, 1e-9);
+}
+
 TEST_F(BufferConstructionClient, SingleBufferRefusals) {
   ComPtr<IGeometry> b;
   ComPtr<IGeometry> line = Line({0, 0, 10, 0});
