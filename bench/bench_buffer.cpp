@@ -5,7 +5,11 @@
 // distance 1 with the deviation 0.01 (6 segments a quarter circle); 10^4 points and 10^4 short
 // lines dissolved beside GEOS's buffers and GEOSUnaryUnion_r. Each answer's area is checked once,
 // outside the timed loop, against GEOS's within the deviation times its perimeter.
+// Geographic points: 10^3 points of WGS 1984 buffered by 50 km through the construction, by
+// the geodesic route (no projection densification) and by the azimuthal projection, beside
+// GeographicLib's own geod_direct loop making the same number of vertices into an array.
 #include <benchmark/benchmark.h>
+#include <geodesic.h>
 #include <geos_c.h>
 
 #include <algorithm>
@@ -18,6 +22,8 @@
 #include "vexa/buffer.h"
 #include "vexa/clsid.h"
 #include "vexa/enumerators.h"
+#include "vexa/environment.h"
+#include "vexa/srfactory.h"
 #include "vexa/multipoint.h"
 #include "vexa/polycurve.h"
 
@@ -213,6 +219,134 @@ void Sizes(benchmark::internal::Benchmark* b) {
   b->Unit(benchmark::kMicrosecond)->UseRealTime();
 }
 
+// ---- geographic points --------------------------------------------------------------------
+
+constexpr double c_geoDistance = 50e3;
+constexpr int c_geoPoints = 1000;
+
+std::vector<WKSPoint> GeoCentres() {
+  std::mt19937 rng(13);
+  std::uniform_real_distribution<double> lon(-180, 180), lat(-80, 80);
+  std::vector<WKSPoint> out(c_geoPoints);
+  for (WKSPoint& p : out) p = {lon(rng), lat(rng)};
+  return out;
+}
+
+struct GeoConstruction {
+  ComPtr<IBufferConstruction> object = New<IBufferConstruction>(CLSID_BufferConstruction);
+  ComPtr<IGeometryCollection> inputs = New<IGeometryCollection>(CLSID_GeometryBag);
+  ComPtr<ISpatialReference> wgs;
+  bool Make() {
+    ComPtr<ISpatialReferenceFactory> env = New<ISpatialReferenceFactory>(CLSID_SpatialReferenceEnvironment);
+    ComPtr<IGeographicCoordinateSystem> gcs;
+    ComPtr<IUnit> metre;
+    ComPtr<IBufferConstructionProperties> p = bench::As<IBufferConstructionProperties>(object);
+    if (!env || !p || !inputs || FAILED(env->CreateGeographicCoordinateSystem(4326, gcs.Address())) ||
+        FAILED(env->CreateUnit(9001, metre.Address())))
+      return false;
+    p->putref_Unit(metre.Get());
+    wgs = bench::As<ISpatialReference>(gcs);
+    bench::As<IGeometry>(inputs)->putref_SpatialReference(wgs.Get());
+    for (const WKSPoint& c : GeoCentres()) {
+      ComPtr<IGeometry> g = PointAt(c.X, c.Y);
+      g->putref_SpatialReference(wgs.Get());
+      if (inputs->AddGeometry(g.Get(), nullptr, nullptr) != S_OK) return false;
+    }
+    return true;
+  }
+  // The vertices of every buffer written; -1 when the construction failed.
+  long Run() {
+    ComPtr<IGeometryCollection> out = New<IGeometryCollection>(CLSID_GeometryBag);
+    ComPtr<IEnumGeometry> items = bench::As<IEnumGeometry>(inputs);
+    if (!out || !items || object->ConstructBuffers(items.Get(), c_geoDistance, out.Get()) != S_OK) return -1;
+    LONG n = 0;
+    out->get_GeometryCount(&n);
+    long total = 0;
+    for (LONG i = 0; i < n; ++i) {
+      ComPtr<IGeometry> g;
+      out->get_Geometry(i, g.Address());
+      LONG k = 0;
+      ComPtr<IPointCollection> points = bench::As<IPointCollection>(g);
+      if (points) points->get_PointCount(&k);
+      total += k;
+    }
+    return total;
+  }
+};
+
+// Every vertex of the construction's buffers at 50 km from its centre within 1 mm.
+bool GeoChecked(GeoConstruction& c) {
+  ComPtr<IGeometryCollection> out = New<IGeometryCollection>(CLSID_GeometryBag);
+  if (!out || c.object->ConstructBuffers(bench::As<IEnumGeometry>(c.inputs).Get(), c_geoDistance, out.Get()) != S_OK)
+    return false;
+  const std::vector<WKSPoint> centres = GeoCentres();
+  LONG n = 0;
+  out->get_GeometryCount(&n);
+  if (n != c_geoPoints) return false;
+  geod_geodesic g;
+  geod_init(&g, 6378137.0, 1 / 298.257223563);
+  for (LONG i = 0; i < n; ++i) {
+    ComPtr<IGeometry> b;
+    out->get_Geometry(i, b.Address());
+    ComPtr<IPointCollection> points = bench::As<IPointCollection>(b);
+    LONG k = 0;
+    if (!points || FAILED(points->get_PointCount(&k)) || k < 4) return false;
+    std::vector<WKSPoint> v(static_cast<size_t>(k));
+    points->QueryWKSPoints(0, k, v.data());
+    for (const WKSPoint& p : v) {
+      double s = 0;
+      geod_inverse(&g, centres[static_cast<size_t>(i)].Y, centres[static_cast<size_t>(i)].X, p.Y, p.X, &s, nullptr,
+                   nullptr);
+      if (std::fabs(s - c_geoDistance) > 1e-3) return false;
+    }
+  }
+  return true;
+}
+
+// densification: the thread's projection densification (0: the geodesic route).
+void GeoVexa(benchmark::State& state, double densification) {
+  GeoConstruction c;
+  ComPtr<IGeometryEnvironment5> env = New<IGeometryEnvironment5>(CLSID_GeometryEnvironment);
+  if (!Check(state, env && c.object && c.Make(), "objects")) return;
+  double kept = 0;
+  env->get_ProjectionDensification(&kept);
+  env->put_ProjectionDensification(densification);
+  if (Check(state, GeoChecked(c), "vertices at the geodesic distance")) {
+    for (auto _ : state) benchmark::DoNotOptimize(c.Run());
+    state.SetItemsProcessed(state.iterations() * c_geoPoints);
+  }
+  env->put_ProjectionDensification(kept);
+}
+
+// GeographicLib alone: the same vertex count per circle, each by geod_direct into an array.
+void GeoStd(benchmark::State& state) {
+  GeoConstruction c;
+  ComPtr<IGeometryEnvironment5> env = New<IGeometryEnvironment5>(CLSID_GeometryEnvironment);
+  if (!Check(state, env && c.object && c.Make(), "objects")) return;
+  double kept = 0;
+  env->get_ProjectionDensification(&kept);
+  env->put_ProjectionDensification(0);
+  const long vertices = c.Run();
+  env->put_ProjectionDensification(kept);
+  if (!Check(state, vertices > 0, "vertex count")) return;
+  const long perCircle = vertices / c_geoPoints;
+  const std::vector<WKSPoint> centres = GeoCentres();
+  geod_geodesic g;
+  geod_init(&g, 6378137.0, 1 / 298.257223563);
+  std::vector<double> out(2 * static_cast<size_t>(vertices));
+  for (auto _ : state) {
+    size_t k = 0;
+    for (const WKSPoint& centre : centres)
+      for (long i = 0; i < perCircle; ++i) {
+        const double azimuth = 360.0 * static_cast<double>(i) / static_cast<double>(perCircle - 1);
+        geod_direct(&g, centre.Y, centre.X, azimuth, c_geoDistance, &out[k + 1], &out[k], nullptr);
+        k += 2;
+      }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * c_geoPoints);
+}
+
 }  // namespace
 
 BENCHMARK_CAPTURE(Vexa, Polyline, 0)->Apply(Sizes)->Name("BM_BufferPolyline_Vexa");
@@ -223,3 +357,6 @@ BENCHMARK_CAPTURE(Vexa, PointsUnited, 2)->Arg(10000)->Unit(benchmark::kMilliseco
 BENCHMARK_CAPTURE(Geos, PointsUnited, 2)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Name("BM_BufferPointsUnited_Geos");
 BENCHMARK_CAPTURE(Vexa, LinesUnited, 3)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Name("BM_BufferLinesUnited_Vexa");
 BENCHMARK_CAPTURE(Geos, LinesUnited, 3)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Name("BM_BufferLinesUnited_Geos");
+BENCHMARK_CAPTURE(GeoVexa, Direct, 0.0)->Unit(benchmark::kMillisecond)->UseRealTime()->Name("BM_BufferGeoPoints_Vexa");
+BENCHMARK(GeoStd)->Unit(benchmark::kMillisecond)->UseRealTime()->Name("BM_BufferGeoPoints_Std");
+BENCHMARK_CAPTURE(GeoVexa, Projected, 1e9)->Unit(benchmark::kMillisecond)->UseRealTime()->Name("BM_BufferGeoPointsProjected_Vexa");

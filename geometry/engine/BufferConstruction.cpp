@@ -3,11 +3,15 @@
 #include <cmath>
 
 #include "framework/Messages.h"
+#include "framework/ThreadGlobals.h"
+#include "geometry/engine/BufferGeographic.h"
 #include "geometry/engine/EngineBuffer.h"
 #include "geometry/engine/EngineOverlay.h"
 #include "geometry/engine/EngineRunSteps.h"
 #include "geometry/operators/DispatchCommon.h"
 #include "kernel/WKSOps.h"
+#include "obcore/obfile.h"
+#include "vexa/bag.h"
 #include "vexa/clsid.h"
 #include "vexa/coordsys.h"
 #include "vexa/enumerators.h"
@@ -61,6 +65,7 @@ bool IsGeographic(ISpatialReference* sr) {
 
 }  // namespace
 
+BufferConstruction::BufferConstruction(IUnknown* outer) : Unknown(outer) {}
 BufferConstruction::~BufferConstruction() = default;
 
 HRESULT BufferConstruction::InternalQueryInterface(REFIID iid, void** out) {
@@ -195,12 +200,247 @@ HRESULT BufferConstruction::WriteNext(LONG, IGeometry* geometry) {
 
 // ---- constructions --------------------------------------------------------------------------
 
-HRESULT BufferConstruction::ReportStep(LONG done, LONG total) {
-  if (!m_progress) return S_OK;
+namespace {
+
+// One notification of the client's progress object; its stop is the cancel code.
+template <class Call>
+HRESULT Notify(IBufferProgress* progress, Call&& call) {
+  if (!progress) return S_OK;
   VARIANT_BOOL keepGoing = VARIANT_TRUE;
-  const HRESULT hr = m_progress->Step(done, total, &keepGoing);
+  const HRESULT hr = call(progress, &keepGoing);
   if (FAILED(hr)) return hr;
   return keepGoing == VARIANT_FALSE ? VX_E_BUFFER_CANCELLED : S_OK;
+}
+
+}  // namespace
+
+HRESULT BufferConstruction::ReportStep(LONG done, LONG total) {
+  // The callback may let go of itself (it may replace the progress object while busy).
+  ComPtr<IBufferProgress> progress = m_progress;
+  HRESULT hr = Notify(progress.Get(), [&](IBufferProgress* p, VARIANT_BOOL* go) { return p->Step(done, total, go); });
+  if (hr != S_OK) return hr;
+  progress = m_progress;
+  return Notify(progress.Get(),
+                [&](IBufferProgress* p, VARIANT_BOOL* go) { return p->StepsCompleted(done, total, go); });
+}
+
+HRESULT BufferConstruction::ReportSequence(LONG part, LONG parts) {
+  ComPtr<IBufferProgress> progress = m_progress;
+  return Notify(progress.Get(),
+                [&](IBufferProgress* p, VARIANT_BOOL* go) { return p->StartSequence(part, parts, go); });
+}
+
+// ---- staging -------------------------------------------------------------------------------
+
+bool BufferConstruction::CallsEngine(LONG dimension) const {
+  return (m_unite && dimension != 1) || m_side != kovaBufferSideBoth || m_end != kovaBufferEndRound || m_outsideOnly;
+}
+
+HRESULT BufferConstruction::Stage(std::vector<Item>& items) {
+  REFIID iid = IID_IBufferConstruction;
+  // One stream per dimension (points, lines, areas); each input's class kept beside it to load
+  // its record back into.
+  struct Staged {
+    std::unique_ptr<GeometryStream> stream;
+    std::vector<CLSID> classes;
+    std::vector<ComPtr<ISpatialReference>> references;
+  } staged[3];
+  ComPtr<ISpatialReference> first;
+  items[0].geometry->get_SpatialReference(first.Address());
+  try {
+    for (const Item& item : items) {
+      kovaGeometryDimension dimension = kovaGeometry0Dimension;
+      item.geometry->get_Dimension(&dimension);
+      const int k = dimension == kovaGeometry0Dimension ? 0 : dimension == kovaGeometry1Dimension ? 1 : 2;
+      ComPtr<IPersistStream> persist;
+      CLSID clsid{};
+      if (FAILED(persist.QueryFrom(item.geometry.Get())) || FAILED(persist->GetClassID(&clsid)))
+        return Error(E_INVALIDARG, c_msgFailed, 0, iid);
+      if (!staged[k].stream) staged[k].stream = std::make_unique<GeometryStream>();
+      if (HRESULT hr = staged[k].stream->Write(item.id, item.geometry.Get(), item.distance); FAILED(hr))
+        return Error(hr, c_msgFailed, 0, iid);
+      ComPtr<ISpatialReference> own;
+      item.geometry->get_SpatialReference(own.Address());
+      staged[k].classes.push_back(clsid);
+      staged[k].references.push_back(own);
+    }
+  } catch (long hr) {
+    return Error(static_cast<HRESULT>(hr), c_msgFailed, 0, iid);
+  }
+  // Read back by dimension, in the order written, each in the first input's reference.
+  std::vector<Item> read;
+  read.reserve(items.size());
+  for (Staged& s : staged) {
+    if (!s.stream) continue;
+    if (HRESULT hr = s.stream->Reset(); FAILED(hr)) return Error(hr, c_msgFailed, 0, iid);
+    for (size_t i = 0; i < s.classes.size(); ++i) {
+      int32_t id = 0;
+      double distance = 0;
+      ComPtr<IGeometry> g;
+      HRESULT hr = s.stream->Read(&id);
+      if (hr == S_FALSE) hr = STG_E_READFAULT;  // fewer records than written
+      if (SUCCEEDED(hr)) hr = g.CreateInstance(s.classes[i]);
+      if (SUCCEEDED(hr)) hr = g->putref_SpatialReference(s.references[i].Get());
+      if (SUCCEEDED(hr)) hr = s.stream->Read(g.Get());
+      if (SUCCEEDED(hr)) hr = s.stream->Read(&distance);
+      if (FAILED(hr)) return Error(hr, c_msgFailed, 0, iid);
+      if (first && s.references[i] && s.references[i].Get() != first.Get()) g->Project(first.Get());
+      read.push_back({id, g, distance});
+    }
+  }
+  items.swap(read);
+  return S_OK;
+}
+
+// ---- geographic points ----------------------------------------------------------------------
+
+HRESULT BufferConstruction::UnitedPolygon(const std::vector<std::vector<WKSPoint>>& rings, ISpatialReference* sr,
+                                          IGeometry** out) {
+  REFIID iid = IID_IBufferConstruction;
+  *out = nullptr;
+  std::vector<ComPtr<IGeometry>> polygons;
+  for (const std::vector<WKSPoint>& ring : rings) {
+    QN_BufferShape shape;
+    shape.shape.partStarts = {0};
+    shape.shape.xy.reserve(2 * ring.size());
+    for (const WKSPoint& p : ring) shape.shape.xy.insert(shape.shape.xy.end(), {p.X, p.Y});
+    const QN_BufferShape* one[] = {&shape};
+    ComPtr<IGeometry> polygon;
+    if (HRESULT hr = g_BufferPolygon(this, one, 1, false, sr, iid, polygon.Address()); FAILED(hr)) return hr;
+    polygons.push_back(polygon);
+  }
+  if (polygons.size() == 1) {
+    *out = polygons[0].Detach();
+    return S_OK;
+  }
+  return UnionOf(polygons, sr, out);
+}
+
+HRESULT BufferConstruction::UnionOf(const std::vector<ComPtr<IGeometry>>& polygons, ISpatialReference* sr,
+                                    IGeometry** out) {
+  REFIID iid = IID_IBufferConstruction;
+  *out = nullptr;
+  ComPtr<IGeometryCollection> bag;
+  ComPtr<IGeometry> united;
+  HRESULT hr = bag.CreateInstance(CLSID_GeometryBag);
+  if (SUCCEEDED(hr)) hr = united.CreateInstance(CLSID_Polygon);
+  if (FAILED(hr)) return Error(hr, c_msgFailed, 0, iid);
+  ComPtr<IGeometry> bagGeometry;
+  if (SUCCEEDED(bagGeometry.QueryFrom(bag.Get()))) bagGeometry->putref_SpatialReference(sr);
+  for (const ComPtr<IGeometry>& p : polygons)
+    if (FAILED(hr = bag->AddGeometry(p.Get(), nullptr, nullptr))) return Error(hr, c_msgFailed, 0, iid);
+  united->putref_SpatialReference(sr);
+  ComPtr<ITopologicalOperator> op;
+  ComPtr<IEnumGeometry> members;
+  if (FAILED(hr = op.QueryFrom(united.Get())) || FAILED(hr = members.QueryFrom(bag.Get())) ||
+      FAILED(hr = op->ConstructUnion(members.Get())))
+    return hr;
+  *out = united.Detach();
+  return S_OK;
+}
+
+HRESULT BufferConstruction::GeographicBuffer(IGeometry* geometry, ISpatialReference* sr, double d, IGeometry** out) {
+  REFIID iid = IID_IBufferConstruction;
+  *out = nullptr;
+  kovaGeometryType type = kovaGeometryNull;
+  geometry->get_GeometryType(&type);
+  std::vector<WKSPoint> centres;
+  if (type == kovaGeometryPoint) {
+    ComPtr<IPoint> point;
+    VARIANT_BOOL isEmpty = VARIANT_FALSE;
+    if (SUCCEEDED(point.QueryFrom(geometry)) && geometry->get_IsEmpty(&isEmpty) == S_FALSE) {
+      WKSPoint p{};
+      point->QueryCoords(&p.X, &p.Y);
+      centres.push_back(p);
+    }
+  } else {
+    ComPtr<IPointCollection> points;
+    LONG n = 0;
+    if (FAILED(points.QueryFrom(geometry)) || FAILED(points->get_PointCount(&n)) || n < 0)
+      return Error(E_INVALIDARG, c_msgFailed, 0, iid);
+    centres.resize(static_cast<size_t>(n));
+    if (n > 0 && FAILED(points->QueryWKSPoints(0, n, centres.data()))) return Error(E_FAIL, c_msgFailed, 0, iid);
+  }
+  // A circle of no positive radius is empty.
+  if (centres.empty() || !(d > 0)) return S_OK;
+  const GeoBufferPlan plan = g_GeoBufferPlan(m_azimuthal->SemiMajorAxis(), m_azimuthal->Flattening(), d);
+  std::vector<std::vector<WKSPoint>> rings;
+  if (plan.wholeHorizon) {
+    // Past the maximum on an earth-like spheroid every point's buffer is the whole horizon.
+    ComPtr<IGeographicCoordinateSystem2> geographic;
+    WKSEnvelope horizon{};
+    HRESULT hr = geographic.QueryFrom(sr);
+    if (SUCCEEDED(hr)) hr = geographic->GetHorizon(&horizon);
+    if (FAILED(hr)) return Error(hr, c_msgFailed, 0, iid);
+    rings.emplace_back();
+    g_GeoBufferHorizonRing(horizon, rings.back());
+  } else {
+    if (m_template.empty() || m_templateDistance != plan.distance) {
+      if (HRESULT hr = g_GeoBufferTemplate(plan.distance, m_template); FAILED(hr)) {
+        m_template.clear();
+        return Error(hr, c_msgFailed, 0, iid);
+      }
+      m_templateDistance = plan.distance;
+    }
+    // Without projection densification the geodesic direct problem places the template's
+    // vertices, which are exactly the azimuthal system's.
+    const double densification = GetGlobals()->projectionDensification;
+    for (const WKSPoint& c : centres) {
+      rings.emplace_back();
+      if (HRESULT hr = m_azimuthal->Place(m_template, c.X, c.Y, densification > 0 ? densification : 0, true,
+                                          rings.back());
+          FAILED(hr))
+        return Error(hr, c_msgFailed, 0, iid);
+    }
+  }
+  return UnitedPolygon(rings, sr, out);
+}
+
+template <class Out>
+HRESULT BufferConstruction::RunGeographic(std::vector<Item>& items, ISpatialReference* sr, double factor,
+                                          const std::vector<double>& offsets, std::vector<int32_t>& empty,
+                                          Out&& out) {
+  REFIID iid = IID_IBufferConstruction;
+  // Lines and areas on the spheroid have no route yet; nothing is buffered then.
+  for (const Item& item : items) {
+    kovaGeometryType type = kovaGeometryNull;
+    item.geometry->get_GeometryType(&type);
+    if (type != kovaGeometryPoint && type != kovaGeometryMultipoint)
+      return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, iid);
+  }
+  if (!m_azimuthal) m_azimuthal = std::make_unique<GeoBufferAzimuthal>();
+  if (FAILED(m_azimuthal->Prepare(sr))) return Error(E_INVALIDARG, c_msgFailed, 0, iid);
+  const LONG n = static_cast<LONG>(items.size());
+  for (size_t k = 0; k < offsets.size(); ++k) {
+    if (HRESULT hr = ReportSequence(static_cast<LONG>(k + 1), static_cast<LONG>(offsets.size())); FAILED(hr))
+      return hr == VX_E_BUFFER_CANCELLED ? Error(hr, c_msgFailed, 0, iid) : hr;
+    // Written once the offset's buffers are all made: a cancel writes nothing of this run.
+    std::vector<std::pair<LONG, ComPtr<IGeometry>>> made;
+    for (LONG i = 0; i < n; ++i) {
+      const Item& item = items[static_cast<size_t>(i)];
+      ComPtr<IGeometry> buffer;
+      if (HRESULT hr = GeographicBuffer(item.geometry.Get(), sr, (item.distance + offsets[k]) * factor,
+                                        buffer.Address());
+          FAILED(hr))
+        return hr;
+      if (buffer)
+        made.emplace_back(item.id, buffer);
+      else
+        empty.push_back(item.id);
+      if (HRESULT hr = ReportStep(i + 1, n); FAILED(hr))
+        return hr == VX_E_BUFFER_CANCELLED ? Error(hr, c_msgFailed, 0, iid) : hr;
+    }
+    if (m_unite && made.size() > 1) {
+      std::vector<ComPtr<IGeometry>> polygons;
+      for (auto& m : made) polygons.push_back(m.second);
+      ComPtr<IGeometry> united;
+      if (HRESULT hr = UnionOf(polygons, sr, united.Address()); FAILED(hr)) return hr;
+      made.assign(1, {-1, united});
+    }
+    for (auto& m : made)
+      if (HRESULT hr = out(m.first, m.second.Get()); FAILED(hr)) return hr;
+  }
+  return S_OK;
 }
 
 template <class Out>
@@ -214,6 +454,18 @@ HRESULT BufferConstruction::Run(std::vector<Item>& items, double distance, Out&&
   m_emptyIds = emptyIds;
   if (items.empty()) return S_OK;
 
+  // Staged through temporary files when more than one run reads the inputs or when a progress
+  // object watches inputs buffered one at a time: the runs then read copies, whatever the
+  // client does to its geometries meanwhile.
+  {
+    LONG offsetCount = 0;
+    if (m_offsets) m_offsets->get_Count(&offsetCount);
+    kovaGeometryDimension dimension = kovaGeometry0Dimension;
+    items[0].geometry->get_Dimension(&dimension);
+    if (offsetCount > 1 || (m_progress && !CallsEngine(dimension)))
+      if (HRESULT hr = Stage(items); FAILED(hr)) return hr;
+  }
+
   // One run grid for all the inputs: the first input's spatial reference.
   std::vector<IGeometry*> geometries;
   WKSEnvelope extent = WKS::EmptyEnvelope();
@@ -223,34 +475,6 @@ HRESULT BufferConstruction::Run(std::vector<Item>& items, double distance, Out&&
   }
   ComPtr<ISpatialReference> sr;
   items[0].geometry->get_SpatialReference(sr.Address());
-  if (IsGeographic(sr.Get())) return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, iid);
-  // Distances in the unit asked for, converted to the reference's.
-  double unitFactor = 1.0;
-  ComPtr<IProjectedCoordinateSystem> projected;
-  if (m_unit && sr && SUCCEEDED(projected.QueryFrom(sr.Get()))) {
-    ComPtr<IAngularUnit> angular;
-    if (SUCCEEDED(angular.QueryFrom(m_unit.Get()))) return Error(VX_E_BUFFER_ANGULAR_UNIT, c_msgFailed, 0, iid);
-    ComPtr<ILinearUnit> own;
-    double mine = 1, theirs = 1;
-    if (SUCCEEDED(projected->get_CoordinateUnit(own.Address())) && own) own->get_ConversionFactor(&theirs);
-    m_unit->get_ConversionFactor(&mine);
-    if (mine > 0 && theirs > 0) unitFactor = mine / theirs;
-  }
-  EngineRunGrid run = g_EngineRunGrid(geometries.data(), static_cast<LONG>(geometries.size()), extent);
-  std::vector<EngineInput> inputs(items.size());
-  std::vector<int32_t> kinds(items.size());
-  for (size_t i = 0; i < items.size(); ++i) {
-    ComPtr<ISpatialReference> own;
-    items[i].geometry->get_SpatialReference(own.Address());
-    if (IsGeographic(own.Get())) return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, iid);
-    if (HRESULT hr = g_ReadBufferInput(this, items[i].geometry.Get(), run, iid, inputs[i], kinds[i]); FAILED(hr))
-      return hr;
-  }
-  std::vector<const EngineInput*> read;
-  for (const EngineInput& in : inputs) read.push_back(&in);
-  g_EngineRunLattice(run, read.data(), read.size());
-  void* context = EngineContext();
-  if (!context) return Error(E_OUTOFMEMORY, c_msgFailed, 0, iid);
 
   std::vector<double> offsets;
   LONG offsetCount = 0;
@@ -261,11 +485,61 @@ HRESULT BufferConstruction::Run(std::vector<Item>& items, double distance, Out&&
     }
   if (offsets.empty()) offsets.push_back(0);
 
+  // Distances in the unit asked for, converted to the reference's; a linear unit on a
+  // geographic system gives metres on the spheroid.
+  double unitFactor = 1.0;
+  ComPtr<IProjectedCoordinateSystem> projected;
+  ComPtr<IAngularUnit> angular;
+  ComPtr<ILinearUnit> linear;
+  const bool angularUnit = m_unit && SUCCEEDED(angular.QueryFrom(m_unit.Get()));
+  const bool linearUnit = m_unit && SUCCEEDED(linear.QueryFrom(m_unit.Get()));
+  if (m_unit && sr && SUCCEEDED(projected.QueryFrom(sr.Get()))) {
+    if (angularUnit) return Error(VX_E_BUFFER_ANGULAR_UNIT, c_msgFailed, 0, iid);
+    ComPtr<ILinearUnit> own;
+    double mine = 1, theirs = 1;
+    if (SUCCEEDED(projected->get_CoordinateUnit(own.Address())) && own) own->get_ConversionFactor(&theirs);
+    m_unit->get_ConversionFactor(&mine);
+    if (mine > 0 && theirs > 0) unitFactor = mine / theirs;
+  } else if (IsGeographic(sr.Get()) && (linearUnit || angularUnit)) {
+    double mine = 1;
+    m_unit->get_ConversionFactor(&mine);
+    if (linearUnit) {
+      std::vector<int32_t> empty;
+      HRESULT hr = RunGeographic(items, sr.Get(), mine > 0 ? mine : 1.0, offsets, empty, out);
+      if (SUCCEEDED(hr) && m_emptyIds)
+        for (int32_t id : empty) m_emptyIds->Add(id);
+      return hr;
+    }
+    ComPtr<IGeographicCoordinateSystem> geographic;
+    ComPtr<IAngularUnit> own;
+    double theirs = 1;
+    if (SUCCEEDED(geographic.QueryFrom(sr.Get())) && SUCCEEDED(geographic->get_CoordinateUnit(own.Address())) &&
+        own)
+      own->get_ConversionFactor(&theirs);
+    if (mine > 0 && theirs > 0) unitFactor = mine / theirs;
+  }
+  EngineRunGrid run = g_EngineRunGrid(geometries.data(), static_cast<LONG>(geometries.size()), extent);
+  std::vector<EngineInput> inputs(items.size());
+  std::vector<int32_t> kinds(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (HRESULT hr = g_ReadBufferInput(this, items[i].geometry.Get(), run, iid, inputs[i], kinds[i]); FAILED(hr))
+      return hr;
+  }
+  std::vector<const EngineInput*> read;
+  for (const EngineInput& in : inputs) read.push_back(&in);
+  g_EngineRunLattice(run, read.data(), read.size());
+  void* context = EngineContext();
+  if (!context) return Error(E_OUTOFMEMORY, c_msgFailed, 0, iid);
+
   std::vector<QN_BufferFeature> features(items.size());
   for (size_t i = 0; i < items.size(); ++i)
     features[i] = {inputs[i].View(), items[i].distance * unitFactor, items[i].id, kinds[i]};
   std::vector<int32_t> empty;
-  for (double offset : offsets) {
+  for (size_t k = 0; k < offsets.size(); ++k) {
+    const double offset = offsets[k];
+    // Each distance offset is one sequence of the construction, one step per feature.
+    if (HRESULT hr = ReportSequence(static_cast<LONG>(k + 1), static_cast<LONG>(offsets.size())); FAILED(hr))
+      return hr == VX_E_BUFFER_CANCELLED ? Error(hr, c_msgFailed, 0, iid) : hr;
     QN_BufferOptions options;
     // Per-geometry distances (NaN) take each feature's own, the offset added.
     const double D = (offset + distance) * unitFactor;
@@ -325,6 +599,14 @@ HRESULT BufferConstruction::ConstructBuffers(IEnumGeometry* inputs, double dista
       if (hr != S_OK || !g) break;
       items.push_back({id, g, distance});
     }
+    // An output bag takes the inputs' spatial reference, which its members then keep.
+    ComPtr<IGeometryBag> bag;
+    if (!items.empty() && SUCCEEDED(bag.QueryFrom(outputs))) {
+      ComPtr<ISpatialReference> sr;
+      ComPtr<IGeometry> bagGeometry;
+      items[0].geometry->get_SpatialReference(sr.Address());
+      if (SUCCEEDED(bagGeometry.QueryFrom(outputs))) bagGeometry->putref_SpatialReference(sr.Get());
+    }
     return Run(items, distance, [&](LONG, IGeometry* g) { return outputs->AddGeometry(g, nullptr, nullptr); });
   });
 }
@@ -378,10 +660,8 @@ HRESULT BufferConstruction::Buffer(IGeometry* geometry, double distance, IGeomet
   BusyScope busy(m_busy);
   RunDepth depth;
   return vxGuard(this, IID_IBufferConstruction, [&]() -> HRESULT {
-    ComPtr<ISpatialReference> sr;
-    geometry->get_SpatialReference(sr.Address());
-    if (IsGeographic(sr.Get())) return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IBufferConstruction);
-    // The defaults, whatever the properties: both sides, round ends, no union; the outline
+    // In the geometry's own units, whatever its system (the unit property does not apply). The
+    // defaults, whatever the properties: both sides, round ends, no union; the outline
     // densified within 500 tolerances.
     EngineBufferSettings settings;
     settings.arcs = false;

@@ -5,6 +5,7 @@
 // starts a construction), and any buffer run started from inside another on the same thread.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "framework/Unknown.h"
@@ -14,12 +15,14 @@
 
 namespace KOVA {
 
+class GeoBufferAzimuthal;
+
 class BufferConstruction : public Unknown,
                            public IBufferConstruction,
                            public IBufferConstructionProperties,
                            public IGeometricBufferSourceSink {
  public:
-  explicit BufferConstruction(IUnknown* outer) : Unknown(outer) {}
+  explicit BufferConstruction(IUnknown* outer);
   ~BufferConstruction() override;
   BufferConstruction(const BufferConstruction&) = delete;
   BufferConstruction& operator=(const BufferConstruction&) = delete;
@@ -66,8 +69,11 @@ class BufferConstruction : public Unknown,
   HRESULT ReadNext(LONG* id, IGeometry** geometry, double* distance) override;
   HRESULT WriteNext(LONG id, IGeometry* geometry) override;
 
-  // One distance offset's engine step, for the progress callback: done of total features.
+  // One distance offset's engine step, for the progress callback: done of total features
+  // (Step, then StepsCompleted). VX_E_BUFFER_CANCELLED when the client stops.
   HRESULT ReportStep(LONG done, LONG total);
+  // The start of the part-th of parts sequences (one per distance offset).
+  HRESULT ReportSequence(LONG part, LONG parts);
 
  private:
   // One input of a construction: its ID, geometry and (per-geometry routes) distance.
@@ -82,6 +88,24 @@ class BufferConstruction : public Unknown,
   // buffers (-1 for a union of several).
   template <class Out>
   HRESULT Run(std::vector<Item>& items, double distance, Out&& out);
+  // Whether inputs of the dimension need the engine's own buffer run (unions of lines or areas,
+  // one side, flat ends, outside only) rather than one buffer at a time.
+  bool CallsEngine(LONG dimension) const;
+  // The inputs written to temporary streams by dimension (the files removed on return) and read
+  // back as copies in the first input's spatial reference, by dimension in the order written.
+  HRESULT Stage(std::vector<Item>& items);
+  // Points and multipoints of a geographic system by distances in metres (factor: metres per
+  // distance unit): each point's circle placed about it on the spheroid, a multipoint's and
+  // (uniting) a run's united.
+  template <class Out>
+  HRESULT RunGeographic(std::vector<Item>& items, ISpatialReference* sr, double factor,
+                        const std::vector<double>& offsets, std::vector<int32_t>& empty, Out&& out);
+  // The geographic buffer of one input by d metres into out (null when empty).
+  HRESULT GeographicBuffer(IGeometry* geometry, ISpatialReference* sr, double d, IGeometry** out);
+  // The polygon of the rings' union (one ring: that ring), with the spatial reference.
+  HRESULT UnitedPolygon(const std::vector<std::vector<WKSPoint>>& rings, ISpatialReference* sr, IGeometry** out);
+  // The union of the polygons into a new polygon with the spatial reference.
+  HRESULT UnionOf(const std::vector<ComPtr<IGeometry>>& polygons, ISpatialReference* sr, IGeometry** out);
 
   ComPtr<IBufferProgress> m_progress;
   ComPtr<IDoubleArray> m_offsets;
@@ -99,6 +123,11 @@ class BufferConstruction : public Unknown,
   bool m_unite = false;
   bool m_explode = false;
   bool m_busy = false;
+  // The azimuthal system of the last geographic system buffered in, and the circle template of
+  // the last distance (metres).
+  std::unique_ptr<GeoBufferAzimuthal> m_azimuthal;
+  std::vector<WKSPoint> m_template;
+  double m_templateDistance = 0;
 };
 
 }  // namespace KOVA

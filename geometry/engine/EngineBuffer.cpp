@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/Messages.h"
+#include "geometry/engine/BufferFootprintImpl.h"
 #include "geometry/engine/EngineOverlay.h"
 #include "geometry/engine/EngineRunSteps.h"
 #include "geometry/operators/DispatchCommon.h"
@@ -103,7 +104,16 @@ HRESULT g_ReadBufferInput(UnknownErrorBase* self, IGeometry* geometry, const Eng
   kovaGeometryDimension dimension = kovaGeometryNoDimension;
   if (!geometry || FAILED(geometry->get_GeometryType(&type)) || FAILED(geometry->get_Dimension(&dimension)))
     return Recorded(self, E_INVALIDARG, 0, iid);
-  if (type == kovaGeometryMultiPatch) return self->Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, iid);
+  // A multipatch is buffered as its footprint, a copy it hands over.
+  ComPtr<IGeometry> footprint;
+  if (type == kovaGeometryMultiPatch) {
+    ComPtr<IKOVAFootprintImpl> source;
+    if (FAILED(source.QueryFrom(geometry))) return self->Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, iid);
+    if (HRESULT hr = source->CopyXYFootprint(footprint.Address()); FAILED(hr) || !footprint)
+      return Recorded(self, FAILED(hr) ? hr : E_FAIL, 0, iid);
+    geometry = footprint.Get();
+    dimension = kovaGeometry2Dimension;
+  }
   input = EngineInput{};
   if (dimension == kovaGeometry0Dimension) {
     kind = QN_SHAPE_POINTS;

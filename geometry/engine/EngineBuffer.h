@@ -35,8 +35,9 @@ struct EngineInput;
 
 // One input of a buffer run read once under the run's grid: its kind (QN_SHAPE_POINTS for
 // points and multipoints, QN_SHAPE_PATHS, QN_SHAPE_AREA for polygons and envelopes) and its
-// values, curves densified. E_NOTIMPL with a record for a multipatch, E_INVALIDARG with a record
-// for a surface of dimension 5 or 6 and for other types.
+// values, curves densified; a multipatch as a copy of its footprint (an area). E_NOTIMPL with a
+// record for a multipatch that hands over no footprint, E_INVALIDARG with a record for a
+// surface of dimension 5 or 6 and for other types.
 HRESULT g_ReadBufferInput(UnknownErrorBase* self, IGeometry* geometry, const EngineRunGrid& run, REFIID iid,
                           EngineInput& input, int32_t& kind);
 // One polygon of the buffers' outlines (with arcs: circular arcs), imported once, with the
@@ -48,8 +49,8 @@ HRESULT g_BufferPolygon(UnknownErrorBase* self, const QN_BufferShape* const* sha
 // multipoints, polylines, polygons and envelopes; each a new polygon with the geometry's spatial
 // reference, known simple, empty (never null) when the buffer is. A topology failure is tried
 // once more on simplified values of the input (never on the geometry). E_INVALIDARG with a
-// record for a surface of dimension 5 or 6, a distance that is not finite or another type;
-// E_NOTIMPL with a record for a multipatch. A failure hands out nothing.
+// record for a surface of dimension 5 or 6, a distance that is not finite or another type; a
+// multipatch is buffered as its footprint. A failure hands out nothing.
 HRESULT g_EngineBuffers(UnknownErrorBase* self, IGeometry* geometry, LONG count, const double* distances,
                         const EngineBufferSettings& settings, REFIID iid, IGeometry** results);
 

@@ -101,6 +101,8 @@ HRESULT MultiPatch::InternalQueryInterface(REFIID iid, void** out) {
       {&IID_IProximityOperator3D, VX_PART(IProximityOperator3D)},
       {&IID_IRelationalOperator3D, VX_PART(IRelationalOperator3D)},
       {&IID_IConstructMultiPatch, VX_PART(IConstructMultiPatch)},
+      // Buffer runs: the footprint handed to the engine
+      {&IID_IKOVAFootprintImpl, VX_PART(IKOVAFootprintImpl)},
   };
 #undef VX_PART
   for (const Entry& e : entries) {
@@ -111,6 +113,18 @@ HRESULT MultiPatch::InternalQueryInterface(REFIID iid, void** out) {
     return S_OK;
   }
   return Unknown::InternalQueryInterface(iid, out);
+}
+
+// ---- Buffer runs: the footprint handed to the engine ----
+HRESULT MultiPatch::CopyXYFootprint(IGeometry** footprint) {
+  if (!footprint) return E_POINTER;
+  *footprint = nullptr;
+  if (HRESULT hr = UpdateFootprint(IID_ITopologicalOperator); FAILED(hr)) return hr;
+  ComPtr<IClone> source, copy;
+  HRESULT hr = source.QueryFrom(m_footprint.Get());
+  if (SUCCEEDED(hr)) hr = source->Clone(copy.Address());
+  if (SUCCEEDED(hr)) hr = copy->QueryInterface(IID_IGeometry, reinterpret_cast<void**>(footprint));
+  return hr;
 }
 
 HRESULT MultiPatch::get_IsKnownSimple(VARIANT_BOOL* knownSimple) {

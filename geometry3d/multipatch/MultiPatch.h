@@ -8,6 +8,7 @@
 
 #include "framework/ClassFactory.h"
 #include "framework/Unknown.h"
+#include "geometry/engine/BufferFootprintImpl.h"
 #include "geometry/core/GeometryInterfaces.h"
 #include "geometry3d/multipatch/MultiPatchBuffer.h"
 #include "geometry3d/multipatch/MultiPatchExtrusion.h"
@@ -85,7 +86,9 @@ class MultiPatch : public Unknown,
                    public ProximityOperator3DPending<MultiPatch>,
                    public RelationalOperator3DPending<MultiPatch>,
                    public VRXShapePending<MultiPatch>,
-                   public IConstructMultiPatch {
+                   public IConstructMultiPatch,
+                   // Buffer runs: the footprint handed to the engine
+                   public IKOVAFootprintImpl {
  public:
   static constexpr short cCurVers = 2;
 
@@ -240,6 +243,9 @@ class MultiPatch : public Unknown,
   HRESULT GenerateFootprint(const MultiPatchGeometry::ProjectionPlane* plane, IGeometry** footprint, REFIID iid);
   // Makes the cached footprint when there is none; a failure is not cached.
   HRESULT UpdateFootprint(REFIID iid);
+
+  // ---- Buffer runs: the footprint handed to the engine (MultiPatch.cpp) ----
+  HRESULT CopyXYFootprint(IGeometry** footprint) override;
   // The silhouette on the plane through the origin with the X axis and the normal given, in the
   // plane's coordinates; none of the three: a copy of the XY footprint.
   HRESULT ProjectToPlane(IPoint* origin, IVector3D* xAxis, IVector3D* normal, IGeometry** projected) override;

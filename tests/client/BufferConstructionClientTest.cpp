@@ -4,12 +4,16 @@
 // busy refusals from inside a progress callback, progress totals and cancel, and seeded line
 // buffers beside GEOS's with the same quadrant segments.
 #include <gtest/gtest.h>
+#include <geodesic.h>
 #include <geos_c.h>
 
 #include <atomic>
 #include <cmath>
 #include <functional>
 #include <random>
+#include <filesystem>
+#include <stdlib.h>
+#include <tuple>
 #include <vector>
 
 #include "ComPtr.h"
@@ -19,9 +23,11 @@
 #include "vexa/clsid.h"
 #include "vexa/coordsys.h"
 #include "vexa/enumerators.h"
+#include "vexa/environment.h"
 #include "vexa/multipoint.h"
 #include "vexa/polycurve.h"
 #include "vexa/results.h"
+#include "vexa/srcomponents.h"
 #include "vexa/srfactory.h"
 
 namespace vxtest::buffers {
@@ -80,21 +86,60 @@ class Offsets final : public Callback<IDoubleArray> {
 
 class Progress final : public Callback<IBufferProgress> {
  public:
-  std::function<bool(LONG, LONG)> onStep;  // false stops
+  std::function<bool(LONG, LONG)> onStep;       // false stops
+  std::function<bool(LONG, LONG)> onCompleted;  // false stops
   std::vector<std::pair<LONG, LONG>> steps;
+  // Every notification in order: 'S' step, 'Q' start of a sequence, 'C' steps completed.
+  std::vector<std::tuple<char, LONG, LONG>> calls;
   HRESULT Step(LONG step, LONG total, VARIANT_BOOL* keepGoing) override {
     steps.emplace_back(step, total);
+    calls.emplace_back('S', step, total);
     *keepGoing = !onStep || onStep(step, total) ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
   }
-  HRESULT StartSequence(LONG, LONG, VARIANT_BOOL* keepGoing) override {
+  HRESULT StartSequence(LONG part, LONG parts, VARIANT_BOOL* keepGoing) override {
+    calls.emplace_back('Q', part, parts);
     *keepGoing = VARIANT_TRUE;
     return S_OK;
   }
-  HRESULT StepsCompleted(LONG, LONG, VARIANT_BOOL* keepGoing) override {
-    *keepGoing = VARIANT_TRUE;
+  HRESULT StepsCompleted(LONG completed, LONG total, VARIANT_BOOL* keepGoing) override {
+    calls.emplace_back('C', completed, total);
+    *keepGoing = !onCompleted || onCompleted(completed, total) ? VARIANT_TRUE : VARIANT_FALSE;
     return S_OK;
   }
+};
+
+// A client's source and sink: inputs with the client's own IDs and distances; the buffers
+// written with the IDs they came with.
+class SourceSink final : public Callback<IGeometricBufferSourceSink> {
+ public:
+  struct Input {
+    LONG id;
+    ComPtr<IGeometry> geometry;
+    double distance;
+  };
+  std::vector<Input> inputs;
+  std::vector<std::pair<LONG, ComPtr<IGeometry>>> written;
+  HRESULT ReadNext(LONG* id, IGeometry** geometry, double* distance) override {
+    *geometry = nullptr;
+    if (m_next == inputs.size()) return S_FALSE;
+    const Input& in = inputs[m_next++];
+    *id = in.id;
+    *distance = in.distance;
+    *geometry = in.geometry.Get();
+    (*geometry)->AddRef();
+    return S_OK;
+  }
+  HRESULT WriteNext(LONG id, IGeometry* geometry) override {
+    geometry->AddRef();
+    ComPtr<IGeometry> kept;
+    kept.Attach(geometry);
+    written.emplace_back(id, kept);
+    return S_OK;
+  }
+
+ private:
+  size_t m_next = 0;
 };
 
 using Flat = std::vector<double>;
@@ -139,6 +184,12 @@ class BufferConstructionClient : public EditCoreClient {
   std::vector<ComPtr<IGeometry>> Build(const std::vector<ComPtr<IGeometry>>& inputs, double distance,
                                        HRESULT expected = S_OK) {
     ComPtr<IGeometryCollection> in = New<IGeometryCollection>(CLSID_GeometryBag);
+    // A bag gives its members its own spatial reference: the first input's.
+    if (!inputs.empty()) {
+      ComPtr<ISpatialReference> sr;
+      inputs[0]->get_SpatialReference(sr.Address());
+      As<IGeometry>(in.Get())->putref_SpatialReference(sr.Get());
+    }
     for (const auto& g : inputs) EXPECT_EQ(in->AddGeometry(g.Get(), nullptr, nullptr), S_OK);
     ComPtr<IGeometryCollection> out = New<IGeometryCollection>(CLSID_GeometryBag);
     EXPECT_EQ(m_construction->ConstructBuffers(As<IEnumGeometry>(in.Get()).Get(), distance, out.Get()), expected);
@@ -367,6 +418,342 @@ TEST_F(BufferConstructionClient, ProgressTotalsCancelAndBusyRefusals) {
   m_properties->putref_BufferProgress(nullptr);
 }
 
+TEST_F(BufferConstructionClient, EmptyBufferIdsNameTheInputsWhoseBuffersVanished) {
+  ComPtr<ILongArray> ids;
+  EXPECT_EQ(m_construction->get_EmptyBufferIDs(ids.Address()), S_OK);
+  EXPECT_FALSE(ids);  // no construction yet
+  EXPECT_EQ(m_construction->get_EmptyBufferIDs(nullptr), E_POINTER);
+  auto values = [](ILongArray* a) {
+    std::vector<LONG> v;
+    LONG n = 0;
+    EXPECT_EQ(a->get_Count(&n), S_OK);
+    for (LONG i = 0; i < n; ++i) {
+      LONG x = -1;
+      EXPECT_EQ(a->get_Element(i, &x), S_OK);
+      v.push_back(x);
+    }
+    return v;
+  };
+  auto square = [&](double x, double s) { return Area({x, 0, x, s, x + s, s, x + s, 0, x, 0}); };
+
+  // Squares of side 2 shrink away at -1.5; the one of side 10 keeps a square of side 7.
+  auto out = Build({square(0, 2), square(10, 10), square(30, 2)}, -1.5);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_NEAR(AreaOf(out[0].Get()), 49, 1e-9);
+  ASSERT_EQ(m_construction->get_EmptyBufferIDs(ids.Address()), S_OK);
+  ASSERT_TRUE(ids);
+  EXPECT_EQ(values(ids.Get()), (std::vector<LONG>{0, 2}));
+
+  // A client's source: its own IDs; a new array, the one held before left as it was.
+  SourceSink* client = new SourceSink;
+  client->inputs = {{7, square(0, 2), -1.5}, {40, square(10, 10), -1.5}, {-3, square(30, 2), -4}};
+  ASSERT_EQ(m_construction->ConstructBuffersByDistances(client), S_OK);
+  ComPtr<ILongArray> second;
+  ASSERT_EQ(m_construction->get_EmptyBufferIDs(second.Address()), S_OK);
+  ASSERT_TRUE(second);
+  EXPECT_NE(second.Get(), ids.Get());
+  EXPECT_EQ(values(second.Get()), (std::vector<LONG>{7, -3}));
+  EXPECT_EQ(values(ids.Get()), (std::vector<LONG>{0, 2}));
+  ASSERT_EQ(client->written.size(), 1u);
+  EXPECT_EQ(client->written[0].first, 40);
+  client->Release();
+
+  // Nothing vanished: an empty array, not null.
+  out = Build({square(0, 2)}, 1);
+  ASSERT_EQ(m_construction->get_EmptyBufferIDs(ids.Address()), S_OK);
+  ASSERT_TRUE(ids);
+  EXPECT_TRUE(values(ids.Get()).empty());
+}
+
+TEST_F(BufferConstructionClient, ProgressSequencesPerOffsetAndCompletionsPerFeature) {
+  Progress* progress = new Progress;
+  m_properties->putref_BufferProgress(progress);
+  progress->Release();
+  Offsets* offsets = new Offsets({0, 1});
+  m_properties->putref_DistanceOffsets(offsets);
+  offsets->Release();
+  using Calls = std::vector<std::tuple<char, LONG, LONG>>;
+  auto out = Build({Point(0, 0), Point(10, 0)}, 1);
+  EXPECT_EQ(out.size(), 4u);
+  EXPECT_EQ(progress->calls, (Calls{{'Q', 1, 2},
+                                    {'S', 1, 2},
+                                    {'C', 1, 2},
+                                    {'S', 2, 2},
+                                    {'C', 2, 2},
+                                    {'Q', 2, 2},
+                                    {'S', 1, 2},
+                                    {'C', 1, 2},
+                                    {'S', 2, 2},
+                                    {'C', 2, 2}}));
+
+  // A stop answered to a completion cancels like one answered to a step: nothing written.
+  m_properties->putref_DistanceOffsets(nullptr);
+  progress->calls.clear();
+  progress->onCompleted = [](LONG completed, LONG) { return completed < 1; };
+  out = Build({Point(0, 0), Point(10, 0), Point(20, 0)}, 1, c_cancelled);
+  EXPECT_TRUE(out.empty());
+  EXPECT_EQ(progress->calls, (Calls{{'Q', 1, 1}, {'S', 1, 3}, {'C', 1, 3}}));
+  m_properties->putref_BufferProgress(nullptr);
+}
+
+// Buffers of points in a geographic system by metres: every vertex at the geodesic distance
+// from its centre, by the geodesic route (no projection densification) and the azimuthal one.
+class GeographicBuffers : public BufferConstructionClient {
+ protected:
+  void SetUp() override {
+    BufferConstructionClient::SetUp();
+    m_env = New<ISpatialReferenceFactory>(CLSID_SpatialReferenceEnvironment);
+    ASSERT_EQ(m_env->CreateGeographicCoordinateSystem(4326, m_wgs.Address()), S_OK);
+    ComPtr<IUnit> metre;
+    ASSERT_EQ(m_env->CreateUnit(9001, metre.Address()), S_OK);
+    m_properties->putref_Unit(metre.Get());
+  }
+  void TearDown() override {
+    m_wgs = nullptr;
+    m_env = nullptr;
+    BufferConstructionClient::TearDown();
+  }
+  ComPtr<IGeometry> GeoPoint(double lon, double lat, IGeographicCoordinateSystem* gcs) {
+    ComPtr<IGeometry> p = Point(lon, lat);
+    p->putref_SpatialReference(As<ISpatialReference>(gcs).Get());
+    return p;
+  }
+  static std::vector<WKSPoint> Vertices(IGeometry* g) {
+    ComPtr<IPointCollection> points = As<IPointCollection>(g);
+    LONG n = 0;
+    points->get_PointCount(&n);
+    std::vector<WKSPoint> v(static_cast<size_t>(n));
+    if (n > 0) points->QueryWKSPoints(0, n, v.data());
+    return v;
+  }
+  // The largest miss of the geodesic distance d from the nearest of the centres.
+  static double Miss(const std::vector<WKSPoint>& vertices, const std::vector<WKSPoint>& centres, double d,
+                     double a = 6378137.0, double f = 1 / 298.257223563) {
+    geod_geodesic g;
+    geod_init(&g, a, f);
+    double worst = 0;
+    for (const WKSPoint& v : vertices) {
+      double best = INFINITY;
+      for (const WKSPoint& c : centres) {
+        double s = 0;
+        geod_inverse(&g, c.Y, c.X, v.Y, v.X, &s, nullptr, nullptr);
+        best = std::fmin(best, std::fabs(s - d));
+      }
+      worst = std::fmax(worst, best);
+    }
+    return worst;
+  }
+  ComPtr<ISpatialReferenceFactory> m_env;
+  ComPtr<IGeographicCoordinateSystem> m_wgs;
+};
+
+TEST_F(GeographicBuffers, PointVerticesLieAtTheGeodesicDistanceOnBothRoutes) {
+  ComPtr<IGeometryEnvironment5> environment = New<IGeometryEnvironment5>(CLSID_GeometryEnvironment);
+  ASSERT_TRUE(environment);
+  double kept = 0;
+  environment->get_ProjectionDensification(&kept);
+  const WKSPoint centres[] = {{0, 0}, {10, 60}, {179.9, -45}, {-70, 85}};
+  for (double densification : {0.0, 50000.0}) {
+    ASSERT_EQ(environment->put_ProjectionDensification(densification), S_OK);
+    for (const WKSPoint& c : centres)
+      for (double d : {1000.0, 100e3, 2000e3}) {
+        auto out = Build({GeoPoint(c.X, c.Y, m_wgs.Get())}, d);
+        ASSERT_EQ(out.size(), 1u) << c.X << " " << c.Y << " " << d;
+        const std::vector<WKSPoint> ring = Vertices(out[0].Get());
+        EXPECT_GT(ring.size(), 8u);
+        EXPECT_LT(Miss(ring, {c}, d), 1e-3) << densification << " " << c.X << " " << c.Y << " " << d;
+        double area = 0;
+        As<IArea>(out[0].Get())->get_Area(&area);
+        EXPECT_GT(area, 0);  // one clockwise ring
+        ComPtr<ISpatialReference> sr;
+        out[0]->get_SpatialReference(sr.Address());
+        EXPECT_EQ(sr.Get(), As<ISpatialReference>(m_wgs.Get()).Get());
+      }
+  }
+  environment->put_ProjectionDensification(kept);
+
+  // A multipoint: one polygon of its circles; two near points united into one ring.
+  ComPtr<IPointCollection> many = New<IPointCollection>(CLSID_Multipoint);
+  const std::vector<WKSPoint> spots = {{0, 0}, {30, 10}, {-40, -20}};
+  for (const WKSPoint& p : spots) {
+    ComPtr<IGeometry> point = Point(p.X, p.Y);
+    many->AddPoint(As<IPoint>(point.Get()).Get(), nullptr, nullptr);
+  }
+  As<IGeometry>(many.Get())->putref_SpatialReference(As<ISpatialReference>(m_wgs.Get()).Get());
+  auto out = Build({As<IGeometry>(many.Get())}, 300e3);
+  ASSERT_EQ(out.size(), 1u);
+  LONG rings = 0;
+  As<IGeometryCollection>(out[0].Get())->get_GeometryCount(&rings);
+  EXPECT_EQ(rings, 3);
+  EXPECT_LT(Miss(Vertices(out[0].Get()), spots, 300e3), 1e-3);
+
+  m_properties->put_UnionOverlappingBuffers(VARIANT_TRUE);
+  out = Build({GeoPoint(0, 0, m_wgs.Get()), GeoPoint(1, 0, m_wgs.Get())}, 100e3);
+  ASSERT_EQ(out.size(), 1u);
+  As<IGeometryCollection>(out[0].Get())->get_GeometryCount(&rings);
+  EXPECT_EQ(rings, 1);
+  m_properties->put_UnionOverlappingBuffers(VARIANT_FALSE);
+
+  // Offsets are metres too; a negative distance leaves the point out, reported empty.
+  Offsets* offsets = new Offsets({0, 500});
+  m_properties->putref_DistanceOffsets(offsets);
+  offsets->Release();
+  out = Build({GeoPoint(5, 5, m_wgs.Get())}, 1000);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_LT(Miss(Vertices(out[1].Get()), {{5, 5}}, 1500), 1e-3);
+  m_properties->putref_DistanceOffsets(nullptr);
+  out = Build({GeoPoint(5, 5, m_wgs.Get())}, -1000);
+  EXPECT_TRUE(out.empty());
+  ComPtr<ILongArray> ids;
+  m_construction->get_EmptyBufferIDs(ids.Address());
+  LONG count = 0;
+  ids->get_Count(&count);
+  EXPECT_EQ(count, 1);
+}
+
+TEST_F(GeographicBuffers, DistancesPastTheMaximumAndOtherInputs) {
+  // Past the maximum (just under 20 000 km on this spheroid) an earth-like spheroid's buffer is
+  // the whole horizon.
+  auto out = Build({GeoPoint(12, 34, m_wgs.Get())}, 25000e3);
+  ASSERT_EQ(out.size(), 1u);
+  ComPtr<IEnvelope> box;
+  out[0]->get_Envelope(box.Address());
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  box->QueryCoords(&x0, &y0, &x1, &y1);
+  EXPECT_EQ((std::vector<double>{x0, y0, x1, y1}), (std::vector<double>{-180, -90, 180, 90}));
+
+  // A spheroid that is not earth-like (f = 1/100) gets the circle of its maximum instead.
+  const double a = 6378137.0, f = 0.01;
+  ComPtr<ISpheroidEdit> spheroidEdit = New<ISpheroidEdit>(CLSID_Spheroid);
+  double axis = a, flattening = f;
+  BSTR name = SysAllocString(L"S_Flat");
+  ASSERT_EQ(spheroidEdit->DefineEx(name, nullptr, nullptr, nullptr, &axis, &flattening), S_OK);
+  ComPtr<IDatumEdit> datumEdit = New<IDatumEdit>(CLSID_Datum);
+  ASSERT_EQ(datumEdit->DefineEx(name, nullptr, nullptr, nullptr, As<ISpheroid>(spheroidEdit.Get()).Get()), S_OK);
+  SysFreeString(name);
+  ComPtr<IPrimeMeridian> greenwich;
+  ComPtr<IAngularUnit> degree;
+  m_wgs->get_PrimeMeridian(greenwich.Address());
+  m_wgs->get_CoordinateUnit(degree.Address());
+  ComPtr<IGeographicCoordinateSystemEdit> flatEdit =
+      New<IGeographicCoordinateSystemEdit>(CLSID_GeographicCoordinateSystem);
+  wchar_t gcsName[] = L"GCS_Flat", empty[] = L"";
+  ASSERT_EQ(flatEdit->DefineEx(gcsName, empty, empty, empty, empty, As<IDatum>(datumEdit.Get()).Get(),
+                               greenwich.Get(), degree.Get()),
+            S_OK);
+  ComPtr<IGeographicCoordinateSystem> flat = As<IGeographicCoordinateSystem>(flatEdit.Get());
+  const double maximum = M_PI * a * (1 - f - 1.0 / 720);
+  out = Build({GeoPoint(12, 34, flat.Get())}, 25000e3);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_LT(Miss(Vertices(out[0].Get()), {{12, 34}}, maximum, a, f), 1e-3);
+
+  // Lines on the spheroid have no route yet: refused with a record, nothing written.
+  ComPtr<IGeometry> line = Line({0, 0, 1, 1});
+  line->putref_SpatialReference(As<ISpatialReference>(m_wgs.Get()).Get());
+  out = Build({GeoPoint(0, 0, m_wgs.Get()), line}, 1000, E_NOTIMPL);
+  EXPECT_TRUE(out.empty());
+  EXPECT_FALSE(vxtest::ErrorDescription().empty());
+
+  // Without a linear unit the geographic system's own units apply: a plain circle in degrees.
+  m_properties->putref_Unit(nullptr);
+  out = Build({GeoPoint(0, 0, m_wgs.Get())}, 2);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_NEAR(AreaOf(out[0].Get()), M_PI * 4, 1e-9);
+}
+
+TEST_F(BufferConstructionClient, StagedRunsReadCopiesFromFilesThatAreRemoved) {
+  // Temporary files go to a folder of this test's own.
+  char pattern[] = "/tmp/vx-buffer-stage-XXXXXX";
+  ASSERT_TRUE(mkdtemp(pattern));
+  const std::string folder = pattern;
+  const char* before = getenv("LUMTMPDIR");
+  const std::string kept = before ? before : "";
+  setenv("LUMTMPDIR", folder.c_str(), 1);
+
+  // Interleaved points, lines and squares; buffered by 1 their areas tell them apart.
+  std::vector<ComPtr<IGeometry>> inputs;
+  const int n = 40;
+  for (int i = 0; i < n; ++i) {
+    const double x = 10.0 * i;
+    inputs.push_back(Point(x, 0));
+    inputs.push_back(Line({x, 20, x + 4, 20}));
+    inputs.push_back(Area({x, 40, x, 42, x + 2, 42, x + 2, 40, x, 40}));
+  }
+  const double point = M_PI, line = 8 + M_PI;
+  auto plain = Build(inputs, 1);  // one run, nothing staged: the input order
+  ASSERT_EQ(plain.size(), inputs.size());
+  EXPECT_NEAR(AreaOf(plain[0].Get()), point, 1e-9);
+  EXPECT_NEAR(AreaOf(plain[1].Get()), line, 1e-9);
+
+  // Two offsets: staged by dimension, so each run writes points, then lines, then areas. A
+  // progress callback moving an input meanwhile changes nothing: the runs read copies.
+  Offsets* offsets = new Offsets({0, 1});
+  m_properties->putref_DistanceOffsets(offsets);
+  offsets->Release();
+  Progress* progress = new Progress;
+  m_properties->putref_BufferProgress(progress);
+  progress->Release();
+  ComPtr<IPoint> moved = As<IPoint>(inputs[0].Get());
+  progress->onStep = [&](LONG, LONG) {
+    moved->PutCoords(1e6, 1e6);
+    return true;
+  };
+  auto staged = Build(inputs, 1);
+  ASSERT_EQ(staged.size(), 2 * inputs.size());
+  for (size_t run = 0; run < 2; ++run)
+    for (size_t k = 0; k < inputs.size(); ++k) {
+      const double r = 1.0 + static_cast<double>(run);
+      const double base[] = {M_PI * r * r, 8 * r + M_PI * r * r, 4 + 8 * r + M_PI * r * r};
+      EXPECT_NEAR(AreaOf(staged[run * inputs.size() + k].Get()), base[k / n], 1e-9) << run << " " << k;
+    }
+  double y0 = 0, y1 = 0;
+  Box(staged[inputs.size()].Get(), y0, y1);  // the first point's buffer of the second run
+  EXPECT_NEAR(y0, -2, 1e-12);
+  m_properties->putref_BufferProgress(nullptr);
+  m_properties->putref_DistanceOffsets(nullptr);
+
+  // Every temporary file is gone.
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  std::filesystem::remove_all(folder);
+  if (before)
+    setenv("LUMTMPDIR", kept.c_str(), 1);
+  else
+    unsetenv("LUMTMPDIR");
+}
+
+TEST_F(BufferConstructionClient, MultipatchesAreBufferedAsTheirFootprints) {
+  // A box over the square [0, 4]^2: its footprint's buffer by 1 is 16 + 16 + pi, four arcs.
+  ComPtr<IExtrude2> extrude = New<IExtrude2>(CLSID_GeometryEnvironment);
+  ASSERT_TRUE(extrude);
+  ComPtr<IGeometry> box;
+  ASSERT_EQ(extrude->ExtrudeFromTo(0, 10, Area({0, 0, 0, 4, 4, 4, 4, 0, 0, 0}).Get(), box.Address()), S_OK);
+  kovaGeometryType type = kovaGeometryNull;
+  box->get_GeometryType(&type);
+  ASSERT_EQ(type, kovaGeometryMultiPatch);
+  const double expected = 32 + M_PI;
+  auto out = Build({box, Point(20, 0)}, 1);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_NEAR(AreaOf(out[0].Get()), expected, 1e-9);
+  EXPECT_EQ(Arcs(out[0].Get()), 4);
+  EXPECT_NEAR(AreaOf(out[1].Get()), M_PI, 1e-9);
+  // Staged (two offsets) and alone: the same footprint.
+  Offsets* offsets = new Offsets({0, 1});
+  m_properties->putref_DistanceOffsets(offsets);
+  offsets->Release();
+  out = Build({box}, 1);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_NEAR(AreaOf(out[1].Get()), 16 + 32 + 4 * M_PI, 1e-9);
+  m_properties->putref_DistanceOffsets(nullptr);
+  ComPtr<IGeometry> single;
+  ASSERT_EQ(m_construction->Buffer(box.Get(), 1, single.Address()), S_OK);
+  EXPECT_GT(AreaOf(single.Get()), 32);
+  EXPECT_LT(AreaOf(single.Get()), expected);
+  // The multipatch is as it was: still the box, its footprint the square.
+  double area = 0;
+  ASSERT_EQ(As<IArea>(box.Get())->get_Area(&area), S_OK);
+  EXPECT_NEAR(area, 16, 1e-9);
+}
+
 TEST_F(BufferConstructionClient, SingleBufferRefusals) {
   ComPtr<IGeometry> b;
   ComPtr<IGeometry> line = Line({0, 0, 10, 0});
@@ -378,13 +765,17 @@ TEST_F(BufferConstructionClient, SingleBufferRefusals) {
   ASSERT_TRUE(b);
   EXPECT_GT(AreaOf(b.Get()), 20);
   EXPECT_LT(AreaOf(b.Get()), 20 + M_PI);
-  // a geographic input waits for its route
+  // A geographic input is buffered in its own units: the unit property does not apply here.
   ComPtr<ISpatialReferenceFactory> env = New<ISpatialReferenceFactory>(CLSID_SpatialReferenceEnvironment);
   ComPtr<IGeographicCoordinateSystem> gcs;
   ASSERT_EQ(env->CreateGeographicCoordinateSystem(4326, gcs.Address()), S_OK);
+  ComPtr<IUnit> metre;
+  ASSERT_EQ(env->CreateUnit(9001, metre.Address()), S_OK);
+  m_properties->putref_Unit(metre.Get());
   line->putref_SpatialReference(As<ISpatialReference>(gcs.Get()).Get());
-  EXPECT_EQ(m_construction->Buffer(line.Get(), 1, b.Address()), E_NOTIMPL);
-  EXPECT_FALSE(b);
+  ASSERT_EQ(m_construction->Buffer(line.Get(), 1, b.Address()), S_OK);
+  EXPECT_GT(AreaOf(b.Get()), 20);
+  EXPECT_LT(AreaOf(b.Get()), 20 + M_PI);
 }
 
 TEST_F(BufferConstructionClient, LineBuffersBesideGeos) {
