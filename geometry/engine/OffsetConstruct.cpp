@@ -69,29 +69,6 @@ bool AppendChords(const SegmentValue& value, const EndAttributes& from, const En
   return true;
 }
 
-// The circular arcs of a part that are not offset exactly, densified (the part's other curves
-// came densified already).
-void DensifyInexactArcs(std::vector<OffsetSegment>& part, bool closed, double distance, double tolerance,
-                        double deviation) {
-  std::vector<bool> exact(part.size());
-  bool all = true;
-  for (size_t i = 0; i < part.size(); ++i) {
-    exact[i] = KindOf(part[i].value) != SegKind::Arc || g_OffsetArcExactly(part, i, closed, distance, tolerance);
-    all = all && exact[i];
-  }
-  if (all) return;
-  std::vector<OffsetSegment> out;
-  out.reserve(part.size());
-  DenseCurvePlaces places;
-  for (size_t i = 0; i < part.size(); ++i) {
-    const OffsetSegment& s = part[i];
-    if (exact[i] ||
-        !AppendChords(s.value, s.attributes[0], s.attributes[1], static_cast<int32_t>(i), deviation, places, out))
-      out.push_back(exact[i] ? s : OffsetSegment{EndsOf(RefOf(s.value)), {s.attributes[0], s.attributes[1]}, -1});
-  }
-  part = std::move(out);
-}
-
 // The segments of one source part as the offset reads them: lines and arcs flagged as lines as
 // lines, circular arcs as their values (a part that is one full circle as that circle), every
 // other curve densified into lines by its value, their values by the linear rule at each
@@ -116,11 +93,6 @@ void ReadOffsetPart(const PolyCore::PartView& view, uint8_t awareness, double de
           out.push_back({ends, {from, to}, -1});
           continue;
         }
-        if (segments.size() == 1 && arc.IsClosed()) {
-          out.push_back({arc, {from, to}, -1});
-          continue;
-        }
-        // Whether it is offset exactly depends on its neighbours: decided once the part is read.
         out.push_back({arc, {from, to}, -1});
         continue;
       }
@@ -368,8 +340,6 @@ HRESULT g_ConstructOffset(UnknownErrorBase* self, IGeometry* result, IGeometry* 
         const WKSPoint a = EndsOf(RefOf(part.front().value)).from, b = EndsOf(RefOf(part.back().value)).to;
         closed = a.X == b.X && a.Y == b.Y;
       }
-      if (!(part.size() == 1 && KindOf(part[0].value) == SegKind::Arc && closed))
-        DensifyInexactArcs(part, closed, distance, tolerance, 0.01 * std::fabs(distance));
       offset.firstAttempt = true;
       bool made = offset.ConstructOffsetPath(part, closed);
       if (!made) {
