@@ -271,14 +271,16 @@ HRESULT g_SimplifyOffsetCurve(UnknownErrorBase* self, const WKSEnvelope& extent,
 
 namespace {
 
-// Whether every vertex of the geometry is a finite point (read in one copy).
-bool FiniteVertices(IGeometry* g) {
-  ComPtr<IPointCollection> points;
-  LONG n = 0;
-  if (FAILED(points.QueryFrom(g)) || FAILED(points->get_PointCount(&n)) || n <= 0) return true;
-  std::vector<WKSPoint> xy(static_cast<size_t>(n));
-  if (FAILED(points->QueryWKSPoints(0, n, xy.data()))) return false;
-  return std::all_of(xy.begin(), xy.end(), [](const WKSPoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y); });
+// Whether every vertex of the stores is a finite point: read on the values, since reading
+// them back from the geometry would make a live segment of every curve.
+bool FiniteVertices(const std::vector<PartStore>& stores) {
+  auto finite = [](const WKSPoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y); };
+  for (const PartStore& s : stores) {
+    const Ends* ends = s.Records();
+    for (size_t i = 0; i < s.Count(); ++i)
+      if (!finite(ends[i].from) || !finite(ends[i].to)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -371,6 +373,12 @@ HRESULT g_ConstructOffset(UnknownErrorBase* self, IGeometry* result, IGeometry* 
     std::vector<PartStore> kept;
     for (PartStore& s : stores)
       if (s.Count() > 0) kept.push_back(std::move(s));
+    // Coordinates near the ends of the doubles' range can overflow on the way (a join's or the
+    // graph's arithmetic): such an offset is no answer.
+    if (!FiniteVertices(kept)) {
+      result->SetEmpty();
+      return VX_E_KERNEL_FAILURE;
+    }
     std::vector<BYTE> buffer = g_WriteStoresShape(kept, rings, awareness);
     if (FAILED(hr = result->SetEmpty())) return hr;
     result->putref_SpatialReference(sr.Get());
@@ -380,12 +388,6 @@ HRESULT g_ConstructOffset(UnknownErrorBase* self, IGeometry* result, IGeometry* 
       return hr;
     }
     EngineRun::SetAwareness(result, aware);
-    // Coordinates near the ends of the doubles' range can overflow on the way (a join's or the
-    // graph's arithmetic): such an offset is no answer.
-    if (!FiniteVertices(result)) {
-      result->SetEmpty();
-      return VX_E_KERNEL_FAILURE;
-    }
     return S_OK;
   } catch (const std::bad_alloc&) {
     ResetFloatingPoint();
