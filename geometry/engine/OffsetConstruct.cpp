@@ -69,29 +69,6 @@ bool AppendChords(const SegmentValue& value, const EndAttributes& from, const En
   return true;
 }
 
-// The circular arcs of a part that are not offset exactly, densified (the part's other curves
-// came densified already).
-void DensifyInexactArcs(std::vector<OffsetSegment>& part, bool closed, double distance, double tolerance,
-                        double deviation) {
-  std::vector<bool> exact(part.size());
-  bool all = true;
-  for (size_t i = 0; i < part.size(); ++i) {
-    exact[i] = KindOf(part[i].value) != SegKind::Arc || g_OffsetArcExactly(part, i, closed, distance, tolerance);
-    all = all && exact[i];
-  }
-  if (all) return;
-  std::vector<OffsetSegment> out;
-  out.reserve(part.size());
-  DenseCurvePlaces places;
-  for (size_t i = 0; i < part.size(); ++i) {
-    const OffsetSegment& s = part[i];
-    if (exact[i] ||
-        !AppendChords(s.value, s.attributes[0], s.attributes[1], static_cast<int32_t>(i), deviation, places, out))
-      out.push_back(exact[i] ? s : OffsetSegment{EndsOf(RefOf(s.value)), {s.attributes[0], s.attributes[1]}, -1});
-  }
-  part = std::move(out);
-}
-
 // The segments of one source part as the offset reads them: lines and arcs flagged as lines as
 // lines, circular arcs as their values (a part that is one full circle as that circle), every
 // other curve densified into lines by its value, their values by the linear rule at each
@@ -116,11 +93,6 @@ void ReadOffsetPart(const PolyCore::PartView& view, uint8_t awareness, double de
           out.push_back({ends, {from, to}, -1});
           continue;
         }
-        if (segments.size() == 1 && arc.IsClosed()) {
-          out.push_back({arc, {from, to}, -1});
-          continue;
-        }
-        // Whether it is offset exactly depends on its neighbours: decided once the part is read.
         out.push_back({arc, {from, to}, -1});
         continue;
       }
@@ -299,14 +271,16 @@ HRESULT g_SimplifyOffsetCurve(UnknownErrorBase* self, const WKSEnvelope& extent,
 
 namespace {
 
-// Whether every vertex of the geometry is a finite point (read in one copy).
-bool FiniteVertices(IGeometry* g) {
-  ComPtr<IPointCollection> points;
-  LONG n = 0;
-  if (FAILED(points.QueryFrom(g)) || FAILED(points->get_PointCount(&n)) || n <= 0) return true;
-  std::vector<WKSPoint> xy(static_cast<size_t>(n));
-  if (FAILED(points->QueryWKSPoints(0, n, xy.data()))) return false;
-  return std::all_of(xy.begin(), xy.end(), [](const WKSPoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y); });
+// Whether every vertex of the stores is a finite point: read on the values, since reading
+// them back from the geometry would make a live segment of every curve.
+bool FiniteVertices(const std::vector<PartStore>& stores) {
+  auto finite = [](const WKSPoint& p) { return std::isfinite(p.X) && std::isfinite(p.Y); };
+  for (const PartStore& s : stores) {
+    const Ends* ends = s.Records();
+    for (size_t i = 0; i < s.Count(); ++i)
+      if (!finite(ends[i].from) || !finite(ends[i].to)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -368,8 +342,6 @@ HRESULT g_ConstructOffset(UnknownErrorBase* self, IGeometry* result, IGeometry* 
         const WKSPoint a = EndsOf(RefOf(part.front().value)).from, b = EndsOf(RefOf(part.back().value)).to;
         closed = a.X == b.X && a.Y == b.Y;
       }
-      if (!(part.size() == 1 && KindOf(part[0].value) == SegKind::Arc && closed))
-        DensifyInexactArcs(part, closed, distance, tolerance, 0.01 * std::fabs(distance));
       offset.firstAttempt = true;
       bool made = offset.ConstructOffsetPath(part, closed);
       if (!made) {
@@ -401,6 +373,12 @@ HRESULT g_ConstructOffset(UnknownErrorBase* self, IGeometry* result, IGeometry* 
     std::vector<PartStore> kept;
     for (PartStore& s : stores)
       if (s.Count() > 0) kept.push_back(std::move(s));
+    // Coordinates near the ends of the doubles' range can overflow on the way (a join's or the
+    // graph's arithmetic): such an offset is no answer.
+    if (!FiniteVertices(kept)) {
+      result->SetEmpty();
+      return VX_E_KERNEL_FAILURE;
+    }
     std::vector<BYTE> buffer = g_WriteStoresShape(kept, rings, awareness);
     if (FAILED(hr = result->SetEmpty())) return hr;
     result->putref_SpatialReference(sr.Get());
@@ -410,12 +388,6 @@ HRESULT g_ConstructOffset(UnknownErrorBase* self, IGeometry* result, IGeometry* 
       return hr;
     }
     EngineRun::SetAwareness(result, aware);
-    // Coordinates near the ends of the doubles' range can overflow on the way (a join's or the
-    // graph's arithmetic): such an offset is no answer.
-    if (!FiniteVertices(result)) {
-      result->SetEmpty();
-      return VX_E_KERNEL_FAILURE;
-    }
     return S_OK;
   } catch (const std::bad_alloc&) {
     ResetFloatingPoint();

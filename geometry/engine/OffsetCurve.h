@@ -1,11 +1,14 @@
 // The raw offset of one path or ring at a signed distance (positive to the right of travel),
 // built pair by pair on values: each pair of consecutive segments emits the offset of the first
 // up to the corner, the join there and where the offset of the second starts. Lines are offset
-// to parallel lines, full circles and circular arcs that meet their neighbours along a common
-// tangent to concentric arcs; every other curve is densified into lines by its value class
-// first. Joins on the outer side of a corner are mitres, bevelled or
-// rounded past the limit distance; on the inner side the two offset pieces are trimmed where
-// they cross. Loops the raw offset makes are left to the loop removal above.
+// to parallel lines, full circles and circular arcs to concentric circles and arcs (radius r + d
+// counter-clockwise, r - d clockwise); every other curve is densified into lines by its value
+// class first. Joins on the outer side of a corner are mitres, bevelled or rounded past the
+// limit distance; on the inner side the two offset pieces are trimmed where they cross. An arc
+// whose offset reaches its center collapses: the first attempt at a part passes over it, the
+// retry of a part that found no start joins its neighbours by connecting pieces through the
+// apex at the distance from both of its ends. Loops the raw offset makes are left to the loop
+// removal above.
 //
 // No COM: the source comes in as segment values with their ends' attributes, the offset goes out
 // as records (lines and circular arcs). Every emitted point is finite: a piece that would carry a
@@ -62,6 +65,24 @@ class OffsetCurve {
   void EstimateBevelPoints(const WKSPoint& V, const WKSPoint& X, WKSPoint& b1, WKSPoint& b2) const;
   // The radius of a rounded join whose middle lies at the limit from the vertex.
   double EstimateFilletRadius() const;
+  // The pairs with a circular arc: false only where the arc collapses on the first attempt
+  // (the arc of ArcLi, the arc of LiArc, the second of ArcArc), nothing then emitted and
+  // NextPoint() left as it was.
+  bool ConstructOffsetArcLi(const OffsetSegment& seg1, const OffsetSegment& seg2);
+  bool ConstructOffsetLiArc(const OffsetSegment& seg1, const OffsetSegment& seg2);
+  bool ConstructOffsetArcArc(const OffsetSegment& seg1, const OffsetSegment& seg2);
+  // The bevels past the limit of the pairs with an arc, given the offset arcs (the first tied
+  // to the current point), the vertex V and the mitre X: where an offset circle misses the
+  // bevel line, the bevel ends at its bevel point.
+  void ConstructBevelledArcLi(const ArcImpl& a, const WKSPoint& V, const WKSPoint& X, const OffsetSegment& seg1,
+                              const OffsetSegment& seg2);
+  void ConstructBevelledLiArc(const WKSPoint& V, const WKSPoint& X, const ArcImpl& a, const OffsetSegment& seg1,
+                              const OffsetSegment& seg2);
+  void ConstructBevelledArcArc(const ArcImpl& a1, const ArcImpl& a2, const WKSPoint& V, const WKSPoint& X,
+                               const OffsetSegment& seg1, const OffsetSegment& seg2);
+  // The point at the distance from both ends of a collapsed arc, on the offset side of its chord
+  // (the chord's midpoint where the half chord exceeds the distance).
+  WKSPoint CollapsedApex(const ArcImpl& source) const;
 
   WKSPoint currentPoint;
   WKSPoint nextPoint;
@@ -85,17 +106,25 @@ class OffsetCurve {
   // The reversal cap at a vertex where the path turns back on itself.
   void ConstructReversalCap(const WKSPoint& P, const WKSPoint& Q1, const WKSPoint& Q2, const WKSPoint& R2,
                             const OffsetSegment& seg1, const OffsetSegment& seg2);
-  // A pair through a common tangent (a circular arc on either side): the first's offset runs to
-  // the offset of the shared end, where the second's starts.
-  void ConstructOffsetTangent(const OffsetSegment& seg1);
-  // Where a segment's offset starts (atTo false) or ends: a line's end moved along its normal, an
-  // arc's end on the concentric circle.
-  WKSPoint OffsetEnd(const OffsetSegment& s, bool atTo) const;
-  // A segment's offset from `from` to `to`: a line, or the concentric arc started at `from`.
-  void EmitOffsetPiece(const OffsetSegment& s, const WKSPoint& from, const WKSPoint& to);
-  void ConstructTerminatingOffsetSegment(const OffsetSegment& last);
+  void ConstructRoundedArcLi(const ArcImpl& a, const WKSPoint& Q2, const WKSPoint& R2, const WKSPoint& V,
+                             const OffsetSegment& seg1, const OffsetSegment& seg2);
+  void ConstructRoundedLiArc(const WKSPoint& P, const WKSPoint& Q1, const ArcImpl& a, const WKSPoint& V,
+                             const OffsetSegment& seg1, const OffsetSegment& seg2);
+  void ConstructRoundedArcArc(const ArcImpl& a1, const ArcImpl& a2, const WKSPoint& V, const OffsetSegment& seg1,
+                              const OffsetSegment& seg2);
+  // The piece of the circle about `center` from `from` to `to` in the given orientation; none
+  // where the two ends are one point.
+  void EmitArcPiece(const WKSPoint& center, const WKSPoint& from, const WKSPoint& to, bool ccw,
+                    const PolyCore::EndAttributes a[2]);
+  // The offset arc's start moved onto the current point (which an empty one takes from it),
+  // keeping its tangent at the end.
+  void TieStart(ArcImpl& offsetArc);
+  // Where the offset of the first segment of an open part starts: empty for a collapsing arc.
+  WKSPoint InitialPoint(const OffsetSegment& s) const;
+  void ConstructTerminatingOffsetSegment(const OffsetSegment* previous, const OffsetSegment& last);
   bool CreateCircleOffset(const OffsetSegment& circle);
-  void Pair(const OffsetSegment& current, const OffsetSegment& next, bool seekingStart);
+  // The pair operation the two kinds ask for; false as the arc pairs answer it.
+  bool Pair(const OffsetSegment& current, const OffsetSegment& next, bool seekingStart);
 
   double m_distance;
   double m_tolerance;
@@ -111,12 +140,5 @@ double g_OffsetSegmentLength(const OffsetSegment& s);
 
 // The radius of a circular arc's offset at distance d: r + d counter-clockwise, r - d clockwise.
 double g_OffsetArcRadius(const ArcImpl& arc, double distance);
-
-// Whether the circular arc at index i of a part is offset exactly, as its concentric arc: its
-// offset radius is above the tolerance and it meets both neighbours (lines or arcs kept so)
-// along a common tangent, or ends an open part there. Any other arc is densified, since only
-// tangent joins are built for arcs.
-bool g_OffsetArcExactly(const std::vector<OffsetSegment>& part, size_t i, bool closed, double distance,
-                        double tolerance);
 
 }  // namespace KOVA

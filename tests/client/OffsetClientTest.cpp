@@ -94,6 +94,45 @@ class OffsetClient : public EditClient {
     return p;
   }
 
+  // A polyline of lines and circular arcs: each arc {segment index, center x, center y, ccw}.
+  ComPtr<IPolycurve3> WithArcs(const std::vector<double>& xy, const std::vector<std::vector<double>>& arcs) {
+    vxtest::Form f;
+    f.type = 50u | vxtest::kCurves;
+    f.curves = true;
+    f.parts = {0};
+    f.xy = xy;
+    f.box[0] = f.box[1] = HUGE_VAL;
+    f.box[2] = f.box[3] = -HUGE_VAL;
+    for (size_t i = 0; i + 1 < xy.size(); i += 2) {
+      f.box[0] = std::fmin(f.box[0], xy[i]);
+      f.box[1] = std::fmin(f.box[1], xy[i + 1]);
+      f.box[2] = std::fmax(f.box[2], xy[i]);
+      f.box[3] = std::fmax(f.box[3], xy[i + 1]);
+    }
+    for (const auto& a : arcs) {
+      // The box holds the whole circles, enough for any arc of them.
+      const double r = std::hypot(xy[2 * static_cast<size_t>(a[0])] - a[1], xy[2 * static_cast<size_t>(a[0]) + 1] - a[2]);
+      f.box[0] = std::fmin(f.box[0], a[1] - r);
+      f.box[1] = std::fmin(f.box[1], a[2] - r);
+      f.box[2] = std::fmax(f.box[2], a[1] + r);
+      f.box[3] = std::fmax(f.box[3], a[2] + r);
+      vxtest::AddArc(f, static_cast<int32_t>(a[0]), a[1], a[2], a[3] != 0 ? 8u : 0u);
+    }
+    return Import(f, false);
+  }
+  // The center and radius of the circular arc at segment i.
+  void ExpectArc(IUnknown* g, LONG i, double cx, double cy, double r, double tol = 1e-9) {
+    SCOPED_TRACE(::testing::Message() << "arc at segment " << i);
+    ComPtr<ICircularArc> arc = ArcAt(g, i);
+    if (!arc) return;
+    const WKSPoint c = Center(arc.Get());
+    double got = 0;
+    arc->get_Radius(&got);
+    EXPECT_NEAR(c.X, cx, tol);
+    EXPECT_NEAR(c.Y, cy, tol);
+    EXPECT_NEAR(got, r, tol);
+  }
+
   // A polygon of one ring that is a full circle about (cx, cy) through (cx, cy + r).
   ComPtr<IPolycurve3> Circle(double cx, double cy, double r, bool ccw) {
     vxtest::Form f;
@@ -320,6 +359,188 @@ TEST_F(OffsetClient, AnArcBetweenTangentLinesBecomesAConcentricArc) {
   for (kovaGeometryType t : Kinds(collapsed.Get())) EXPECT_EQ(t, kovaGeometryLine);
 }
 
+// Arcs meeting lines and arcs at corners: the quarter circle about the origin from (10,0) to
+// (0,10) (counter-clockwise, ending westward), the line north from (0,10), the same two reversed
+// (south, then clockwise back to (10,0)), and the quarter circle followed by the clockwise one
+// about (10,10) up to (10,20) (a right turn at (0,10)). Each offset arc keeps its center at the
+// radius r + d or r - d; mitres and trims lie where the offset circles and lines cross.
+TEST_F(OffsetClient, ArcsMeetingLinesAndArcsAtCornersAreOffsetConcentrically) {
+  ComPtr<IPolycurve3> arcLine = WithArcs({10, 0, 0, 10, 0, 20}, {{0, 0, 0, 1}});
+  ComPtr<IPolycurve3> lineArc = WithArcs({0, 20, 0, 10, 10, 0}, {{1, 0, 0, 0}});
+  ComPtr<IPolycurve3> arcArc = WithArcs({10, 0, 0, 10, 10, 20}, {{0, 0, 0, 1}, {1, 10, 10, 0}});
+  const double r80 = std::sqrt(80.0), r120 = std::sqrt(120.0), h = std::sqrt(392.0) / 4;
+  struct Arc {
+    LONG segment;
+    double cx, cy, r;
+  };
+  struct Case {
+    const char* name;
+    IPolycurve3* source;
+    double d;
+    LONG how;
+    double ratio;
+    std::vector<XY> want;
+    std::vector<Arc> arcs;
+  } cases[] = {
+      {"arc, line: inner trim", arcLine.Get(), 1, 0, 0, {{11, 0}, {1, r120}, {1, 20}}, {{0, 0, 0, 11}}},
+      {"arc, line: outer mitre", arcLine.Get(), -1, 0, 0, {{9, 0}, {-1, r80}, {-1, 20}}, {{0, 0, 0, 9}}},
+      {"arc, line: round about the vertex", arcLine.Get(), -1, 8, 0.5, {{9, 0}, {0, 9}, {-1, 10}, {-1, 20}},
+       {{0, 0, 0, 9}, {1, 0, 10, 1}}},
+      {"line, arc: outer mitre", lineArc.Get(), 1, 0, 0, {{-1, 20}, {-1, r80}, {9, 0}}, {{1, 0, 0, 9}}},
+      {"line, arc: inner trim", lineArc.Get(), -1, 0, 0, {{1, 20}, {1, r120}, {11, 0}}, {{1, 0, 0, 11}}},
+      {"line, arc: round about the vertex", lineArc.Get(), 1, 8, 0.5, {{-1, 20}, {-1, 10}, {0, 9}, {9, 0}},
+       {{1, 0, 10, 1}, {2, 0, 0, 9}}},
+      {"arc, arc: outer mitre", arcArc.Get(), -1, 0, 0, {{9, 0}, {4 - h, 4 + h}, {10, 21}},
+       {{0, 0, 0, 9}, {1, 10, 10, 11}}},
+      {"arc, arc: inner trim", arcArc.Get(), 1, 0, 0, {{11, 0}, {6 - h, 6 + h}, {10, 19}},
+       {{0, 0, 0, 11}, {1, 10, 10, 9}}},
+      {"arc, arc: round about the vertex", arcArc.Get(), -1, 8, 0.5, {{9, 0}, {0, 9}, {-1, 10}, {10, 21}},
+       {{0, 0, 0, 9}, {1, 0, 10, 1}, {2, 10, 10, 11}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (LONG removeLoops : {0, 1}) {
+      SCOPED_TRACE(removeLoops);
+      ComPtr<IPolycurve3> out = Offset(c.source, c.d, c.how | removeLoops, c.ratio);
+      ExpectPoints(out.Get(), c.want);
+      const std::vector<kovaGeometryType> kinds = Kinds(out.Get());
+      ASSERT_EQ(kinds.size(), c.want.size() - 1);
+      size_t arcs = 0;
+      for (kovaGeometryType t : kinds) arcs += t == kovaGeometryCircularArc;
+      EXPECT_EQ(arcs, c.arcs.size());
+      for (const Arc& a : c.arcs) {
+        ASSERT_EQ(kinds[static_cast<size_t>(a.segment)], kovaGeometryCircularArc);
+        ExpectArc(out.Get(), a.segment, a.cx, a.cy, a.r);
+      }
+    }
+  }
+}
+
+// Past the limit an arc's corner is bevelled: the offset arc ends on the bevel line, which lies
+// square to the mitre's direction at the limit from the vertex and ends on the other offset.
+TEST_F(OffsetClient, PastTheLimitAnArcsCornerIsBevelled) {
+  ComPtr<IPolycurve3> arcLine = WithArcs({10, 0, 0, 10, 0, 20}, {{0, 0, 0, 1}});
+  ComPtr<IPolycurve3> lineArc = WithArcs({0, 20, 0, 10, 10, 0}, {{1, 0, 0, 0}});
+  ComPtr<IPolycurve3> arcArc = WithArcs({10, 0, 0, 10, 10, 20}, {{0, 0, 0, 1}, {1, 10, 10, 0}});
+  const double r80 = std::sqrt(80.0), h = std::sqrt(392.0) / 4;
+  struct Case {
+    const char* name;
+    IPolycurve3* source;
+    double d;
+    XY mitre;
+    LONG bevelAt;  // the index of the bevel line's first vertex
+  } cases[] = {
+      {"arc, line", arcLine.Get(), -1, {-1, r80}, 1},
+      {"line, arc", lineArc.Get(), 1, {-1, r80}, 1},
+      {"arc, arc", arcArc.Get(), -1, {4 - h, 4 + h}, 1},
+  };
+  const double limit = 1.2;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComPtr<IPolycurve3> out = Offset(c.source, c.d, 4, limit);
+    const std::vector<WKSPoint> p = Points(out.Get());
+    ASSERT_EQ(p.size(), 4u);
+    const std::vector<kovaGeometryType> kinds = Kinds(out.Get());
+    EXPECT_EQ(kinds[1], kovaGeometryLine);
+    // The mitre's direction from the vertex (0,10); the bevel line square to it at the limit.
+    const double ux = c.mitre.X, uy = c.mitre.Y - 10, ul = std::hypot(ux, uy);
+    const WKSPoint b1 = p[static_cast<size_t>(c.bevelAt)], b2 = p[static_cast<size_t>(c.bevelAt) + 1];
+    EXPECT_NEAR(((b2.X - b1.X) * ux + (b2.Y - b1.Y) * uy) / ul, 0, 1e-9);
+    EXPECT_NEAR((b1.X * ux + (b1.Y - 10) * uy) / ul, limit, 1e-9);
+    // Each end on its offset: the circle of radius 9 or 11 about the origin or (10,10), or the
+    // line x = -1.
+    auto onOffset = [](const WKSPoint& q) {
+      const double toOrigin = std::hypot(q.X, q.Y), toOther = std::hypot(q.X - 10, q.Y - 10);
+      return std::fabs(toOrigin - 9) < 1e-9 || std::fabs(q.X + 1) < 1e-9 || std::fabs(toOther - 11) < 1e-9;
+    };
+    EXPECT_TRUE(onOffset(b1)) << b1.X << " " << b1.Y;
+    EXPECT_TRUE(onOffset(b2)) << b2.X << " " << b2.Y;
+  }
+}
+
+// An arc whose offset reaches or passes its center collapses: the first attempt at the part
+// passes over it and joins its neighbours' offsets; a ring whose start cannot be found without
+// it is retried, the collapsed arc's place taken by rounds about its ends through the apex at
+// the distance from both of them.
+TEST_F(OffsetClient, AnArcCollapsingOnTheInnerSideIsPassedOver) {
+  // A clockwise half circle of radius 2 bulging up from the line y = 0: offset down by 2 or 3,
+  // its offset reaches its center; the straight pieces on both sides merge into one line.
+  ComPtr<IPolycurve3> bump = WithArcs({-10, 0, 0, 0, 4, 0, 14, 0}, {{1, 2, 0, 0}});
+  for (double d : {2.0, 3.0}) {
+    for (LONG how : {0, 1, 8}) {
+      SCOPED_TRACE(::testing::Message() << "d " << d << " options " << how);
+      ComPtr<IPolycurve3> out = Offset(bump.Get(), d, how, 0);
+      ExpectPoints(out.Get(), {{-10, -d}, {14, -d}});
+    }
+  }
+  // A ring of a clockwise half circle about the origin (east of x = 0) and a flatter clockwise
+  // arc about (3,0) back to its start, offset inside by just under the half circle's radius:
+  // that arc collapses with its half chord above the distance, so the apex is its chord's
+  // midpoint, the origin.
+  ComPtr<IPolycurve3> ring = WithArcs({0, 2, 0, -2, 0, 2}, {{0, 0, 0, 0}, {1, 3, 0, 0}});
+  const double d = 2 - 1e-12;
+  ComPtr<IPolycurve3> out = Offset(ring.Get(), d, 0, 0);
+  const std::vector<WKSPoint> p = Points(out.Get());
+  for (const WKSPoint& q : p) EXPECT_TRUE(std::isfinite(q.X) && std::isfinite(q.Y));
+  const std::vector<kovaGeometryType> kinds = Kinds(out.Get());
+  ASSERT_EQ(kinds.size(), 3u);
+  for (kovaGeometryType t : kinds) EXPECT_EQ(t, kovaGeometryCircularArc);
+  ExpectArc(out.Get(), 0, 0, -2, 2, 1e-6);
+  ExpectArc(out.Get(), 1, 3, 0, std::sqrt(13.0) - d, 1e-6);
+  ExpectArc(out.Get(), 2, 0, 2, 2, 1e-6);
+  ASSERT_EQ(p.size(), 4u);
+  EXPECT_NEAR(p[0].X, 0, 1e-6);
+  EXPECT_NEAR(p[0].Y, 0, 1e-6);
+  EXPECT_NEAR(p[3].X, p[0].X, 1e-9);
+  EXPECT_NEAR(p[3].Y, p[0].Y, 1e-9);
+}
+
+// Z, M and IDs of a path of lines and arcs: each offset piece keeps its segment's ends' values,
+// the joins between the values of the two ends they bridge.
+TEST_F(OffsetClient, ArcOffsetsKeepTheirAttributes) {
+  ComPtr<IPolycurve3> source = WithArcs({10, 0, 0, 10, 0, 20}, {{0, 0, 0, 1}});
+  ComPtr<IZAware> zAware;
+  ComPtr<IMAware> mAware;
+  ASSERT_EQ(source->QueryInterface(IID_IZAware, zAware.VoidAddress()), S_OK);
+  ASSERT_EQ(source->QueryInterface(IID_IMAware, mAware.VoidAddress()), S_OK);
+  zAware->put_ZAware(VARIANT_TRUE);
+  mAware->put_MAware(VARIANT_TRUE);
+  ComPtr<IPointCollection> points;
+  ASSERT_EQ(source->QueryInterface(IID_IPointCollection, points.VoidAddress()), S_OK);
+  for (LONG i = 0; i < 3; ++i) {
+    ComPtr<IPoint> p;
+    ASSERT_EQ(points->get_Point(i, p.Address()), S_OK);
+    p->put_Z(100.0 * i);
+    p->put_M(i + 0.5);
+    ASSERT_EQ(points->UpdatePoint(i, p.Get()), S_OK);
+  }
+  // The round join's arc runs from the arc's end values to the line's start values: both the
+  // middle vertex's.
+  struct Case {
+    double d;
+    LONG how;
+    std::vector<double> z;
+  } cases[] = {{1, 0, {0, 100, 200}}, {-1, 8, {0, 100, 100, 200}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "d " << c.d << " options " << c.how);
+    ComPtr<IPolycurve3> out = Offset(source.Get(), c.d, c.how, 0.5);
+    ComPtr<IPointCollection> got;
+    ASSERT_EQ(out->QueryInterface(IID_IPointCollection, got.VoidAddress()), S_OK);
+    LONG n = 0;
+    got->get_PointCount(&n);
+    ASSERT_EQ(n, static_cast<LONG>(c.z.size()));
+    for (LONG i = 0; i < n; ++i) {
+      ComPtr<IPoint> p;
+      ASSERT_EQ(got->get_Point(i, p.Address()), S_OK);
+      double z = NAN, m = NAN;
+      p->get_Z(&z);
+      p->get_M(&m);
+      EXPECT_EQ(z, c.z[static_cast<size_t>(i)]) << i;
+      EXPECT_EQ(m, c.z[static_cast<size_t>(i)] / 100 + 0.5) << i;
+    }
+  }
+}
+
 TEST_F(OffsetClient, OptionsAndDistancesAreCheckedBeforeAnythingChanges) {
   ComPtr<IPolycurve3> line = Make({{0, 0, 10, 0}});
   struct Case {
@@ -512,6 +733,92 @@ TEST_F(OffsetClient, RawMitredOffsetsMatchGeosVertexForVertex) {
       EXPECT_NEAR(a[i].X, b[i].X, 1e-9) << "vertex " << i;
       EXPECT_NEAR(a[i].Y, b[i].Y, 1e-9) << "vertex " << i;
     }
+    ++compared;
+  }
+  EXPECT_GT(compared, 10);
+}
+
+// A seeded open path of lines and circular arcs (radii 3 to 8, sweeps of 0.2 to 1 radian)
+// with corners of up to 50 degrees between its pieces, and its copy densified within the
+// deviation, each arc by chords of equal sweep.
+struct MixedPath {
+  std::vector<double> xy, dense;
+  std::vector<std::vector<double>> arcs;
+};
+
+MixedPath SeededMixedPath(std::mt19937& rng, int n, double deviation) {
+  std::uniform_real_distribution<double> length(4, 10), turn(-0.9, 0.9), radius(3, 8), sweep(0.2, 1), coin(0, 1);
+  MixedPath m;
+  double x = 0, y = 0, heading = 0;
+  m.xy = m.dense = {0, 0};
+  for (int i = 0; i < n; ++i) {
+    if (i > 0 && coin(rng) < 0.7) heading += turn(rng);
+    if (coin(rng) < 0.5) {
+      const double l = length(rng);
+      x += l * std::cos(heading);
+      y += l * std::sin(heading);
+      m.dense.insert(m.dense.end(), {x, y});
+    } else {
+      const double r = radius(rng), s = sweep(rng) * (coin(rng) < 0.5 ? -1 : 1);
+      const double side = s > 0 ? 1 : -1;
+      const double cx = x - side * r * std::sin(heading), cy = y + side * r * std::cos(heading);
+      const double a0 = std::atan2(y - cy, x - cx);
+      const int pieces = static_cast<int>(std::ceil(std::fabs(s) / (2 * std::acos(1 - deviation / r))));
+      for (int k = 1; k <= pieces; ++k) {
+        const double a = a0 + s * k / pieces;
+        m.dense.insert(m.dense.end(), {cx + r * std::cos(a), cy + r * std::sin(a)});
+      }
+      x = m.dense[m.dense.size() - 2];
+      y = m.dense.back();
+      heading += s;
+      m.arcs.push_back({static_cast<double>(i), cx, cy, s > 0 ? 1.0 : 0.0});
+    }
+    m.xy.insert(m.xy.end(), {x, y});
+  }
+  return m;
+}
+
+// Rounded offsets of paths mixing lines and arcs lie, once densified, within the densification's
+// deviation of GEOS's offsets of the densified paths.
+TEST_F(OffsetClient, OffsetsOfLinesAndArcsFollowGeosOnTheirDensifiedCopies) {
+  Context h;
+  std::mt19937 rng(4711);
+  const double deviation = 1e-3;
+  int compared = 0;
+  for (int trial = 0; trial < 30; ++trial) {
+    const MixedPath path = SeededMixedPath(rng, 4 + trial % 7, deviation);
+    const double d = trial % 2 ? 0.5 : -0.75;
+    SCOPED_TRACE(::testing::Message() << "trial " << trial);
+    Geom line(h, GeosLine(h, path.dense));
+    // A path that crosses itself has its offset cut where it crosses by GEOS: not alike.
+    if (!GEOSisSimple_r(h, line)) continue;
+    Geom theirs(h, GEOSOffsetCurve_r(h, line, -d, 64, GEOSBUF_JOIN_ROUND, 10));
+    ASSERT_TRUE(theirs);
+    if (GEOSGeomTypeId_r(h, theirs) != GEOS_LINESTRING || !GEOSisSimple_r(h, theirs)) continue;
+    ComPtr<IPolycurve3> source = WithArcs(path.xy, path.arcs);
+    ComPtr<IPolycurve3> ours = Offset(source.Get(), d, 8, 0);
+    if (PartCount(ours.Get()) != 1) continue;
+    ASSERT_EQ(ours->Densify(0.5, deviation), S_OK);
+    std::vector<double> flat;
+    // Densified, every vertex lies at the distance from the densified source, within the two
+    // densifications' deviations, where no other stretch of the path comes nearer.
+    bool crowded = false;
+    std::vector<double> gaps;
+    for (const WKSPoint& p : Points(ours.Get())) {
+      flat.insert(flat.end(), {p.X, p.Y});
+      Geom point(h, GEOSGeom_createPointFromXY_r(h, p.X, p.Y));
+      double gap = 0;
+      ASSERT_EQ(GEOSDistance_r(h, line, point, &gap), 1);
+      crowded = crowded || gap < std::fabs(d) - 2 * deviation;
+      gaps.push_back(gap);
+    }
+    Geom mine(h, GeosLine(h, flat));
+    if (crowded || !GEOSisSimple_r(h, mine)) continue;
+    for (double gap : gaps) EXPECT_NEAR(gap, std::fabs(d), 2 * deviation);
+    // GEOS simplifies its input within a hundredth of the distance before it offsets it.
+    double hausdorff = 0;
+    ASSERT_EQ(GEOSHausdorffDistanceDensify_r(h, mine, theirs, 0.05, &hausdorff), 1);
+    EXPECT_LE(hausdorff, 3 * deviation + 0.025 * std::fabs(d));
     ++compared;
   }
   EXPECT_GT(compared, 10);

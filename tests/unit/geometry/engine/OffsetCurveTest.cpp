@@ -21,6 +21,7 @@ using KOVA::OffsetSegment;
 using KOVA::SegKind;
 
 constexpr double c_Tol = 1e-9;
+double PointDist(const WKSPoint& a, const WKSPoint& b) { return std::hypot(a.X - b.X, a.Y - b.Y); }
 const double c_Root2 = std::sqrt(2.0);
 
 OffsetSegment Line(double x0, double y0, double x1, double y1) {
@@ -169,40 +170,137 @@ TEST_F(OffsetCurveTest, PartsAreWalkedOpenAndClosed) {
   EXPECT_TRUE(o.Pieces().empty());
 }
 
-TEST_F(OffsetCurveTest, OnlyArcsMetAlongATangentAreOffsetExactly) {
-  // A quarter circle about (10,5) from (10,0) to (15,5), counter-clockwise.
-  const ArcImpl quarter({10, 5}, {10, 0}, {15, 5}, true, true);
-  const OffsetSegment arc{quarter, {{NAN, NAN, 0}, {NAN, NAN, 0}}, -1};
+OffsetSegment ArcSeg(const WKSPoint& c, const WKSPoint& from, const WKSPoint& to, bool ccw) {
+  return {ArcImpl(c, from, to, ccw, true), {{NAN, NAN, 0}, {NAN, NAN, 0}}, -1};
+}
+
+TEST_F(OffsetCurveTest, ArcsAreOffsetConcentricallyAtTangentsAndCorners) {
+  // A quarter circle about (10,5) from (10,0) to (15,5), counter-clockwise, after a line along
+  // its tangent or at a corner (a right turn of 26.6 degrees), then north.
+  const OffsetSegment arc = ArcSeg({10, 5}, {10, 0}, {15, 5}, true);
   const std::vector<OffsetSegment> tangent = {Line(0, 0, 10, 0), arc, Line(15, 5, 15, 15)};
-  const std::vector<OffsetSegment> corner = {Line(0, 0, 10, -5), arc, Line(15, 5, 15, 15)};
+  const std::vector<OffsetSegment> corner = {Line(0, -5, 10, 0), arc, Line(15, 5, 15, 15)};
   struct Case {
     const char* name;
     const std::vector<OffsetSegment>* part;
-    double d;
-    bool exact;
+    double d, radius;
   } cases[] = {
-      {"tangent on both sides", &tangent, 1, true},
-      {"tangent, shrinking", &tangent, -4.5, true},
-      {"offset through the center", &tangent, -5, false},
-      {"a corner before it", &corner, 1, false},
+      {"tangent on both sides", &tangent, 1, 6},
+      {"tangent, shrinking", &tangent, -4.5, 0.5},
+      {"a corner before it, trimmed inside", &corner, 1, 6},
+      {"a corner before it, mitred outside", &corner, -1, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(KOVA::g_OffsetArcExactly(*c.part, 1, false, c.d, c_Tol), c.exact);
+    OffsetCurve o(c.d, c_Tol, OffsetJoin::Bevel, 10 * std::fabs(c.d), false);
+    ASSERT_TRUE(o.ConstructOffsetPath(*c.part, false));
+    ASSERT_EQ(o.Pieces().size(), 3u);
+    ASSERT_EQ(KOVA::KindOf(o.Pieces()[1].value), SegKind::Arc);
+    ArcImpl got = std::get<ArcImpl>(o.Pieces()[1].value);
+    got.UpdateRadius();
+    EXPECT_NEAR(got.m_radius, c.radius, 1e-9);
+    EXPECT_NEAR(got.m_center.X, 10, 1e-9);
+    EXPECT_NEAR(got.m_center.Y, 5, 1e-9);
+    // The line before it ends on the offset circle, at the distance from the source line.
+    const Ends first = KOVA::EndsOf(KOVA::RefOf(o.Pieces()[0].value));
+    EXPECT_NEAR(PointDist(first.to, {10, 5}), c.radius, 1e-9);
+    EXPECT_NEAR(PointDist(first.to, got.m_from), 0, 1e-9);
   }
-  // An open part's arc at its start needs no tangent there.
-  const std::vector<OffsetSegment> first = {arc, Line(15, 5, 15, 15)};
-  EXPECT_TRUE(KOVA::g_OffsetArcExactly(first, 0, false, 1, c_Tol));
-  EXPECT_FALSE(KOVA::g_OffsetArcExactly(first, 1, false, 1, c_Tol));  // a line
-  // Walked exactly, the arc keeps its center at the offset radius.
-  OffsetCurve o(1, c_Tol, OffsetJoin::Bevel, 10, false);
-  ASSERT_TRUE(o.ConstructOffsetPath(tangent, false));
-  ASSERT_EQ(o.Pieces().size(), 3u);
-  ArcImpl got = std::get<ArcImpl>(o.Pieces()[1].value);
-  got.UpdateRadius();
-  EXPECT_NEAR(got.m_radius, 6, 1e-12);
-  EXPECT_NEAR(got.m_center.X, 10, 1e-12);
-  EXPECT_NEAR(got.m_center.Y, 5, 1e-12);
+}
+
+TEST_F(OffsetCurveTest, ACollapsingArcIsRefusedOnTheFirstAttemptAndBridgedOnTheRetry) {
+  // A clockwise quarter circle of radius 2 about (0,0) from (0,2) to (2,0), with lines into and
+  // out of it; offset by 3 to the right (inwards): its offset radius is -1.
+  const OffsetSegment arc = ArcSeg({0, 0}, {0, 2}, {2, 0}, false);
+  const OffsetSegment in = Line(-10, 2, 0, 2), out = Line(2, 0, 2, -10);
+  struct Case {
+    const char* name;
+    int pair;  // 0 arc-line, 1 line-arc, 2 arc-arc with the arc first, 3 with the arc second
+    bool first, answer;
+    size_t pieces;
+  } cases[] = {
+      {"arc, line, first attempt", 0, true, false, 0},
+      {"arc, line, retry: a line to the line's offset", 0, false, true, 1},
+      {"line, arc, first attempt", 1, true, false, 0},
+      {"line, arc, retry: the line, then to the apex", 1, false, true, 2},
+      {"arc first of two, first attempt: passed over", 2, true, true, 0},
+      {"arc first of two, retry: a round about its end", 2, false, true, 1},
+      {"arc second of two, first attempt", 3, true, false, 0},
+      {"arc second of two, retry: the first, then about its start to the apex", 3, false, true, 2},
+  };
+  const OffsetSegment other = ArcSeg({7, 0}, {2, 0}, {7, -5}, true);  // counter-clockwise, radius 5
+  const OffsetSegment before = ArcSeg({-5, 2}, {-10, 2}, {0, 2}, false);  // clockwise, radius 5
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OffsetCurve o(3, c_Tol, OffsetJoin::Bevel, 30, false);
+    o.firstAttempt = c.first;
+    // Into a pair of arcs the pending piece starts where the arcs' own offsets put it.
+    o.currentPoint = c.pair >= 2 ? WKSPoint{NAN, NAN} : WKSPoint{-10, 5};
+    o.nextPoint = {-10, 5};
+    bool answer = false;
+    switch (c.pair) {
+      case 0: answer = o.ConstructOffsetArcLi(arc, out); break;
+      case 1: answer = o.ConstructOffsetLiArc(in, arc); break;
+      case 2: answer = o.ConstructOffsetArcArc(arc, other); break;
+      default: answer = o.ConstructOffsetArcArc(before, arc); break;
+    }
+    EXPECT_EQ(answer, c.answer);
+    EXPECT_EQ(o.Pieces().size(), c.pieces);
+    for (const OffsetPiece& p : o.Pieces()) {
+      const Ends e = KOVA::EndsOf(KOVA::RefOf(p.value));
+      EXPECT_TRUE(std::isfinite(e.from.X) && std::isfinite(e.from.Y) && std::isfinite(e.to.X) && std::isfinite(e.to.Y));
+    }
+    if (c.first && !answer) {
+      EXPECT_EQ(o.nextPoint.X, -10);  // left as it was
+      EXPECT_EQ(o.nextPoint.Y, 5);
+    }
+    if (!c.first && (c.pair == 1 || c.pair == 3)) {
+      // The apex: 3 from both ends of the arc, across its chord from the center.
+      EXPECT_NEAR(PointDist(o.nextPoint, {0, 2}), 3, 1e-9);
+      EXPECT_NEAR(PointDist(o.nextPoint, {2, 0}), 3, 1e-9);
+      EXPECT_LT(o.nextPoint.X + o.nextPoint.Y, 0);
+    }
+  }
+  // Within the tolerance of a collapse the half chord may exceed the distance: the apex is then
+  // the chord's midpoint, never a point that is not a number.
+  OffsetCurve o(2 - 1e-12, c_Tol, OffsetJoin::Bevel, 20, false);
+  const WKSPoint apex = o.CollapsedApex(ArcImpl({0, 0}, {0, 2}, {0, -2}, false, true));
+  EXPECT_EQ(apex.X, 0);
+  EXPECT_EQ(apex.Y, 0);
+}
+
+// The bevels of the pairs with an arc where the offset circle misses the bevel line (a small
+// circle well past it): the bevel line ends at its own bevel point.
+TEST_F(OffsetCurveTest, ABevelLineThatAnOffsetCircleMissesEndsAtItsBevelPoint) {
+  // The vertex (0,-5), the mitre (0,1) on the unit circle, the limit 3: the bevel line is y = -2.
+  const WKSPoint V{0, -5}, X{0, 1};
+  const ArcImpl unit({0, 0}, {1, 0}, {0, 1}, true, true);
+  OffsetCurve probe(1, c_Tol, OffsetJoin::Bevel, 3, false);
+  probe.mitreLength = 6;
+  WKSPoint b1, b2;
+  probe.EstimateBevelPoints(V, X, b1, b2);
+  const OffsetSegment s1 = Line(0, 0, 1, 0), s2 = Line(1, 0, 2, 0);
+  for (int builder = 0; builder < 3; ++builder) {
+    SCOPED_TRACE(builder);
+    OffsetCurve o(1, c_Tol, OffsetJoin::Bevel, 3, false);
+    o.mitreLength = 6;
+    o.currentPoint = {1, 0};
+    if (builder == 0) o.ConstructBevelledArcLi(unit, V, X, s1, s2);
+    if (builder == 1) o.ConstructBevelledLiArc(V, X, unit, s1, s2);
+    if (builder == 2) o.ConstructBevelledArcArc(unit, unit, V, X, s1, s2);
+    const std::vector<WKSPoint> v = Vertices(o.Pieces());
+    ASSERT_GE(v.size(), 3u);
+    EXPECT_EQ(v.front().X, 1);
+    EXPECT_EQ(v.front().Y, 0);
+    // The last piece is the bevel line from b1 to b2.
+    EXPECT_NEAR(v[v.size() - 2].X, b1.X, 1e-12);
+    EXPECT_NEAR(v[v.size() - 2].Y, b1.Y, 1e-12);
+    EXPECT_NEAR(v.back().X, b2.X, 1e-12);
+    EXPECT_NEAR(v.back().Y, b2.Y, 1e-12);
+    EXPECT_NEAR(o.nextPoint.X, b2.X, 1e-12);
+    EXPECT_NEAR(o.nextPoint.Y, b2.Y, 1e-12);
+    EXPECT_NEAR(b1.Y, -2, 1e-12);
+  }
 }
 
 TEST_F(OffsetCurveTest, ACircleIsOffsetConcentricallyUnlessItsRadiusBecomesZero) {
