@@ -27,6 +27,8 @@ namespace {
 enum : unsigned short {
   c_msgBadPosition = 60326,
   c_msgHoldsItself = 60327,
+  c_msgNoShapeGeometry = 60328,
+  c_msgImportNeedsOneMember = 60329,
 };
 
 // The texts of the member array's refusals, as the array states them.
@@ -883,10 +885,74 @@ HRESULT GeometryBag::IsSupportedAtVersion(LONG version, VARIANT_BOOL* supported)
   return S_OK;
 }
 HRESULT GeometryBag::ConvertToSupportedObject(LONG, IUnknown**) { return S_OK; }
-HRESULT GeometryBag::QueryKOVAShapeType(LONG*, LONG*) { return PendingAnswer(this, IID_IKOVAShape2); }
-HRESULT GeometryBag::GetModifierOffset(LONG, LONG*) { return PendingAnswer(this, IID_IKOVAShape2); }
-HRESULT GeometryBag::get_KOVAShapeSizeEx2(LONG, LONG*) { return PendingAnswer(this, IID_IKOVAShape2); }
-HRESULT GeometryBag::ExportToKOVAShapeEx2(LONG, LONG*, BYTE*) { return PendingAnswer(this, IID_IKOVAShape2); }
-HRESULT GeometryBag::ImportFromKOVAShapeEx(LONG, LONG*, BYTE*) { return PendingAnswer(this, IID_IKOVAShape2); }
+// ---- Shape-buffer forms -------------------------------------------------------------------
+// The bag has no shape type of its own: one geometry stands for all its members, the only
+// member itself or the union of all of them in a multipoint, polyline or polygon.
+
+HRESULT GeometryBag::UpdateShapeGeometry() {
+  if (m_shapeGeometry) return S_OK;
+  if (m_members.count == 1) {
+    SetShapeGeometry(m_members.data[0]);
+    return S_OK;
+  }
+  UpdateDimension();
+  kovaGeometryType type = kovaGeometryNull;
+  switch (m_members.count == 0 ? kovaGeometryNoDimension : m_dimension) {
+    case kovaGeometry0Dimension: type = kovaGeometryMultipoint; break;
+    case kovaGeometry1Dimension: type = kovaGeometryPolyline; break;
+    case kovaGeometry2Dimension: type = kovaGeometryPolygon; break;
+    default: return Error(E_FAIL, c_msgNoShapeGeometry, 0, IID_IKOVAShape2);
+  }
+  ComPtr<IGeometry> shape;
+  HRESULT hr = GeometryFactory::s_CreateEmptyGeometryByType(type, shape.Address());
+  if (FAILED(hr)) return hr;
+  shape->putref_SpatialReference(m_spatialReference);
+  ComPtr<ITopologicalOperator> union_;
+  if (FAILED(hr = union_.QueryFrom(shape.Get()))) return hr;
+  // A failed union would stand for the members with some of them missing: no shape then.
+  if (FAILED(hr = union_->ConstructUnion(static_cast<IEnumGeometry*>(this)))) return hr;
+  SetShapeGeometry(shape.Get());
+  return S_OK;
+}
+
+template <class Call>
+HRESULT GeometryBag::WithShape(Call&& call) {
+  return vxGuard(this, IID_IKOVAShape2, [&]() -> HRESULT {
+    HRESULT hr = UpdateShapeGeometry();
+    if (FAILED(hr)) return hr;
+    ComPtr<IKOVAShape2> shape;
+    if (FAILED(shape.QueryFrom(m_shapeGeometry)))
+      return Error(E_NOINTERFACE, VX_MSG_MISSING_INTERFACE, 0, IID_IKOVAShape2);
+    return call(shape.Get());
+  });
+}
+
+HRESULT GeometryBag::QueryKOVAShapeType(LONG* type, LONG* modifiers) {
+  return WithShape([&](IKOVAShape2* shape) { return shape->QueryKOVAShapeType(type, modifiers); });
+}
+HRESULT GeometryBag::GetModifierOffset(LONG modifier, LONG* offset) {
+  return WithShape([&](IKOVAShape2* shape) { return shape->GetModifierOffset(modifier, offset); });
+}
+HRESULT GeometryBag::get_KOVAShapeSizeEx2(LONG exportFlags, LONG* size) {
+  return WithShape([&](IKOVAShape2* shape) { return shape->get_KOVAShapeSizeEx2(exportFlags, size); });
+}
+HRESULT GeometryBag::ExportToKOVAShapeEx2(LONG exportFlags, LONG* size, BYTE* buffer) {
+  return WithShape([&](IKOVAShape2* shape) { return shape->ExportToKOVAShapeEx2(exportFlags, size, buffer); });
+}
+
+// Only a bag of one member reads a shape buffer, into that member: the union that stands for
+// several members is rebuilt from them whenever they change, so an import into it would be
+// lost unseen.
+HRESULT GeometryBag::ImportFromKOVAShapeEx(LONG importFlags, LONG* size, BYTE* buffer) {
+  if (!size || !buffer) return E_POINTER;
+  if (m_members.count != 1) return Error(E_FAIL, c_msgImportNeedsOneMember, 0, IID_IKOVAShape2);
+  HRESULT hr = WithShape([&](IKOVAShape2* shape) { return shape->ImportFromKOVAShapeEx(importFlags, size, buffer); });
+  // The member may have changed even when it refused part of the buffer.
+  DropCaches();
+  return hr;
+}
+HRESULT GeometryBag::ImportFromKOVAShape(LONG*, BYTE*) { return E_NOTIMPL; }
+HRESULT GeometryBag::NonTrustedImportFromKOVAShape(LONG*, BYTE*) { return E_NOTIMPL; }
+HRESULT GeometryBag::AttachToKOVAShape(LONG*, BYTE*) { return E_NOTIMPL; }
 
 }  // namespace KOVA

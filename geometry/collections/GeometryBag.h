@@ -88,6 +88,10 @@ class GeometryBag : public Unknown,
   HRESULT IsSupportedAtVersion(LONG version, VARIANT_BOOL* supported) override;
   HRESULT ConvertToSupportedObject(LONG version, IUnknown** converted) override;
   VX_DECLARE_IKOVASHAPE2
+  // The three plain imports are not offered (E_NOTIMPL); ImportFromKOVAShapeEx is.
+  HRESULT ImportFromKOVAShape(LONG* size, BYTE* buffer) override;
+  HRESULT NonTrustedImportFromKOVAShape(LONG* size, BYTE* buffer) override;
+  HRESULT AttachToKOVAShape(LONG* size, BYTE* buffer) override;
 
   // ISpatialIndex
   // IRelationalOperatorNxM (BagRelations.cpp): pairs (index here, index in other). The fixed
@@ -202,6 +206,11 @@ class GeometryBag : public Unknown,
   void DropIndex();
   HRESULT UpdateEnvelope();
   void UpdateDimension();
+  // Builds the cached shape geometry when none is cached; fails when none can be formed.
+  HRESULT UpdateShapeGeometry();
+  // call(shape face of the shape geometry), building it first.
+  template <class Call>
+  HRESULT WithShape(Call&& call);
   HRESULT IndexError(REFIID iid = IID_IGeometryCollection);
   // Whether object is this bag (or its outer object).
   bool IsSelf(IUnknown* object);

@@ -364,12 +364,6 @@ HRESULT Envelope::get_Envelope(IEnvelope** envelope) {
   });
 }
 
-HRESULT Envelope::GetProjectedEnvelopes(double, LONG, ISpatialReference*, kovaTransformDirection, IGeoTransformation*,
-                                        IGeometryBag** envelopes) {
-  if (envelopes) *envelopes = nullptr;
-  return PendingAnswer(this, IID_IEnvelope3);
-}
-
 HRESULT Envelope::SnapToSpatialReference() {
   if (!UsesPrecision(m_spatialReference, false, IID_IControlPrecision3)) return S_OK;
   WKSPoint corners[2] = {{m_box.XMin, m_box.YMin}, {m_box.XMax, m_box.YMax}};

@@ -168,4 +168,72 @@ HRESULT PointCollectionImplEnumVertex::PutAttribute(kovaGeometryAttributes attri
   return hr;
 }
 
+// ---- PointAndDistanceEnumVertex ------------------------------------------------------------
+
+namespace {
+
+using RecordArrays::ArrayEnumVertex;
+using RecordArrays::CopyRecords;
+using RecordArrays::FreeRecords;
+
+class PointAndDistanceEnumVertex final : public ArrayEnumVertex<IEnumPointAndDistance, PointAndDistanceEnumVertex> {
+ public:
+  enum : uint8_t { c_ContinuousAfter = 1, c_RightSide = 2 };
+
+  PointAndDistanceEnumVertex(LONG count, PointAndDistance* records) noexcept
+      : ArrayEnumVertex(count), m_records(records) {}
+
+  PointAndDistanceEnumVertex(const PointAndDistanceEnumVertex& other)
+      : ArrayEnumVertex(other), m_records(CopyRecords(other.m_records, other.m_walk.items)) {}
+
+  ~PointAndDistanceEnumVertex() override { FreeRecords(m_records, m_walk.items); }
+
+  VX_ENUMERATOR_NAMES(PointAndDistanceEnumVertex)
+
+  HRESULT get_OnRightSide(VARIANT_BOOL* onRight) override { return Flag(onRight, m_walk.cursor.at, c_RightSide); }
+  HRESULT get_ContinuousSectionAfter(VARIANT_BOOL* continuous) override {
+    return Flag(continuous, m_walk.cursor.at, c_ContinuousAfter);
+  }
+  // Before the second record nothing precedes; one step past the last, the last does.
+  HRESULT get_ContinuousSectionBefore(VARIANT_BOOL* continuous) override {
+    if (!continuous) return E_POINTER;
+    if (m_walk.cursor.at <= 0) {
+      *continuous = VARIANT_FALSE;
+      return S_FALSE;
+    }
+    return Flag(continuous, m_walk.cursor.at - 1, c_ContinuousAfter);
+  }
+  HRESULT get_DistanceAlongCurve(double* distance) override {
+    if (!distance) return E_POINTER;
+    if (!m_walk.OnItem()) return this->OffRecord(IID_IEnumPointAndDistance);
+    *distance = m_records[m_walk.index].distanceAlongCurve;
+    return S_OK;
+  }
+
+ protected:
+  LONG GetPartAtPoint(LONG i) override { return m_records[i].partIndex; }
+  LONG GetSegmentAtPoint(LONG i) override { return m_records[i].segmentIndex; }
+  IPoint* GetPoint(LONG i) override { return m_records[i].point; }
+
+ private:
+  HRESULT Flag(VARIANT_BOOL* out, int64_t i, uint8_t bit) {
+    if (!out) return E_POINTER;
+    if (i < 0 || i >= m_walk.items) return this->OffRecord(IID_IEnumPointAndDistance);
+    return AnswerFlag(out, (m_records[i].flags & bit) != 0);
+  }
+
+  PointAndDistance* m_records;
+};
+
+}  // namespace
+
+IEnumPointAndDistance* NewPointAndDistanceEnumVertex(LONG count, PointAndDistance* records) {
+  if (count < 0 || (count > 0 && !records)) return nullptr;
+  try {
+    return new PointAndDistanceEnumVertex(count, records);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 }  // namespace KOVA

@@ -31,16 +31,6 @@ struct SplitPoint {
   _kovaPointAttributes oldAttributes;  // the curve's Z, M, ID there before the split (NaN, NaN, 0, 0: none)
 };
 
-// One point of a curve near a query point (QueryPointsAndDistances).
-struct PointAndDistance {
-  LONG partIndex;
-  LONG segmentIndex;
-  double distanceAlongCurve;  // a ratio of the length when the query asked for one
-  double orderingValue;       // the creating query's own; not read by the enumerator
-  IPoint* point;              // one reference
-  uint8_t flags;              // 1: a continuous section follows; 2: on the right side
-};
-
 // ---- EditEnumerators.cpp: the walkers over an edit representation ----
 // The part cursor of the walkers: the part entered, held as Collection with one reference; a
 // part the representation no longer has (it shrank under a walk) reads as empty.
@@ -127,7 +117,6 @@ IEnumCurve* NewEditEnumCurve(EditPolyBase& poly, double tolerance);
 // of memory (or for a negative count); the arrays then stay the caller's.
 IEnumSplitPoint* NewSplitPointEnumVertex(LONG count, SplitPoint* records, SplitPoint** view);
 IEnumSplitPoint* NewSplitPointEnumVertex(LONG count, SplitPoint* records);
-IEnumPointAndDistance* NewPointAndDistanceEnumVertex(LONG count, PointAndDistance* records);
 // ---- end SplitPointEnumVertex.cpp ----
 
 }  // namespace KOVA

@@ -7,6 +7,7 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/segments/Arc.h"
 #include "geometry/segments/Line.h"
+#include "geometry/segments/SegmentGeneric.h"
 #include "geometry/segments/SegmentValues.h"
 #include "geometry/segments/SegmentOverlaps.h"
 #include "kernel/Vector.h"
@@ -139,11 +140,24 @@ HRESULT Arc::QueryTangent(kovaSegmentExtension extension, double distance, VARIA
   return S_OK;
 }
 
-HRESULT Arc::QueryPointsAndDistances(kovaSegmentExtension, double, IPoint*, VARIANT_BOOL, double* distanceFrom,
-                                     IEnumPointAndDistance** points) {
-  if (distanceFrom) *distanceFrom = c_NaN;
-  if (points) *points = nullptr;
-  return PendingAnswer(this, IID_ICurve3);
+// Beside the nearest point at the start, the end when it lies as near; every point between
+// them when the query is the center.
+HRESULT Arc::QueryPointsAndDistances(kovaSegmentExtension extension, double searchRadius, IPoint* in,
+                                     VARIANT_BOOL asRatio, double* distanceFrom, IEnumPointAndDistance** points) {
+  return g_SegmentQueryPointsAndDistances(
+      this, static_cast<ITopologicalSegment2*>(this), extension, searchRadius, in, asRatio, distanceFrom, points,
+      [&](const NearestFound& f, NearestSecond& s) -> HRESULT {
+        m_arc.UpdateRadius();
+        if (f.along != 0 || m_arc.IsLine() || (ArcImpl::SamePoint(m_arc.m_from, m_arc.m_to) && m_arc.IsMinor()))
+          return S_OK;
+        if (std::hypot(f.query.X - m_arc.m_to.X, f.query.Y - m_arc.m_to.Y) > f.fromCurve + f.tolerance) return S_OK;
+        s.found = true;
+        s.at = m_arc.m_to;
+        s.along = f.asRatio ? 1.0 : m_arc.Length();
+        s.continuousFirst =
+            std::fabs(f.query.X - m_arc.m_center.X) + std::fabs(f.query.Y - m_arc.m_center.Y) <= f.tolerance;
+        return S_OK;
+      });
 }
 
 HRESULT Arc::QueryCurvature(double distance, VARIANT_BOOL asRatio, double* curvature, ILine* unitNormal) {

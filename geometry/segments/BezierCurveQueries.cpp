@@ -7,6 +7,8 @@
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/segments/BezierCurve.h"
 #include "geometry/segments/Line.h"
+#include "geometry/segments/SegmentGeneric.h"
+#include "kernel/ArcImpl.h"
 #include "kernel/Vector.h"
 
 namespace KOVA {
@@ -159,12 +161,37 @@ HRESULT BezierCurve::QueryTangent(kovaSegmentExtension extension, double distanc
   });
 }
 
-// Hands out an enumerator of the environment's, which this library does not build yet.
-HRESULT BezierCurve::QueryPointsAndDistances(kovaSegmentExtension, double, IPoint*, VARIANT_BOOL,
-                                             double* distanceFrom, IEnumPointAndDistance** points) {
-  if (distanceFrom) *distanceFrom = c_NaN;
-  if (points) *points = nullptr;
-  return PendingAnswer(this, IID_ICurve3);
+// Beside the nearest point at the start, a second point of the curve as near: where the circle
+// about the query through the start meets the curve again (the end of a closed curve).
+HRESULT BezierCurve::QueryPointsAndDistances(kovaSegmentExtension extension, double searchRadius, IPoint* in,
+                                             VARIANT_BOOL asRatio, double* distanceFrom,
+                                             IEnumPointAndDistance** points) {
+  return g_SegmentQueryPointsAndDistances(
+      this, static_cast<ITopologicalSegment2*>(this), extension, searchRadius, in, asRatio, distanceFrom, points,
+      [&](const NearestFound& f, NearestSecond& s) -> HRESULT {
+        const double length = m_curve.Length(0, 1);
+        if (f.along != 0 || length == 0) return S_OK;
+        const ArcImpl circle(f.query, f.fromCurve, 0, 2 * M_PI);
+        WKSPoint at[BezierCurveImpl::c_CurveIntersectionRoom];
+        double ratios[BezierCurveImpl::c_CurveIntersectionRoom];
+        ULONG n = 0;
+        try {
+          // Arc extension 10: the whole circle.
+          n = IntersectCount(m_curve.Intersection(static_cast<ULONG>(extension), circle, 10, at, ratios, nullptr, false));
+        } catch (const BezierCurveImpl::RecursiveIntersectionException&) {
+          return E_FAIL;
+        }
+        if (n == 1 && From().X == To().X && From().Y == To().Y) {
+          n = 2;
+          at[1] = at[0];
+          ratios[1] = 1;
+        }
+        if (n < 2) return S_OK;
+        s.found = true;
+        s.at = at[1];
+        s.along = f.asRatio ? ratios[1] : ratios[1] * length;
+        return S_OK;
+      });
 }
 
 HRESULT BezierCurve::QueryCurvature(double distance, VARIANT_BOOL asRatio, double* curvature, ILine* unitNormal) {

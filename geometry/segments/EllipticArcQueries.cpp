@@ -11,6 +11,7 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/segments/EllipticArc.h"
+#include "geometry/segments/SegmentGeneric.h"
 #include "geometry/segments/SegmentValues.h"
 #include "kernel/WKSOps.h"
 
@@ -391,6 +392,29 @@ HRESULT EllipticArc::BasicEnvelopeIntersection(IEnvelope* envelope, VARIANT_BOOL
     if (count) *count = n;
     return S_OK;
   });
+}
+
+// Beside the nearest point at the start, the end when it lies as near; on a circular arc
+// every point between them when the query is the center.
+HRESULT EllipticArc::QueryPointsAndDistances(kovaSegmentExtension extension, double searchRadius, IPoint* in,
+                                             VARIANT_BOOL asRatio, double* distanceFrom,
+                                             IEnumPointAndDistance** points) {
+  return g_SegmentQueryPointsAndDistances(
+      this, static_cast<ITopologicalSegment2*>(this), extension, searchRadius, in, asRatio, distanceFrom, points,
+      [&](const NearestFound& f, NearestSecond& s) -> HRESULT {
+        m_arc.UpdateVs();
+        const WKSPoint to = m_arc.m_to;
+        if (f.along != 0 || m_arc.IsLine() || (m_arc.m_from.X == to.X && m_arc.m_from.Y == to.Y && m_arc.IsMinor()))
+          return S_OK;
+        if (std::hypot(f.query.X - to.X, f.query.Y - to.Y) > f.fromCurve + f.tolerance) return S_OK;
+        s.found = true;
+        s.at = to;
+        s.along = f.asRatio ? 1.0 : m_arc.Length(c_NaN, c_NaN, false);
+        s.continuousFirst = m_arc.IsCircular() && std::fabs(f.query.X - m_arc.m_center.X) +
+                                                          std::fabs(f.query.Y - m_arc.m_center.Y) <=
+                                                      f.tolerance;
+        return S_OK;
+      });
 }
 
 }  // namespace KOVA

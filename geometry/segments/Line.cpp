@@ -10,6 +10,7 @@
 #include "framework/NumericConstants.h"
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/GeometryErrors.h"
+#include "geometry/segments/SegmentGeneric.h"
 #include "geometry/core/Point.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/formats/ShapeBuffer.h"
@@ -538,13 +539,13 @@ HRESULT Line::ExportToKOVASegment2(short, BYTE* record, LONG* bytesWritten) {
   return S_OK;
 }
 
-// ---- Pending: the point-and-distance enumerator ---------------------
+// ---- The point-and-distance enumerator -----------------------------------------------
 
-HRESULT Line::QueryPointsAndDistances(kovaSegmentExtension, double, IPoint*, VARIANT_BOOL, double* distanceFrom,
-                                      IEnumPointAndDistance** points) {
-  if (distanceFrom) *distanceFrom = c_NaN;
-  if (points) *points = nullptr;
-  return PendingAnswer(this, IID_ICurve3);
+// A line has one nearest point.
+HRESULT Line::QueryPointsAndDistances(kovaSegmentExtension extension, double searchRadius, IPoint* in,
+                                      VARIANT_BOOL asRatio, double* distanceFrom, IEnumPointAndDistance** points) {
+  return g_SegmentQueryPointsAndDistances(this, static_cast<ITopologicalSegment2*>(this), extension, searchRadius, in,
+                                          asRatio, distanceFrom, points, nullptr);
 }
 
 }  // namespace KOVA

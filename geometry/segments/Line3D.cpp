@@ -5,6 +5,8 @@
 
 #include "framework/NumericConstants.h"
 #include "geometry/core/GeometryErrors.h"
+#include "geometry/core/PairRoads3D.h"
+#include "vexa/clsid.h"
 #include "geometry/core/Point.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/segments/Line.h"
@@ -232,8 +234,10 @@ HRESULT Line::ReturnDistance3D(IGeometry* other, double* distance) {
   HRESULT hr = RequireZs(IID_IProximityOperator3D, &a, &b);
   if (FAILED(hr)) return hr;
   if (!other || !distance) return E_POINTER;
-  // The distance to another geometry is the geometry environment's pairwise dispatch.
-  return PendingAnswer(this, IID_IProximityOperator3D);
+  // The pair table in space, through the geometry environment.
+  ComPtr<IKOVAPairRoads3D> roads;
+  if (FAILED(roads.CreateInstance(CLSID_GeometryEnvironment))) return PendingAnswer(this, IID_IProximityOperator3D);
+  return roads->ReturnDistance3D(static_cast<ITopologicalSegment2*>(this), other, distance);
 }
 
 }  // namespace KOVA

@@ -240,7 +240,7 @@ HRESULT Segment::ReturnNearestPoint(IProximityOperator* self, IPoint* p, kovaSeg
 }
 
 HRESULT Segment::ReturnDistance(IGeometry* other, double* distance) {
-  return g_SegmentReturnDistance(this, other, distance);
+  return g_SegmentReturnDistance(this, static_cast<ITopologicalSegment2*>(this), other, distance);
 }
 
 HRESULT Segment::IsIdentical(IClone* other, VARIANT_BOOL* identical) {

@@ -6,9 +6,12 @@
 #include "framework/Messages.h"
 #include "framework/NumericConstants.h"
 #include "framework/ResultCodes.h"
+#include "framework/ThreadGlobals.h"
+#include "geometry/core/EnvironmentRoads.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/Point.h"
 #include "geometry/core/ToleranceScope.h"
+#include "geometry/core/VertexEnumerators.h"
 #include "geometry/segments/MatrixTransformation.h"
 #include "geometry/segments/OverlapSegments.h"
 #include "geometry/segments/Segment.h"
@@ -101,11 +104,77 @@ HRESULT g_SegmentQueryNormal(ICurve* segment, kovaSegmentExtension extension, do
 
 // ---- IProximityOperator ---------------------------------------------------------------------
 
-HRESULT g_SegmentReturnDistance(UnknownErrorBase* reporter, IGeometry* other, double* distance) {
+HRESULT g_SegmentReturnDistance(UnknownErrorBase* reporter, IGeometry* self, IGeometry* other, double* distance) {
   if (!distance) return E_POINTER;
   *distance = NumericConstants::TheNaN;
   if (!other) return E_POINTER;
-  return g_SegmentError(reporter, E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, IID_IProximityOperator);
+  ThreadGlobals* g = GetGlobals();
+  if (!g_EnsureEnvironment(g)) return g_SegmentError(reporter, E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, IID_IProximityOperator);
+  return g->environmentDistances->ReturnDistance(self, other, distance);
+}
+
+// ---- ICurve3::QueryPointsAndDistances ------------------------------------------------------
+
+namespace {
+
+// A copy of the point (one reference), at `at` when given.
+IPoint* CopyOfPoint(IPoint* point, const WKSPoint* at) {
+  ComPtr<IClone> source, copy;
+  if (FAILED(source.QueryFrom(point)) || FAILED(source->Clone(copy.Address()))) throw std::bad_alloc();
+  ComPtr<IPoint> out;
+  if (FAILED(out.QueryFrom(copy.Get()))) throw std::bad_alloc();
+  if (at) out->PutCoords(at->X, at->Y);
+  return out.Detach();
+}
+
+}  // namespace
+
+HRESULT g_SegmentQueryPointsAndDistances(UnknownErrorBase* reporter, ICurve* curve, kovaSegmentExtension extension,
+                                         double searchRadius, IPoint* query, VARIANT_BOOL asRatio,
+                                         double* distanceFrom, IEnumPointAndDistance** points,
+                                         const SecondNearest& second) {
+  if (!query || !points) return E_POINTER;
+  *points = nullptr;
+  if (distanceFrom) *distanceFrom = NumericConstants::TheNaN;
+  return vxGuard(reporter, IID_ICurve3, [&]() -> HRESULT {
+    ToleranceScope scope(curve, false, 0, false);
+    ComPtr<IPoint> nearest = Segment::NewPoint();
+    double along = NumericConstants::TheNaN, from = NumericConstants::TheNaN;
+    VARIANT_BOOL right = VARIANT_FALSE;
+    HRESULT hr = curve->QueryPointAndDistance(extension, query, asRatio, nearest.Get(), &along, &from, &right);
+    if (FAILED(hr)) return hr;
+    const double t = GetGlobals()->xyTolerance;
+    NearestFound found{{}, {}, along, from, t > 0 ? t : 0, asRatio != VARIANT_FALSE};
+    // A NaN radius or distance finds nothing.
+    if (!(from <= searchRadius + found.tolerance)) return S_OK;
+    query->QueryCoords(&found.query.X, &found.query.Y);
+    nearest->QueryCoords(&found.nearest.X, &found.nearest.Y);
+    NearestSecond more;
+    if (second && FAILED(hr = second(found, more))) return hr;
+    const uint8_t side = right ? 2 : 0;
+    const LONG count = more.found ? 2 : 1;
+    PointAndDistance* records = RecordArrays::HeapArray<PointAndDistance>(count);
+    LONG made = 0;
+    try {
+      records[0] = {0, 0, along, 0, CopyOfPoint(nearest.Get(), nullptr), static_cast<uint8_t>(side | (more.continuousFirst ? 1 : 0))};
+      made = 1;
+      if (more.found) {
+        records[1] = {0, 0, more.along, 0, CopyOfPoint(nearest.Get(), &more.at), side};
+        made = 2;
+      }
+    } catch (...) {
+      RecordArrays::FreeRecords(records, made);
+      throw;
+    }
+    IEnumPointAndDistance* e = NewPointAndDistanceEnumVertex(count, records);
+    if (!e) {
+      RecordArrays::FreeRecords(records, made);
+      return E_OUTOFMEMORY;
+    }
+    *points = e;
+    if (distanceFrom) *distanceFrom = from;
+    return S_OK;
+  });
 }
 
 // ---- ISegment -------------------------------------------------------------------------------

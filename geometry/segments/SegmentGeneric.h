@@ -5,6 +5,8 @@
 // segment of another class, or of another library, where one is handed in.
 #pragma once
 
+#include <functional>
+
 #include "framework/Messages.h"
 #include "framework/Unknown.h"
 #include "vexa/geometry.h"
@@ -80,10 +82,41 @@ HRESULT g_SegmentQueryNormal(ICurve* segment, kovaSegmentExtension extension, do
 
 // ---- IProximityOperator ---------------------------------------------------------------------
 
-// The distance to another geometry goes through the geometry environment's pairwise dispatch,
-// which does not exist yet: E_POINTER for a null argument, else E_NOTIMPL with message 60002 on
-// IProximityOperator; *distance is NaN on every failure.
-HRESULT g_SegmentReturnDistance(UnknownErrorBase* reporter, IGeometry* other, double* distance);
+// The distance from self (the segment asked) to another geometry: the geometry environment's
+// pair table. E_POINTER for a null argument; without a class table (a layer's own tests)
+// E_NOTIMPL with message 60002 on IProximityOperator; *distance is NaN on every failure.
+HRESULT g_SegmentReturnDistance(UnknownErrorBase* reporter, IGeometry* self, IGeometry* other, double* distance);
+
+// ---- ICurve3::QueryPointsAndDistances ------------------------------------------------------
+
+// The nearest point a segment's QueryPointAndDistance found for a query, with the XY tolerance
+// the query ran under (0 when none).
+struct NearestFound {
+  WKSPoint query;
+  WKSPoint nearest;
+  double along;
+  double fromCurve;
+  double tolerance;
+  bool asRatio;
+};
+// A second point at the same distance that a curve reports beside the first (an arc whose
+// start and end are both nearest); continuousFirst marks every point between the two nearest.
+struct NearestSecond {
+  bool found = false;
+  WKSPoint at{};
+  double along = 0;
+  bool continuousFirst = false;
+};
+using SecondNearest = std::function<HRESULT(const NearestFound&, NearestSecond&)>;
+
+// The points of the curve nearest the query within searchRadius (plus the XY tolerance), as
+// an enumerator of one record, or two when `second` finds one; no enumerator (S_OK, the
+// distance NaN) when the nearest point lies farther. Runs under the curve's tolerance scope;
+// the nearest-point query's failure is returned as it is. E_POINTER for a null query or out.
+HRESULT g_SegmentQueryPointsAndDistances(UnknownErrorBase* reporter, ICurve* curve, kovaSegmentExtension extension,
+                                         double searchRadius, IPoint* query, VARIANT_BOOL asRatio,
+                                         double* distanceFrom, IEnumPointAndDistance** points,
+                                         const SecondNearest& second);
 
 // ---- ISegment -------------------------------------------------------------------------------
 

@@ -148,10 +148,10 @@ TEST_F(ArcQueriesClient, EmptyArcsNameTheInterfaceInTheirErrorRecords) {
     EXPECT_EQ(r.source.rfind(L"\"kova.", 0), 0u) << c.name;
     EXPECT_FALSE(r.description.empty()) << c.name;
   }
-  // The queries stand ready for the environment's enumerator.
+  // The nearest-point query's refusal, with nothing handed out.
   IEnumPointAndDistance* points = nullptr;
   EXPECT_EQ(As<ICurve3>(empty)->QueryPointsAndDistances(kovaNoExtension, 1, q.Get(), VARIANT_FALSE, &d, &points),
-            E_NOTIMPL);
+            VX_E_EMPTY);
   EXPECT_TRUE(std::isnan(d));
   EXPECT_EQ(points, nullptr);
   EXPECT_FALSE(TakeErrorText().empty());

@@ -84,7 +84,7 @@ TEST_F(BezierQueriesClient, AnEmptyCurveNamesTheInterfaceOfEachQuery) {
        [&] { return IsEmpty(out.Get()); }},
       {"ConvertDistanceMeasureToRatio", VX_E_EMPTY, &IID_ISegment,
        [&] { return empty->ConvertDistanceMeasureToRatio(0.5, &value); }, [&] { return std::isnan(value); }},
-      {"QueryPointsAndDistances", E_NOTIMPL, &IID_ICurve3,
+      {"QueryPointsAndDistances", VX_E_EMPTY, &IID_IBezierCurve,
        [&] {
          IEnumPointAndDistance* points = nullptr;
          HRESULT hr =

@@ -76,14 +76,14 @@ TEST_F(ClassObjects, AggregationRefusals) {
 
 // Every class is offered now; an operation still missing answers as a class not offered did.
 TEST_F(ClassObjects, MissingWorkAnswersNotImplementedWithAnErrorRecord) {
-  ComPtr<IClassFactory> factory = Factory(CLSID_GeometryBag);
-  ComPtr<IKOVAShape> bag;
-  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IKOVAShape, bag.VoidAddress()), S_OK);
+  ComPtr<IClassFactory> factory = Factory(CLSID_Polyline);
+  ComPtr<IProximityOperator3D> polyline;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IProximityOperator3D, polyline.VoidAddress()), S_OK);
   factory.Reset();
   SetErrorInfo(0, nullptr);
-  LONG size = 7;
-  EXPECT_EQ(bag->get_KOVAShapeSize(&size), E_NOTIMPL);  // a bag's shape buffer is still to come
-  bag.Reset();
+  double distance = 7;
+  EXPECT_EQ(polyline->ReturnDistance3D(nullptr, &distance), E_NOTIMPL);  // a polycurve's distance in space is to come
+  polyline.Reset();
 
   ComPtr<IErrorInfo> info;
   ASSERT_EQ(GetErrorInfo(0, info.Address()), S_OK);
@@ -93,10 +93,10 @@ TEST_F(ClassObjects, MissingWorkAnswersNotImplementedWithAnErrorRecord) {
   info->GetDescription(&description);
   info->GetHelpFile(&help);
   info->GetGUID(&iid);
-  EXPECT_STREQ(source, L"\"kova.GeometryBag\"");
+  EXPECT_STREQ(source, L"\"kova.Polyline\"");
   EXPECT_STREQ(help, L"\"Vexa.hlp\"");
   EXPECT_STREQ(description, L"This operation is not available in this version of the library.");
-  EXPECT_TRUE(IsEqualGUID(iid, IID_IKOVAShape2));
+  EXPECT_TRUE(IsEqualGUID(iid, IID_IProximityOperator3D));
   SysFreeString(source);
   SysFreeString(description);
   SysFreeString(help);

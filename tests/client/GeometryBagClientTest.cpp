@@ -1,7 +1,6 @@
 // The geometry bag as a client meets it: creation by class identifier and aggregation, shared
 // members, insertion positions, the index errors with their records, the envelope and
-// emptiness over the members, enumeration, cloning and assignment, the indexing switch, and
-// what stays for later answering E_NOTIMPL with a record.
+// emptiness over the members, enumeration, cloning and assignment, the indexing switch.
 #include <cmath>
 #include <functional>
 #include <string>
@@ -574,30 +573,6 @@ TEST_F(GeometryBagClient, TheIndexingSwitchReachesTheMembers) {
     EXPECT_EQ(As<ISpatialIndex>(member)->get_AllowIndexing(&allow), S_OK);
     EXPECT_EQ(allow, VARIANT_FALSE);
   }
-}
-
-TEST_F(GeometryBagClient, OperationsOfLaterWorkAnswerNotImplementedWithARecord) {
-  bag = NewBag();
-  FillPoints(bag.Get(), 1);
-  std::vector<BYTE> bytes(64);
-  LONG size = 64;
-  struct Case {
-    const char* name;
-    const IID* iid;
-    std::function<HRESULT()> call;
-  } cases[] = {
-      {"shape size", &IID_IKOVAShape2, [&] { return As<IKOVAShape>(bag.Get())->get_KOVAShapeSize(&size); }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SetErrorInfo(0, nullptr);
-    EXPECT_EQ(c.call(), E_NOTIMPL);
-    ErrorRecordTaken record = TakeErrorRecord();
-    EXPECT_TRUE(IsEqualGUID(record.iid, *c.iid));
-    EXPECT_EQ(record.source, L"\"kova.GeometryBag\"");
-    EXPECT_EQ(record.description, L"This operation is not available in this version of the library.");
-  }
-  EXPECT_EQ(Xs(bag.Get()), std::vector<double>({0}));
 }
 
 // The WKB form: a geometry collection of the members' own forms, byte for byte.

@@ -1,11 +1,13 @@
 // Projection as a client sees it: points, multipoints and envelopes made by class identifier
 // and projected between coordinate systems of the client's own (COM objects whose arithmetic
 // is PROJ's), checked against PROJ called here directly.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "ClientFixture.h"
 #include "GeometryProjectionFakes.h"
+#include "vexa/bag.h"
 #include "vexa/envelope.h"
 #include "vexa/geometry.h"
 #include "vexa/multipoint.h"
@@ -97,6 +99,53 @@ TEST_F(GeometryProjectionClient, EnvelopeExtremesLieBetweenTheCorners) {
   double y = 0;
   e->get_YMin(&y);
   EXPECT_NEAR(y, yMin, 0.01);
+}
+
+// The projected boxes handed out in a bag under the target reference cover what Project
+// stores; the envelope asked does not change. A null reference: E_POINTER and no bag.
+TEST_F(GeometryProjectionClient, ProjectedEnvelopesComeInABag) {
+  ComPtr<IEnvelope3> e = New<IEnvelope3>(CLSID_Envelope);
+  ASSERT_TRUE(e);
+  e->PutCoords(10, 40, 20, 60);
+  e->putref_SpatialReference(G());
+  ComPtr<IGeometryBag> bag;
+  ASSERT_EQ(e->GetProjectedEnvelopes(0, 0, P(), kovaTransformForward, nullptr, bag.Address()), S_OK);
+  ASSERT_TRUE(bag);
+  WKSEnvelope before{};
+  e->QueryWKSCoords(&before);
+  EXPECT_EQ(before.XMin, 10);
+  EXPECT_EQ(before.YMax, 60);
+  ComPtr<IGeometryCollection> members = As<IGeometryCollection>(bag.Get());
+  LONG n = 0;
+  ASSERT_EQ(members->get_GeometryCount(&n), S_OK);
+  ASSERT_GE(n, 1);
+  WKSEnvelope cover{1e300, 1e300, -1e300, -1e300};
+  for (LONG i = 0; i < n; ++i) {
+    ComPtr<IGeometry> member;
+    ASSERT_EQ(members->get_Geometry(i, member.Address()), S_OK);
+    kovaGeometryType type = kovaGeometryNull;
+    member->get_GeometryType(&type);
+    EXPECT_EQ(type, kovaGeometryEnvelope);
+    ComPtr<ISpatialReference> sr;
+    member->get_SpatialReference(sr.Address());
+    EXPECT_EQ(As<IUnknown>(sr.Get()).Get(), As<IUnknown>(P()).Get());
+    WKSEnvelope box{};
+    As<IEnvelope>(member.Get())->QueryWKSCoords(&box);
+    cover = {std::min(cover.XMin, box.XMin), std::min(cover.YMin, box.YMin), std::max(cover.XMax, box.XMax),
+             std::max(cover.YMax, box.YMax)};
+  }
+  ComPtr<IGeometry> projected = As<IGeometry>(e.Get());
+  ASSERT_EQ(projected->Project(P()), S_OK);
+  WKSEnvelope whole{};
+  e->QueryWKSCoords(&whole);
+  EXPECT_NEAR(cover.XMin, whole.XMin, 1e-6);
+  EXPECT_NEAR(cover.YMin, whole.YMin, 1e-6);
+  EXPECT_NEAR(cover.XMax, whole.XMax, 1e-6);
+  EXPECT_NEAR(cover.YMax, whole.YMax, 1e-6);
+
+  ComPtr<IGeometryBag> none;
+  EXPECT_EQ(e->GetProjectedEnvelopes(0, 0, nullptr, kovaTransformForward, nullptr, none.Address()), E_POINTER);
+  EXPECT_FALSE(none);
 }
 
 }  // namespace

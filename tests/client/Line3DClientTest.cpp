@@ -124,14 +124,15 @@ TEST_F(Line3DClient, ProximityInSpace) {
   ASSERT_EQ(proximity->ReturnNearestPoint3D(PointZ(6, 8, 24).Get(), kovaExtendTangentAtTo, made.Address()), S_OK);
   ExpectAt(made.Get(), 6, 8, 24);
 
-  // The distance to another geometry is still to come, after the Z requirement.
-  ComPtr<IGeometry> other = As<IGeometry>(Line13());
-  double distance = 0;
-  EXPECT_EQ(proximity->ReturnDistance3D(other.Get(), &distance), E_NOTIMPL);
-  ErrorRecordTaken r = TakeErrorRecord();
-  EXPECT_TRUE(IsEqualGUID(r.iid, IID_IProximityOperator3D));
-  EXPECT_EQ(r.source, L"\"kova.Line\"");
-  EXPECT_EQ(r.description, L"This operation is not available in this version of the library.");
+  // The distance in space to another line: the same line, and one lifted by 5 (5 across the
+  // direction's slope: 5 * 5 / 13).
+  ComPtr<ILine2> lifted = Line13();
+  ASSERT_EQ(As<ISegmentZ2>(lifted)->SetZs(5, 17), S_OK);
+  double distance = -1;
+  EXPECT_EQ(proximity->ReturnDistance3D(As<IGeometry>(Line13()).Get(), &distance), S_OK);
+  EXPECT_EQ(distance, 0);
+  EXPECT_EQ(proximity->ReturnDistance3D(As<IGeometry>(lifted).Get(), &distance), S_OK);
+  EXPECT_NEAR(distance, 25.0 / 13, 1e-12);
 }
 
 TEST_F(Line3DClient, ALineWithoutZIsRefusedWithARecord) {

@@ -48,7 +48,7 @@ TEST_P(ResourceLibrary, ChosenByLanguageAndRightToLeftSwitches) {
   ASSERT_EQ(factory->CreateInstance(nullptr, IID_IKOVAShape, bag.VoidAddress()), S_OK);
   factory.Reset();
   LONG size = 0;
-  EXPECT_EQ(bag->get_KOVAShapeSize(&size), E_NOTIMPL);  // still to come: answered with a record
+  EXPECT_EQ(bag->get_KOVAShapeSize(&size), E_FAIL);  // an empty bag has no shape: answered with a record
   bag.Reset();
   ComPtr<IErrorInfo> info;
   ASSERT_EQ(GetErrorInfo(0, info.Address()), S_OK);

@@ -542,7 +542,7 @@ TEST_F(BezierCurveQueriesTest, AnEmptyCurveFailsEveryQueryWithItsRecord) {
              const HRESULT hr = b->QueryInflectionPoint(o);
              return IsEmpty(static_cast<IGeometry*>(o)) ? hr : E_UNEXPECTED;
            }},
-          {"QueryPointsAndDistances", E_NOTIMPL, &IID_ICurve3,
+          {"QueryPointsAndDistances", VX_E_EMPTY, &IID_IBezierCurve,
            [](B* b, IPoint* i, IPoint*, ILine*, double* v) {
              IEnumPointAndDistance* points = reinterpret_cast<IEnumPointAndDistance*>(b);
              const HRESULT hr = b->QueryPointsAndDistances(kovaNoExtension, 1, i, VARIANT_FALSE, v, &points);

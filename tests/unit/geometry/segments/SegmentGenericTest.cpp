@@ -202,18 +202,18 @@ TEST_F(SegmentGeneric, NormalPassesOnTheTangentsFailure) {
 
 // ---- What answers for later, and the envelope hand-over -------------------------------------------
 
-TEST_F(SegmentGeneric, ReturnDistanceIsRefusedWithARecordUntilTheDispatchExists) {
+TEST_F(SegmentGeneric, ReturnDistanceIsRefusedWithARecordWithoutAnEnvironment) {
   auto s = MakeSegment({0, 0}, {10, 0});
   auto other = MakeSegment({0, 1}, {10, 1});
   double distance = 5;
   SetErrorInfo(0, nullptr);
-  EXPECT_EQ(KOVA::g_SegmentReturnDistance(s.Get(), other->Geometry(), &distance), E_NOTIMPL);
+  EXPECT_EQ(KOVA::g_SegmentReturnDistance(s.Get(), s->Curve(), other->Geometry(), &distance), E_NOTIMPL);
   EXPECT_TRUE(std::isnan(distance));
   EXPECT_FALSE(vxtest::ErrorDescription().empty());
   distance = 5;
-  EXPECT_EQ(KOVA::g_SegmentReturnDistance(s.Get(), nullptr, &distance), E_POINTER);
+  EXPECT_EQ(KOVA::g_SegmentReturnDistance(s.Get(), s->Curve(), nullptr, &distance), E_POINTER);
   EXPECT_TRUE(std::isnan(distance));
-  EXPECT_EQ(KOVA::g_SegmentReturnDistance(s.Get(), other->Geometry(), nullptr), E_POINTER);
+  EXPECT_EQ(KOVA::g_SegmentReturnDistance(s.Get(), s->Curve(), other->Geometry(), nullptr), E_POINTER);
 }
 
 TEST_F(SegmentGeneric, EnvelopeIntersectionHandsTheClassItsKernelFlagOff) {
