@@ -127,6 +127,9 @@ HRESULT GeometryServer::RunBuffer(ISpatialReference* inSR, ISpatialReference* bu
   double vertices = 0;
   if (FAILED(hr = ReadElements(geometries, inputs, &vertices, c_msgNullElement)) || FAILED(hr = CheckVertices(vertices)))
     return hr;
+  // Every distance gives each input its own buffer: the answer is an array too, bounded alike.
+  if (static_cast<double>(count) * static_cast<double>(inputs.size()) > c_maxArrayGeometries)
+    return ServerError(E_INVALIDARG, c_msgTooManyGeometries);
   ComPtr<IGeometryArray> answer;
   if (FAILED(hr = answer.CreateInstance(CLSID_GeometryArray))) return hr;
   if (inputs.empty()) {

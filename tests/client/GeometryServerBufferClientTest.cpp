@@ -214,13 +214,16 @@ TEST_F(GeometryServerBuffer, Refusals) {
     std::vector<ComPtr<IGeometry>> geometries;
     std::wstring record;
   };
-  std::vector<double> tooMany(1001, 1.0);
+  std::vector<double> tooMany(1001, 1.0), thousand(1000, 1.0);
+  std::vector<ComPtr<IGeometry>> many;
+  for (int i = 0; i < 1001; ++i) many.push_back(PointAt(i, 0));
   const Case cases[] = {
       {"no distances", {}, {PointAt(0, 0)}, L""},
       {"too many distances", tooMany, {PointAt(0, 0)}, L""},
       {"a distance that is no number", {1, NAN}, {PointAt(0, 0)}, L""},
       {"an infinite distance", {INFINITY}, {PointAt(0, 0)}, L""},
       {"a null element", {1}, {PointAt(0, 0), nullptr}, L"A geometry array holds a null element: index 1"},
+      {"more buffers than an array holds", thousand, many, L"A geometry array holds more than 1,000,000 geometries."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
