@@ -5,11 +5,13 @@
 #include <cstddef>
 #include <new>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "framework/Unknown.h"
 #include "vexa/arrays.h"
 #include "vexa/clsid.h"
+#include "vexa/xml.h"
 
 namespace KOVA {
 
@@ -76,6 +78,9 @@ class ValueArray : public Unknown, public I {
   // The values, for the library's own code holding this class.
   const std::vector<T>& Values() const { return m_values; }
 
+ protected:
+  void Take(std::vector<T>&& values) { m_values = std::move(values); }
+
  private:
   bool Inside(LONG index) const { return index >= 0 && static_cast<size_t>(index) < m_values.size(); }
 
@@ -91,10 +96,49 @@ class LongArray : public ValueArray<ILongArray, LONG, &CLSID_LongArray, c_class_
   const wchar_t* GetProgID() override { return L"\"kova.LongArray\""; }
 };
 
-class DoubleArray : public ValueArray<IDoubleArray, double, &CLSID_DoubleArray, c_class_DoubleArray> {
+// Its XML type ("ArrayOfDouble", in the library namespace the writer gives an unqualified type)
+// holds one "Double" element a value.
+inline constexpr wchar_t c_xml_name_ArrayOfDouble[] = L"ArrayOfDouble";
+inline constexpr wchar_t c_xml_name_DoubleElement[] = L"Double";
+
+class DoubleArray : public ValueArray<IDoubleArray, double, &CLSID_DoubleArray, c_class_DoubleArray>,
+                    public IXMLSerialize {
  public:
   using ValueArray::ValueArray;
+  VX_DELEGATE_IUNKNOWN
   const wchar_t* GetProgID() override { return L"\"kova.DoubleArray\""; }
+  HRESULT InternalQueryInterface(REFIID iid, void** out) override {
+    HRESULT hr = vxQueryInterfaces<IXMLSerialize>(this, iid, out);
+    return hr == S_OK ? hr : ValueArray::InternalQueryInterface(iid, out);
+  }
+
+  HRESULT Serialize(IXMLSerializeData* data) override {
+    if (!data) return E_POINTER;
+    BSTR type = SysAllocString(c_xml_name_ArrayOfDouble), name = SysAllocString(c_xml_name_DoubleElement);
+    HRESULT hr = type && name ? data->SetTypeName(type) : E_OUTOFMEMORY;
+    for (size_t i = 0; SUCCEEDED(hr) && i < Values().size(); ++i) hr = data->WriteDoubleElement(name, Values()[i]);
+    SysFreeString(type);
+    SysFreeString(name);
+    return hr;
+  }
+  // All values are read before any is taken: a bad one leaves the array as it was.
+  HRESULT Deserialize(IXMLSerializeData* data) override {
+    if (!data) return E_POINTER;
+    LONG count = 0;
+    HRESULT hr = data->GetElementCount(&count);
+    if (FAILED(hr)) return hr;
+    if (count < 0) return E_UNEXPECTED;
+    std::vector<double> values;
+    try {
+      values.resize(static_cast<size_t>(count));
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+    for (LONG i = 0; i < count; ++i)
+      if (FAILED(hr = data->ReadDoubleElement(i, &values[static_cast<size_t>(i)]))) return hr;
+    Take(std::move(values));
+    return S_OK;
+  }
 };
 
 }  // namespace KOVA

@@ -231,6 +231,7 @@ struct XmlTypeEntry {
   const wchar_t* const* type;
   const CLSID* clsid;
 };
+const wchar_t* const c_xml_type_ArrayOfDouble = c_xml_name_ArrayOfDouble;
 const XmlTypeEntry c_xmlTypes[] = {
     {&c_xml_type_PointN, &CLSID_Point},
     {&c_xml_type_PointB, &CLSID_Point},
@@ -271,6 +272,7 @@ const XmlTypeEntry c_xmlTypes[] = {
     {&c_xml_type_AngularUnit, &CLSID_AngularUnit},
     {&c_xml_type_GeoTransformation, &CLSID_GeoTransformation},
     {&c_xml_type_CompositeGeoTransformation, &CLSID_CompositeGeoTransformation},
+    {&c_xml_type_ArrayOfDouble, &CLSID_DoubleArray},
 };
 }  // namespace
 

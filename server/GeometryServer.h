@@ -124,6 +124,9 @@ class GeometryServer final : public Unknown,
   HRESULT RunProject(ISpatialReference* inSR, ISpatialReference* outSR, kovaTransformDirection direction,
                      ITransformation* transformation, IEnvelope* extent, IGeometryArray* geometries,
                      IGeometryArray** result);
+  HRESULT RunBuffer(ISpatialReference* inSR, ISpatialReference* bufferSR, ISpatialReference* outSR,
+                    IDoubleArray* distances, IUnit* unit, short unionResults, IGeometryArray* geometries,
+                    IGeometryArray** result);
   HRESULT RunRelation(ISpatialReference* sr, IGeometryArray* geometries1, IGeometryArray* geometries2,
                       kovaSpatialRelationEnum relation, BSTR relationParameter, IRelationResultArray** result);
   HRESULT RunDensify(ISpatialReference* sr, IGeometryArray* geometries, double maxSegmentLength, short useDeviation,

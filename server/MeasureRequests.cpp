@@ -1,10 +1,9 @@
-// Areas, lengths and buffers: the requests that answer arrays of doubles or take one. While the
-// library offers no double array class (or buffer construction) they answer E_NOTIMPL with a
-// record.
+// Areas, lengths and buffers: the requests that answer arrays of doubles or take one.
 #include <cmath>
 #include <vector>
 
 #include "framework/Messages.h"
+#include "vexa/buffer.h"
 #include "vexa/clsid.h"
 #include "vexa/envelope.h"
 #include "vexa/polycurve.h"
@@ -20,12 +19,9 @@ namespace server {
 
 namespace {
 
-// A new double array holding the values; E_NOTIMPL with a record while the library offers no
-// double array class.
-HRESULT MakeDoubles(GeometryServer* server, const std::vector<double>& values, ComPtr<IDoubleArray>& out) {
+// A new double array holding the values.
+HRESULT MakeDoubles(const std::vector<double>& values, ComPtr<IDoubleArray>& out) {
   HRESULT hr = out.CreateInstance(CLSID_DoubleArray);
-  if (hr == CLASS_E_CLASSNOTAVAILABLE || hr == REGDB_E_CLASSNOTREG || hr == E_NOTIMPL)
-    return server->ServerError(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED);
   if (FAILED(hr)) return hr;
   for (double v : values)
     if (FAILED(hr = out->Add(v))) return hr;
@@ -63,7 +59,7 @@ HRESULT GeometryServer::GetAreasAndLengths(ISpatialReference* sr, IPolygonArray*
       lengthValues.push_back(l);
     }
     ComPtr<IDoubleArray> areaArray, lengthArray;
-    if (FAILED(hr = MakeDoubles(this, areaValues, areaArray)) || FAILED(hr = MakeDoubles(this, lengthValues, lengthArray)))
+    if (FAILED(hr = MakeDoubles(areaValues, areaArray)) || FAILED(hr = MakeDoubles(lengthValues, lengthArray)))
       return hr;
     *areas = areaArray.Detach();
     *lengths = lengthArray.Detach();
@@ -95,36 +91,109 @@ HRESULT GeometryServer::GetLengths(ISpatialReference* sr, IPolylineArray* polyli
       values.push_back(l);
     }
     ComPtr<IDoubleArray> array;
-    if (FAILED(hr = MakeDoubles(this, values, array))) return hr;
+    if (FAILED(hr = MakeDoubles(values, array))) return hr;
     *lengths = array.Detach();
     return S_OK;
   });
 }
 
-HRESULT GeometryServer::Buffer(ISpatialReference* inSR, ISpatialReference*, ISpatialReference*,
-                               IDoubleArray* distances, IUnit*, short, IGeometryArray* geometries,
+HRESULT GeometryServer::Buffer(ISpatialReference* inSR, ISpatialReference* bufferSR, ISpatialReference* outSR,
+                               IDoubleArray* distances, IUnit* unit, short unionResults, IGeometryArray* geometries,
                                IGeometryArray** result) {
   if (!result) return E_POINTER;
   *result = nullptr;
   if (!inSR || !distances || !geometries) return E_POINTER;
   return vxGuard(this, IID_IGeometryServer, [&]() -> HRESULT {
-    LONG count = 0;
-    HRESULT hr = distances->get_Count(&count);
-    if (FAILED(hr)) return hr;
-    if (count <= 0) return ServerError(E_INVALIDARG, c_msgNoDistances);
-    if (count > c_maxBufferDistances) return ServerError(E_INVALIDARG, c_msgTooManyDistances);
-    for (LONG i = 0; i < count; ++i) {
-      double d = 0;
-      if (FAILED(hr = distances->get_Element(i, &d))) return hr;
-      if (!std::isfinite(d)) return ServerError(E_INVALIDARG, c_msgNotFiniteDistance, i);
-    }
-    std::vector<ComPtr<IGeometry>> inputs;
-    double vertices = 0;
-    if (FAILED(hr = ReadElements(geometries, inputs, &vertices, c_msgNullElement)) || FAILED(hr = CheckVertices(vertices)))
-      return hr;
-    // The polycurves' buffer construction is not in the library yet.
-    return ServerError(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED);
+    return RunBuffer(inSR, bufferSR, outSR, distances, unit, unionResults, geometries, result);
   });
+}
+
+HRESULT GeometryServer::RunBuffer(ISpatialReference* inSR, ISpatialReference* bufferSR, ISpatialReference* outSR,
+                                  IDoubleArray* distances, IUnit* unit, short unionResults, IGeometryArray* geometries,
+                                  IGeometryArray** result) {
+  LONG count = 0;
+  HRESULT hr = distances->get_Count(&count);
+  if (FAILED(hr)) return hr;
+  if (count <= 0) return ServerError(E_INVALIDARG, c_msgNoDistances);
+  if (count > c_maxBufferDistances) return ServerError(E_INVALIDARG, c_msgTooManyDistances);
+  double first = 0;
+  for (LONG i = 0; i < count; ++i) {
+    double d = 0;
+    if (FAILED(hr = distances->get_Element(i, &d))) return hr;
+    if (!std::isfinite(d)) return ServerError(E_INVALIDARG, c_msgNotFiniteDistance, i);
+    if (i == 0) first = d;
+  }
+  std::vector<ComPtr<IGeometry>> inputs;
+  double vertices = 0;
+  if (FAILED(hr = ReadElements(geometries, inputs, &vertices, c_msgNullElement)) || FAILED(hr = CheckVertices(vertices)))
+    return hr;
+  // Every distance gives each input its own buffer: the answer is an array too, bounded alike.
+  if (static_cast<double>(count) * static_cast<double>(inputs.size()) > c_maxArrayGeometries)
+    return ServerError(E_INVALIDARG, c_msgTooManyGeometries);
+  ComPtr<IGeometryArray> answer;
+  if (FAILED(hr = answer.CreateInstance(CLSID_GeometryArray))) return hr;
+  if (inputs.empty()) {
+    *result = answer.Detach();
+    return S_OK;
+  }
+
+  // Missing references default outward: the output to the input, the buffer's to the output.
+  if (!outSR) outSR = inSR;
+  if (!bufferSR) bufferSR = outSR;
+  ComPtr<ISpatialReference> from, within, to;
+  if (FAILED(hr = CheckDefineSR(inSR, from))) return hr;
+  if (bufferSR == inSR) within = from;
+  else if (FAILED(hr = CheckDefineSR(bufferSR, within))) return hr;
+  if (outSR == bufferSR) to = within;
+  else if (outSR == inSR) to = from;
+  else if (FAILED(hr = CheckDefineSR(outSR, to))) return hr;
+
+  // The inputs are copies in a bag: the caller's array and geometries come back as they were.
+  ComPtr<IGeometry> inBag, outBag;
+  ComPtr<IGeometryCollection> inMembers, outMembers;
+  if (FAILED(hr = inBag.CreateInstance(CLSID_GeometryBag)) || FAILED(hr = inBag->putref_SpatialReference(from.Get())) ||
+      FAILED(hr = inMembers.QueryFrom(inBag.Get())))
+    return hr;
+  for (auto& input : inputs) {
+    ComPtr<IGeometry> copy;
+    if (FAILED(hr = CopyWith(input.Get(), from.Get(), copy)) || FAILED(hr = inMembers->AddGeometry(copy.Get(), nullptr, nullptr)))
+      return hr;
+  }
+  if (within.Get() != from.Get() && FAILED(hr = inBag->Project(within.Get()))) return hr;
+
+  ComPtr<IBufferConstruction> construction;
+  ComPtr<IBufferConstructionProperties> properties;
+  if (FAILED(hr = construction.CreateInstance(CLSID_BufferConstruction)) ||
+      FAILED(hr = properties.QueryFrom(construction.Get())) ||
+      FAILED(hr = properties->put_GenerateCurves(VARIANT_FALSE)) || FAILED(hr = properties->putref_Unit(unit)))
+    return hr;
+  if (unionResults && (FAILED(hr = properties->put_UnionOverlappingBuffers(VARIANT_TRUE)) ||
+                       FAILED(hr = properties->put_ExplodeBuffers(VARIANT_FALSE))))
+    return hr;
+  // Several distances are the construction's offsets from a zero base distance.
+  double distance = first;
+  if (count > 1) {
+    distance = 0.0;
+    if (FAILED(hr = properties->putref_DistanceOffsets(distances))) return hr;
+  }
+  // The buffers stand in the buffer's reference until they are projected to the output's.
+  ComPtr<IEnumGeometry> members;
+  if (FAILED(hr = outBag.CreateInstance(CLSID_GeometryBag)) || FAILED(hr = outBag->putref_SpatialReference(within.Get())) ||
+      FAILED(hr = outMembers.QueryFrom(outBag.Get())) || FAILED(hr = members.QueryFrom(inBag.Get())) ||
+      FAILED(hr = construction->ConstructBuffers(members.Get(), distance, outMembers.Get())))
+    return hr;
+  if (to.Get() != within.Get() && FAILED(hr = outBag->Project(to.Get()))) return hr;
+
+  LONG made = 0;
+  if (FAILED(hr = outMembers->get_GeometryCount(&made))) return hr;
+  for (LONG i = 0; i < made; ++i) {
+    ComPtr<IGeometry> polygon;
+    if (FAILED(hr = outMembers->get_Geometry(i, polygon.Address())) || !polygon ||
+        FAILED(hr = polygon->putref_SpatialReference(nullptr)) || FAILED(hr = answer->Add(polygon.Get())))
+      return FAILED(hr) ? hr : E_FAIL;
+  }
+  *result = answer.Detach();
+  return S_OK;
 }
 
 HRESULT GeometryServer::GetAreasAndLengthsMessage(IMessage* request, IMessage* response) {

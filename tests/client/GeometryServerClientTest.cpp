@@ -644,14 +644,6 @@ TEST_F(GeometryServerObject, LabelPointsLieInsideTheirPolygons) {
     EXPECT_FALSE(HasSpatialReference(As<IGeometry>(p.Get()).Get()));
 }
 
-// The double array class comes with the buffer work; until the library offers it, the requests
-// that answer or take one say so.
-bool HasDoubleArray() {
-  ComPtr<IDoubleArray> probe;
-  return SUCCEEDED(CoCreateInstance(CLSID_DoubleArray, nullptr, CLSCTX_INPROC_SERVER, IID_IDoubleArray,
-                                    probe.VoidAddress()));
-}
-
 TEST_F(GeometryServerObject, AreasAndLengthsMatchGeos) {
   const std::vector<std::vector<WKSPoint>> rings = {
       {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}},
@@ -666,18 +658,27 @@ TEST_F(GeometryServerObject, AreasAndLengthsMatchGeos) {
   }
   ComPtr<ISpatialReference> sr = SR(3857);
   ComPtr<IDoubleArray> areas, lengths, lineLengths;
-  const HRESULT hr = server->GetAreasAndLengths(sr.Get(), polygons.Get(), areas.Address(), lengths.Address());
-  if (!HasDoubleArray()) {
-    EXPECT_EQ(hr, E_NOTIMPL);
-    EXPECT_FALSE(areas);
-    EXPECT_FALSE(lengths);
-    EXPECT_EQ(TakeRecord().description, L"This operation is not available in this version of the library.");
-    EXPECT_EQ(server->GetLengths(sr.Get(), polylines.Get(), lineLengths.Address()), E_NOTIMPL);
-    EXPECT_FALSE(lineLengths);
-    return;
-  }
-  ASSERT_EQ(hr, S_OK);
+  ASSERT_EQ(server->GetAreasAndLengths(sr.Get(), polygons.Get(), areas.Address(), lengths.Address()), S_OK);
   ASSERT_EQ(server->GetLengths(sr.Get(), polylines.Get(), lineLengths.Address()), S_OK);
+  // The request documents answer the same arrays, as "ArrayOfDouble".
+  std::wstring response;
+  ASSERT_EQ(Send(Document(L"GetAreasAndLengths",
+                          Element(L"SpatialReference", sr.Get()) + Element(L"InPolygonArray", polygons.Get())),
+                 &response),
+            S_OK);
+  ComPtr<IDoubleArray> areasSent = As<IDoubleArray>(ResultObject(response, L"GetAreasAndLengthsResponse", L"Areas").Get());
+  ComPtr<IDoubleArray> lengthsSent =
+      As<IDoubleArray>(ResultObject(response, L"GetAreasAndLengthsResponse", L"Lengths").Get());
+  ASSERT_EQ(Send(Document(L"GetLengths",
+                          Element(L"SpatialReference", sr.Get()) + Element(L"InPolylineArray", polylines.Get())),
+                 &response),
+            S_OK);
+  ComPtr<IDoubleArray> lineLengthsSent = As<IDoubleArray>(ResultObject(response, L"GetLengthsResponse", L"Result").Get());
+  for (IDoubleArray* sent : {areasSent.Get(), lengthsSent.Get(), lineLengthsSent.Get()}) {
+    LONG n = 0;
+    ASSERT_EQ(sent->get_Count(&n), S_OK);
+    EXPECT_EQ(static_cast<size_t>(n), rings.size());
+  }
   GEOSContextHandle_t h = GEOS_init_r();
   for (size_t i = 0; i < rings.size(); ++i) {
     GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(rings[i].size()), 2);
@@ -692,6 +693,14 @@ TEST_F(GeometryServerObject, AreasAndLengthsMatchGeos) {
     EXPECT_NEAR(std::fabs(a), area, 1e-9) << i;
     EXPECT_NEAR(l, length, 1e-9) << i;
     EXPECT_NEAR(line, length, 1e-9) << i;
+    // Sent as text, each value reads back to its bits.
+    double sent = 0;
+    areasSent->get_Element(static_cast<LONG>(i), &sent);
+    EXPECT_EQ(sent, a) << i;
+    lengthsSent->get_Element(static_cast<LONG>(i), &sent);
+    EXPECT_EQ(sent, l) << i;
+    lineLengthsSent->get_Element(static_cast<LONG>(i), &sent);
+    EXPECT_EQ(sent, line) << i;
     GEOSGeom_destroy_r(h, polygon);
   }
   GEOS_finish_r(h);

@@ -2,11 +2,13 @@
 // by index, every index and out-pointer checked, values kept exactly.
 #include <cstring>
 #include <limits>
+#include <string>
 #include <type_traits>
 #include <vector>
 
 #include "ClientFixture.h"
 #include "vexa/arrays.h"
+#include "vexa/xml.h"
 
 namespace {
 
@@ -120,6 +122,70 @@ TYPED_TEST(ValueArrayClient, AnswersItsInterfaceAndClass) {
   ComPtr<IUnknown> other;
   const IID& otherIid = std::is_same_v<TypeParam, LongKind> ? IID_IDoubleArray : IID_ILongArray;
   EXPECT_EQ(this->array->QueryInterface(otherIid, other.VoidAddress()), E_NOINTERFACE);
+}
+
+// The double array's XML type: "ArrayOfDouble" holding one "Double" a value, read back bit for
+// bit; a value that is no number refuses the whole document.
+class DoubleArrayXml : public VexaClient {
+ protected:
+  std::wstring Write(IUnknown* object) {
+    ComPtr<IXMLSerializer> serializer = CoNew<IXMLSerializer>(CLSID_XMLSerializer);
+    BSTR name = SysAllocString(L"Distances"), text = nullptr;
+    EXPECT_EQ(serializer->WriteDocument(nullptr, name, nullptr, object, &text), S_OK);
+    std::wstring out = text ? text : L"";
+    SysFreeString(name);
+    SysFreeString(text);
+    return out;
+  }
+  HRESULT Read(const std::wstring& document, ComPtr<IUnknown>& object) {
+    ComPtr<IXMLSerializer> serializer = CoNew<IXMLSerializer>(CLSID_XMLSerializer);
+    BSTR text = SysAllocString(document.c_str());
+    const HRESULT hr = serializer->ReadDocument(text, nullptr, object.Address());
+    SysFreeString(text);
+    return hr;
+  }
+};
+
+TEST_F(DoubleArrayXml, WritesAndReadsEachValueExactly) {
+  const std::vector<double> values = {0.1, -0.0, std::numeric_limits<double>::denorm_min(), 1e308, -2.5e-7,
+                                      9007199254740993.0};
+  ComPtr<IDoubleArray> array = New<IDoubleArray>(CLSID_DoubleArray);
+  for (double v : values) ASSERT_EQ(array->Add(v), S_OK);
+  const std::wstring text = Write(array.Get());
+  EXPECT_NE(text.find(L"ArrayOfDouble"), std::wstring::npos) << std::string(text.begin(), text.end());
+  EXPECT_NE(text.find(L"<Double>0.1</Double>"), std::wstring::npos) << std::string(text.begin(), text.end());
+  ComPtr<IUnknown> object;
+  ASSERT_EQ(Read(text, object), S_OK);
+  ComPtr<IDoubleArray> back = As<IDoubleArray>(object.Get());
+  LONG n = 0;
+  ASSERT_EQ(back->get_Count(&n), S_OK);
+  ASSERT_EQ(static_cast<size_t>(n), values.size());
+  for (LONG i = 0; i < n; ++i) {
+    double v = 0;
+    ASSERT_EQ(back->get_Element(i, &v), S_OK);
+    EXPECT_EQ(std::memcmp(&v, &values[static_cast<size_t>(i)], sizeof v), 0) << i;
+  }
+  // An empty array is an empty element and reads back empty.
+  ComPtr<IUnknown> empty;
+  ASSERT_EQ(Read(Write(New<IDoubleArray>(CLSID_DoubleArray).Get()), empty), S_OK);
+  ASSERT_EQ(As<IDoubleArray>(empty.Get())->get_Count(&n), S_OK);
+  EXPECT_EQ(n, 0);
+}
+
+TEST_F(DoubleArrayXml, RefusesValuesThatAreNoNumbers) {
+  const std::wstring head =
+      L"<?xml version=\"1.0\"?><Distances xmlns=\"http://www.vexa-geometry.org/schemas/vexa/9.3\" "
+      L"xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:type=\"ArrayOfDouble\">";
+  for (const wchar_t* body : {L"<Double>1</Double><Double>x</Double>", L"<Double></Double>", L"<Double>1e</Double>"}) {
+    ComPtr<IUnknown> object;
+    EXPECT_TRUE(FAILED(Read(head + body + L"</Distances>", object))) << std::wstring(body).size();
+    EXPECT_FALSE(object);
+  }
+  ComPtr<IUnknown> object;
+  ASSERT_EQ(Read(head + L"<Double>1</Double><Double>-2.5</Double></Distances>", object), S_OK);
+  LONG n = 0;
+  ASSERT_EQ(As<IDoubleArray>(object.Get())->get_Count(&n), S_OK);
+  EXPECT_EQ(n, 2);
 }
 
 }  // namespace
