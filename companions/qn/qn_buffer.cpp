@@ -394,7 +394,13 @@ QN_Status RunBuffers(void* context, BufferInput call, const QN_Grid& grid, const
     }
 
     std::vector<QN_BufferShape> out(answers.size());
-    Sources sources(g, runs);
+    // Only one-sided, flat-ended and outside-only outlines can pass through input vertices
+    // (whose exact coordinates they then take back); a round outline on both sides keeps |d|
+    // from every input, so the table of input vertices would answer no lookup.
+    const bool throughInputs = options.outside == QN_BUFFER_OUTSIDE_ONLY || options.side != QN_BUFFER_BOTH_SIDES ||
+                               options.end != QN_BUFFER_END_ROUND;
+    const std::vector<RunInput> noInputs;
+    Sources sources(g, throughInputs ? runs : noInputs);
     const ArcCentres centres(features, radii, runs);
     for (size_t k = 0; k < answers.size(); ++k) {
       out[k].feature = answers[k].first;
