@@ -164,6 +164,21 @@ class ArcCentres {
     for (size_t i = 0; i < m_centres.size(); ++i)
       m_cells.emplace_back(KeyOf(CellOf(m_centres[i].x), CellOf(m_centres[i].y)), static_cast<int32_t>(i));
     std::sort(m_cells.begin(), m_cells.end());
+    // Each key's run of entries found by an open-addressed table of twice the keys or more.
+    size_t keys = 0;
+    for (size_t i = 0; i < m_cells.size(); ++i) keys += i == 0 || m_cells[i].first != m_cells[i - 1].first;
+    size_t slots = 16;
+    while (slots < 2 * keys) slots *= 2;
+    m_mask = slots - 1;
+    m_slots.assign(slots, Slot{});
+    for (size_t b = 0; b < m_cells.size();) {
+      size_t e = b + 1;
+      while (e < m_cells.size() && m_cells[e].first == m_cells[b].first) ++e;
+      size_t at = SlotOf(m_cells[b].first);
+      while (m_slots[at].end != 0) at = (at + 1) & m_mask;
+      m_slots[at] = {m_cells[b].first, static_cast<uint32_t>(b), static_cast<uint32_t>(e)};
+      b = e;
+    }
   }
   bool Empty() const { return m_centres.empty(); }
   const QN_BufferCentre& operator[](size_t i) const { return m_centres[i]; }
@@ -195,12 +210,29 @@ class ArcCentres {
       for (size_t k = 0; k < m_centres.size(); ++k) consider(static_cast<int32_t>(k));
       return best;
     }
-    for (int64_t x = x0; x <= x1; ++x)
-      for (int64_t y = y0; y <= y1; ++y) {
-        const uint64_t key = KeyOf(x, y);
-        auto it = std::lower_bound(m_cells.begin(), m_cells.end(), std::make_pair(key, INT32_MIN));
-        for (; it != m_cells.end() && it->first == key; ++it) consider(it->second);
-      }
+    // An outline's consecutive edges mostly fall in the same cells: their centres, ascending,
+    // are gathered once per window, and the first that fits is the lowest.
+    const int64_t window[4] = {x0, x1, y0, y1};
+    if (!std::equal(window, window + 4, m_window)) {
+      m_candidates.clear();
+      for (int64_t x = x0; x <= x1; ++x)
+        for (int64_t y = y0; y <= y1; ++y) {
+          const uint64_t key = KeyOf(x, y);
+          for (size_t at = SlotOf(key); m_slots[at].end != 0; at = (at + 1) & m_mask) {
+            if (m_slots[at].key != key) continue;
+            for (uint32_t i = m_slots[at].begin; i < m_slots[at].end; ++i) m_candidates.push_back(m_cells[i].second);
+            break;
+          }
+        }
+      // Cells sharing a key were gathered once for each.
+      std::sort(m_candidates.begin(), m_candidates.end());
+      m_candidates.erase(std::unique(m_candidates.begin(), m_candidates.end()), m_candidates.end());
+      std::copy(window, window + 4, m_window);
+    }
+    for (int32_t k : m_candidates) {
+      consider(k);
+      if (best >= 0) break;
+    }
     return best;
   }
 
@@ -214,8 +246,20 @@ class ArcCentres {
     return static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ (static_cast<uint64_t>(y) + 0x7F4A7C159E3779B9ull);
   }
   std::vector<QN_BufferCentre> m_centres;
+  size_t SlotOf(uint64_t key) const { return static_cast<size_t>((key ^ (key >> 31)) * 0xBF58476D1CE4E5B9ull >> 20) & m_mask; }
+
+  // A key and its entries [begin, end) of m_cells; end 0: a free slot.
+  struct Slot {
+    uint64_t key = 0;
+    uint32_t begin = 0, end = 0;
+  };
   std::vector<std::pair<uint64_t, int32_t>> m_cells;  // sorted by key
+  std::vector<Slot> m_slots;
+  size_t m_mask = 0;
   double m_reach = 0, m_cell = 1;
+  // The last window of cells looked at and its centres (one outline is marked at a time).
+  mutable int64_t m_window[4] = {1, 0, 1, 0};
+  mutable std::vector<int32_t> m_candidates;
 };
 
 // The meeting point of two circles nearest to (x, y); false when they do not meet.
@@ -350,7 +394,13 @@ QN_Status RunBuffers(void* context, BufferInput call, const QN_Grid& grid, const
     }
 
     std::vector<QN_BufferShape> out(answers.size());
-    Sources sources(g, runs);
+    // Only one-sided, flat-ended and outside-only outlines can pass through input vertices
+    // (whose exact coordinates they then take back); a round outline on both sides keeps |d|
+    // from every input, so the table of input vertices would answer no lookup.
+    const bool throughInputs = options.outside == QN_BUFFER_OUTSIDE_ONLY || options.side != QN_BUFFER_BOTH_SIDES ||
+                               options.end != QN_BUFFER_END_ROUND;
+    const std::vector<RunInput> noInputs;
+    Sources sources(g, throughInputs ? runs : noInputs);
     const ArcCentres centres(features, radii, runs);
     for (size_t k = 0; k < answers.size(); ++k) {
       out[k].feature = answers[k].first;
