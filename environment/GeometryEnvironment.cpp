@@ -18,10 +18,12 @@
 #include "geometry/segments/SegmentPairDispatch.h"
 #include "geometry/segments/TangentConstruction.h"
 #include "kernel/DomainExtent.h"
+#include "kernel/PropertyEncoding3D.h"
 #include "kernel/Vector.h"
 #include "obcore/wks.h"
 #include "vexa/clsid.h"
 #include "vexa/coordsys.h"
+#include "vexa/geometry3d.h"
 #include "vexa/spatialref.h"
 
 namespace KOVA {
@@ -511,13 +513,31 @@ HRESULT GeometryEnvironment::ConstructTangent(IGeometryCollection* collection, I
   return vxGuard(this, IID_IConstructMultipointImpl, [&]() -> HRESULT { return g_ConstructTangent(collection, curve, point); });
 }
 // The six extrusions: EnvironmentExtrusion.cpp.
-HRESULT GeometryEnvironment::PackNormal(IVector3D*, double*) { return Pending(IID_IEncode3DProperties); }
-HRESULT GeometryEnvironment::UnPackNormal(double, IVector3D*, VARIANT_BOOL*) {
-  return Pending(IID_IEncode3DProperties);
+// The encodings' bits are the kernel's; the face reads and writes the vector. A non-finite
+// component or coordinate has no index (its integer conversion is undefined): refused with a
+// record, the packed value untouched.
+HRESULT GeometryEnvironment::PackNormal(IVector3D* normal, double* packed) {
+  if (!normal || !packed) return E_POINTER;
+  double x = 0, y = 0, z = 0;
+  HRESULT hr = normal->QueryComponents(&x, &y, &z);
+  if (FAILED(hr)) return hr;
+  hr = PropertyEncoding3D::s_PackNormal(x, y, z, packed);
+  return hr == E_INVALIDARG ? Error(hr, c_msgBadValue, 0, IID_IEncode3DProperties) : hr;
 }
-HRESULT GeometryEnvironment::PackTexture2D(double, double, double*) { return Pending(IID_IEncode3DProperties); }
-HRESULT GeometryEnvironment::UnPackTexture2D(double, double*, double*, VARIANT_BOOL*) {
-  return Pending(IID_IEncode3DProperties);
+HRESULT GeometryEnvironment::UnPackNormal(double packed, IVector3D* normal, VARIANT_BOOL* isNormal) {
+  if (!normal) return E_POINTER;
+  double x = 0, y = 0, z = 0;
+  const HRESULT hr = PropertyEncoding3D::s_UnPackNormal(packed, &x, &y, &z, isNormal);
+  if (hr == S_OK) normal->SetComponents(x, y, z);
+  return hr;
+}
+HRESULT GeometryEnvironment::PackTexture2D(double s, double t, double* packed) {
+  if (!packed) return E_POINTER;
+  const HRESULT hr = PropertyEncoding3D::s_PackTexture2D(s, t, packed);
+  return hr == E_INVALIDARG ? Error(hr, c_msgBadValue, 0, IID_IEncode3DProperties) : hr;
+}
+HRESULT GeometryEnvironment::UnPackTexture2D(double packed, double* s, double* t, VARIANT_BOOL* isTexture) {
+  return PropertyEncoding3D::s_UnPackTexture2D(packed, s, t, isTexture);
 }
 HRESULT GeometryEnvironment::MergeGeometries(IGeometry*, IGeometry*, IGeometry*, IGeometry** result) {
   if (result) *result = nullptr;
