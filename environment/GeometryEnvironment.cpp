@@ -15,8 +15,10 @@
 #include "geometry/operators/DistanceDispatch.h"
 #include "geometry/operators/RelationalDispatch.h"
 #include "geometry/operators/TopologicalDispatch.h"
+#include "geometry/segments/ConstructArcImpl.h"
 #include "geometry/segments/SegmentPairDispatch.h"
 #include "geometry/segments/TangentConstruction.h"
+#include "geometry/segments/TurnDirection.h"
 #include "kernel/DomainExtent.h"
 #include "kernel/PropertyEncoding3D.h"
 #include "kernel/Vector.h"
@@ -36,6 +38,7 @@ enum : unsigned short {
   c_msgNoShapeClass = 284,
   c_msgNotByteArray = 465,
   c_msgExtentTooWide = 245,
+  c_msgNoFillet = 559,
 };
 
 VARIANT_BOOL AsBool(bool flag) { return flag ? VARIANT_TRUE : VARIANT_FALSE; }
@@ -436,11 +439,32 @@ HRESULT GeometryEnvironment::Overlaps(IGeometry* a, IGeometry* b, VARIANT_BOOL* 
 HRESULT GeometryEnvironment::Relation(IGeometry* a, IGeometry* b, wchar_t* description, VARIANT_BOOL* result) {
   return RelationalDispatch::s_Relation(a, b, description, result);
 }
-HRESULT GeometryEnvironment::OrderSegmentsYMonotonic(ITopologicalSegment*, ITopologicalSegment*, LONG*) {
-  return Pending(IID_IRelationalOperatorImpl);
+// The segment-pair statics read the operands' values: a client's null segment is refused
+// here, and a curve kernel's exception ends as a failure with a record, never past the face.
+HRESULT GeometryEnvironment::OrderSegmentsYMonotonic(ITopologicalSegment* a, ITopologicalSegment* b, LONG* order) {
+  if (!a || !b || !order) return E_POINTER;
+  return vxGuard(this, IID_IRelationalOperatorImpl, [&]() -> HRESULT {
+    // The kernels compare within the XY tolerance in force; a client's call has none, under
+    // which every comparison is undecided: the segments' own (their spatial reference's, else
+    // the default grid's for their extent) holds for the call. One already in force stays.
+    const bool inForce = GetGlobals()->xyToleranceSet;
+    ToleranceScope scope(static_cast<IGeometry*>(a), static_cast<IGeometry*>(b), false, 0, false);
+    if (!inForce && !GetGlobals()->xyToleranceSet) {
+      WKSEnvelope extent = g_FilletExtent(a, b);
+      scope.SetByEnvelope(extent);
+    }
+    SegmentOrderEnum verdict = SegmentUndecided;
+    const HRESULT hr = SegmentPairDispatch::s_OrderSegmentsYMonotonic(a, b, &verdict);
+    if (FAILED(hr)) return Error(hr, hr == E_NOTIMPL ? VX_MSG_NOT_IMPLEMENTED : VX_MSG_MISSING_INTERFACE, 0,
+                                 IID_IRelationalOperatorImpl);
+    *order = verdict;
+    return S_OK;
+  });
 }
-HRESULT GeometryEnvironment::ReturnTurnDirection(ISegment*, ISegment*, LONG*) {
-  return Pending(IID_IRelationalOperatorImpl);
+HRESULT GeometryEnvironment::ReturnTurnDirection(ISegment* a, ISegment* b, LONG* direction) {
+  // The environment reports as the segments do: a refusal carries its record.
+  return vxGuard(this, IID_IRelationalOperatorImpl,
+                 [&]() -> HRESULT { return g_ReturnTurnDirection(a, b, direction, this); });
 }
 
 HRESULT GeometryEnvironment::ReturnDistance(IGeometry* a, IGeometry* b, double* distance) {
@@ -500,14 +524,53 @@ HRESULT GeometryEnvironment::ConstructOffset(IPolycurve* result, IPolycurve* sou
     return FAILED(hr) ? Error(hr, static_cast<unsigned short>(0), 0, IID_IConstructCurveImpl) : hr;
   });
 }
-HRESULT GeometryEnvironment::ConstructFilletPoint(ICircularArc*, ISegment*, ISegment*, IPoint*, IPoint*) {
-  return Pending(IID_IConstructCircularArcImpl);
+// The fillets are the arc's own dispatch (which supplies a tolerance where none is in force);
+// the face checks what a client may hand in and gives each refusal its record.
+namespace {
+
+unsigned short FilletMessage(HRESULT hr) {
+  switch (hr) {
+    case VX_E_NO_FILLET: return c_msgNoFillet;
+    case VX_E_EMPTY: return c_msgEmptyGeometry;
+    case E_INVALIDARG: return VX_MSG_MISSING_INTERFACE;
+    case E_NOTIMPL: return VX_MSG_NOT_IMPLEMENTED;
+    default: return 0;
+  }
 }
-HRESULT GeometryEnvironment::ConstructFilletRadius(ICircularArc*, ISegment*, ISegment*, double, IPoint*) {
-  return Pending(IID_IConstructCircularArcImpl);
+
+}  // namespace
+
+HRESULT GeometryEnvironment::ConstructFilletPoint(ICircularArc* fillet, ISegment* s1, ISegment* s2, IPoint* fromPoint,
+                                                  IPoint* hintPoint) {
+  if (!fillet || !s1 || !s2 || !fromPoint) return E_POINTER;
+  return vxGuard(this, IID_IConstructCircularArcImpl, [&]() -> HRESULT {
+    const HRESULT hr = g_FilletConstructPoint(fillet, s1, s2, fromPoint, hintPoint);
+    const unsigned short message = FAILED(hr) ? FilletMessage(hr) : 0;
+    return message ? Error(hr, message, 0, IID_IConstructCircularArcImpl) : hr;
+  });
 }
-HRESULT GeometryEnvironment::QueryFilletRadiusRange(ISegment*, ISegment*, IPoint*, double*, double*) {
-  return Pending(IID_IConstructCircularArcImpl);
+HRESULT GeometryEnvironment::ConstructFilletRadius(ICircularArc* fillet, ISegment* s1, ISegment* s2, double radius,
+                                                   IPoint* hintPoint) {
+  if (!fillet || !s1 || !s2) return E_POINTER;
+  return vxGuard(this, IID_IConstructCircularArcImpl, [&]() -> HRESULT {
+    if (!std::isfinite(radius)) {
+      fillet->SetEmpty();
+      return Error(E_INVALIDARG, c_msgBadValue, 0, IID_IConstructCircularArcImpl);
+    }
+    // The radius is a size, as the arc's own construction takes it.
+    const HRESULT hr = g_FilletConstructRadius(fillet, s1, s2, std::fabs(radius), hintPoint);
+    const unsigned short message = FAILED(hr) ? FilletMessage(hr) : 0;
+    return message ? Error(hr, message, 0, IID_IConstructCircularArcImpl) : hr;
+  });
+}
+HRESULT GeometryEnvironment::QueryFilletRadiusRange(ISegment* s1, ISegment* s2, IPoint* hintPoint, double* minRadius,
+                                                    double* maxRadius) {
+  if (!s1 || !s2 || !minRadius || !maxRadius) return E_POINTER;
+  return vxGuard(this, IID_IConstructCircularArcImpl, [&]() -> HRESULT {
+    const HRESULT hr = g_FilletQueryRadiusRange(s1, s2, hintPoint, minRadius, maxRadius);
+    const unsigned short message = FAILED(hr) ? FilletMessage(hr) : 0;
+    return message ? Error(hr, message, 0, IID_IConstructCircularArcImpl) : hr;
+  });
 }
 HRESULT GeometryEnvironment::ConstructTangent(IGeometryCollection* collection, ICurve* curve, IPoint* point) {
   return vxGuard(this, IID_IConstructMultipointImpl, [&]() -> HRESULT { return g_ConstructTangent(collection, curve, point); });
