@@ -281,4 +281,42 @@ TEST_F(EngineFacesClient, MergeRefusals) {
   }
 }
 
+// The relation text is evaluated on simple, straight forms of the operands, made on copies:
+// a ring given the wrong way round still bounds its area, an arc is followed closely, and the
+// caller's geometries come back as they were given.
+TEST_F(EngineFacesClient, RelationTextsSeeSimpleStraightCopies) {
+  ComPtr<IRelationalOperatorImpl> relations;
+  ASSERT_EQ(m_topo.As(&relations), S_OK);
+  BSTR contains = SysAllocString(L"T*****FF*");
+  VARIANT_BOOL r = 7;
+
+  ComPtr<IGeometry> backwards = Poly(CLSID_Polygon, {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, false);
+  const std::vector<WKSPoint> given = Points(backwards.Get());
+  ComPtr<IPoint> inside = New<IPoint>(CLSID_Point);
+  inside->PutCoords(5, 5);
+  EXPECT_EQ(relations->Relation(backwards.Get(), As<IGeometry>(inside).Get(), contains, &r), S_OK);
+  EXPECT_EQ(r, VARIANT_TRUE);
+  const std::vector<WKSPoint> after = Points(backwards.Get());
+  ASSERT_EQ(after.size(), given.size());
+  for (size_t i = 0; i < given.size(); ++i) {
+    EXPECT_EQ(after[i].X, given[i].X);
+    EXPECT_EQ(after[i].Y, given[i].Y);
+  }
+  VARIANT_BOOL simple = VARIANT_TRUE;
+  As<ITopologicalOperator>(backwards)->get_IsKnownSimple(&simple);
+  EXPECT_EQ(simple, VARIANT_FALSE);
+
+  // A point a millionth inside the unit circle, between any coarse chords' vertices.
+  ComPtr<IGeometry> circle = New<IGeometry>(CLSID_Polygon);
+  ComPtr<IPoint> centre = New<IPoint>(CLSID_Point);
+  centre->PutCoords(0, 0);
+  ASSERT_EQ(As<ISegmentCollection>(circle)->SetCircle(centre.Get(), 1.0), S_OK);
+  const double d = (1 - 1e-6) * std::sqrt(0.5);
+  inside->PutCoords(d, d);
+  EXPECT_EQ(relations->Relation(circle.Get(), As<IGeometry>(inside).Get(), contains, &r), S_OK);
+  EXPECT_EQ(r, VARIANT_TRUE);
+  EXPECT_TRUE(HasCurves(circle.Get()));
+  SysFreeString(contains);
+}
+
 }  // namespace
