@@ -1,6 +1,7 @@
 #include "environment/GeometryEnvironment.h"
 
 #include <cmath>
+#include <vector>
 
 #include "framework/Messages.h"
 #include "framework/ResultCodes.h"
@@ -11,17 +12,24 @@
 #include "geometry/core/Multipoint.h"
 #include "geometry/core/ProjectionOperators.h"
 #include "geometry/core/ToleranceScope.h"
+#include "geometry/engine/EngineBridge.h"
+#include "geometry/engine/EngineCut.h"
 #include "geometry/engine/OffsetConstruct.h"
+#include "geometry/operators/DispatchCommon.h"
 #include "geometry/operators/DistanceDispatch.h"
 #include "geometry/operators/RelationalDispatch.h"
 #include "geometry/operators/TopologicalDispatch.h"
+#include "geometry/segments/ConstructArcImpl.h"
 #include "geometry/segments/SegmentPairDispatch.h"
 #include "geometry/segments/TangentConstruction.h"
+#include "geometry/segments/TurnDirection.h"
 #include "kernel/DomainExtent.h"
+#include "kernel/PropertyEncoding3D.h"
 #include "kernel/Vector.h"
 #include "obcore/wks.h"
 #include "vexa/clsid.h"
 #include "vexa/coordsys.h"
+#include "vexa/geometry3d.h"
 #include "vexa/spatialref.h"
 
 namespace KOVA {
@@ -34,6 +42,11 @@ enum : unsigned short {
   c_msgNoShapeClass = 284,
   c_msgNotByteArray = 465,
   c_msgExtentTooWide = 245,
+  c_msgNoFillet = 559,
+  c_msgMergeTypes = 295,
+  c_msgMergeType = 296,
+  c_msgMergeConflict = 297,
+  c_msgMergeAdditions = 298,
 };
 
 VARIANT_BOOL AsBool(bool flag) { return flag ? VARIANT_TRUE : VARIANT_FALSE; }
@@ -434,11 +447,32 @@ HRESULT GeometryEnvironment::Overlaps(IGeometry* a, IGeometry* b, VARIANT_BOOL* 
 HRESULT GeometryEnvironment::Relation(IGeometry* a, IGeometry* b, wchar_t* description, VARIANT_BOOL* result) {
   return RelationalDispatch::s_Relation(a, b, description, result);
 }
-HRESULT GeometryEnvironment::OrderSegmentsYMonotonic(ITopologicalSegment*, ITopologicalSegment*, LONG*) {
-  return Pending(IID_IRelationalOperatorImpl);
+// The segment-pair statics read the operands' values: a client's null segment is refused
+// here, and a curve kernel's exception ends as a failure with a record, never past the face.
+HRESULT GeometryEnvironment::OrderSegmentsYMonotonic(ITopologicalSegment* a, ITopologicalSegment* b, LONG* order) {
+  if (!a || !b || !order) return E_POINTER;
+  return vxGuard(this, IID_IRelationalOperatorImpl, [&]() -> HRESULT {
+    // The kernels compare within the XY tolerance in force; a client's call has none, under
+    // which every comparison is undecided: the segments' own (their spatial reference's, else
+    // the default grid's for their extent) holds for the call. One already in force stays.
+    const bool inForce = GetGlobals()->xyToleranceSet;
+    ToleranceScope scope(static_cast<IGeometry*>(a), static_cast<IGeometry*>(b), false, 0, false);
+    if (!inForce && !GetGlobals()->xyToleranceSet) {
+      WKSEnvelope extent = g_FilletExtent(a, b);
+      scope.SetByEnvelope(extent);
+    }
+    SegmentOrderEnum verdict = SegmentUndecided;
+    const HRESULT hr = SegmentPairDispatch::s_OrderSegmentsYMonotonic(a, b, &verdict);
+    if (FAILED(hr)) return Error(hr, hr == E_NOTIMPL ? VX_MSG_NOT_IMPLEMENTED : VX_MSG_MISSING_INTERFACE, 0,
+                                 IID_IRelationalOperatorImpl);
+    *order = verdict;
+    return S_OK;
+  });
 }
-HRESULT GeometryEnvironment::ReturnTurnDirection(ISegment*, ISegment*, LONG*) {
-  return Pending(IID_IRelationalOperatorImpl);
+HRESULT GeometryEnvironment::ReturnTurnDirection(ISegment* a, ISegment* b, LONG* direction) {
+  // The environment reports as the segments do: a refusal carries its record.
+  return vxGuard(this, IID_IRelationalOperatorImpl,
+                 [&]() -> HRESULT { return g_ReturnTurnDirection(a, b, direction, this); });
 }
 
 HRESULT GeometryEnvironment::ReturnDistance(IGeometry* a, IGeometry* b, double* distance) {
@@ -478,14 +512,91 @@ HRESULT GeometryEnvironment::IntersectSegments(ISegment* a, kovaSegmentExtension
   return SegmentPairDispatch::s_IntersectSegments(a, extensionA, b, extensionB, count, points, parametersA,
                                                   parametersB, flags);
 }
-HRESULT GeometryEnvironment::PrepareQNGeometry(IGeometry*, IGeometry**, short*, double*, wchar_t**) {
-  return Pending(IID_ITopologicalOperatorImpl2);
+// The form the engine runs see: the source read as every engine input is read (curves as
+// chords within the densification tolerances of its spatial reference, or of the default grid
+// of its extent), written back as straight parts without Z, M or IDs, under that reference.
+HRESULT GeometryEnvironment::PrepareQNGeometry(IGeometry* source, IGeometry** prepared, short* densified,
+                                               double* tolerance, wchar_t** method) {
+  if (!source || !prepared || !densified || !tolerance || !method) return E_POINTER;
+  *prepared = nullptr;
+  return vxGuard(this, IID_ITopologicalOperatorImpl2, [&]() -> HRESULT {
+    kovaGeometryType type = kovaGeometryNull;
+    HRESULT hr = source->get_GeometryType(&type);
+    if (FAILED(hr)) return hr;
+    // Only polylines and polygons have an engine form.
+    if (type != kovaGeometryPolyline && type != kovaGeometryPolygon)
+      return Error(E_INVALIDARG, c_msgBadValue, 0, IID_ITopologicalOperatorImpl2);
+    ComPtr<ISpatialReference> used;
+    double fine = 0, coarse = 0;
+    EngineTolerances(source, PairDispatch::BoxOf(source), used.Address(), fine, coarse);
+    EngineInput input;
+    if (FAILED(hr = ReadEngineInput(source, input))) return Error(hr, static_cast<unsigned short>(0), 0,
+                                                                  IID_ITopologicalOperatorImpl2);
+    std::vector<EngineShapePart> parts(input.starts.size());
+    const size_t points = input.xy.size() / 2;
+    for (size_t p = 0; p < parts.size(); ++p) {
+      const size_t from = static_cast<size_t>(input.starts[p]);
+      const size_t to = p + 1 < parts.size() ? static_cast<size_t>(input.starts[p + 1]) : points;
+      for (size_t i = from; i < to && i < points; ++i) parts[p].points.push_back({input.xy[2 * i], input.xy[2 * i + 1]});
+    }
+    std::vector<BYTE> bytes = g_WriteCurveShape(input.polygon, parts);
+    ComPtr<IGeometry> made;
+    if (FAILED(hr = GeometryFactory::s_CreateEmptyGeometryByType(type, made.Address()))) return hr;
+    if (FAILED(hr = made->putref_SpatialReference(used.Get()))) return hr;
+    if (!bytes.empty()) {
+      ComPtr<IKOVAShape2> shape;
+      if (FAILED(hr = shape.QueryFrom(made.Get()))) return hr;
+      LONG size = static_cast<LONG>(bytes.size());
+      // A failed import hands out nothing: the caller would take an empty geometry for the form.
+      if (FAILED(hr = shape->ImportFromKOVAShapeEx(kovaShapeImportDefaults, &size, bytes.data()))) return hr;
+    }
+    const bool changed = !input.curves.Empty();
+    if (changed) {
+      BSTR name = SysAllocString(L"IPolycurve3::DensifyEx");
+      if (!name) return E_OUTOFMEMORY;
+      *method = name;
+    }
+    *densified = changed ? VARIANT_TRUE : VARIANT_FALSE;
+    *tolerance = coarse;
+    *prepared = made.Detach();
+    return S_OK;
+  });
 }
-HRESULT GeometryEnvironment::Integrate(IGeometryBag*, IGeometryBag*, short) {
-  return Pending(IID_ITopologicalOperatorImpl2);
+
+HRESULT GeometryEnvironment::Integrate(IGeometryBag* first, IGeometryBag* second, short flag) {
+  return Integrate2(first, second, flag, 0);
 }
-HRESULT GeometryEnvironment::Integrate2(IGeometryBag*, IGeometryBag*, short, short) {
-  return Pending(IID_ITopologicalOperatorImpl3);
+
+// The members of both bags integrated in place by the engine, curves kept when flag1 asks.
+// The engine's status is the answer: a run that fails reports it and changes no member.
+HRESULT GeometryEnvironment::Integrate2(IGeometryBag* first, IGeometryBag* second, short flag1, short flag2) {
+  if (!first || !second) return E_POINTER;
+  // The preparation alone (curves split and densified, no engine run) is not offered.
+  if (flag2 != 0) return Pending(IID_ITopologicalOperatorImpl3);
+  return vxGuard(this, IID_ITopologicalOperatorImpl3, [&]() -> HRESULT {
+    ComPtr<IGeometryCollection> bags[2];
+    std::vector<ComPtr<IGeometry>> members[2];
+    std::vector<IGeometry*> raw[2];
+    IGeometryBag* const given[2] = {first, second};
+    HRESULT hr = S_OK;
+    for (int k = 0; k < 2; ++k) {
+      if (FAILED(hr = bags[k].QueryFrom(given[k]))) return hr;
+      LONG count = 0;
+      if (FAILED(hr = bags[k]->get_GeometryCount(&count))) return hr;
+      members[k].resize(static_cast<size_t>(count > 0 ? count : 0));
+      for (LONG i = 0; i < count; ++i) {
+        if (FAILED(hr = bags[k]->get_Geometry(i, members[k][static_cast<size_t>(i)].Address()))) return hr;
+        raw[k].push_back(members[k][static_cast<size_t>(i)].Get());
+      }
+    }
+    // The run takes the spatial reference of its first geometry: the first bag's members lead.
+    hr = g_EngineIntegrate(this, static_cast<LONG>(raw[0].size()), raw[0].data(), static_cast<LONG>(raw[1].size()),
+                           raw[1].data(), flag1 != 0, IID_ITopologicalOperatorImpl3);
+    if (FAILED(hr)) return hr;
+    // Members changed in place: the bags' envelopes and indexes describe them as they were.
+    for (auto& bag : bags) bag->GeometriesChanged();
+    return S_OK;
+  });
 }
 
 // ---- Constructions, extrusions, encodings, merge: later work ---------------------------------
@@ -498,30 +609,137 @@ HRESULT GeometryEnvironment::ConstructOffset(IPolycurve* result, IPolycurve* sou
     return FAILED(hr) ? Error(hr, static_cast<unsigned short>(0), 0, IID_IConstructCurveImpl) : hr;
   });
 }
-HRESULT GeometryEnvironment::ConstructFilletPoint(ICircularArc*, ISegment*, ISegment*, IPoint*, IPoint*) {
-  return Pending(IID_IConstructCircularArcImpl);
+// The fillets are the arc's own dispatch (which supplies a tolerance where none is in force);
+// the face checks what a client may hand in and gives each refusal its record.
+namespace {
+
+unsigned short FilletMessage(HRESULT hr) {
+  switch (hr) {
+    case VX_E_NO_FILLET: return c_msgNoFillet;
+    case VX_E_EMPTY: return c_msgEmptyGeometry;
+    case E_INVALIDARG: return VX_MSG_MISSING_INTERFACE;
+    case E_NOTIMPL: return VX_MSG_NOT_IMPLEMENTED;
+    default: return 0;
+  }
 }
-HRESULT GeometryEnvironment::ConstructFilletRadius(ICircularArc*, ISegment*, ISegment*, double, IPoint*) {
-  return Pending(IID_IConstructCircularArcImpl);
+
+}  // namespace
+
+HRESULT GeometryEnvironment::ConstructFilletPoint(ICircularArc* fillet, ISegment* s1, ISegment* s2, IPoint* fromPoint,
+                                                  IPoint* hintPoint) {
+  if (!fillet || !s1 || !s2 || !fromPoint) return E_POINTER;
+  return vxGuard(this, IID_IConstructCircularArcImpl, [&]() -> HRESULT {
+    const HRESULT hr = g_FilletConstructPoint(fillet, s1, s2, fromPoint, hintPoint);
+    const unsigned short message = FAILED(hr) ? FilletMessage(hr) : 0;
+    return message ? Error(hr, message, 0, IID_IConstructCircularArcImpl) : hr;
+  });
 }
-HRESULT GeometryEnvironment::QueryFilletRadiusRange(ISegment*, ISegment*, IPoint*, double*, double*) {
-  return Pending(IID_IConstructCircularArcImpl);
+HRESULT GeometryEnvironment::ConstructFilletRadius(ICircularArc* fillet, ISegment* s1, ISegment* s2, double radius,
+                                                   IPoint* hintPoint) {
+  if (!fillet || !s1 || !s2) return E_POINTER;
+  return vxGuard(this, IID_IConstructCircularArcImpl, [&]() -> HRESULT {
+    if (!std::isfinite(radius)) {
+      fillet->SetEmpty();
+      return Error(E_INVALIDARG, c_msgBadValue, 0, IID_IConstructCircularArcImpl);
+    }
+    // The radius is a size, as the arc's own construction takes it.
+    const HRESULT hr = g_FilletConstructRadius(fillet, s1, s2, std::fabs(radius), hintPoint);
+    const unsigned short message = FAILED(hr) ? FilletMessage(hr) : 0;
+    return message ? Error(hr, message, 0, IID_IConstructCircularArcImpl) : hr;
+  });
+}
+HRESULT GeometryEnvironment::QueryFilletRadiusRange(ISegment* s1, ISegment* s2, IPoint* hintPoint, double* minRadius,
+                                                    double* maxRadius) {
+  if (!s1 || !s2 || !minRadius || !maxRadius) return E_POINTER;
+  return vxGuard(this, IID_IConstructCircularArcImpl, [&]() -> HRESULT {
+    const HRESULT hr = g_FilletQueryRadiusRange(s1, s2, hintPoint, minRadius, maxRadius);
+    const unsigned short message = FAILED(hr) ? FilletMessage(hr) : 0;
+    return message ? Error(hr, message, 0, IID_IConstructCircularArcImpl) : hr;
+  });
 }
 HRESULT GeometryEnvironment::ConstructTangent(IGeometryCollection* collection, ICurve* curve, IPoint* point) {
   return vxGuard(this, IID_IConstructMultipointImpl, [&]() -> HRESULT { return g_ConstructTangent(collection, curve, point); });
 }
 // The six extrusions: EnvironmentExtrusion.cpp.
-HRESULT GeometryEnvironment::PackNormal(IVector3D*, double*) { return Pending(IID_IEncode3DProperties); }
-HRESULT GeometryEnvironment::UnPackNormal(double, IVector3D*, VARIANT_BOOL*) {
-  return Pending(IID_IEncode3DProperties);
+// The encodings' bits are the kernel's; the face reads and writes the vector. A non-finite
+// component or coordinate has no index (its integer conversion is undefined): refused with a
+// record, the packed value untouched.
+HRESULT GeometryEnvironment::PackNormal(IVector3D* normal, double* packed) {
+  if (!normal || !packed) return E_POINTER;
+  double x = 0, y = 0, z = 0;
+  HRESULT hr = normal->QueryComponents(&x, &y, &z);
+  if (FAILED(hr)) return hr;
+  hr = PropertyEncoding3D::s_PackNormal(x, y, z, packed);
+  return hr == E_INVALIDARG ? Error(hr, c_msgBadValue, 0, IID_IEncode3DProperties) : hr;
 }
-HRESULT GeometryEnvironment::PackTexture2D(double, double, double*) { return Pending(IID_IEncode3DProperties); }
-HRESULT GeometryEnvironment::UnPackTexture2D(double, double*, double*, VARIANT_BOOL*) {
-  return Pending(IID_IEncode3DProperties);
+HRESULT GeometryEnvironment::UnPackNormal(double packed, IVector3D* normal, VARIANT_BOOL* isNormal) {
+  if (!normal) return E_POINTER;
+  double x = 0, y = 0, z = 0;
+  const HRESULT hr = PropertyEncoding3D::s_UnPackNormal(packed, &x, &y, &z, isNormal);
+  if (hr == S_OK) normal->SetComponents(x, y, z);
+  return hr;
 }
-HRESULT GeometryEnvironment::MergeGeometries(IGeometry*, IGeometry*, IGeometry*, IGeometry** result) {
+HRESULT GeometryEnvironment::PackTexture2D(double s, double t, double* packed) {
+  if (!packed) return E_POINTER;
+  const HRESULT hr = PropertyEncoding3D::s_PackTexture2D(s, t, packed);
+  return hr == E_INVALIDARG ? Error(hr, c_msgBadValue, 0, IID_IEncode3DProperties) : hr;
+}
+HRESULT GeometryEnvironment::UnPackTexture2D(double packed, double* s, double* t, VARIANT_BOOL* isTexture) {
+  return PropertyEncoding3D::s_UnPackTexture2D(packed, s, t, isTexture);
+}
+// Three-way merge: what both edits kept (their intersection) plus what either added (their
+// union minus the base). Whatever one edit removed is in neither and so is gone. The edits
+// conflict when their changes meet; a conflicting or failed merge hands out nothing, so a
+// caller never takes a half-merged geometry for the answer.
+HRESULT GeometryEnvironment::MergeGeometries(IGeometry* base, IGeometry* editA, IGeometry* editB,
+                                             IGeometry** result) {
   if (result) *result = nullptr;
-  return Pending(IID_IConstructMerge);
+  if (!base || !editA || !editB || !result) return E_POINTER;
+  return vxGuard(this, IID_IConstructMerge, [&]() -> HRESULT {
+    kovaGeometryType types[3] = {kovaGeometryNull, kovaGeometryNull, kovaGeometryNull};
+    IGeometry* const inputs[3] = {base, editA, editB};
+    HRESULT hr = S_OK;
+    for (int i = 0; i < 3; ++i)
+      if (FAILED(hr = inputs[i]->get_GeometryType(&types[i]))) return hr;
+    if (types[0] != types[1] || types[0] != types[2])
+      return Error(VX_E_MERGE_TYPES_DIFFER, c_msgMergeTypes, 0, IID_IConstructMerge);
+    const bool polygons = types[0] == kovaGeometryPolygon;
+    if (!polygons && types[0] != kovaGeometryPolyline)
+      return Error(VX_E_MERGE_TYPE_UNSUPPORTED, c_msgMergeType, 0, IID_IConstructMerge);
+
+    ComPtr<IGeometry> kept, both, added, merged;
+    const kovaGeometryDimension dimension = polygons ? kovaGeometry2Dimension : kovaGeometry1Dimension;
+    if (FAILED(hr = TopologicalDispatch::s_Intersect(editA, editB, dimension, kept.Address()))) return hr;
+    if (FAILED(hr = TopologicalDispatch::s_Union(editA, editB, both.Address()))) return hr;
+    if (FAILED(hr = TopologicalDispatch::s_Difference(both.Get(), base, added.Address()))) return hr;
+    if (FAILED(hr = TopologicalDispatch::s_Union(kept.Get(), added.Get(), merged.Address()))) return hr;
+
+    // The change sets: what each edit deleted from the base and what it added.
+    ComPtr<IGeometry> deleted[2], grown[2];
+    IGeometry* const edits[2] = {editA, editB};
+    for (int k = 0; k < 2; ++k) {
+      if (FAILED(hr = TopologicalDispatch::s_Difference(base, edits[k], deleted[k].Address()))) return hr;
+      if (FAILED(hr = TopologicalDispatch::s_Difference(edits[k], base, grown[k].Address()))) return hr;
+    }
+    VARIANT_BOOL apart = VARIANT_FALSE;
+    if (polygons) {
+      ComPtr<IGeometry> changes[2];
+      for (int k = 0; k < 2; ++k)
+        if (FAILED(hr = TopologicalDispatch::s_Union(deleted[k].Get(), grown[k].Get(), changes[k].Address())))
+          return hr;
+      if (FAILED(hr = RelationalDispatch::s_BasicDisjoint(changes[0].Get(), changes[1].Get(), &apart, false)))
+        return hr;
+      if (!apart) return Error(VX_E_MERGE_CONFLICT, c_msgMergeConflict, 0, IID_IConstructMerge);
+    } else {
+      if (FAILED(hr = RelationalDispatch::s_BasicDisjoint(deleted[0].Get(), deleted[1].Get(), &apart, false)))
+        return hr;
+      if (!apart) return Error(VX_E_MERGE_CONFLICT, c_msgMergeConflict, 0, IID_IConstructMerge);
+      if (FAILED(hr = RelationalDispatch::s_BasicDisjoint(grown[0].Get(), grown[1].Get(), &apart, false))) return hr;
+      if (!apart) return Error(VX_E_MERGE_ADDITIONS_CONFLICT, c_msgMergeAdditions, 0, IID_IConstructMerge);
+    }
+    *result = merged.Detach();
+    return S_OK;
+  });
 }
 
 // ---- IGeometryEnvironmentImpl ----------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "geometry/core/QDXWrap.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/operators/DispatchCommon.h"
+#include "geometry/operators/ForgivingSimplify.h"
 #include "kernel/Vector.h"
 #include "vexa/iids.h"
 
@@ -139,8 +140,13 @@ HRESULT RelationalDispatch::s_Relation(IGeometry* a, IGeometry* b, BSTR relation
              t == kovaGeometryPolygon;
     };
     if (!readable(TypeOf(a)) || !readable(TypeOf(b))) return Unsupported();
+    // The shape library relates simple, straight operands: copies of the caller's where needed.
+    ComPtr<IGeometry> sa, sb;
+    HRESULT hr = g_SimplifyNoFail(a, true, sa.Address());
+    if (SUCCEEDED(hr)) hr = g_SimplifyNoFail(b, true, sb.Address());
+    if (FAILED(hr)) return hr;
     short holds = VARIANT_FALSE;
-    const int status = g_DelegateGeneralRelationOpToQDX(a, b, relation, common.Get(), &holds);
+    const int status = g_DelegateGeneralRelationOpToQDX(sa.Get(), sb.Get(), relation, common.Get(), &holds);
     if (status != 0)
       return s_Error(c_source, L"vexa.hlp", g_ErrorQDXToOB(status), static_cast<unsigned short>(0), 0,
                      IID_IRelationalOperatorImpl);

@@ -167,6 +167,14 @@ inline constexpr HRESULT VX_E_WRONG_SEGMENT_KIND = VX_HR(0x80040257);
 inline constexpr HRESULT VX_E_NO_Z_TO_FILL = VX_HR(0x8004025E);
 // The empty values at the ends of a polycurve cannot be extrapolated.
 inline constexpr HRESULT VX_E_CANNOT_EXTRAPOLATE = VX_HR(0x8004025F);
+// A merge of geometries that are not all of one type.
+inline constexpr HRESULT VX_E_MERGE_TYPES_DIFFER = VX_HR(0x8004025B);
+// A merge of geometries that are neither polylines nor polygons.
+inline constexpr HRESULT VX_E_MERGE_TYPE_UNSUPPORTED = VX_HR(0x8004025C);
+// The two edits of a merge change the same place (for polylines: their deletions meet).
+inline constexpr HRESULT VX_E_MERGE_CONFLICT = VX_HR(0x8004025D);
+// The two edits of a polyline merge add pieces that meet.
+inline constexpr HRESULT VX_E_MERGE_ADDITIONS_CONFLICT = VX_HR(0x80040260);
 
 // ---- The segment graph.
 // A geometry handed to the graph has no segments to load (message 225).

@@ -716,12 +716,11 @@ TEST_F(EnvironmentClient, PolycurvesAskThePairTableForTheirRelations) {
   EXPECT_EQ(rel->Disjoint(pathGeometry.Get(), &r), E_INVALIDARG);
 }
 
-TEST_F(EnvironmentClient, WorkStillMissingAnswersNotImplementedWithARecord) {
+TEST_F(EnvironmentClient, MergeWithoutOperandsAndPrintAnswerWithoutWork) {
   ComPtr<IConstructMerge> merge = Face<IConstructMerge>();
   IGeometry* out = reinterpret_cast<IGeometry*>(0x1);
-  EXPECT_EQ(merge->MergeGeometries(nullptr, nullptr, nullptr, &out), E_NOTIMPL);
+  EXPECT_EQ(merge->MergeGeometries(nullptr, nullptr, nullptr, &out), E_POINTER);
   EXPECT_EQ(out, nullptr);
-  EXPECT_FALSE(vxtest::ErrorDescription().empty());
   ComPtr<IGeometryEnvironmentImpl> impl = Face<IGeometryEnvironmentImpl>();
   EXPECT_EQ(impl->Print(MakePoly(CLSID_Polyline, {{0, 0}, {1, 1}}).Get(), nullptr, 0), S_OK);
   EXPECT_EQ(impl->Print(Geo(MakePoint(0, 0)).Get(), nullptr, 0), S_FALSE);
