@@ -198,6 +198,14 @@ class MultiPatch : public Unknown,
   HRESULT LiftToZMax(IPoint* point);
   // ---- end MultiPatchQueries3D.cpp ----
 
+  // ---- MultiPatchUnion.cpp: union ----
+  // With a multipatch: its parts after this one's in a new multipatch (the other projected on a
+  // copy when in another spatial reference); with anything else: the footprint's union.
+  HRESULT Union(IGeometry* other, IGeometry** result) override;
+  // Folds the enumeration's multipatches into this one, in their order.
+  HRESULT ConstructUnion(IEnumGeometry* geometries) override;
+  // ---- end MultiPatchUnion.cpp ----
+
   // ---- MultiPatchExtrusion.cpp: IConstructMultiPatch ----
   // The input is read through one shape-buffer export (a polygon simplified on a copy, curves
   // densified by the export); the result is written into one buffer. A refused input leaves the
