@@ -23,6 +23,8 @@
 
 namespace KOVA {
 
+struct IKOVAPairRoads3D;  // MultiPatchQueries3D.cpp: the environment's pairs in space
+
 template <class T>
 class VRXShapePending : public IVRXShape {
  public:
@@ -182,14 +184,15 @@ class MultiPatch : public Unknown,
   HRESULT TransformPlane(kovaTransformDirection direction, ITransformation* transformation, bool affine);
   // ---- end MultiPatchTransform.cpp ----
 
-  // ---- MultiPatchQueries3D.cpp: 3D proximity and disjointness of points ----
-  // Over the triangle list; a query point in another spatial reference is searched in the
-  // multipatch's. Query geometries other than points and multipoints wait (E_NOTIMPL).
+  // ---- MultiPatchQueries3D.cpp: 3D proximity and disjointness ----
+  // Points over the triangle list; a query point in another spatial reference is searched in
+  // the multipatch's. Other geometries through the environment's pairs in space (OtherInSpace).
   HRESULT QueryNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override;
   HRESULT ReturnNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) override;
   HRESULT ReturnDistance3D(IGeometry* other, double* distance) override;
   HRESULT Disjoint3D(IGeometry* other, VARIANT_BOOL* disjoint) override;
   HRESULT QueryPoints3D(IGeometry* other, std::vector<WKSPointZ>& points, REFIID iid);
+  HRESULT OtherInSpace(IGeometry* other, REFIID iid, ComPtr<IGeometry>& local, ComPtr<IKOVAPairRoads3D>& roads);
   // The footprint's centroid and label point lifted to the highest Z of the vertices.
   HRESULT get_Centroid3D(IPoint** centroid) override;
   HRESULT get_LabelPoint3D(IPoint** label) override;
