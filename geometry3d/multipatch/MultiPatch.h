@@ -209,6 +209,11 @@ class MultiPatch : public Unknown,
   HRESULT ConstructUnion(IEnumGeometry* geometries) override;
   // ---- end MultiPatchUnion.cpp ----
 
+  // ---- MultiPatchVrx.cpp: the export into the 3D library ----
+  HRESULT ExportToVRXShape(IUnknown* engine, WKSEnvelope* clip, LONG flags, LONG_PTR buffer,
+                           IUnknown** geometry) override;
+  // ---- end MultiPatchVrx.cpp ----
+
   // ---- MultiPatchExtrusion.cpp: IConstructMultiPatch ----
   // The input is read through one shape-buffer export (a polygon simplified on a copy, curves
   // densified by the export); the result is written into one buffer. A refused input leaves the
@@ -249,6 +254,10 @@ class MultiPatch : public Unknown,
   // projected extent, an empty multipatch an empty polygon. S_FALSE when a part was left out
   // (a lone inner ring, an unknown kind); a failed union is an error with nothing made.
   HRESULT GenerateFootprint(const MultiPatchGeometry::ProjectionPlane* plane, IGeometry** footprint, REFIID iid);
+  // The union of plane triangles (three points each) on the grid of the tolerance, exteriors
+  // clockwise; a failure of the union is an error with its record for `iid`.
+  HRESULT UniteShadows(const std::vector<WKSPoint>& shadows, double tolerance, std::vector<int32_t>& starts,
+                       std::vector<double>& xy, REFIID iid);
   // Makes the cached footprint when there is none; a failure is not cached.
   HRESULT UpdateFootprint(REFIID iid);
   // The silhouette on the plane through the origin with the X axis and the normal given, in the
