@@ -1,6 +1,7 @@
 // The multipatch's geometry on arbitrary buffers: whatever it imports, the triangle list stays
 // within its block, the 3D area and volume answer a number or an error, the footprint's area
-// and the drawing records stay within what they claim.
+// and the drawing records stay within what they claim; its union with itself holds every part
+// twice and its shape buffer reads back as written.
 #include <cstring>
 
 #include "FuzzForms.h"
@@ -36,6 +37,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   vxfuzz::Check(SUCCEEDED(solid->get_Volume(&volume)) == SUCCEEDED(listed));
   vxfuzz::Check(!(volume < 0));
 
+  vxfuzz::Ref<IGeneralMultiPatchInfo> info = vxfuzz::Query<IGeneralMultiPatchInfo>(mp.get(), IID_IGeneralMultiPatchInfo);
+  LONG parts = 0, points = 0;
+  info->get_PatchCount(&parts);
+  info->get_VertexCount(&points);
+  vxfuzz::Ref<IGeometry> self = vxfuzz::Query<IGeometry>(mp.get(), IID_IGeometry);
+  IGeometry* united = nullptr;
+  const HRESULT joined = vxfuzz::Query<ITopologicalOperator>(mp.get(), IID_ITopologicalOperator)->Union(self.get(), &united);
+  vxfuzz::Check(SUCCEEDED(joined) || joined == E_OUTOFMEMORY || joined == E_INVALIDARG);
+  if (SUCCEEDED(joined)) {
+    vxfuzz::Ref<IGeometry> result(united);
+    vxfuzz::Ref<IGeneralMultiPatchInfo> twice =
+        vxfuzz::Query<IGeneralMultiPatchInfo>(result.get(), IID_IGeneralMultiPatchInfo);
+    LONG parts2 = 0, points2 = 0;
+    twice->get_PatchCount(&parts2);
+    twice->get_VertexCount(&points2);
+    vxfuzz::Check(parts2 == 2 * parts && points2 == 2 * points);
+    const vxfuzz::BufferForm form = vxfuzz::ShapeForm(1);
+    const std::vector<BYTE> written = vxfuzz::Written(result.get(), form);
+    vxfuzz::Check(vxfuzz::WrittenBack(CLSID_MultiPatch, form, written) == written);
+  }
+
   vxfuzz::Ref<IArea> footprint = vxfuzz::Query<IArea>(mp.get(), IID_IArea);
   double shadow = 0;
   if (SUCCEEDED(footprint->get_Area(&shadow))) vxfuzz::Check(!(shadow < 0));
@@ -48,5 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (drawn) vxfuzz::Check(std::memcmp(records + drawn - 4, "\x0d\0\0\0", 4) == 0);
     CoTaskMemFree(records);
   }
+
   return 0;
 }

@@ -21,6 +21,8 @@ class VrxExport {
   // no engine, the engine's own failure as it is, E_NOTIMPL for a geometry without path access.
   HRESULT Open(IUnknown* engine);
   IVRXGeometry* Geometry() const { return m_geometry; }
+  // The engine, for geometries that make parts of their own.
+  IVRXEngine* Engine() const { return m_engine; }
   // Selects the linear form and reserves room in it; *reservation is the path's answer, and a
   // negative one leaves *path null (the caller may fall back to the simple form).
   HRESULT ReserveLinear(LONG pointCount, LONG partCount, BYTE* buffer, ULONG flags, IVRXLinearPath** path,

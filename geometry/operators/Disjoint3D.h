@@ -112,7 +112,7 @@ enum class OperandOrder : uint8_t { AsGiven, Swapped };
 // Every 3D disjointness kernel's one form, for the table.
 using Disjoint3DKernel = HRESULT (*)(const Operand3D&, const Operand3D&, bool*) noexcept;
 
-// Refuses a pair whose operand this version does not build (multipatches): E_NOTIMPL with a
+// Refuses a pair whose operand this version does not build: E_NOTIMPL with a
 // record.
 HRESULT g_Disjoint3DNotBuilt(const Operand3D&, const Operand3D&, bool*) noexcept;
 
@@ -151,18 +151,18 @@ inline constexpr Disjoint3DRow c_disjoint3DRows[] = {
     {PairTableKey(kovaGeometryEnvelope, kovaGeometryLine), &g_DisjointPlEnv3D, OperandOrder::Swapped},
     {PairTableKey(kovaGeometryLine, kovaGeometryEnvelope), &g_DisjointPlEnv3D, OperandOrder::AsGiven},
     {PairTableKey(kovaGeometryLine, kovaGeometryLine), &g_DisjointPlPl3D, OperandOrder::AsGiven},
-    // Multipatches: not built yet.
-    {PairTableKey(kovaGeometryPoint, kovaGeometryMultiPatch), &g_Disjoint3DNotBuilt, OperandOrder::AsGiven},
-    {PairTableKey(kovaGeometryMultiPatch, kovaGeometryPoint), &g_Disjoint3DNotBuilt, OperandOrder::Swapped},
-    {PairTableKey(kovaGeometryMultipoint, kovaGeometryMultiPatch), &g_Disjoint3DNotBuilt, OperandOrder::AsGiven},
-    {PairTableKey(kovaGeometryMultiPatch, kovaGeometryMultipoint), &g_Disjoint3DNotBuilt, OperandOrder::Swapped},
-    {PairTableKey(kovaGeometryPolyline, kovaGeometryMultiPatch), &g_Disjoint3DNotBuilt, OperandOrder::Swapped},
-    {PairTableKey(kovaGeometryMultiPatch, kovaGeometryPolyline), &g_Disjoint3DNotBuilt, OperandOrder::AsGiven},
-    {PairTableKey(kovaGeometryPolygon, kovaGeometryMultiPatch), &g_Disjoint3DNotBuilt, OperandOrder::AsGiven},
-    {PairTableKey(kovaGeometryMultiPatch, kovaGeometryPolygon), &g_Disjoint3DNotBuilt, OperandOrder::AsGiven},
-    {PairTableKey(kovaGeometryMultiPatch, kovaGeometryMultiPatch), &g_Disjoint3DNotBuilt, OperandOrder::AsGiven},
-    {PairTableKey(kovaGeometryEnvelope, kovaGeometryMultiPatch), &g_Disjoint3DNotBuilt, OperandOrder::Swapped},
-    {PairTableKey(kovaGeometryMultiPatch, kovaGeometryEnvelope), &g_Disjoint3DNotBuilt, OperandOrder::AsGiven},
+    // Multipatches: the triangles of their surface, read like a polygon's.
+    {PairTableKey(kovaGeometryPoint, kovaGeometryMultiPatch), &g_DisjointPtTShp, OperandOrder::AsGiven},
+    {PairTableKey(kovaGeometryMultiPatch, kovaGeometryPoint), &g_DisjointPtTShp, OperandOrder::Swapped},
+    {PairTableKey(kovaGeometryMultipoint, kovaGeometryMultiPatch), &g_DisjointMptTShp, OperandOrder::AsGiven},
+    {PairTableKey(kovaGeometryMultiPatch, kovaGeometryMultipoint), &g_DisjointMptTShp, OperandOrder::Swapped},
+    {PairTableKey(kovaGeometryPolyline, kovaGeometryMultiPatch), &g_DisjointTShpPl, OperandOrder::Swapped},
+    {PairTableKey(kovaGeometryMultiPatch, kovaGeometryPolyline), &g_DisjointTShpPl, OperandOrder::AsGiven},
+    {PairTableKey(kovaGeometryPolygon, kovaGeometryMultiPatch), &g_DisjointTShpTShp, OperandOrder::AsGiven},
+    {PairTableKey(kovaGeometryMultiPatch, kovaGeometryPolygon), &g_DisjointTShpTShp, OperandOrder::AsGiven},
+    {PairTableKey(kovaGeometryMultiPatch, kovaGeometryMultiPatch), &g_DisjointTShpTShp, OperandOrder::AsGiven},
+    {PairTableKey(kovaGeometryEnvelope, kovaGeometryMultiPatch), &g_DisjointTShpEnv, OperandOrder::Swapped},
+    {PairTableKey(kovaGeometryMultiPatch, kovaGeometryEnvelope), &g_DisjointTShpEnv, OperandOrder::AsGiven},
 };
 
 // ---- template definitions ----

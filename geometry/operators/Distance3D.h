@@ -44,7 +44,7 @@ HRESULT g_ReturnDistancePlPl3D(const Operand3D& a, const Operand3D& b, double* d
 
 using Distance3DKernel = HRESULT (*)(const Operand3D&, const Operand3D&, double*) noexcept;
 
-// Refuses a pair whose operand this version does not build (multipatches): E_NOTIMPL with a
+// Refuses a pair whose operand this version does not build: E_NOTIMPL with a
 // record.
 HRESULT g_ReturnDistance3DNotBuilt(const Operand3D&, const Operand3D&, double* distance) noexcept;
 
@@ -85,21 +85,21 @@ inline constexpr Distance3DRow c_distance3DRows[] = {
     {PairTableKey(kovaGeometryEnvelope, kovaGeometryLine), &g_ReturnDistancePlEnv3D, OperandOrder::Swapped, false},
     {PairTableKey(kovaGeometryLine, kovaGeometryEnvelope), &g_ReturnDistancePlEnv3D, OperandOrder::AsGiven, false},
     {PairTableKey(kovaGeometryLine, kovaGeometryLine), &g_ReturnDistancePlPl3D, OperandOrder::AsGiven, false},
-    // Multipatches: not built yet.
-    {PairTableKey(kovaGeometryPoint, kovaGeometryMultiPatch), &g_ReturnDistance3DNotBuilt, OperandOrder::AsGiven, true},
-    {PairTableKey(kovaGeometryMultiPatch, kovaGeometryPoint), &g_ReturnDistance3DNotBuilt, OperandOrder::Swapped, true},
-    {PairTableKey(kovaGeometryMultipoint, kovaGeometryMultiPatch), &g_ReturnDistance3DNotBuilt, OperandOrder::AsGiven,
+    // Multipatches: the triangles of their surface, read like a polygon's.
+    {PairTableKey(kovaGeometryPoint, kovaGeometryMultiPatch), static_cast<Distance3DKernel>(&g_ReturnDistancePtTShp), OperandOrder::AsGiven, true},
+    {PairTableKey(kovaGeometryMultiPatch, kovaGeometryPoint), static_cast<Distance3DKernel>(&g_ReturnDistancePtTShp), OperandOrder::Swapped, true},
+    {PairTableKey(kovaGeometryMultipoint, kovaGeometryMultiPatch), &g_ReturnDistanceMptTShp, OperandOrder::AsGiven,
      true},
-    {PairTableKey(kovaGeometryMultiPatch, kovaGeometryMultipoint), &g_ReturnDistance3DNotBuilt, OperandOrder::Swapped,
+    {PairTableKey(kovaGeometryMultiPatch, kovaGeometryMultipoint), &g_ReturnDistanceMptTShp, OperandOrder::Swapped,
      true},
-    {PairTableKey(kovaGeometryPolyline, kovaGeometryMultiPatch), &g_ReturnDistance3DNotBuilt, OperandOrder::Swapped, true},
-    {PairTableKey(kovaGeometryMultiPatch, kovaGeometryPolyline), &g_ReturnDistance3DNotBuilt, OperandOrder::AsGiven, true},
-    {PairTableKey(kovaGeometryPolygon, kovaGeometryMultiPatch), &g_ReturnDistance3DNotBuilt, OperandOrder::AsGiven, true},
-    {PairTableKey(kovaGeometryMultiPatch, kovaGeometryPolygon), &g_ReturnDistance3DNotBuilt, OperandOrder::AsGiven, true},
-    {PairTableKey(kovaGeometryMultiPatch, kovaGeometryMultiPatch), &g_ReturnDistance3DNotBuilt, OperandOrder::AsGiven,
+    {PairTableKey(kovaGeometryPolyline, kovaGeometryMultiPatch), &g_ReturnDistanceTShpPl, OperandOrder::Swapped, true},
+    {PairTableKey(kovaGeometryMultiPatch, kovaGeometryPolyline), &g_ReturnDistanceTShpPl, OperandOrder::AsGiven, true},
+    {PairTableKey(kovaGeometryPolygon, kovaGeometryMultiPatch), &g_ReturnDistanceTShpTShp, OperandOrder::AsGiven, true},
+    {PairTableKey(kovaGeometryMultiPatch, kovaGeometryPolygon), &g_ReturnDistanceTShpTShp, OperandOrder::AsGiven, true},
+    {PairTableKey(kovaGeometryMultiPatch, kovaGeometryMultiPatch), &g_ReturnDistanceTShpTShp, OperandOrder::AsGiven,
      true},
-    {PairTableKey(kovaGeometryEnvelope, kovaGeometryMultiPatch), &g_ReturnDistance3DNotBuilt, OperandOrder::Swapped, true},
-    {PairTableKey(kovaGeometryMultiPatch, kovaGeometryEnvelope), &g_ReturnDistance3DNotBuilt, OperandOrder::AsGiven, true},
+    {PairTableKey(kovaGeometryEnvelope, kovaGeometryMultiPatch), &g_ReturnDistanceTShpEnv, OperandOrder::Swapped, true},
+    {PairTableKey(kovaGeometryMultiPatch, kovaGeometryEnvelope), &g_ReturnDistanceTShpEnv, OperandOrder::AsGiven, true},
 };
 
 }  // namespace KOVA

@@ -68,11 +68,12 @@ HRESULT ReadLine(IGeometry* g, Operand3DSource& out) {
   return S_OK;
 }
 
-// The triangles of one of the library's polygons, from the triangle table of an index over its
-// triangulation; another maker's polygon is refused before anything of it is read.
-HRESULT ReadTriangles(IGeometry* g, Operand3DSource& out) {
+// The triangles of one of the library's polygons, or of a multipatch's surface, from the
+// triangle table of an index over its triangulation; another maker's polygon is refused before
+// anything of it is read (a multipatch's triangle export is read within the size it reports).
+HRESULT ReadTriangles(IGeometry* g, Operand3DSource& out, bool polygon) {
   ComPtr<ITriangulatedShape> shape;
-  if (!PolyBase::OwnOf(g) || FAILED(shape.QueryFrom(g))) return E_INVALIDARG;
+  if ((polygon && !PolyBase::OwnOf(g)) || FAILED(shape.QueryFrom(g))) return E_INVALIDARG;
   SpatialIndexMgr* index = new SpatialIndexMgr(shape.Get());
   const HRESULT hr = out.triangles.Read(*index);
   index->Release();
@@ -94,14 +95,15 @@ HRESULT g_ReadOperand3D(IGeometry* g, Operand3DSource& out) {
   if (!g || FAILED(g->get_GeometryType(&type))) return E_INVALIDARG;
   out.value.type = type;
   out.value.zAware = g_IsZAware(g);
-  if (!out.value.zAware || type == kovaGeometryMultiPatch) return S_OK;
+  if (!out.value.zAware) return S_OK;
   HRESULT hr = S_OK;
   switch (type) {
     case kovaGeometryPoint: out.points = {g_ReadPairPoint(g, true)}; break;
     case kovaGeometryMultipoint: hr = ReadMultipoint(g, out); break;
     case kovaGeometryPolyline: hr = ReadPaths(g, out); break;
     case kovaGeometryLine: hr = ReadLine(g, out); break;
-    case kovaGeometryPolygon: return ReadTriangles(g, out);
+    case kovaGeometryPolygon: return ReadTriangles(g, out, true);
+    case kovaGeometryMultiPatch: return ReadTriangles(g, out, false);
     case kovaGeometryEnvelope: out.value.extent = g_ReadPairEnvelope(g, true); return S_OK;
     default: return E_INVALIDARG;
   }

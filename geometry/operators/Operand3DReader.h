@@ -36,7 +36,7 @@ struct Operand3DSource {
 // S_OK; E_INVALIDARG for another maker's polygon or curve, or a geometry that does not answer
 // its type's interfaces; the triangulation's failure for a polygon (E_NOTIMPL with its record
 // while the polygon is in edit mode or has curves: no triangles exist for it yet). A multipatch
-// is read as its type only (no kernel takes its contents yet). Throws std::bad_alloc.
+// is read as the triangles of its surface, like a polygon. Throws std::bad_alloc.
 HRESULT g_ReadOperand3D(IGeometry* g, Operand3DSource& out);
 
 // The pair table's kernels of the exported rows, index by index: g_Disjoint3DRowKernels()[i]

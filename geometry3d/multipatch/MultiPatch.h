@@ -24,6 +24,8 @@
 
 namespace KOVA {
 
+struct IKOVAPairRoads3D;  // MultiPatchQueries3D.cpp: the environment's pairs in space
+
 template <class T>
 class VRXShapePending : public IVRXShape {
  public:
@@ -185,14 +187,15 @@ class MultiPatch : public Unknown,
   HRESULT TransformPlane(kovaTransformDirection direction, ITransformation* transformation, bool affine);
   // ---- end MultiPatchTransform.cpp ----
 
-  // ---- MultiPatchQueries3D.cpp: 3D proximity and disjointness of points ----
-  // Over the triangle list; a query point in another spatial reference is searched in the
-  // multipatch's. Query geometries other than points and multipoints wait (E_NOTIMPL).
+  // ---- MultiPatchQueries3D.cpp: 3D proximity and disjointness ----
+  // Points over the triangle list; a query point in another spatial reference is searched in
+  // the multipatch's. Other geometries through the environment's pairs in space (OtherInSpace).
   HRESULT QueryNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override;
   HRESULT ReturnNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) override;
   HRESULT ReturnDistance3D(IGeometry* other, double* distance) override;
   HRESULT Disjoint3D(IGeometry* other, VARIANT_BOOL* disjoint) override;
   HRESULT QueryPoints3D(IGeometry* other, std::vector<WKSPointZ>& points, REFIID iid);
+  HRESULT OtherInSpace(IGeometry* other, REFIID iid, ComPtr<IGeometry>& local, ComPtr<IKOVAPairRoads3D>& roads);
   // The footprint's centroid and label point lifted to the highest Z of the vertices.
   HRESULT get_Centroid3D(IPoint** centroid) override;
   HRESULT get_LabelPoint3D(IPoint** label) override;
@@ -200,6 +203,19 @@ class MultiPatch : public Unknown,
   HRESULT QueryLabelPoint3D(IPoint* label) override;
   HRESULT LiftToZMax(IPoint* point);
   // ---- end MultiPatchQueries3D.cpp ----
+
+  // ---- MultiPatchUnion.cpp: union ----
+  // With a multipatch: its parts after this one's in a new multipatch (the other projected on a
+  // copy when in another spatial reference); with anything else: the footprint's union.
+  HRESULT Union(IGeometry* other, IGeometry** result) override;
+  // Folds the enumeration's multipatches into this one, in their order.
+  HRESULT ConstructUnion(IEnumGeometry* geometries) override;
+  // ---- end MultiPatchUnion.cpp ----
+
+  // ---- MultiPatchVrx.cpp: the export into the 3D library ----
+  HRESULT ExportToVRXShape(IUnknown* engine, WKSEnvelope* clip, LONG flags, LONG_PTR buffer,
+                           IUnknown** geometry) override;
+  // ---- end MultiPatchVrx.cpp ----
 
   // ---- MultiPatchExtrusion.cpp: IConstructMultiPatch ----
   // The input is read through one shape-buffer export (a polygon simplified on a copy, curves
@@ -241,6 +257,10 @@ class MultiPatch : public Unknown,
   // projected extent, an empty multipatch an empty polygon. S_FALSE when a part was left out
   // (a lone inner ring, an unknown kind); a failed union is an error with nothing made.
   HRESULT GenerateFootprint(const MultiPatchGeometry::ProjectionPlane* plane, IGeometry** footprint, REFIID iid);
+  // The union of plane triangles (three points each) on the grid of the tolerance, exteriors
+  // clockwise; a failure of the union is an error with its record for `iid`.
+  HRESULT UniteShadows(const std::vector<WKSPoint>& shadows, double tolerance, std::vector<int32_t>& starts,
+                       std::vector<double>& xy, REFIID iid);
   // Makes the cached footprint when there is none; a failure is not cached.
   HRESULT UpdateFootprint(REFIID iid);
 

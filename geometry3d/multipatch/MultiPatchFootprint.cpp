@@ -205,22 +205,12 @@ void FallbackRectangle(const std::vector<WKSPoint>& extentOf, double tolerance, 
 
 }  // namespace
 
-HRESULT MultiPatch::GenerateFootprint(const MultiPatchGeometry::ProjectionPlane* plane, IGeometry** footprint,
-                                      REFIID iid) {
-  *footprint = nullptr;
-  const MultiPatchGeometry::PartReader parts(m_buffer);
-  std::vector<WKSPoint> shadows;
-  const MultiPatchGeometry::ShadowStatus status = MultiPatchGeometry::PartShadows(parts, plane, shadows);
-  if (status == MultiPatchGeometry::ShadowStatus::OutOfMemory) return E_OUTOFMEMORY;
-  if (status == MultiPatchGeometry::ShadowStatus::Failed) return Error(E_FAIL, c_msgNoTriangles, 0, iid);
-
-  const double toleranceAsked = GetGlobals()->xyToleranceSet ? GetGlobals()->xyTolerance : 0.001;
-  const WKSEnvelope& box = m_buffer.Envelope();
-  ToleranceScope scope(m_sr, (box.XMax - box.XMin) + (box.YMax - box.YMin), false, 0);
-  const double tolerance = GetGlobals()->xyTolerance;
-
-  std::vector<int32_t> starts;
-  std::vector<double> xy;
+// The union of plane triangles (three points each) on the grid of the tolerance, exteriors
+// clockwise; nothing for no triangles.
+HRESULT MultiPatch::UniteShadows(const std::vector<WKSPoint>& shadows, double tolerance, std::vector<int32_t>& starts,
+                                 std::vector<double>& xy, REFIID iid) {
+  starts.clear();
+  xy.clear();
   if (!shadows.empty()) {
     // One engine input per triangle, on the grid of the XY tolerance.
     const size_t count = shadows.size() / 3;
@@ -252,6 +242,27 @@ HRESULT MultiPatch::GenerateFootprint(const MultiPatchGeometry::ProjectionPlane*
     starts = std::move(united.partStarts);
     xy = std::move(united.xy);
   }
+  return S_OK;
+}
+
+HRESULT MultiPatch::GenerateFootprint(const MultiPatchGeometry::ProjectionPlane* plane, IGeometry** footprint,
+                                      REFIID iid) {
+  *footprint = nullptr;
+  const MultiPatchGeometry::PartReader parts(m_buffer);
+  std::vector<WKSPoint> shadows;
+  const MultiPatchGeometry::ShadowStatus status = MultiPatchGeometry::PartShadows(parts, plane, shadows);
+  if (status == MultiPatchGeometry::ShadowStatus::OutOfMemory) return E_OUTOFMEMORY;
+  if (status == MultiPatchGeometry::ShadowStatus::Failed) return Error(E_FAIL, c_msgNoTriangles, 0, iid);
+
+  const double toleranceAsked = GetGlobals()->xyToleranceSet ? GetGlobals()->xyTolerance : 0.001;
+  const WKSEnvelope& box = m_buffer.Envelope();
+  ToleranceScope scope(m_sr, (box.XMax - box.XMin) + (box.YMax - box.YMin), false, 0);
+  const double tolerance = GetGlobals()->xyTolerance;
+
+  std::vector<int32_t> starts;
+  std::vector<double> xy;
+  HRESULT hr = UniteShadows(shadows, tolerance, starts, xy, iid);
+  if (FAILED(hr)) return hr;
   if (starts.empty() && parts.Points() > 0) {
     // No shadow with area (a wall seen from above): the rectangle of the projected extent.
     std::vector<WKSPoint> projected(static_cast<size_t>(parts.Points()));
@@ -262,8 +273,7 @@ HRESULT MultiPatch::GenerateFootprint(const MultiPatchGeometry::ProjectionPlane*
   }
 
   ComPtr<IGeometry> made;
-  HRESULT hr = made.CreateInstance(CLSID_Polygon);
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr = made.CreateInstance(CLSID_Polygon))) return hr;
   if (!starts.empty()) {
     std::vector<BYTE> shape = PolygonShape(starts, xy);
     ComPtr<IKOVAShape2> importer;

@@ -1,5 +1,6 @@
-// The multipatch's 3D proximity and disjointness for point and multipoint queries, over its one
-// triangle list. Other query geometries wait (E_NOTIMPL with the record).
+// The multipatch's 3D proximity and disjointness: point and multipoint queries over its one
+// triangle list; every other geometry through the environment's pairs in space, which read the
+// multipatch as the triangles of its surface.
 #include "geometry3d/multipatch/MultiPatchQueries3D.h"
 
 #include <cmath>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "geometry/core/GeometryErrors.h"
+#include "geometry/core/PairRoads3D.h"
+#include "geometry/core/ToleranceScope.h"
 #include "geometry/core/PointTransform.h"
 #include "geometry3d/multipatch/MultiPatch.h"
 #include "kernel/Vector.h"
@@ -49,6 +52,7 @@ constexpr unsigned short c_msgNotFinite = 329;
 
 // The query's points in the multipatch's spatial reference: a point (projected on a copy when
 // it is in another) or a multipoint's points (which must share the multipatch's reference).
+// S_FALSE, with no points, for any other geometry.
 HRESULT MultiPatch::QueryPoints3D(IGeometry* other, std::vector<WKSPointZ>& points, REFIID iid) {
   if (!other) return E_POINTER;
   kovaGeometryType type = kovaGeometryNull;
@@ -70,7 +74,24 @@ HRESULT MultiPatch::QueryPoints3D(IGeometry* other, std::vector<WKSPointZ>& poin
     points.resize(static_cast<size_t>(n > 0 ? n : 0));
     return n > 0 ? c->QueryWKSPointZs(0, n, points.data()) : S_OK;
   }
-  return Pending(iid);
+  (void)iid;
+  return S_FALSE;
+}
+
+// Another geometry goes to the environment's pairs in space, in this multipatch's spatial
+// reference: projected on a copy when it is in another one, refused when it cannot be.
+HRESULT MultiPatch::OtherInSpace(IGeometry* other, REFIID iid, ComPtr<IGeometry>& local,
+                                 ComPtr<IKOVAPairRoads3D>& roads) {
+  if (FAILED(roads.CreateInstance(CLSID_GeometryEnvironment))) return Pending(iid);
+  local = other;
+  ComPtr<ISpatialReference> theirs;
+  other->get_SpatialReference(theirs.Address());
+  if (g_SpatialReferencesAreEqual(m_sr, theirs.Get(), false, false)) return S_OK;
+  ComPtr<IClone> source, copy;
+  if (FAILED(source.QueryFrom(other)) || FAILED(source->Clone(copy.Address())) || FAILED(local.QueryFrom(copy.Get())) ||
+      FAILED(local->Project(m_sr)))
+    return VX_E_SPATIAL_REFERENCES_DIFFER;
+  return S_OK;
 }
 
 HRESULT MultiPatch::QueryNearestPoint3D(IPoint* p, kovaSegmentExtension, IPoint* nearest) {
@@ -111,6 +132,12 @@ HRESULT MultiPatch::ReturnDistance3D(IGeometry* other, double* distance) {
   std::vector<WKSPointZ> points;
   HRESULT hr = QueryPoints3D(other, points, IID_IProximityOperator3D);
   if (FAILED(hr)) return hr;
+  if (hr == S_FALSE) {
+    ComPtr<IGeometry> local;
+    ComPtr<IKOVAPairRoads3D> roads;
+    if (FAILED(hr = OtherInSpace(other, IID_IProximityOperator3D, local, roads))) return hr;
+    return roads->ReturnDistance3D(static_cast<IGeometry5*>(this), local.Get(), distance);
+  }
   const WKSPointZ* vertices = nullptr;
   int64_t count = 0;
   if (FAILED(hr = TriangleList(&vertices, &count, IID_IProximityOperator3D))) return hr;
@@ -132,6 +159,12 @@ HRESULT MultiPatch::Disjoint3D(IGeometry* other, VARIANT_BOOL* disjoint) {
   std::vector<WKSPointZ> points;
   HRESULT hr = QueryPoints3D(other, points, IID_IRelationalOperator3D);
   if (FAILED(hr)) return hr;
+  if (hr == S_FALSE) {
+    ComPtr<IGeometry> local;
+    ComPtr<IKOVAPairRoads3D> roads;
+    if (FAILED(hr = OtherInSpace(other, IID_IRelationalOperator3D, local, roads))) return hr;
+    return roads->Disjoint3D(static_cast<IGeometry5*>(this), local.Get(), disjoint);
+  }
   const WKSPointZ* vertices = nullptr;
   int64_t count = 0;
   if (FAILED(hr = TriangleList(&vertices, &count, IID_IRelationalOperator3D))) return hr;

@@ -94,13 +94,14 @@ TEST_F(MultiPatchQueries3DClient, NearestPointsAndDistancesOnTheSurface) {
   ASSERT_EQ(proximity->ReturnDistance3D(As<IGeometry>(points).Get(), &d), S_OK);
   EXPECT_NEAR(d, 0.25, 1e-12);
 
-  // A query without Z has no place in space; other geometries wait.
+  // A query without Z has no place in space; other geometries go to the pairs in space, which
+  // refuse an empty one.
   ComPtr<IPoint> flat = New<IPoint>(CLSID_Point);
   flat->PutCoords(2, 2);
   ComPtr<IPoint> out = New<IPoint>(CLSID_Point);
   EXPECT_EQ(proximity->QueryNearestPoint3D(flat.Get(), kovaNoExtension, out.Get()), E_INVALIDARG);
   ComPtr<IGeometry> polyline = New<IGeometry>(CLSID_Polyline);
-  EXPECT_EQ(proximity->ReturnDistance3D(polyline.Get(), &d), E_NOTIMPL);
+  EXPECT_EQ(proximity->ReturnDistance3D(polyline.Get(), &d), VX_E_EMPTY);
   EXPECT_EQ(proximity->ReturnDistance3D(nullptr, &d), E_POINTER);
 }
 

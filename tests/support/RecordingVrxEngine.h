@@ -30,6 +30,8 @@ struct Knobs {
   bool pathAccess = true;          // the geometry answers IVRXSimplePathAccess
   LONG reservation = 0;            // the linear path's ReserveMemoryEx answer
   LONG simpleRoom = 1 << 20;       // vertices the simple path takes before it runs out of memory
+  HRESULT createPartResult = S_OK;  // CreatePart's answer
+  HRESULT addPartResult = S_OK;     // AddPart's answer
 };
 
 // COM reference counting for the fakes.
@@ -161,10 +163,39 @@ class LinearPath : public PathForm<IVRXLinearPath> {
 #define VRXFAKE_RESERVED(n) \
   HRESULT Reserved##n() override { return E_NOTIMPL; }
 
+// A part object of a geometry: its own simple path, logged as the geometry's is.
+class Part final : public IVRXSimplePathAccess, public Counted<Part> {
+ public:
+  explicit Part(std::shared_ptr<Log> log, LONG room) : simple(std::move(log), room) {}
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid != IID_IUnknown && iid != IID_IVRXSimplePathAccess) return E_NOINTERFACE;
+    *out = static_cast<IVRXSimplePathAccess*>(this);
+    AddRefImpl();
+    return S_OK;
+  }
+  ULONG AddRef() override { return AddRefImpl(); }
+  ULONG Release() override { return ReleaseImpl(); }
+  HRESULT get_SimplePath(IVRXSimplePath** path) override {
+    *path = &simple;
+    return S_OK;
+  }
+  HRESULT get_LinearPath(IVRXLinearPath** path) override {
+    *path = nullptr;
+    return E_NOTIMPL;
+  }
+  SimplePath simple;
+};
+
 class Geometry final : public IVRXGeometry, public IVRXSimplePathAccess, public Counted<Geometry> {
  public:
   Geometry(std::shared_ptr<Log> log, const Knobs& knobs)
-      : simple(log, knobs.simpleRoom), linear(log, knobs.reservation), m_log(std::move(log)), m_pathAccess(knobs.pathAccess) {}
+      : simple(log, knobs.simpleRoom),
+        linear(log, knobs.reservation),
+        m_log(std::move(log)),
+        m_pathAccess(knobs.pathAccess),
+        m_addPartResult(knobs.addPartResult) {}
   HRESULT QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     *out = nullptr;
@@ -176,7 +207,18 @@ class Geometry final : public IVRXGeometry, public IVRXSimplePathAccess, public 
   }
   ULONG AddRef() override { return AddRefImpl(); }
   ULONG Release() override { return ReleaseImpl(); }
-  HRESULT AddPart(LONG, IUnknown*) override { return E_NOTIMPL; }
+  ~Geometry() {
+    for (Part* p : parts) p->Release();
+  }
+  HRESULT AddPart(LONG position, IUnknown* part) override {
+    m_log->Add("AddPart " + std::to_string(position));
+    if (FAILED(m_addPartResult)) return m_addPartResult;
+    IVRXSimplePathAccess* access = nullptr;
+    if (!part || FAILED(part->QueryInterface(IID_IVRXSimplePathAccess, reinterpret_cast<void**>(&access))))
+      return E_INVALIDARG;
+    parts.push_back(static_cast<Part*>(access));
+    return S_OK;
+  }
   VRXFAKE_RESERVED(4) VRXFAKE_RESERVED(5) VRXFAKE_RESERVED(6) VRXFAKE_RESERVED(7) VRXFAKE_RESERVED(8)
   VRXFAKE_RESERVED(9) VRXFAKE_RESERVED(10) VRXFAKE_RESERVED(11) VRXFAKE_RESERVED(12) VRXFAKE_RESERVED(13)
   VRXFAKE_RESERVED(14) VRXFAKE_RESERVED(15) VRXFAKE_RESERVED(16) VRXFAKE_RESERVED(17) VRXFAKE_RESERVED(18)
@@ -200,10 +242,12 @@ class Geometry final : public IVRXGeometry, public IVRXSimplePathAccess, public 
 
   SimplePath simple;
   LinearPath linear;
+  std::vector<Part*> parts;  // added parts, in order, one reference each
 
  private:
   std::shared_ptr<Log> m_log;
   bool m_pathAccess;
+  HRESULT m_addPartResult;
 };
 
 class Engine final : public IVRXEngine, public Counted<Engine> {
@@ -227,8 +271,11 @@ class Engine final : public IVRXEngine, public Counted<Engine> {
     return S_OK;
   }
   HRESULT CreatePart(IUnknown** part) override {
+    log->Add("CreatePart");
     *part = nullptr;
-    return E_NOTIMPL;
+    if (FAILED(knobs.createPartResult)) return knobs.createPartResult;
+    *part = static_cast<IVRXSimplePathAccess*>(new Part(log, knobs.simpleRoom));
+    return S_OK;
   }
   VRXFAKE_RESERVED(5) VRXFAKE_RESERVED(6) VRXFAKE_RESERVED(7) VRXFAKE_RESERVED(8) VRXFAKE_RESERVED(9)
   VRXFAKE_RESERVED(10) VRXFAKE_RESERVED(11) VRXFAKE_RESERVED(12)

@@ -272,6 +272,8 @@ std::map<int, Geometry3D> Operands(double z) {
   m[kovaGeometryPoint] = Points({{2, 2, z}});
   m[kovaGeometryMultipoint] = Points({{9, 9, 9 + z}, {2, 2, z}});
   m[kovaGeometryPolygon] = Square(0, 0, 4, z);
+  // A multipatch is measured as the triangles of its surface.
+  m[kovaGeometryMultiPatch] = Square(1, 1, 2, z);
   m[kovaGeometryPolyline] = PathsOf({{{1, 1, z}, {3, 3, z}}});
   m[kovaGeometryLine] = LineOf({1, 3, z}, {3, 1, z});
   m[kovaGeometryEnvelope] = Box({1, 1, z - 1, 3, 3, z + 1});
@@ -289,13 +291,6 @@ TEST_F(Disjoint3DTest, EveryRowWithItsOperandOrder) {
     SCOPED_TRACE(row.key);
     EXPECT_TRUE(seen.insert(row.key).second) << "one row a key";
     const int ta = row.key >> 5, tb = row.key & 31;
-    if (ta == kovaGeometryMultiPatch || tb == kovaGeometryMultiPatch) {
-      Geometry3D any = Square(0, 0, 1, 0);
-      bool answer = true;
-      EXPECT_EQ(row.kernel(any.Op(), any.Op(), &answer), E_NOTIMPL);
-      EXPECT_FALSE(vxtest::ErrorDescription().empty());
-      continue;
-    }
     for (bool meeting : {true, false}) {
       // Apart: the second operand raised by 10.
       std::map<int, Geometry3D> first = Operands(0), second = Operands(meeting ? 0 : 10);

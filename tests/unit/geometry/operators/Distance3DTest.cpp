@@ -178,6 +178,8 @@ std::map<int, Geometry3D> Operands(double z) {
   m[kovaGeometryPoint] = Points({{2, 2, z}});
   m[kovaGeometryMultipoint] = Points({{30, 30, 30 + z}, {2, 2, z}});
   m[kovaGeometryPolygon] = Square(0, 0, 4, z);
+  // A multipatch is measured as the triangles of its surface.
+  m[kovaGeometryMultiPatch] = Square(1, 1, 2, z);
   m[kovaGeometryPolyline] = PathsOf({{{1, 1, z}, {3, 3, z}}});
   m[kovaGeometryEnvelope] = Box({1, 1, z - 1, 3, 3, z + 1});
   m[kovaGeometryLine] = LineOf({1, 3, z}, {3, 1, z});
@@ -196,12 +198,6 @@ TEST_F(Distance3DTest, EveryRowWithItsOperandOrder) {
     const int ta = row.key >> 5, tb = row.key & 31;
     const bool multipatch = ta == kovaGeometryMultiPatch || tb == kovaGeometryMultiPatch;
     EXPECT_EQ(row.alsoPlanar, multipatch);
-    if (multipatch) {
-      Geometry3D any = Square(0, 0, 1, 0);
-      double d = 0;
-      EXPECT_EQ(row.kernel(any.Op(), any.Op(), &d), E_NOTIMPL);
-      continue;
-    }
     // The second operand raised by 10: 10 apart, 9 from the envelope's Z range (half height 1).
     std::map<int, Geometry3D> first = Operands(0), second = Operands(10);
     Geometry3D& a = first[ta];
