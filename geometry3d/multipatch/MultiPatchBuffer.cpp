@@ -393,7 +393,9 @@ ReadStatus MultiPatchBuffer::ReadCurrent(BYTE* data, uint64_t size, bool attach,
     bits &= ~kovaShapeHasMaterials;
   m_type = (Shape::UInt32At(b) & kovaShapeBasicTypeMask) | (bits & Shape::c_SupportedMultiPatchModifiers);
   m_env = {DoubleAt(b + 4), DoubleAt(b + 12), DoubleAt(b + 20), DoubleAt(b + 28)};
-  if (IsAnyNaN(m_env)) m_env = EnvelopeOf(b + l.xy, l.points);
+  // A box that is none (NaN, or a minimum above its maximum) is measured: kept, it would choose
+  // the footprint's grid and the box filters.
+  if (IsAnyNaN(m_env) || m_env.XMin > m_env.XMax || m_env.YMin > m_env.YMax) m_env = EnvelopeOf(b + l.xy, l.points);
   m_zMin = Shape::ReadNoData(DoubleAt(b + l.zRange));
   m_zMax = Shape::ReadNoData(DoubleAt(b + l.zRange + 8));
   if (l.mCount > 0) {
