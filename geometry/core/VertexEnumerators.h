@@ -1,6 +1,8 @@
 // Vertex enumerators over one part: the stepping half of IEnumVertex over the unclamped walk
 // of one part (PartEnumVertex), and the enumerator over the stored points of a point
-// collection (multipoint, surface patches).
+// collection (multipoint, surface patches); and the steps over owned arrays of records that the
+// split-point and point-and-distance enumerators share (the latter made here, where segments
+// and polycurves both reach it).
 // Enumerators live beside the geometries that hand them out, since collections/ sits above.
 //
 // Every enumerator stands on vertex 0, pending, when it is made. Its counts are taken then:
@@ -90,7 +92,6 @@ class PointCollectionImplEnumVertex : public PartEnumVertex {
   PointCollectionImpl* m_collection;
   IUnknown* m_owner;
 };
-
 
 // ---- Enumerators over owned arrays of records ----------------------------------------------
 // The records come from the process heap (HeapAlloc); each holds one reference on its point.

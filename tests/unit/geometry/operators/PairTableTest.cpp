@@ -228,4 +228,53 @@ TEST(PairTable, KeysWithoutARowAreRefusedAsEachOperationSays) {
   EXPECT_GT(refused, 0);
 }
 
+// The set operations' keys without a row, both ways of the compatibility switch: the
+// intersection of a point or multipoint with an envelope, path, ring or segment is not offered;
+// a union or symmetric difference of operands of different dimensions is refused as such,
+// otherwise as a pair the operation does not take; a difference as a pair it does not take.
+// Before the pair is looked up, the known-simple test (always for the union and the symmetric
+// difference, with the switch off for the others) refuses an operand without the topological
+// interface.
+TEST(PairTable, SetOperationKeysWithoutARowAreRefusedAsEachOperationSays) {
+  XYTolerance tolerance(0.001);
+  const int types[] = {kovaGeometryPoint, kovaGeometryMultipoint, kovaGeometryPolyline, kovaGeometryPolygon,
+                       kovaGeometryEnvelope,  kovaGeometryPath,       kovaGeometryRing,     kovaGeometryLine,
+                       kovaGeometryCircularArc, kovaGeometryBezier3Curve, kovaGeometryEllipticArc};
+  auto dimension = [](IGeometry* g) {
+    kovaGeometryDimension d = kovaGeometryNoDimension;
+    g->get_Dimension(&d);
+    return static_cast<int>(d);
+  };
+  int refused = 0;
+  for (bool compatible : {true, false}) {
+    Pre81 setting(compatible);
+    for (int ta : types) {
+      for (int tb : types) {
+        const int key = KOVA::PairTableKey(ta, tb);
+        G a = Of(ta, false), b = Of(tb, false);
+        ASSERT_TRUE(a && b);
+        const bool sameDimension = dimension(a.Get()) == dimension(b.Get());
+        KOVA::ComPtr<ITopologicalOperator> ta2, tb2;
+        const bool noTopology = FAILED(ta2.QueryFrom(a.Get())) || FAILED(tb2.QueryFrom(b.Get()));
+        for (PairOperation op : {PairOperation::Intersect, PairOperation::Union, PairOperation::Difference,
+                                 PairOperation::SymmetricDifference}) {
+          if (KOVA::g_FindPairRow(op, false, key)) continue;
+          SCOPED_TRACE("operation " + std::to_string(static_cast<int>(op)) + " key " + std::to_string(key) +
+                       (compatible ? " compatible" : ""));
+          HRESULT expected = VX_E_SET_OPERATION_PAIR;
+          const bool alwaysSimple = op == PairOperation::Union || op == PairOperation::SymmetricDifference;
+          if (op == PairOperation::Intersect) expected = E_NOTIMPL;
+          if (op == PairOperation::Union) expected = E_INVALIDARG;
+          if (noTopology && (alwaysSimple || !compatible)) expected = E_NOINTERFACE;
+          if (op == PairOperation::Union && !sameDimension) expected = VX_E_SET_OPERATION_PAIR;
+          if (op == PairOperation::SymmetricDifference && !sameDimension) expected = VX_E_BAD_VALUE;
+          EXPECT_EQ(Through(op, false, a.Get(), b.Get()), expected);
+          ++refused;
+        }
+      }
+    }
+  }
+  EXPECT_GT(refused, 0);
+}
+
 }  // namespace
