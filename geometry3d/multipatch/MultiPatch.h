@@ -205,6 +205,22 @@ class MultiPatch : public Unknown,
   HRESULT WriteVertex(LONG i, int what, double value);
   // ---- end MultiPatchPoints.cpp ----
 
+  // ---- MultiPatchVertexAttributes.cpp: texture coordinates and normals ----
+  // The operations of the texture and normal awareness; the class hands neither interface out.
+  // A section exists or not: switching on makes it with its start values (texture coordinates
+  // 0 in two dimensions, normals (0, 0, 1)), switching off and dropping remove it.
+  HRESULT get_TextureAware(VARIANT_BOOL* aware);
+  HRESULT put_TextureAware(VARIANT_BOOL aware);
+  HRESULT get_TextureDimension(kovaGeometryDimension* dimension);
+  HRESULT put_TextureDimension(kovaGeometryDimension dimension);
+  HRESULT get_TextureSimple(VARIANT_BOOL* simple);
+  HRESULT DropTextures();
+  HRESULT get_NormalAware(VARIANT_BOOL* aware);
+  HRESULT put_NormalAware(VARIANT_BOOL aware);
+  HRESULT get_NormalSimple(VARIANT_BOOL* simple);
+  HRESULT DropNormals();
+  // ---- end MultiPatchVertexAttributes.cpp ----
+
   // ---- MultiPatchTransform.cpp: moves, transformations, projection and snapping ----
   // Each works on aligned copies of the buffer's values and writes them back only when the
   // whole change succeeded, so a refused argument or a failed transformation leaves the
@@ -315,6 +331,8 @@ class MultiPatch : public Unknown,
   HRESULT NoMs();
   HRESULT NoIDs();
 
+  // ---- MultiPatchVertexAttributes.cpp ----
+  HRESULT SetSections(bool normals, bool textures, int32_t dimension);
   // ---- MultiPatchPoints.cpp ----
   HRESULT OutOfPoints(REFIID iid);
   // A point prepared for the multipatch's values (emptied, its awareness and spatial reference),
