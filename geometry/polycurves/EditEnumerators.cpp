@@ -243,7 +243,7 @@ HRESULT EditEnumSegment::Clone(IEnumSegment** copy) { return CopyEnumerator(*thi
 
 // ---- EditEnumVertex ----------------------------------------------------------------------
 
-EditEnumVertex::EditEnumVertex(EditPolyBase& owner) noexcept : Unknown(nullptr) {
+EditEnumVertex::EditEnumVertex(EditPolyBase& owner) noexcept {
   m_walk.cursor.owner = &owner;
   m_walk.total = SumOfPartCounts(owner, &IPointCollection::get_PointCount);
   m_walk.parts = owner.PartCount();
@@ -251,7 +251,7 @@ EditEnumVertex::EditEnumVertex(EditPolyBase& owner) noexcept : Unknown(nullptr) 
   HoldOwner(owner);
 }
 
-EditEnumVertex::EditEnumVertex(const EditEnumVertex& other) noexcept : Unknown(nullptr), m_walk(other.m_walk) {
+EditEnumVertex::EditEnumVertex(const EditEnumVertex& other) noexcept : PartsEnumVertex(other) {
   HoldOwner(*m_walk.cursor.owner);
   if (m_walk.cursor.held) m_walk.cursor.held->AddRef();
 }
@@ -259,11 +259,6 @@ EditEnumVertex::EditEnumVertex(const EditEnumVertex& other) noexcept : Unknown(n
 EditEnumVertex::~EditEnumVertex() {
   if (m_walk.cursor.held) m_walk.cursor.held->Release();
   ReleaseOwner(*m_walk.cursor.owner);
-}
-
-HRESULT EditEnumVertex::InternalQueryInterface(REFIID iid, void** out) {
-  HRESULT hr = vxQueryInterfaces<IEnumVertex2, IEnumVertex>(this, iid, out);
-  return hr == S_FALSE ? Unknown::InternalQueryInterface(iid, out) : hr;
 }
 
 // A part of the library's own reads its records in place, as its vertex reads would answer:
@@ -284,125 +279,7 @@ void EditEnumVertex::ReadVertex(IPoint* point) {
   m_walk.cursor.held->QueryPoints(m_walk.index, 1, &point);
 }
 
-HRESULT EditEnumVertex::Reset() {
-  auto& w = m_walk;
-  if (w.total == 0) return S_FALSE;
-  if (w.pending && w.part == 0 && w.index == 0 && w.cursor.held) return S_OK;
-  w.First();
-  return S_OK;
-}
-
-HRESULT EditEnumVertex::ResetToEnd() {
-  if (m_walk.total == 0) return S_FALSE;
-  m_walk.Last();
-  return S_OK;
-}
-
-// Indexes below 0 (and beyond the counts) name the last part or vertex.
-HRESULT EditEnumVertex::SetAt(LONG partIndex, LONG vertexIndex) {
-  if (m_walk.total == 0) return S_FALSE;
-  if (partIndex == 0 && vertexIndex == 0) return Reset();
-  m_walk.Place(partIndex, vertexIndex);
-  return S_OK;
-}
-
-// Skip(0) leaves the cursor (and a pending vertex) where it is.
-HRESULT EditEnumVertex::Skip(LONG count) {
-  if (m_walk.total == 0) return S_FALSE;
-  if (count == 0) return OnVertex() ? S_OK : S_FALSE;
-  return count > 0 ? m_walk.SkipForward(count) : m_walk.SkipBack(-static_cast<int64_t>(count));
-}
-
-HRESULT EditEnumVertex::QueryStep(LONG n, IPoint* point, LONG* partIndex, LONG* vertexIndex) {
-  if (Skip(n) != S_OK || !OnVertex()) {
-    if (partIndex) *partIndex = -1;
-    if (vertexIndex) *vertexIndex = -1;
-    point->SetEmpty();
-    return S_FALSE;
-  }
-  if (partIndex) *partIndex = m_walk.part;
-  if (vertexIndex) *vertexIndex = m_walk.index;
-  ReadVertex(point);
-  return S_OK;
-}
-
-HRESULT EditEnumVertex::QueryNext(IPoint* point, LONG* partIndex, LONG* vertexIndex) {
-  if (!point) return E_POINTER;
-  return QueryStep(1, point, partIndex, vertexIndex);
-}
-
-HRESULT EditEnumVertex::QueryPrevious(IPoint* point, LONG* partIndex, LONG* vertexIndex) {
-  if (!point) return E_POINTER;
-  return QueryStep(-1, point, partIndex, vertexIndex);
-}
-
-// Within the part the first vertex follows the last.
-HRESULT EditEnumVertex::QueryNextInPart(IPoint* point, LONG* vertexIndex) {
-  if (!point) return E_POINTER;
-  auto& w = m_walk;
-  if (w.total == 0 || w.PastEnd()) {
-    if (vertexIndex) *vertexIndex = -1;
-    point->SetEmpty();
-    return S_FALSE;
-  }
-  if (w.part < 0) Reset();
-  if (w.pending)
-    w.pending = false;
-  else
-    w.index = w.index >= w.items - 1 ? 0 : w.index + 1;
-  if (!OnVertex()) {
-    if (vertexIndex) *vertexIndex = -1;
-    point->SetEmpty();
-    return S_FALSE;
-  }
-  if (vertexIndex) *vertexIndex = w.index;
-  ReadVertex(point);
-  return S_OK;
-}
-
-// Each point handed out is a new one, the caller's: changing it leaves the geometry alone.
-template <class Query>
-HRESULT EditEnumVertex::NewPoint(IPoint** point, Query&& query) {
-  if (!point) return E_POINTER;
-  *point = nullptr;
-  return vxGuard(this, IID_IEnumVertex, [&]() -> HRESULT {
-    ComPtr<IPoint> made;
-    made.Attach(static_cast<IPoint*>(new Point(static_cast<IUnknown*>(nullptr))));
-    HRESULT hr = query(made.Get());
-    if (hr == S_OK) *point = made.Detach();
-    return hr;
-  });
-}
-
-HRESULT EditEnumVertex::Next(IPoint** point, LONG* partIndex, LONG* vertexIndex) {
-  return NewPoint(point, [&](IPoint* p) { return QueryNext(p, partIndex, vertexIndex); });
-}
-
-HRESULT EditEnumVertex::Previous(IPoint** point, LONG* partIndex, LONG* vertexIndex) {
-  return NewPoint(point, [&](IPoint* p) { return QueryPrevious(p, partIndex, vertexIndex); });
-}
-
-HRESULT EditEnumVertex::NextInPart(IPoint** point, LONG* vertexIndex) {
-  return NewPoint(point, [&](IPoint* p) { return QueryNextInPart(p, vertexIndex); });
-}
-
-HRESULT EditEnumVertex::WKSNext(WKSPoint* point, LONG* partIndex, LONG* vertexIndex) {
-  if (!point) return E_POINTER;
-  if (Skip(1) != S_OK || !OnVertex()) {
-    if (partIndex) *partIndex = -1;
-    if (vertexIndex) *vertexIndex = -1;
-    point->X = point->Y = NumericConstants::TheNaN;
-    return S_FALSE;
-  }
-  if (partIndex) *partIndex = m_walk.part;
-  if (vertexIndex) *vertexIndex = m_walk.index;
-  m_walk.cursor.held->QueryWKSPoints(m_walk.index, 1, point);
-  return S_OK;
-}
-
-HRESULT EditEnumVertex::IsLastInPart(VARIANT_BOOL* isLast) {
-  return AnswerFlag(isLast, OnVertex() && m_walk.index == m_walk.items - 1);
-}
+void EditEnumVertex::ReadWKS(WKSPoint* point) { m_walk.cursor.held->QueryWKSPoints(m_walk.index, 1, point); }
 
 HRESULT EditEnumVertex::OffVertex() {
   return Error(VX_E_INDEX_OUT_OF_RANGE, c_msgOutOfCollection, 0, IID_IEnumVertex);

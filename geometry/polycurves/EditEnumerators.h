@@ -9,6 +9,7 @@
 
 #include "framework/Unknown.h"
 #include "geometry/core/PartWalk.h"
+#include "geometry/core/PartsEnumVertex.h"
 #include "geometry/core/VertexEnumerators.h"
 #include "vexa/enumerators.h"
 #include "vexa/geometry.h"
@@ -78,29 +79,29 @@ class EditEnumSegment : public Unknown, public IEnumSegment {
 // invalidates the representation; on a polygon's ring an attribute goes to the first and the
 // closing vertex together, a move only to the vertex written (both vertices are visited).
 // The counts are taken at creation; parts without points are passed over.
-class EditEnumVertex : public Unknown, public IEnumVertex2 {
+class EditEnumVertex : public PartsEnumVertex<EditPartCursor<IPointCollection>> {
  public:
-  VX_DECLARE_COPYABLE_ENUMERATOR(EditEnumVertex, EditPolyBase, EditEnumVertex)
+  explicit EditEnumVertex(EditPolyBase& source) noexcept;
+  EditEnumVertex(const EditEnumVertex& other) noexcept;
+  ~EditEnumVertex() override;
+  VX_ENUMERATOR_NAMES(EditEnumVertex)
 
-  VX_DECLARE_IENUMVERTEX_STEPS
   HRESULT Clone(IEnumVertex** copy) override;
-  HRESULT WKSNext(WKSPoint* point, LONG* partIndex, LONG* vertexIndex) override;
+  HRESULT put_X(double x) override;
+  HRESULT put_Y(double y) override;
+  HRESULT put_Z(double z) override;
+  HRESULT put_M(double m) override;
+  HRESULT put_ID(LONG id) override;
+  HRESULT put_Attribute(kovaGeometryAttributes attribute, double value) override;
 
   // Moves the vertex under the cursor; a NaN coordinate stays.
   HRESULT PutCoords(double x, double y);
 
  private:
-  bool OnVertex() const { return m_walk.cursor.Held() && m_walk.OnItem(); }
   HRESULT OffVertex();
-  // Steps by n and copies the vertex reached into point; S_FALSE (indexes -1, point empty)
-  // off the vertices.
-  HRESULT QueryStep(LONG n, IPoint* point, LONG* partIndex, LONG* vertexIndex);
-  template <class Query>
-  HRESULT NewPoint(IPoint** point, Query&& query);
   // Copies the vertex under the position into point.
-  void ReadVertex(IPoint* point);
-
-  PartWalk<EditPartCursor<IPointCollection>> m_walk;
+  void ReadVertex(IPoint* point) override;
+  void ReadWKS(WKSPoint* point) override;
 };
 
 // All segments of all parts in order (the representation's own segments).

@@ -58,8 +58,7 @@ MultiPatch::~MultiPatch() {
 HRESULT MultiPatch::InternalQueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   // Tested in this order; chain bases are answered with their most derived interface. The
-  // interfaces of the point and part editing (the point collection, the multipatch's own) are
-  // not answered yet.
+  // interfaces of the part editing (the multipatch's own) are not answered yet.
   struct Entry {
     const IID* iid;
     IUnknown* (*part)(MultiPatch*);
@@ -88,6 +87,9 @@ HRESULT MultiPatch::InternalQueryInterface(REFIID iid, void** out) {
       {&IID_ITriangulatedShape, VX_PART(ITriangulatedShape)},
       {&IID_ITransform3D, VX_PART(ITransform3D)},
       {&IID_ITransform2D, VX_PART(ITransform2D)},
+      // The points of all parts as one sequence.
+      {&IID_IPointCollection, VX_PART(IPointCollection4)},
+      {&IID_IPointCollection4, VX_PART(IPointCollection4)},
       {&IID_IGeneralMultiPatchInfo, VX_PART(IGeneralMultiPatchInfo)},
       {&IID_IXMLSerialize, VX_PART(IXMLSerialize)},
       {&IID_IXMLVersionSupport, VX_PART(IXMLVersionSupport)},

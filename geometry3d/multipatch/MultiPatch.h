@@ -76,6 +76,7 @@ class MultiPatch : public Unknown,
                    public Transform3DPending<MultiPatch>,
                    public IZCollection,
                    public IMCollection,
+                   public IPointCollection4,
                    public ITriangulatedShape,
                    public IXMLSerialize,
                    public XMLVersionSupport90,
@@ -171,6 +172,59 @@ class MultiPatch : public Unknown,
   HRESULT MultiplyMs(double factor) override;
   HRESULT OffsetMs(double offset) override;
   // ---- end MultiPatchAwareness.cpp ----
+
+  // ---- MultiPatchPoints.cpp: IPointCollection4, the points of all parts as one sequence ----
+  // Edits run on the buffer's arrays: each is one replacement at an insertion position (the
+  // part holding it takes the points, the later parts' starts move), the type word kept, the
+  // caches dropped. A removed run stays within the part holding its position.
+  HRESULT get_PointCount(LONG* count) override;
+  HRESULT get_Point(LONG index, IPoint** point) override;
+  HRESULT AddPoint(IPoint* point, VARIANT* before, VARIANT* after) override;
+  HRESULT UpdatePoint(LONG index, IPoint* point) override;
+  HRESULT QueryPoints(LONG index, LONG count, IPoint** points) override;
+  HRESULT InsertPoints(LONG index, LONG count, IPoint** points) override;
+  HRESULT InsertPointCollection(LONG index, IPointCollection* points) override;
+  HRESULT AddPoints(LONG count, IPoint** points) override;
+  HRESULT AddPointCollection(IPointCollection* points) override;
+  HRESULT SetPoints(LONG count, IPoint** points) override;
+  HRESULT SetPointCollection(IPointCollection* points) override;
+  HRESULT RemovePoints(LONG index, LONG count) override;
+  HRESULT get_EnumVertices(IEnumVertex** vertices) override;
+  HRESULT AddWKSPoints(LONG count, WKSPoint* points) override;
+  HRESULT SetWKSPoints(LONG count, WKSPoint* points) override;
+  HRESULT QueryWKSPoints(LONG index, LONG count, WKSPoint* points) override;
+  HRESULT InsertWKSPoints(LONG index, LONG count, WKSPoint* points) override;
+  HRESULT ReplacePoints(LONG index, LONG comingIn, LONG goingAway, IPoint** points) override;
+  HRESULT ReplacePointCollection(LONG index, LONG goingAway, IPointCollection* points) override;
+  HRESULT QueryPoint(LONG index, IPoint* point) override;
+  HRESULT GetPoints(LONG index, LONG count, IPoint** points) override;
+  HRESULT get_IndexedEnumVertices(IGeometry* query, IEnumVertex** vertices) override;
+  HRESULT AddWKSPointZs(LONG count, WKSPointZ* points) override;
+  HRESULT SetWKSPointZs(LONG count, WKSPointZ* points) override;
+  HRESULT QueryWKSPointZs(LONG index, LONG count, WKSPointZ* points) override;
+  HRESULT InsertWKSPointZs(LONG index, LONG count, WKSPointZ* points) override;
+  // Replaces goingAway points before point index by count records.
+  HRESULT ReplaceWKSPointZs(LONG index, LONG count, LONG goingAway, WKSPointZ* points);
+  // One value of point i written in place (what: 0 X, 1 Y, 2 Z, 3 M, 4 ID; M and ID only where
+  // their section exists), as the vertex enumerator writes.
+  HRESULT WriteVertex(LONG i, int what, double value);
+  // ---- end MultiPatchPoints.cpp ----
+
+  // ---- MultiPatchVertexAttributes.cpp: texture coordinates and normals ----
+  // The operations of the texture and normal awareness; the class hands neither interface out.
+  // A section exists or not: switching on makes it with its start values (texture coordinates
+  // 0 in two dimensions, normals (0, 0, 1)), switching off and dropping remove it.
+  HRESULT get_TextureAware(VARIANT_BOOL* aware);
+  HRESULT put_TextureAware(VARIANT_BOOL aware);
+  HRESULT get_TextureDimension(kovaGeometryDimension* dimension);
+  HRESULT put_TextureDimension(kovaGeometryDimension dimension);
+  HRESULT get_TextureSimple(VARIANT_BOOL* simple);
+  HRESULT DropTextures();
+  HRESULT get_NormalAware(VARIANT_BOOL* aware);
+  HRESULT put_NormalAware(VARIANT_BOOL aware);
+  HRESULT get_NormalSimple(VARIANT_BOOL* simple);
+  HRESULT DropNormals();
+  // ---- end MultiPatchVertexAttributes.cpp ----
 
   // ---- MultiPatchTransform.cpp: moves, transformations, projection and snapping ----
   // Each works on aligned copies of the buffer's values and writes them back only when the
@@ -303,6 +357,25 @@ class MultiPatch : public Unknown,
   HRESULT NoMs();
   HRESULT NoIDs();
 
+  // ---- MultiPatchVertexAttributes.cpp ----
+  HRESULT SetSections(bool normals, bool textures, int32_t dimension);
+  // ---- MultiPatchPoints.cpp ----
+  HRESULT OutOfPoints(REFIID iid);
+  // A point prepared for the multipatch's values (emptied, its awareness and spatial reference),
+  // then filled with point i.
+  HRESULT PreparePoint(IPoint* point);
+  HRESULT FillPoint(LONG i, IPoint* point);
+  template <class Record, class Put>
+  HRESULT QueryRecords(LONG index, LONG count, Record* records, REFIID iid, Put&& put);
+  // The replacement: n new points (Zs may be null) at the insertion position that index and
+  // before name (-1: the end of the last part), m removed (-1: to the end of the part); set
+  // keeps the first part alone, holding the new points. objects give Ms and IDs.
+  HRESULT ReplaceWKSPoints(LONG index, bool before, LONG n, LONG m, const WKSPoint* xy, const double* zs,
+                           IPoint** objects, bool set, REFIID iid);
+  HRESULT ReplacePointsEx(LONG index, bool before, LONG n, LONG m, IPoint** objects, bool set, REFIID iid);
+  HRESULT ReplaceWKSPointZs(LONG index, bool before, LONG n, LONG m, const WKSPointZ* points, bool set, REFIID iid);
+  HRESULT ReplaceFromCollection(LONG index, LONG goingAway, IPointCollection* points, bool set);
+  // ---- end MultiPatchPoints.cpp ----
   MultiPatchFormat::MultiPatchBuffer m_buffer;
   MultiPatchFormat::SectionOffsets m_offsets;
   ISpatialReference* m_sr = nullptr;

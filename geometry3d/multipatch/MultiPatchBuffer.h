@@ -146,6 +146,39 @@ class MultiPatchBuffer {
   bool AnyID() const;
   // ---- end MultiPatchAttributes.cpp ----
 
+  // ---- MultiPatchPoints.cpp: the points of all parts as one sequence ----
+  // What a point edit brings: count XY pairs; Zs and Ms may be null (NaN), IDs too (0).
+  struct NewPoints {
+    int32_t count = 0;
+    const WKSPoint* xy = nullptr;
+    const double* zs = nullptr;
+    const double* ms = nullptr;
+    const int32_t* ids = nullptr;
+  };
+  // The part holding point index: the last part whose start is at or below it (of equal starts
+  // the later), the last part for -1 or an index at or beyond the point count; -1 without parts.
+  int32_t PartHolding(int64_t index) const;
+  // The start of part p, the point count for p at or beyond the part count.
+  int32_t PartStart(int32_t part) const;
+  // Replaces `removed` points from `position` by the new ones, in one new buffer of the
+  // multipatch's own: the parts after `part` (the one holding the position) start d = count -
+  // removed points later, and parts from `keepParts` on go (their points with them, the caller
+  // counts them in `removed`). A missing M or ID section is made when asked (Ms NaN, IDs 0 for
+  // the points kept); new points get normals (0, 0, 1) and texture coordinates 0. Texture
+  // coordinates follow the points, and texture part starts the part starts, when there is one
+  // texture vertex per point; otherwise the texture block stays as it is. The material block
+  // comes through whole. The caller has checked the range; false when there is no memory or
+  // the point count would overflow, and nothing changed then. The ranges are recomputed.
+  bool SplicePoints(int32_t part, int32_t position, int32_t removed, const NewPoints& in, bool addMs, bool addIDs,
+                    int32_t keepParts);
+  // Point i's values (each out-pointer may be null): Zs and Ms as every reader sees them, M NaN
+  // without the section, ID 0 without it.
+  void ReadPoint(int32_t i, WKSPoint* xy, double* z, double* m, int32_t* id) const;
+  // Writes point i in place, into memory of the multipatch's own; m and id only where their
+  // section exists (null: kept). False when there is no memory. The ranges are recomputed.
+  bool WritePoint(int32_t i, const WKSPoint& xy, double z, const double* m, const int32_t* id);
+  // ---- end MultiPatchPoints.cpp ----
+
   // ---- MultiPatchTransform.cpp: all coordinates changed at once ----
   // The sections lie on 4-byte boundaries, so coordinates travel through aligned copies: XY
   // pairs, XYZ triples (Zs as read), Ms as read, normals widened to doubles.

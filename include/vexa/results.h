@@ -120,6 +120,8 @@ inline constexpr HRESULT VX_E_Z_RANGE_EMPTY = VX_HR(0x80040244);
 inline constexpr HRESULT VX_E_M_RANGE_EMPTY = VX_HR(0x80040245);
 // A segment without length has no direction: its tangent, or the extension of a line.
 inline constexpr HRESULT VX_E_ZERO_LENGTH = VX_HR(0x80040253);
+// The collection has no part to take the points an edit brings.
+inline constexpr HRESULT VX_E_NO_PARTS = VX_HR(0x8004024C);
 
 // ---- Transformations.
 // The control points determine no transformation, or an exact fit misses them (the same code

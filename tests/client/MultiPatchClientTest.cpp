@@ -130,6 +130,7 @@ TEST_F(MultiPatchClient, ClassAnswersItsInterfacesInOrder) {
       {&IID_ITopologicalOperator, &IID_ITopologicalOperator3}, {&IID_ITopologicalOperator2, &IID_ITopologicalOperator3},
       {&IID_ITopologicalOperator3, &IID_ITopologicalOperator3}, {&IID_IArea, &IID_IArea},
       {&IID_IArea3D, &IID_IArea3D},           {&IID_IVolume, &IID_IVolume},
+      {&IID_IPointCollection, &IID_IPointCollection4}, {&IID_IPointCollection4, &IID_IPointCollection4},
   };
   for (const Case& c : answered) {
     SCOPED_TRACE(GuidText(*c.asked).c_str());
