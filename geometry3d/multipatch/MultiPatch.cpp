@@ -101,6 +101,10 @@ HRESULT MultiPatch::InternalQueryInterface(REFIID iid, void** out) {
       {&IID_IProximityOperator3D, VX_PART(IProximityOperator3D)},
       {&IID_IRelationalOperator3D, VX_PART(IRelationalOperator3D)},
       {&IID_IConstructMultiPatch, VX_PART(IConstructMultiPatch)},
+      // parts and rings
+      {&IID_IGeometryCollection, VX_PART(IGeometryCollection)},
+      {&IID_IMultiPatch, VX_PART(IMultiPatch2)},
+      {&IID_IMultiPatch2, VX_PART(IMultiPatch2)},
   };
 #undef VX_PART
   for (const Entry& e : entries) {
@@ -137,6 +141,7 @@ void MultiPatch::Changed() {
   m_triangles.Drop();
   m_volume = -1.0;
   m_footprint.Reset();
+  m_partObjects.clear();
 }
 
 // ---- IGeometry5 --------------------------------------------------------------------------

@@ -167,6 +167,10 @@ inline constexpr HRESULT VX_E_WRONG_SEGMENT_KIND = VX_HR(0x80040257);
 inline constexpr HRESULT VX_E_NO_Z_TO_FILL = VX_HR(0x8004025E);
 // The empty values at the ends of a polycurve cannot be extrapolated.
 inline constexpr HRESULT VX_E_CANNOT_EXTRAPOLATE = VX_HR(0x8004025F);
+// A following ring given where a beginning ring is asked for, or the other way round.
+inline constexpr HRESULT VX_E_WRONG_RING_ROLE = VX_HR(0x8004024B);
+// A following ring with no beginning ring before it.
+inline constexpr HRESULT VX_E_NO_BEGINNING_RING = VX_HR(0x8004024D);
 
 // ---- The segment graph.
 // A geometry handed to the graph has no segments to load (message 225).

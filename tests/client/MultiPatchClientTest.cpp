@@ -130,6 +130,9 @@ TEST_F(MultiPatchClient, ClassAnswersItsInterfacesInOrder) {
       {&IID_ITopologicalOperator, &IID_ITopologicalOperator3}, {&IID_ITopologicalOperator2, &IID_ITopologicalOperator3},
       {&IID_ITopologicalOperator3, &IID_ITopologicalOperator3}, {&IID_IArea, &IID_IArea},
       {&IID_IArea3D, &IID_IArea3D},           {&IID_IVolume, &IID_IVolume},
+      // parts and rings
+      {&IID_IGeometryCollection, &IID_IGeometryCollection},
+      {&IID_IMultiPatch, &IID_IMultiPatch2},  {&IID_IMultiPatch2, &IID_IMultiPatch2},
   };
   for (const Case& c : answered) {
     SCOPED_TRACE(GuidText(*c.asked).c_str());
@@ -706,6 +709,50 @@ TEST_F(MultiPatchClient, AttributeRefusals) {
   LONG defined = 0;
   EXPECT_EQ(As<IAttributeAwareness>(mp)->get_AttributeDefined(&defined), S_OK);
   EXPECT_EQ(defined, 128);
+}
+
+// The normal form writes the parts as their own objects and reads back to the same text; the
+// caller's flag against spatial references is back as it was after the write.
+TEST_F(MultiPatchClient, NormalXmlFormReadsBackToTheSameText) {
+  MultiPatchLayout s = vxtest::ThreeParts();
+  s.ms = true;
+  ComPtr<IKOVAShape2> mp = Imported(CurrentForm(s));
+  ASSERT_EQ(As<IMAware>(mp)->put_MAware(VARIANT_TRUE), S_OK);
+  ComPtr<ISpatialReference> sr = Create<ISpatialReference>(CLSID_UnknownCoordinateSystem);
+  ASSERT_EQ(As<IGeometry>(mp)->putref_SpatialReference(sr.Get()), S_OK);
+  const std::wstring text = WriteXml(mp.Get(), false);
+  EXPECT_NE(text.find(L"MultiPatchN"), std::wstring::npos);
+  EXPECT_NE(text.find(L"SurfacePatchArray"), std::wstring::npos);
+  EXPECT_NE(text.find(L"SpatialReference"), std::wstring::npos);
+  ComPtr<IUnknown> back;
+  ASSERT_EQ(ReadXml(text, back.Address()), S_OK);
+  ASSERT_TRUE(back);
+  // Every ring comes back a ring (kind 5): the form carries no ring roles.
+  std::vector<uint8_t> expected = Exported(mp, kUnpacked | kKeepNaN);
+  ASSERT_EQ(vxtest::Int32At(expected, 44 + 4 * 3 + 4 * 2), 4);
+  vxtest::PutInt32(expected, 44 + 4 * 3 + 4 * 2, 5);
+  EXPECT_EQ(Exported(As<IKOVAShape2>(back), kUnpacked | kKeepNaN), expected);
+  EXPECT_EQ(WriteXml(back.Get(), false), text);
+
+  // An empty multipatch writes an empty array and reads back empty, with its awareness.
+  ComPtr<IKOVAShape2> empty = NewMultiPatch();
+  ASSERT_EQ(As<IMAware>(empty)->put_MAware(VARIANT_TRUE), S_OK);
+  const std::wstring none = WriteXml(empty.Get(), false);
+  ComPtr<IUnknown> emptyBack;
+  ASSERT_EQ(ReadXml(none, emptyBack.Address()), S_OK);
+  VARIANT_BOOL isEmpty = VARIANT_FALSE, aware = VARIANT_FALSE;
+  As<IGeometry>(emptyBack)->get_IsEmpty(&isEmpty);
+  As<IMAware>(emptyBack)->get_MAware(&aware);
+  EXPECT_EQ(isEmpty, VARIANT_TRUE);
+  EXPECT_EQ(aware, VARIANT_TRUE);
+
+  // A part that is no patch or ring is refused.
+  std::wstring bad = text;
+  const size_t at = bad.find(L"vx:Ring");
+  ASSERT_NE(at, std::wstring::npos);
+  bad.replace(at, 7, L"vx:Point");
+  ComPtr<IUnknown> refused;
+  EXPECT_TRUE(FAILED(ReadXml(bad, refused.Address())));
 }
 
 TEST_F(MultiPatchClient, BinaryXmlFormReadsBackToTheSameText) {
