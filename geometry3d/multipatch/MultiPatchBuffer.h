@@ -188,6 +188,9 @@ class MultiPatchBuffer {
   // The first point of a part (N past the last part) and one point's X, Y and Z.
   int32_t PartStart(int32_t part) const;
   WKSPointZ PointZ(int32_t index) const;
+  // Applies RepairRings to the descriptors, as every read of the current form does. False
+  // without memory.
+  bool RepairRingKinds();
   // Sets part's descriptor (after an attached buffer has been copied). False without memory.
   bool SetDescriptor(int32_t part, int32_t descriptor);
   // ---- end MultiPatchParts.cpp ----

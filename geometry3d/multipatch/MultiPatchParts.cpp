@@ -71,6 +71,16 @@ WKSPointZ MultiPatchBuffer::PointZ(int32_t index) const {
           Shape::ReadNoData(Shape::DoubleAt(m_base + m_l.zs + 8 * k))};
 }
 
+bool MultiPatchBuffer::RepairRingKinds() {
+  std::vector<int32_t> d(static_cast<size_t>(m_l.parts));
+  for (size_t k = 0; k < d.size(); ++k) d[k] = DescriptorOf(static_cast<int32_t>(k));
+  if (!RingsNeedRepair(d.data(), m_l.parts)) return true;
+  RepairRings(d.data(), m_l.parts);
+  for (size_t k = 0; k < d.size(); ++k)
+    if (!SetDescriptor(static_cast<int32_t>(k), d[k])) return false;
+  return true;
+}
+
 bool MultiPatchBuffer::SetDescriptor(int32_t part, int32_t descriptor) {
   if (!MakeOwn()) return false;
   std::memcpy(m_base + m_l.descriptors + 4 * static_cast<uint64_t>(part), &descriptor, 4);

@@ -153,6 +153,10 @@ HRESULT MultiPatch::Deserialize(IXMLSerializeData* data) {
       MultiPatch parts(static_cast<IUnknown*>(nullptr));
       parts.putref_SpatialReference(m_sr);
       if (FAILED(hr = DeserializeParts(data, parts))) return hr;
+      // The form carries no ring roles: rings read back as rings, and those that follow no
+      // first ring become first rings, as on every read of the shape buffer, so that both
+      // forms of a document give the same multipatch.
+      if (!parts.m_buffer.RepairRingKinds()) return Error(E_OUTOFMEMORY, c_outOfMemoryText, 0, IID_IXMLSerialize);
       staged.Swap(parts.m_buffer);
     }
     ComPtr<ISpatialReference> sr;

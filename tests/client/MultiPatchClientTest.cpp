@@ -727,11 +727,10 @@ TEST_F(MultiPatchClient, NormalXmlFormReadsBackToTheSameText) {
   ComPtr<IUnknown> back;
   ASSERT_EQ(ReadXml(text, back.Address()), S_OK);
   ASSERT_TRUE(back);
-  // Every ring comes back a ring (kind 5): the form carries no ring roles.
-  std::vector<uint8_t> expected = Exported(mp, kUnpacked | kKeepNaN);
-  ASSERT_EQ(vxtest::Int32At(expected, 44 + 4 * 3 + 4 * 2), 4);
-  vxtest::PutInt32(expected, 44 + 4 * 3 + 4 * 2, 5);
-  EXPECT_EQ(Exported(As<IKOVAShape2>(back), kUnpacked | kKeepNaN), expected);
+  // The form carries no ring roles: the first ring comes back a first ring because it follows
+  // none, as a reread shape buffer's does, so both forms give the same multipatch.
+  EXPECT_EQ(Exported(As<IKOVAShape2>(back), kUnpacked | kKeepNaN), Exported(mp, kUnpacked | kKeepNaN));
+  EXPECT_EQ(WriteXml(back.Get(), true), WriteXml(mp.Get(), true));
   EXPECT_EQ(WriteXml(back.Get(), false), text);
 
   // An empty multipatch writes an empty array and reads back empty, with its awareness.
@@ -744,6 +743,12 @@ TEST_F(MultiPatchClient, NormalXmlFormReadsBackToTheSameText) {
   As<IGeometry>(emptyBack)->get_IsEmpty(&isEmpty);
   As<IMAware>(emptyBack)->get_MAware(&aware);
   EXPECT_EQ(isEmpty, VARIANT_TRUE);
+  EXPECT_EQ(aware, VARIANT_TRUE);
+  // So does its binary form: a shape buffer without points keeps its M awareness.
+  ComPtr<IUnknown> binaryBack;
+  ASSERT_EQ(ReadXml(WriteXml(empty.Get(), true), binaryBack.Address()), S_OK);
+  aware = VARIANT_FALSE;
+  As<IMAware>(binaryBack)->get_MAware(&aware);
   EXPECT_EQ(aware, VARIANT_TRUE);
 
   // A part that is no patch or ring is refused.
