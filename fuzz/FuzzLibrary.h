@@ -184,7 +184,10 @@ inline Ref<IUnknown> SeededGeometry(REFCLSID clsid) {
     WKSPoint seed{1.0, 2.0};
     Check(c->AddWKSPoints(1, &seed) == S_OK);
   } else if (Ref<IGeometryCollection> bag = object.As<IGeometryCollection>(IID_IGeometryCollection)) {
-    Ref<IUnknown> point = SeededGeometry(CLSID_Point);
+    // A bag takes a point; a multipatch takes patches and rings only.
+    kovaGeometryType type = kovaGeometryNull;
+    if (Ref<IGeometry> g = object.As<IGeometry>(IID_IGeometry)) g->get_GeometryType(&type);
+    Ref<IUnknown> point = SeededGeometry(type == kovaGeometryMultiPatch ? CLSID_TriangleStrip : CLSID_Point);
     Ref<IGeometry> member = Query<IGeometry>(point.get(), IID_IGeometry);
     Check(bag->AddGeometry(member.get(), nullptr, nullptr) == S_OK);
   }

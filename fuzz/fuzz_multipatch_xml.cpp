@@ -1,6 +1,7 @@
 // Reads arbitrary XML as the content of a multipatch element, of either form's type (the first
 // byte chooses), through the serializer class. A refusal must be clean; a multipatch it reads
-// writes a binary document that reads back to an equal multipatch and the same text.
+// writes a binary document that reads back to an equal multipatch and the same text, and a
+// normal document that reads back to the same text.
 #include "FuzzLibrary.h"
 
 namespace {
@@ -13,8 +14,8 @@ std::string Wrapped(bool binary, const uint8_t* data, size_t size) {
          type + "'>" + std::string(reinterpret_cast<const char*>(data), size) + "</MultiPatch>";
 }
 
-// The binary document of the multipatch.
-std::wstring Written(IUnknown* object) {
+// The document of the multipatch in the binary or the normal form.
+std::wstring Written(IUnknown* object, bool binary = true) {
   using namespace vxfuzz;
   Ref<IXMLSerializer> serializer = Create<IXMLSerializer>(CLSID_XMLSerializer, IID_IXMLSerializer);
   Ref<IPropertySet> options = Create<IPropertySet>(CLSID_PropertySet, IID_IPropertySet);
@@ -22,7 +23,7 @@ std::wstring Written(IUnknown* object) {
   VARIANT on;
   VariantInit(&on);
   V_VT(&on) = VT_BOOL;
-  V_BOOL(&on) = VARIANT_TRUE;
+  V_BOOL(&on) = binary ? VARIANT_TRUE : VARIANT_FALSE;
   Check(options->SetProperty(flag, &on) == S_OK);
   SysFreeString(flag);
   BSTR name = SysAllocString(L"Fuzz");
@@ -49,6 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Check(bool(back));
       Check(Written(back.get()) == first);
       Check(CloneEqual(object.get(), back.get()));
+      const std::wstring normal = Written(object.get(), false);
+      Ref<IUnknown> parts = ReadText(normal);
+      Check(bool(parts));
+      Check(Written(parts.get(), false) == normal);
     }
   }
   SetErrorInfo(0, nullptr);

@@ -990,26 +990,6 @@ HRESULT Multipoint::GetSizeMax(ULARGE_INTEGER* size) {
 
 // ---- XML ---------------------------------------------------------------------------------
 
-namespace {
-// Sets a writer flag for the length of one serialization and puts the earlier value back.
-class FlagScope {
- public:
-  FlagScope(IXMLSerializeData* data, BSTR flag) : m_data(data), m_flag(flag) {
-    data->GetSerializeFlag(flag, &m_old);
-    if (!m_old) data->SetSerializeFlag(flag, VARIANT_TRUE);
-  }
-  ~FlagScope() {
-    if (!m_old) m_data->SetSerializeFlag(m_flag, VARIANT_FALSE);
-  }
-  bool WasSet() const { return m_old != VARIANT_FALSE; }
-
- private:
-  IXMLSerializeData* m_data;
-  BSTR m_flag;
-  VARIANT_BOOL m_old = VARIANT_FALSE;
-};
-}  // namespace
-
 HRESULT Multipoint::Serialize(IXMLSerializeData* data) {
   if (!data) return E_POINTER;
   bool binary = false;

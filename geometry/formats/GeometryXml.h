@@ -25,6 +25,26 @@ HRESULT OpenGeometryElement(IXMLSerializeData* data, bool* binary);
 // The binary form: the type name, then shape's shape buffer as the Bytes element.
 HRESULT WriteShapeBytesElement(IXMLSerializeData* data, BSTR typeName, IKOVAShape* shape);
 
+// Sets a writer flag for the length of one serialization and puts the earlier value back.
+class FlagScope {
+ public:
+  FlagScope(IXMLSerializeData* data, BSTR flag) : m_data(data), m_flag(flag) {
+    data->GetSerializeFlag(flag, &m_old);
+    if (!m_old) data->SetSerializeFlag(flag, VARIANT_TRUE);
+  }
+  ~FlagScope() {
+    if (!m_old) m_data->SetSerializeFlag(m_flag, VARIANT_FALSE);
+  }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+  bool WasSet() const { return m_old != VARIANT_FALSE; }
+
+ private:
+  IXMLSerializeData* m_data;
+  BSTR m_flag;
+  VARIANT_BOOL m_old = VARIANT_FALSE;
+};
+
 // Reads the Bytes element at index. S_FALSE, with nothing read, when the element is no
 // one-dimensional array of bytes; the read's own failure is passed on.
 HRESULT ReadShapeBytesElement(IXMLSerializeData* data, LONG index, std::vector<BYTE>& bytes);

@@ -105,6 +105,10 @@ HRESULT MultiPatch::InternalQueryInterface(REFIID iid, void** out) {
       {&IID_IConstructMultiPatch, VX_PART(IConstructMultiPatch)},
       // Buffer runs: the footprint handed to the engine
       {&IID_IKOVAFootprintImpl, VX_PART(IKOVAFootprintImpl)},
+      // parts and rings
+      {&IID_IGeometryCollection, VX_PART(IGeometryCollection)},
+      {&IID_IMultiPatch, VX_PART(IMultiPatch2)},
+      {&IID_IMultiPatch2, VX_PART(IMultiPatch2)},
   };
 #undef VX_PART
   for (const Entry& e : entries) {
@@ -153,6 +157,7 @@ void MultiPatch::Changed() {
   m_triangles.Drop();
   m_volume = -1.0;
   m_footprint.Reset();
+  m_partObjects.clear();
 }
 
 // ---- IGeometry5 --------------------------------------------------------------------------

@@ -91,7 +91,10 @@ class MultiPatch : public Unknown,
                    public VRXShapePending<MultiPatch>,
                    public IConstructMultiPatch,
                    // Buffer runs: the footprint handed to the engine
-                   public IKOVAFootprintImpl {
+                   public IKOVAFootprintImpl,
+                   // parts and rings (MultiPatchParts.cpp, MultiPatchRings.cpp)
+                   public IGeometryCollection,
+                   public IMultiPatch2 {
  public:
   static constexpr short cCurVers = 2;
 
@@ -147,10 +150,12 @@ class MultiPatch : public Unknown,
   // ---- end MultiPatchTextures.cpp ----
 
   // ---- MultiPatchXml.cpp ----
-  // The binary form ("MultiPatchB": the shape buffer, through the bounded reader) is live; the
-  // normal form ("MultiPatchN": the parts as patch objects in a surface patch array) waits for
-  // the patch classes and answers E_NOTIMPL with its record, writing and reading nothing.
+  // The binary form ("MultiPatchB": the shape buffer, through the bounded reader) and the normal
+  // form ("MultiPatchN": the parts as patch and ring objects in a surface patch array). A read
+  // is staged: the multipatch takes it whole or not at all.
   VX_DECLARE_IXMLSERIALIZE
+  HRESULT SerializeParts(IXMLSerializeData* data);
+  HRESULT DeserializeParts(IXMLSerializeData* data, MultiPatch& staged);
   // ---- end MultiPatchXml.cpp ----
 
   // ---- MultiPatchAwareness.cpp ----
@@ -347,6 +352,49 @@ class MultiPatch : public Unknown,
   HRESULT QueryLabelPoint(IPoint* label) override;
   // ---- end MultiPatchFootprint.cpp ----
 
+  // ---- MultiPatchParts.cpp: parts as geometries, the part collection ----
+  // Each part is handed out as a patch or ring object made from its values once and shared
+  // until the buffer changes otherwise; a replacement rebuilds the buffer once from the values
+  // of the parts kept and of the geometries coming in, keeping the awareness bits. Edits the
+  // caller makes to a part object reach the buffer through GeometriesChanged.
+  HRESULT get_GeometryCount(LONG* count) override;
+  HRESULT get_Geometry(LONG index, IGeometry** geometry) override;
+  HRESULT AddGeometry(IGeometry* geometry, VARIANT* before, VARIANT* after) override;
+  HRESULT QueryGeometries(LONG index, LONG count, IGeometry** geometries) override;
+  HRESULT AddGeometries(LONG count, IGeometry** geometries) override;
+  HRESULT AddGeometryCollection(IGeometryCollection* geometries) override;
+  HRESULT InsertGeometries(LONG index, LONG count, IGeometry** geometries) override;
+  HRESULT InsertGeometryCollection(LONG index, IGeometryCollection* geometries) override;
+  HRESULT SetGeometries(LONG count, IGeometry** geometries) override;
+  HRESULT SetGeometryCollection(IGeometryCollection* geometries) override;
+  HRESULT RemoveGeometries(LONG index, LONG count) override;
+  HRESULT GeometriesChanged() override;
+  // At part index (-1: the end) remove `remove` parts (-1: all from index) and insert the n
+  // geometries. A failed check or read changes nothing.
+  HRESULT ReplaceGeometries(LONG index, LONG n, LONG remove, IGeometry** geometries);
+  // ---- end MultiPatchParts.cpp ----
+
+  // ---- MultiPatchRings.cpp: IMultiPatch ----
+  HRESULT FindBeginningRing(IRing* ring, IRing** beginning) override;
+  HRESULT get_BeginningRingCount(LONG mask, LONG* count) override;
+  HRESULT QueryBeginningRings(LONG mask, LONG count, IRing** rings) override;
+  HRESULT get_FollowingRingCount(IRing* beginning, LONG* count) override;
+  HRESULT QueryFollowingRings(IRing* beginning, LONG count, IRing** rings) override;
+  HRESULT GetRingType(IRing* ring, VARIANT_BOOL* isBeginning, kovaMultiPatchRingType* type) override;
+  HRESULT PutRingType(IRing* ring, kovaMultiPatchRingType type) override;
+  HRESULT get_XYFootprint(IGeometry** footprint) override;
+  HRESULT InvalXYFootprint() override;
+  HRESULT putref_XYFootprint(IGeometry* footprint) override;
+  // The part of a ring object: its first two vertices against each ring part's; -1 for none.
+  LONG FindRing(IRing* ring) const;
+  // ---- end MultiPatchRings.cpp ----
+
+  // ---- MultiPatchSimplicity.cpp: a multipatch is simple when every ring part is closed ----
+  HRESULT get_IsSimple(VARIANT_BOOL* simple) override;
+  HRESULT Simplify() override;
+  HRESULT get_IsSimpleEx(kovaNonSimpleReasonEnum* reason, VARIANT_BOOL* simple) override;
+  // ---- end MultiPatchSimplicity.cpp ----
+
  private:
   HRESULT Pending(REFIID iid) { return PendingAnswer(this, iid); }
   // Every change of the buffer drops what was derived from it.
@@ -400,6 +448,9 @@ class MultiPatch : public Unknown,
   HRESULT OnFootprint(REFIID iid, F&& operation);
   template <class I, class F>
   HRESULT OnFootprintCopy(REFIID iid, F&& operation);
+  // ---- MultiPatchParts.cpp: the part objects, one per part once made; empty when dropped ----
+  std::vector<ComPtr<IPointCollection>> m_partObjects;
+  HRESULT MakePartObjects();
 };
 
 }  // namespace KOVA

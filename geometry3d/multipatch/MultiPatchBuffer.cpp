@@ -377,10 +377,7 @@ ReadStatus MultiPatchBuffer::ReadCurrent(BYTE* data, uint64_t size, bool attach,
       bits &= ~bit;
   };
   bits |= kovaShapeHasZs;
-  if (l.mCount > 0)
-    bits |= kovaShapeHasMs;
-  else
-    bits &= ~kovaShapeHasMs;
+  keep(kovaShapeHasMs, l.mCount > 0);
   keep(kovaShapeHasIDs, l.idCount > 0);
   keep(kovaShapeHasNormals, l.normalCount > 0);
   if (l.textureBlock)

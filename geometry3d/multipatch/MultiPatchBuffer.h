@@ -73,6 +73,14 @@ enum class ReadStatus {
   TooFewPoints,  // a classic buffer of two points or fewer: read, yet refused
 };
 
+// One part as values: its kind and its points (X, Y, Z), Ms and IDs, one each per point.
+struct PartValues {
+  int32_t kind = c_triangleStrip;
+  std::vector<WKSPointZ> points;
+  std::vector<double> ms;
+  std::vector<int32_t> ids;
+};
+
 // The multipatch's buffer: a current-form buffer (header included) in memory of its own or, once
 // attached, in the caller's memory. The header's type word and envelope live in fields, so an
 // attached buffer's header is never rewritten.
@@ -197,6 +205,38 @@ class MultiPatchBuffer {
   // The XY envelope, the Z range and the M range from the values (NaN without points).
   void RecomputeRanges();
   // ---- end MultiPatchTransform.cpp ----
+
+  // ---- MultiPatchParts.cpp: parts as values ----
+  // One part's points with their attributes (Ms NaN and IDs 0 where the sections are absent).
+  void ReadPart(int32_t part, PartValues& out) const;
+  // Removes `remove` parts at `index` and inserts `incoming` there as new parts (descriptor
+  // the kind alone), in one rebuild of every section: kept points keep their normals and
+  // texture coordinates, new points get normals (0, 0, 1) and one zero texture vertex each;
+  // the material block is carried whole. An M or ID section is made when an incoming part
+  // carries an M or a non-zero ID. The type word (the awareness) stays; the ranges are
+  // recomputed. False when the counts do not fit a buffer or there is no memory: nothing
+  // changed then. Index and counts are the caller's to check.
+  bool ReplaceParts(int32_t index, int32_t remove, const std::vector<PartValues>& incoming);
+  int32_t DescriptorOf(int32_t part) const;
+  // The first point of a part (N past the last part) and one point's X, Y and Z.
+  int32_t PartStart(int32_t part) const;
+  WKSPointZ PointZ(int32_t index) const;
+  // Applies RepairRings to the descriptors, as every read of the current form does. False
+  // without memory.
+  bool RepairRingKinds();
+  // Sets part's descriptor (after an attached buffer has been copied). False without memory.
+  bool SetDescriptor(int32_t part, int32_t descriptor);
+  // ---- end MultiPatchParts.cpp ----
+
+  // ---- MultiPatchSimplicity.cpp: closing rings ----
+  // Whether some ring part with points ends elsewhere than it starts (X, Y, Z compared exactly;
+  // a NaN differs).
+  bool HasUnclosedRings() const;
+  // Closes every such ring with a copy of its first point (its M, ID and normal, and its first
+  // texture vertex when it has texture vertices), in one rebuild; the ranges stay. `closed`
+  // receives the number of rings closed. False without memory or room: nothing changed then.
+  bool CloseRings(int32_t* closed);
+  // ---- end MultiPatchSimplicity.cpp ----
 
   // Kinds 5 that follow no first ring (with only rings between) become first rings.
   static void RepairRings(int32_t* descriptors, int32_t parts);

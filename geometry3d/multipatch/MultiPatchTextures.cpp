@@ -2,6 +2,7 @@
 // buffer's sections and material queries over its material block (MultiPatchInfoReader).
 // Every out-value is set to zero first; an index out of its range leaves it so with S_OK.
 #include "geometry3d/multipatch/MultiPatch.h"
+#include "vexa/geometry3d.h"
 
 namespace KOVA {
 
@@ -43,9 +44,12 @@ HRESULT MultiPatch::get_PatchM(LONG patch, LONG vertex, double* m) {
   return Give(m, MultiPatchInfoReader::Sections(m_buffer).PatchM(patch, vertex));
 }
 // The 3D vector class is not offered yet: nothing can take the normal.
-HRESULT MultiPatch::QueryPatchNormal(LONG, LONG, IVector3D* normal) {
+HRESULT MultiPatch::QueryPatchNormal(LONG patch, LONG vertex, IVector3D* normal) {
   if (!normal) return E_POINTER;
-  return Pending(IID_IGeneralMultiPatchInfo);
+  double x = 0, y = 0, z = 1;
+  MultiPatchInfoReader::Sections(m_buffer).PatchNormal(patch, vertex, &x, &y, &z);
+  normal->SetComponents(x, y, z);
+  return S_OK;
 }
 HRESULT MultiPatch::get_PatchTextureVertexCount(LONG patch, LONG* count) {
   return Give(count, MultiPatchInfoReader::Sections(m_buffer).PatchTextureVertexCount(patch));

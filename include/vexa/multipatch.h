@@ -110,3 +110,56 @@ struct IConstructMultiPatch : public IUnknown {
 };
 
 VX_INTERFACE_IID(IConstructMultiPatch, IID_IConstructMultiPatch);
+
+// ---- Parts and rings ---------------------------------------------------------------------
+
+struct IRing;
+
+// A ring part's role, as the ring operations speak it; the values are masks as well (4, 8 and
+// 16 select the beginning rings to count or list).
+enum kovaMultiPatchRingType {
+  kovaMultiPatchFirstRing = 4,   // part kind 4: begins a group of rings
+  kovaMultiPatchRing = 8,        // part kind 5: follows a first ring, or stands alone
+  kovaMultiPatchOuterRing = 16,  // part kind 2: begins a group with its inner rings
+  kovaMultiPatchInnerRing = 32,  // part kind 3: follows the outer ring before it
+  // PutRingType with this value keeps the ring's type.
+  kovaMultiPatchKeepRingType = 5
+};
+
+// {6A3E41D2-1B7C-4E59-9F0A-C2D83B5E7A14}: our own identifier.
+VX_DEFINE_GUID(IID_IMultiPatch, 0x6A3E41D2, 0x1B7C, 0x4E59, 0x9F, 0x0A, 0xC2, 0xD8, 0x3B, 0x5E, 0x7A, 0x14);
+// {0E9B57C3-8D24-4A6F-B1E5-4F7A09C6D382}: our own identifier.
+VX_DEFINE_GUID(IID_IMultiPatch2, 0x0E9B57C3, 0x8D24, 0x4A6F, 0xB1, 0xE5, 0x4F, 0x7A, 0x09, 0xC6, 0xD3, 0x82);
+
+// The ring groups of a multipatch and its XY footprint. Rings are matched to their parts by
+// their first two vertices (X, Y and Z exactly), so a copy of a part ring finds its part; the
+// rings handed out are the multipatch's own part objects (IGeometryCollection).
+struct IMultiPatch : public IGeometry {
+  // The beginning ring of a following ring; VX_E_WRONG_RING_ROLE for a beginning ring,
+  // VX_E_NO_BEGINNING_RING when none comes before it.
+  virtual HRESULT FindBeginningRing(IRing* ring, IRing** beginning) = 0;  // 15
+  // The number of beginning rings of the types in the mask.
+  virtual HRESULT get_BeginningRingCount(LONG mask, LONG* count) = 0;  // 16
+  // The beginning rings of the mask in part order; count must equal get_BeginningRingCount's.
+  virtual HRESULT QueryBeginningRings(LONG mask, LONG count, IRing** rings) = 0;  // 17
+  // The number of rings that follow a beginning ring.
+  virtual HRESULT get_FollowingRingCount(IRing* beginning, LONG* count) = 0;  // 18
+  // The rings that follow a beginning ring; count must equal get_FollowingRingCount's.
+  virtual HRESULT QueryFollowingRings(IRing* beginning, LONG count, IRing** rings) = 0;  // 19
+  // The ring's type and, when asked, whether it begins a group.
+  virtual HRESULT GetRingType(IRing* ring, VARIANT_BOOL* isBeginning, kovaMultiPatchRingType* type) = 0;  // 20
+  // Sets the ring's part kind; S_FALSE for a ring not found or a type that names no ring.
+  virtual HRESULT PutRingType(IRing* ring, kovaMultiPatchRingType type) = 0;  // 21
+  // A new polygon: the rectangle of the multipatch's XY envelope.
+  virtual HRESULT get_XYFootprint(IGeometry** footprint) = 0;  // 22
+  // Drops the footprint the topological operations run on.
+  virtual HRESULT InvalXYFootprint() = 0;  // 23
+  // Makes the caller's polygon the footprint the topological operations run on (shared, not copied).
+  virtual HRESULT putref_XYFootprint(IGeometry* footprint) = 0;  // 24
+};
+
+// The multipatch's current interface; it adds no operation of its own.
+struct IMultiPatch2 : public IMultiPatch {};
+
+VX_INTERFACE_IID(IMultiPatch, IID_IMultiPatch);
+VX_INTERFACE_IID(IMultiPatch2, IID_IMultiPatch2);

@@ -177,6 +177,10 @@ inline constexpr HRESULT VX_E_MERGE_TYPE_UNSUPPORTED = VX_HR(0x8004025C);
 inline constexpr HRESULT VX_E_MERGE_CONFLICT = VX_HR(0x8004025D);
 // The two edits of a polyline merge add pieces that meet.
 inline constexpr HRESULT VX_E_MERGE_ADDITIONS_CONFLICT = VX_HR(0x80040260);
+// A following ring given where a beginning ring is asked for, or the other way round.
+inline constexpr HRESULT VX_E_WRONG_RING_ROLE = VX_HR(0x8004024B);
+// A following ring with no beginning ring before it.
+inline constexpr HRESULT VX_E_NO_BEGINNING_RING = VX_HR(0x8004024D);
 
 // ---- The segment graph.
 // A geometry handed to the graph has no segments to load (message 225).

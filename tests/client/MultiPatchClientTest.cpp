@@ -131,6 +131,9 @@ TEST_F(MultiPatchClient, ClassAnswersItsInterfacesInOrder) {
       {&IID_ITopologicalOperator3, &IID_ITopologicalOperator3}, {&IID_IArea, &IID_IArea},
       {&IID_IArea3D, &IID_IArea3D},           {&IID_IVolume, &IID_IVolume},
       {&IID_IPointCollection, &IID_IPointCollection4}, {&IID_IPointCollection4, &IID_IPointCollection4},
+      // parts and rings
+      {&IID_IGeometryCollection, &IID_IGeometryCollection},
+      {&IID_IMultiPatch, &IID_IMultiPatch2},  {&IID_IMultiPatch2, &IID_IMultiPatch2},
   };
   for (const Case& c : answered) {
     SCOPED_TRACE(GuidText(*c.asked).c_str());
@@ -707,6 +710,55 @@ TEST_F(MultiPatchClient, AttributeRefusals) {
   LONG defined = 0;
   EXPECT_EQ(As<IAttributeAwareness>(mp)->get_AttributeDefined(&defined), S_OK);
   EXPECT_EQ(defined, 128);
+}
+
+// The normal form writes the parts as their own objects and reads back to the same text; the
+// caller's flag against spatial references is back as it was after the write.
+TEST_F(MultiPatchClient, NormalXmlFormReadsBackToTheSameText) {
+  MultiPatchLayout s = vxtest::ThreeParts();
+  s.ms = true;
+  ComPtr<IKOVAShape2> mp = Imported(CurrentForm(s));
+  ASSERT_EQ(As<IMAware>(mp)->put_MAware(VARIANT_TRUE), S_OK);
+  ComPtr<ISpatialReference> sr = Create<ISpatialReference>(CLSID_UnknownCoordinateSystem);
+  ASSERT_EQ(As<IGeometry>(mp)->putref_SpatialReference(sr.Get()), S_OK);
+  const std::wstring text = WriteXml(mp.Get(), false);
+  EXPECT_NE(text.find(L"MultiPatchN"), std::wstring::npos);
+  EXPECT_NE(text.find(L"SurfacePatchArray"), std::wstring::npos);
+  EXPECT_NE(text.find(L"SpatialReference"), std::wstring::npos);
+  ComPtr<IUnknown> back;
+  ASSERT_EQ(ReadXml(text, back.Address()), S_OK);
+  ASSERT_TRUE(back);
+  // The form carries no ring roles: the first ring comes back a first ring because it follows
+  // none, as a reread shape buffer's does, so both forms give the same multipatch.
+  EXPECT_EQ(Exported(As<IKOVAShape2>(back), kUnpacked | kKeepNaN), Exported(mp, kUnpacked | kKeepNaN));
+  EXPECT_EQ(WriteXml(back.Get(), true), WriteXml(mp.Get(), true));
+  EXPECT_EQ(WriteXml(back.Get(), false), text);
+
+  // An empty multipatch writes an empty array and reads back empty, with its awareness.
+  ComPtr<IKOVAShape2> empty = NewMultiPatch();
+  ASSERT_EQ(As<IMAware>(empty)->put_MAware(VARIANT_TRUE), S_OK);
+  const std::wstring none = WriteXml(empty.Get(), false);
+  ComPtr<IUnknown> emptyBack;
+  ASSERT_EQ(ReadXml(none, emptyBack.Address()), S_OK);
+  VARIANT_BOOL isEmpty = VARIANT_FALSE, aware = VARIANT_FALSE;
+  As<IGeometry>(emptyBack)->get_IsEmpty(&isEmpty);
+  As<IMAware>(emptyBack)->get_MAware(&aware);
+  EXPECT_EQ(isEmpty, VARIANT_TRUE);
+  EXPECT_EQ(aware, VARIANT_TRUE);
+  // So does its binary form: a shape buffer without points keeps its M awareness.
+  ComPtr<IUnknown> binaryBack;
+  ASSERT_EQ(ReadXml(WriteXml(empty.Get(), true), binaryBack.Address()), S_OK);
+  aware = VARIANT_FALSE;
+  As<IMAware>(binaryBack)->get_MAware(&aware);
+  EXPECT_EQ(aware, VARIANT_TRUE);
+
+  // A part that is no patch or ring is refused.
+  std::wstring bad = text;
+  const size_t at = bad.find(L"vx:Ring");
+  ASSERT_NE(at, std::wstring::npos);
+  bad.replace(at, 7, L"vx:Point");
+  ComPtr<IUnknown> refused;
+  EXPECT_TRUE(FAILED(ReadXml(bad, refused.Address())));
 }
 
 TEST_F(MultiPatchClient, BinaryXmlFormReadsBackToTheSameText) {

@@ -167,11 +167,36 @@ TEST_F(MultiPatchTexturesClient, AHostileMaterialBlockIsRefusedAndTheOldOneKept)
   EXPECT_EQ(c_pixel10, Pixel(info.Get(), 0, 1, 0));
 }
 
-TEST_F(MultiPatchTexturesClient, NormalsWaitForTheVectorClass) {
-  ComPtr<IGeneralMultiPatchInfo> info = Imported(vxtest::CurrentForm(vxtest::ThreeParts()));
+// Stored normals are read widened to double; without a normal section, or past the vertices,
+// the normal is (0, 0, 1).
+TEST_F(MultiPatchTexturesClient, PatchNormalsComeFromTheNormalSection) {
+  MultiPatchLayout s = vxtest::ThreeParts();
+  s.normals = true;
+  ComPtr<IGeneralMultiPatchInfo> info = Imported(vxtest::CurrentForm(s));
+  ComPtr<IGeneralMultiPatchInfo> plain = Imported(vxtest::CurrentForm(vxtest::ThreeParts()));
   EXPECT_EQ(E_POINTER, info->QueryPatchNormal(0, 0, nullptr));
-  IVector3D* notYet = reinterpret_cast<IVector3D*>(info.Get());  // never called through
-  EXPECT_EQ(E_NOTIMPL, info->QueryPatchNormal(0, 0, notYet));
+  ComPtr<IVector3D> v = CoNew<IVector3D>(CLSID_Vector3D);
+  struct Case {
+    IGeneralMultiPatchInfo* mp;
+    LONG patch, vertex;
+    double x, y, z;
+  };
+  const Case cases[] = {
+      {info.Get(), 2, 1, 0.0, static_cast<double>(0.6f), static_cast<double>(0.8f)},
+      {info.Get(), 3, 0, 0, 0, 1},   // no such patch
+      {info.Get(), 2, 20, 0, 0, 1},  // past the vertices
+      {plain.Get(), 0, 0, 0, 0, 1},  // no normals stored
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.patch * 100 + c.vertex);
+    ASSERT_EQ(S_OK, v->SetComponents(9, 9, 9));
+    EXPECT_EQ(S_OK, c.mp->QueryPatchNormal(c.patch, c.vertex, v.Get()));
+    double x = -1, y = -1, z = -1;
+    v->QueryComponents(&x, &y, &z);
+    EXPECT_EQ(x, c.x);
+    EXPECT_EQ(y, c.y);
+    EXPECT_EQ(z, c.z);
+  }
 }
 
 }  // namespace
