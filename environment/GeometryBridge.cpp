@@ -9,6 +9,7 @@
 
 #include "environment/GeometryEnvironment.h"
 #include "geometry/segments/Line.h"
+#include "vexa/multipatch.h"
 
 namespace KOVA {
 
@@ -224,13 +225,13 @@ HRESULT GeometryEnvironment::ConstructBuffers(ITopologicalOperator2* target, SAF
   return Bridge(target, distances, Elements::Doubles,
                 [&](ArrayAccess& a) { return target->ConstructBuffers(a.Count(), a.Data<double>(), buffers); });
 }
-HRESULT GeometryEnvironment::QueryBeginningRings(IMultiPatch* target, LONG, SAFEARRAY** rings) {
-  if (!target || !rings || !*rings) return E_POINTER;
-  return Pending(IID_IGeometryBridge);
+HRESULT GeometryEnvironment::QueryBeginningRings(IMultiPatch* target, LONG mask, SAFEARRAY** rings) {
+  return BridgeOut<IRing>(target, rings,
+                          [&](LONG n, IRing** data) { return target->QueryBeginningRings(mask, n, data); });
 }
-HRESULT GeometryEnvironment::QueryFollowingRings(IMultiPatch* target, IRing*, SAFEARRAY** rings) {
-  if (!target || !rings || !*rings) return E_POINTER;
-  return Pending(IID_IGeometryBridge);
+HRESULT GeometryEnvironment::QueryFollowingRings(IMultiPatch* target, IRing* beginning, SAFEARRAY** rings) {
+  return BridgeOut<IRing>(target, rings,
+                          [&](LONG n, IRing** data) { return target->QueryFollowingRings(beginning, n, data); });
 }
 HRESULT GeometryEnvironment::AddWKSPoints(IPointCollection4* target, SAFEARRAY** points) {
   return Bridge(target, points, Elements::Points,

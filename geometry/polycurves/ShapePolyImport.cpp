@@ -495,12 +495,6 @@ HRESULT ShapePolyBase::ImportFromKOVAShapeEx(LONG flags, LONG* size, BYTE* buffe
   m_attributeOffsets[c_MOffset] = ms ? static_cast<LONG>(l.mAt) : -1;
   m_attributeOffsets[c_IDOffset] = ids ? static_cast<LONG>(l.idAt) : -1;
   m_attributeOffsets[c_CurveOffset] = curves ? static_cast<LONG>(l.curveAt) : -1;
-  // Untrusted bytes may carry a box that does not hold their points; kept, it would steer the
-  // default grid, box filters and indexes wrong. It is measured instead.
-  if (flags & kovaShapeImportNonTrusted) {
-    const HRESULT hr = UpdateEnvelope();
-    if (FAILED(hr)) return hr;
-  }
   *size = static_cast<LONG>(l.end);
   if (m_pointCount == 1) {
     m_knownSimple = false;

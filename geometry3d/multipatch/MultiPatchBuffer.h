@@ -218,8 +218,7 @@ class MultiPatchBuffer {
   // changed then. Index and counts are the caller's to check.
   bool ReplaceParts(int32_t index, int32_t remove, const std::vector<PartValues>& incoming);
   int32_t DescriptorOf(int32_t part) const;
-  // The first point of a part (N past the last part) and one point's X, Y and Z.
-  int32_t PartStart(int32_t part) const;
+  // One point's X, Y and Z (PartStart above gives a part's first point).
   WKSPointZ PointZ(int32_t index) const;
   // Applies RepairRings to the descriptors, as every read of the current form does. False
   // without memory.

@@ -61,10 +61,6 @@ int32_t MultiPatchBuffer::DescriptorOf(int32_t part) const {
   return Int32At(m_base + m_l.descriptors + 4 * static_cast<uint64_t>(part));
 }
 
-int32_t MultiPatchBuffer::PartStart(int32_t part) const {
-  return part < m_l.parts ? Int32At(m_base + m_l.partStarts + 4 * static_cast<uint64_t>(part)) : m_l.points;
-}
-
 WKSPointZ MultiPatchBuffer::PointZ(int32_t index) const {
   const uint64_t k = static_cast<uint64_t>(index);
   return {Shape::DoubleAt(m_base + m_l.xy + 16 * k), Shape::DoubleAt(m_base + m_l.xy + 16 * k + 8),

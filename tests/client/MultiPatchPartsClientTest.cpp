@@ -8,6 +8,7 @@
 #include "support/ErrorRecord.h"
 #include "support/MultiPatchBytes.h"
 #include "vexa/envelope.h"
+#include "vexa/environment.h"
 #include "vexa/geometry.h"
 #include "vexa/multipatch.h"
 #include "vexa/multipoint.h"
@@ -359,6 +360,34 @@ TEST_F(MultiPatchRingsClient, GroupsOfOuterAndFirstRings) {
   for (IRing* r : begins) r->Release();
   for (IRing* r : following) r->Release();
   EXPECT_EQ(rings->QueryBeginningRings(20, 0, begins), VX_E_RING_COUNT_OUT_OF_RANGE);
+}
+
+// The environment's bridge hands the ring queries an automation array as their room.
+TEST_F(MultiPatchRingsClient, BridgeQueriesRingsIntoAnArray) {
+  ComPtr<IGeometryCollection> mp =
+      Rings({kovaMultiPatchOuterRing, kovaMultiPatchInnerRing, kovaMultiPatchFirstRing, kovaMultiPatchRing});
+  ComPtr<IGeometryBridge2> bridge = New<IGeometryBridge2>(CLSID_GeometryEnvironment);
+  ComPtr<IMultiPatch> rings = As<IMultiPatch>(mp);
+  SAFEARRAY* begins = SafeArrayCreateVector(VT_UNKNOWN, 0, 2);
+  ASSERT_EQ(bridge->QueryBeginningRings(rings.Get(), 20, &begins), S_OK);
+  IUnknown** got = nullptr;
+  ASSERT_EQ(SafeArrayAccessData(begins, reinterpret_cast<void**>(&got)), S_OK);
+  EXPECT_EQ(got[0], static_cast<IUnknown*>(RingAt(mp, 0).Get()));
+  EXPECT_EQ(got[1], static_cast<IUnknown*>(RingAt(mp, 2).Get()));
+  ComPtr<IRing> outer = RingAt(mp, 0);
+  SafeArrayUnaccessData(begins);
+  SAFEARRAY* following = SafeArrayCreateVector(VT_UNKNOWN, 0, 1);
+  ASSERT_EQ(bridge->QueryFollowingRings(rings.Get(), outer.Get(), &following), S_OK);
+  ASSERT_EQ(SafeArrayAccessData(following, reinterpret_cast<void**>(&got)), S_OK);
+  EXPECT_EQ(got[0], static_cast<IUnknown*>(RingAt(mp, 1).Get()));
+  SafeArrayUnaccessData(following);
+  // The array's length is the count the multipatch checks.
+  SAFEARRAY* wrong = SafeArrayCreateVector(VT_UNKNOWN, 0, 3);
+  EXPECT_EQ(bridge->QueryBeginningRings(rings.Get(), 20, &wrong), VX_E_RING_COUNT_OUT_OF_RANGE);
+  EXPECT_EQ(bridge->QueryBeginningRings(nullptr, 20, &wrong), E_POINTER);
+  SafeArrayDestroy(begins);
+  SafeArrayDestroy(following);
+  SafeArrayDestroy(wrong);
 }
 
 // Where the group rule and the listing rule part: loose rings, and a ring after a group.
