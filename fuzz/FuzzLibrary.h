@@ -176,18 +176,21 @@ namespace vxfuzz {
 // interfaces, so that a refused input can be seen to leave the object as it was.
 inline Ref<IUnknown> SeededGeometry(REFCLSID clsid) {
   Ref<IUnknown> object = Create<IUnknown>(clsid, IID_IUnknown);
+  kovaGeometryType type = kovaGeometryNull;
+  if (Ref<IGeometry> g = object.As<IGeometry>(IID_IGeometry)) g->get_GeometryType(&type);
+  // A multipatch answers for its points too, but takes them only into a part: it is seeded
+  // with a part.
+  const bool parts = type == kovaGeometryMultiPatch;
   if (Ref<IPoint> p = object.As<IPoint>(IID_IPoint)) {
     Check(p->PutCoords(1.0, 2.0) == S_OK);
   } else if (Ref<IEnvelope> e = object.As<IEnvelope>(IID_IEnvelope)) {
     Check(e->PutCoords(1.0, 2.0, 3.0, 4.0) == S_OK);
-  } else if (Ref<IPointCollection> c = object.As<IPointCollection>(IID_IPointCollection)) {
+  } else if (Ref<IPointCollection> c = parts ? Ref<IPointCollection>() : object.As<IPointCollection>(IID_IPointCollection)) {
     WKSPoint seed{1.0, 2.0};
     Check(c->AddWKSPoints(1, &seed) == S_OK);
   } else if (Ref<IGeometryCollection> bag = object.As<IGeometryCollection>(IID_IGeometryCollection)) {
     // A bag takes a point; a multipatch takes patches and rings only.
-    kovaGeometryType type = kovaGeometryNull;
-    if (Ref<IGeometry> g = object.As<IGeometry>(IID_IGeometry)) g->get_GeometryType(&type);
-    Ref<IUnknown> point = SeededGeometry(type == kovaGeometryMultiPatch ? CLSID_TriangleStrip : CLSID_Point);
+    Ref<IUnknown> point = SeededGeometry(parts ? CLSID_TriangleStrip : CLSID_Point);
     Ref<IGeometry> member = Query<IGeometry>(point.get(), IID_IGeometry);
     Check(bag->AddGeometry(member.get(), nullptr, nullptr) == S_OK);
   }

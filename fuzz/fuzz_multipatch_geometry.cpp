@@ -2,6 +2,8 @@
 // within its block, the 3D area and volume answer a number or an error, the footprint's area
 // and the drawing records stay within what they claim; its union with itself holds every part
 // twice and its shape buffer reads back as written.
+#include <cfloat>
+#include <cmath>
 #include <cstring>
 
 #include "FuzzForms.h"
@@ -60,7 +62,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   vxfuzz::Ref<IArea> footprint = vxfuzz::Query<IArea>(mp.get(), IID_IArea);
   double shadow = 0;
-  if (SUCCEEDED(footprint->get_Area(&shadow))) vxfuzz::Check(!(shadow < 0));
+  // The area's rounding grows with the coordinates' size: a sliver among coordinates of 1e78
+  // has an area far below what the sum can resolve, and so no sign to check.
+  WKSEnvelope box{};
+  vxfuzz::Query<IGeometry3>(mp.get(), IID_IGeometry3)->QueryWKSEnvelope(&box);
+  LONG vertices = 0;
+  vxfuzz::Query<IPointCollection>(mp.get(), IID_IPointCollection)->get_PointCount(&vertices);
+  const double span = std::fmax(std::fabs(box.XMin), std::fabs(box.XMax)) * std::fmax(std::fabs(box.YMin), std::fabs(box.YMax));
+  const double slack = 64 * DBL_EPSILON * span * std::fmax(1.0, static_cast<double>(vertices));
+  if (SUCCEEDED(footprint->get_Area(&shadow))) vxfuzz::Check(!(shadow < -slack));
 
   vxfuzz::Ref<IWin32Shape> drawing = vxfuzz::Query<IWin32Shape>(mp.get(), IID_IWin32Shape);
   LONG drawn = 0;

@@ -572,6 +572,22 @@ bool WrittenAreasValid(GEOSContextHandle_t h, const GEOSGeometry* g, const QN_Pa
   std::vector<int> counts;
   RingCounts(h, g, counts);
   const size_t parts = out.partStarts.size(), n = out.xy.size() / 2;
+  // Exteriors were written clockwise and holes counter-clockwise; a small ring can turn over
+  // when its vertices take back their exact coordinates, and validity does not look at turns.
+  {
+    size_t k = from;
+    for (int count : counts)
+      for (int i = 0; i < count && k < parts; ++i, ++k) {
+        const size_t begin = static_cast<size_t>(out.partStarts[k]);
+        const size_t end = k + 1 < parts ? static_cast<size_t>(out.partStarts[k + 1]) : n;
+        if (end <= begin) return false;
+        const double x0 = out.xy[2 * begin], y0 = out.xy[2 * begin + 1];
+        double twice = 0;  // about the first vertex, to keep the products small
+        for (size_t j = begin + 1; j + 1 < end; ++j)
+          twice += (out.xy[2 * j] - x0) * (out.xy[2 * j + 3] - y0) - (out.xy[2 * j + 2] - x0) * (out.xy[2 * j + 1] - y0);
+        if (!(i == 0 ? twice < 0 : twice > 0)) return false;
+      }
+  }
   auto ring = [&](size_t k) -> GEOSGeometry* {
     const size_t begin = static_cast<size_t>(out.partStarts[k]);
     const size_t end = k + 1 < parts ? static_cast<size_t>(out.partStarts[k + 1]) : n;
