@@ -649,8 +649,7 @@ TEST_F(GeographicBuffers, DistancesPastTheMaximumAndOtherInputs) {
   ASSERT_EQ(out.size(), 1u);
   EXPECT_LT(Miss(Vertices(out[0].Get()), {{12, 34}}, maximum, a, f), 1e-3);
 
-  // A line past the maximum covers the horizon too; on the flat spheroid it is buffered by the
-  // maximum (not the distance asked for, which would fold over the antipode).
+  // A line past the maximum covers the horizon too.
   ComPtr<IGeometry> line = Line({0, 0, 1, 1});
   line->putref_SpatialReference(As<ISpatialReference>(m_wgs.Get()).Get());
   out = Build({GeoPoint(0, 0, m_wgs.Get()), line}, 25000e3);
