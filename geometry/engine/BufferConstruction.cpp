@@ -363,8 +363,8 @@ HRESULT BufferConstruction::GeographicPlaneBuffer(IGeometry* geometry, ISpatialR
   if (HRESULT hr = g_ReadBufferInput(this, geometry, run, iid, input, kind); FAILED(hr)) return hr;
   // Lines vanish by no positive distance; areas shrink by a negative one.
   if (input.xy.empty() || d == 0 || (kind != QN_SHAPE_AREA && !(d > 0))) return S_OK;
-  const GeoBufferPlan plan = g_GeoBufferPlan(m_azimuthal->SemiMajorAxis(), m_azimuthal->Flattening(), d);
-  if (plan.wholeHorizon) return HorizonPolygon(sr, out);
+  const double a = m_azimuthal->SemiMajorAxis(), f = m_azimuthal->Flattening();
+  if (g_GeoBufferPlan(a, f, d).wholeHorizon) return HorizonPolygon(sr, out);
 
   // The plane is centred on the middle of the input's box, where its distances from the centre
   // are true and its distortion elsewhere smallest.
@@ -375,12 +375,25 @@ HRESULT BufferConstruction::GeographicPlaneBuffer(IGeometry* geometry, ISpatialR
     return Error(hr, c_msgFailed, 0, iid);
   // The chords' deviation of a point's circle; the input's edges follow their geographic lines
   // within a quarter of it.
-  const double deviation = std::fmin(0.01 * std::fabs(plan.distance), 0.5);
+  const double deviation = std::fmin(0.01 * std::fmin(std::fabs(d), g_GeoBufferMaxDistance(a, f)), 0.5);
   std::vector<int32_t> starts;
   std::vector<double> xy;
   if (HRESULT hr = plane.ToPlane(input.starts, input.xy, deviation / 4, starts, xy); FAILED(hr))
     return Error(hr, c_msgFailed, 0, iid);
   if (starts.empty()) return S_OK;
+  // The plane comes back only within the maximum of its centre, so the outline's reach (the
+  // distance beyond the input's farthest vertex) is what the maximum bounds: past it the
+  // horizon (earth-like) or the buffer reaching the maximum (others), as for a point.
+  double reach = 0;
+  for (size_t i = 0; i + 1 < xy.size(); i += 2) reach = std::fmax(reach, std::hypot(xy[i], xy[i + 1]));
+  double distance = d;
+  if (d > 0) {
+    const GeoBufferPlan plan = g_GeoBufferPlan(a, f, d + reach);
+    if (plan.wholeHorizon) return HorizonPolygon(sr, out);
+    distance = plan.distance - reach;
+    // An input reaching past the maximum itself leaves nothing the plane can bring back.
+    if (!(distance > 0)) return Error(E_INVALIDARG, c_msgFailed, 0, iid);
+  }
 
   void* context = EngineContext();
   if (!context) return Error(E_OUTOFMEMORY, c_msgFailed, 0, iid);
@@ -389,10 +402,10 @@ HRESULT BufferConstruction::GeographicPlaneBuffer(IGeometry* geometry, ISpatialR
   feature.shape.partStarts = starts.data();
   feature.shape.pointCount = static_cast<int32_t>(xy.size() / 2);
   feature.shape.xy = xy.data();
-  feature.distance = plan.distance;
+  feature.distance = distance;
   feature.kind = kind;
   QN_BufferOptions options;
-  options.distance = plan.distance;
+  options.distance = distance;
   options.deviation = deviation;
   options.side = m_side == kovaBufferSideRight  ? QN_BUFFER_SIDE_RIGHT
                  : m_side == kovaBufferSideLeft ? QN_BUFFER_SIDE_LEFT

@@ -648,6 +648,24 @@ TEST_F(GeographicBuffers, DistancesPastTheMaximumAndOtherInputs) {
   out = Build({GeoPoint(12, 34, flat.Get())}, 25000e3);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_LT(Miss(Vertices(out[0].Get()), {{12, 34}}, maximum, a, f), 1e-3);
+  // A line's outline reaches the maximum from the plane's centre at most; past it on the
+  // earth-like spheroid the horizon, though the distance alone is below the maximum.
+  ComPtr<IGeometry> longLine = Line({0, 0, 1, 1});
+  longLine->putref_SpatialReference(As<ISpatialReference>(flat.Get()).Get());
+  out = Build({longLine}, 25000e3);
+  ASSERT_EQ(out.size(), 1u);
+  std::vector<WKSPoint> reached = Vertices(out[0].Get());
+  ASSERT_GT(reached.size(), 8u);
+  const double farthest = Miss(reached, {{0.5, 0.5}}, 0, a, f);
+  EXPECT_LT(farthest, maximum + 1);
+  EXPECT_GT(farthest, maximum - 1000);
+  ComPtr<IGeometry> wideLine = Line({0, 0, 10, 0});
+  wideLine->putref_SpatialReference(As<ISpatialReference>(m_wgs.Get()).Get());
+  out = Build({wideLine}, 19700e3);
+  ASSERT_EQ(out.size(), 1u);
+  out[0]->get_Envelope(box.Address());
+  box->QueryCoords(&x0, &y0, &x1, &y1);
+  EXPECT_EQ((std::vector<double>{x0, y0, x1, y1}), (std::vector<double>{-180, -90, 180, 90}));
 
   // A line past the maximum covers the horizon too.
   ComPtr<IGeometry> line = Line({0, 0, 1, 1});
