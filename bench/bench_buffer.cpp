@@ -8,6 +8,8 @@
 // Geographic points: 10^3 points of WGS 1984 buffered by 50 km through the construction, by
 // the geodesic route (no projection densification) and by the azimuthal projection, beside
 // GeographicLib's own geod_direct loop making the same number of vertices into an array.
+// Geographic lines: 10^2 bent three-vertex polylines (about 65 km) buffered by 10 km in the
+// azimuthal plane about each, each buffer's geodesic area checked against 2 d L + pi d².
 #include <benchmark/benchmark.h>
 #include <geodesic.h>
 #include <geos_c.h>
@@ -303,6 +305,70 @@ bool GeoChecked(GeoConstruction& c) {
   return true;
 }
 
+constexpr int c_geoLines = 100;
+constexpr double c_geoLineDistance = 10e3;
+
+std::vector<Flat> GeoLines() {
+  std::mt19937 rng(17);
+  std::uniform_real_distribution<double> lon(-179, 179), lat(-60, 60);
+  std::vector<Flat> out(c_geoLines);
+  for (Flat& l : out) {
+    const double x = lon(rng), y = lat(rng);
+    l = {x, y, x + 0.3, y + 0.1, x + 0.6, y};
+  }
+  return out;
+}
+
+void GeoLinesVexa(benchmark::State& state) {
+  GeoConstruction c;
+  if (!Check(state, c.object && c.Make(), "objects")) return;
+  ComPtr<IGeometryCollection> inputs = New<IGeometryCollection>(CLSID_GeometryBag);
+  bench::As<IGeometry>(inputs)->putref_SpatialReference(c.wgs.Get());
+  const std::vector<Flat> lines = GeoLines();
+  for (const Flat& xy : lines) {
+    ComPtr<IGeometry> g = Make(false, {xy});
+    if (!Check(state, g && inputs->AddGeometry(g.Get(), nullptr, nullptr) == S_OK, "inputs")) return;
+  }
+  auto run = [&](ComPtr<IGeometryCollection>& out) {
+    out = New<IGeometryCollection>(CLSID_GeometryBag);
+    return out && c.object->ConstructBuffers(bench::As<IEnumGeometry>(inputs).Get(), c_geoLineDistance,
+                                             out.Get()) == S_OK;
+  };
+  // Outside the timing: each buffer's geodesic area about 2 d L + pi d².
+  ComPtr<IGeometryCollection> out;
+  bool ok = run(out);
+  LONG n = 0;
+  if (ok) out->get_GeometryCount(&n);
+  ok = ok && n == c_geoLines;
+  geod_geodesic g;
+  geod_init(&g, 6378137.0, 1 / 298.257223563);
+  for (LONG i = 0; ok && i < n; ++i) {
+    ComPtr<IGeometry> b;
+    out->get_Geometry(i, b.Address());
+    ComPtr<IPointCollection> points = bench::As<IPointCollection>(b);
+    LONG k = 0;
+    ok = points && SUCCEEDED(points->get_PointCount(&k)) && k > 4;
+    if (!ok) break;
+    std::vector<WKSPoint> v(static_cast<size_t>(k));
+    points->QueryWKSPoints(0, k, v.data());
+    std::vector<double> lats, lons;
+    for (LONG j = 0; j + 1 < k; ++j) lats.push_back(v[static_cast<size_t>(j)].Y), lons.push_back(v[static_cast<size_t>(j)].X);
+    double area = 0, length = 0;
+    geod_polygonarea(&g, lats.data(), lons.data(), static_cast<int>(lats.size()), &area, nullptr);
+    const Flat& xy = lines[static_cast<size_t>(i)];
+    for (size_t j = 2; j + 1 < xy.size(); j += 2) {
+      double s = 0;
+      geod_inverse(&g, xy[j - 1], xy[j - 2], xy[j + 1], xy[j], &s, nullptr, nullptr);
+      length += s;
+    }
+    const double d = c_geoLineDistance, expected = 2 * d * length + M_PI * d * d;
+    ok = std::fabs(std::fabs(area) - expected) < 0.01 * expected;
+  }
+  if (!Check(state, ok, "geodesic areas of the buffers")) return;
+  for (auto _ : state) benchmark::DoNotOptimize(run(out));
+  state.SetItemsProcessed(state.iterations() * c_geoLines);
+}
+
 // densification: the thread's projection densification (0: the geodesic route).
 void GeoVexa(benchmark::State& state, double densification) {
   GeoConstruction c;
@@ -359,4 +425,5 @@ BENCHMARK_CAPTURE(Vexa, LinesUnited, 3)->Arg(10000)->Unit(benchmark::kMillisecon
 BENCHMARK_CAPTURE(Geos, LinesUnited, 3)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Name("BM_BufferLinesUnited_Geos");
 BENCHMARK_CAPTURE(GeoVexa, Direct, 0.0)->Unit(benchmark::kMillisecond)->UseRealTime()->Name("BM_BufferGeoPoints_Vexa");
 BENCHMARK(GeoStd)->Unit(benchmark::kMillisecond)->UseRealTime()->Name("BM_BufferGeoPoints_Std");
+BENCHMARK(GeoLinesVexa)->Unit(benchmark::kMillisecond)->UseRealTime()->Name("BM_BufferGeoLines_Vexa");
 BENCHMARK_CAPTURE(GeoVexa, Projected, 1e9)->Unit(benchmark::kMillisecond)->UseRealTime()->Name("BM_BufferGeoPointsProjected_Vexa");

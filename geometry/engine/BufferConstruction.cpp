@@ -339,11 +339,108 @@ HRESULT BufferConstruction::UnionOf(const std::vector<ComPtr<IGeometry>>& polygo
   return S_OK;
 }
 
+HRESULT BufferConstruction::HorizonPolygon(ISpatialReference* sr, IGeometry** out) {
+  REFIID iid = IID_IBufferConstruction;
+  ComPtr<IGeographicCoordinateSystem2> geographic;
+  WKSEnvelope horizon{};
+  HRESULT hr = geographic.QueryFrom(sr);
+  if (SUCCEEDED(hr)) hr = geographic->GetHorizon(&horizon);
+  if (FAILED(hr)) return Error(hr, c_msgFailed, 0, iid);
+  std::vector<std::vector<WKSPoint>> rings(1);
+  g_GeoBufferHorizonRing(horizon, rings.back());
+  return UnitedPolygon(rings, sr, out);
+}
+
+HRESULT BufferConstruction::GeographicPlaneBuffer(IGeometry* geometry, ISpatialReference* sr, double d,
+                                                  IGeometry** out) {
+  using namespace EngineRun;
+  REFIID iid = IID_IBufferConstruction;
+  *out = nullptr;
+  IGeometry* one[] = {geometry};
+  const EngineRunGrid run = g_EngineRunGrid(one, 1, PairDispatch::BoxOf(geometry));
+  EngineInput input;
+  int32_t kind = QN_SHAPE_PATHS;
+  if (HRESULT hr = g_ReadBufferInput(this, geometry, run, iid, input, kind); FAILED(hr)) return hr;
+  // Lines vanish by no positive distance; areas shrink by a negative one.
+  if (input.xy.empty() || d == 0 || (kind != QN_SHAPE_AREA && !(d > 0))) return S_OK;
+  const double a = m_azimuthal->SemiMajorAxis(), f = m_azimuthal->Flattening();
+  if (g_GeoBufferPlan(a, f, d).wholeHorizon) return HorizonPolygon(sr, out);
+
+  // The plane is centred on the middle of the input's box, where its distances from the centre
+  // are true and its distortion elsewhere smallest.
+  WKSEnvelope box = WKS::EmptyEnvelope();
+  for (size_t i = 0; i + 1 < input.xy.size(); i += 2) box = WKS::Union(box, WKSEnvelope{input.xy[i], input.xy[i + 1], input.xy[i], input.xy[i + 1]});
+  GeoBufferPlane plane;
+  if (HRESULT hr = m_azimuthal->Plane((box.XMin + box.XMax) / 2, (box.YMin + box.YMax) / 2, plane); FAILED(hr))
+    return Error(hr, c_msgFailed, 0, iid);
+  // The chords' deviation of a point's circle; the input's edges follow their geographic lines
+  // within a quarter of it.
+  const double deviation = std::fmin(0.01 * std::fmin(std::fabs(d), g_GeoBufferMaxDistance(a, f)), 0.5);
+  std::vector<int32_t> starts;
+  std::vector<double> xy;
+  if (HRESULT hr = plane.ToPlane(input.starts, input.xy, deviation / 4, starts, xy); FAILED(hr))
+    return Error(hr, c_msgFailed, 0, iid);
+  if (starts.empty()) return S_OK;
+  // The plane comes back only within the maximum of its centre, so the outline's reach (the
+  // distance beyond the input's farthest vertex) is what the maximum bounds: past it the
+  // horizon (earth-like) or the buffer reaching the maximum (others), as for a point.
+  double reach = 0;
+  for (size_t i = 0; i + 1 < xy.size(); i += 2) reach = std::fmax(reach, std::hypot(xy[i], xy[i + 1]));
+  double distance = d;
+  if (d > 0) {
+    const GeoBufferPlan plan = g_GeoBufferPlan(a, f, d + reach);
+    if (plan.wholeHorizon) return HorizonPolygon(sr, out);
+    distance = plan.distance - reach;
+    // An input reaching past the maximum itself leaves nothing the plane can bring back.
+    if (!(distance > 0)) return Error(E_INVALIDARG, c_msgFailed, 0, iid);
+  }
+
+  void* context = EngineContext();
+  if (!context) return Error(E_OUTOFMEMORY, c_msgFailed, 0, iid);
+  QN_BufferFeature feature;
+  feature.shape.partCount = static_cast<int32_t>(starts.size());
+  feature.shape.partStarts = starts.data();
+  feature.shape.pointCount = static_cast<int32_t>(xy.size() / 2);
+  feature.shape.xy = xy.data();
+  feature.distance = distance;
+  feature.kind = kind;
+  QN_BufferOptions options;
+  options.distance = distance;
+  options.deviation = deviation;
+  options.side = m_side == kovaBufferSideRight  ? QN_BUFFER_SIDE_RIGHT
+                 : m_side == kovaBufferSideLeft ? QN_BUFFER_SIDE_LEFT
+                                                : QN_BUFFER_BOTH_SIDES;
+  options.end = m_end == kovaBufferEndFlat ? QN_BUFFER_END_FLAT : QN_BUFFER_END_ROUND;
+  options.outside = m_outsideOnly ? QN_BUFFER_OUTSIDE_ONLY : QN_BUFFER_FULL_AREA;
+  std::vector<QN_BufferShape> shapes;
+  std::vector<int32_t> emptyHere;
+  const QN_Status status = QN_Buffer_Mixed(context, QN_Grid{}, &feature, 1, options, &shapes, &emptyHere);
+  if (status.code != 0) return StatusFailure(this, status, iid);
+  if (shapes.empty()) return S_OK;
+  // Back on the spheroid as chords: the plane's arcs are no arcs there.
+  const double densification = GetGlobals()->projectionDensification;
+  std::vector<const QN_BufferShape*> made;
+  for (QN_BufferShape& shape : shapes) {
+    if (HRESULT hr = plane.FromPlane(shape.shape.partStarts, shape.shape.xy, densification > 0 ? densification : 0);
+        FAILED(hr))
+      return Error(hr, c_msgFailed, 0, iid);
+    shape.shape.z.clear();
+    shape.shape.m.clear();
+    shape.shape.id.clear();
+    shape.shape.source.clear();
+    shape.arc.clear();
+    shape.centres.clear();
+    made.push_back(&shape);
+  }
+  return g_BufferPolygon(this, made.data(), made.size(), false, sr, iid, out);
+}
+
 HRESULT BufferConstruction::GeographicBuffer(IGeometry* geometry, ISpatialReference* sr, double d, IGeometry** out) {
   REFIID iid = IID_IBufferConstruction;
   *out = nullptr;
   kovaGeometryType type = kovaGeometryNull;
   geometry->get_GeometryType(&type);
+  if (type != kovaGeometryPoint && type != kovaGeometryMultipoint) return GeographicPlaneBuffer(geometry, sr, d, out);
   std::vector<WKSPoint> centres;
   if (type == kovaGeometryPoint) {
     ComPtr<IPoint> point;
@@ -365,16 +462,9 @@ HRESULT BufferConstruction::GeographicBuffer(IGeometry* geometry, ISpatialRefere
   if (centres.empty() || !(d > 0)) return S_OK;
   const GeoBufferPlan plan = g_GeoBufferPlan(m_azimuthal->SemiMajorAxis(), m_azimuthal->Flattening(), d);
   std::vector<std::vector<WKSPoint>> rings;
-  if (plan.wholeHorizon) {
-    // Past the maximum on an earth-like spheroid every point's buffer is the whole horizon.
-    ComPtr<IGeographicCoordinateSystem2> geographic;
-    WKSEnvelope horizon{};
-    HRESULT hr = geographic.QueryFrom(sr);
-    if (SUCCEEDED(hr)) hr = geographic->GetHorizon(&horizon);
-    if (FAILED(hr)) return Error(hr, c_msgFailed, 0, iid);
-    rings.emplace_back();
-    g_GeoBufferHorizonRing(horizon, rings.back());
-  } else {
+  // Past the maximum on an earth-like spheroid every point's buffer is the whole horizon.
+  if (plan.wholeHorizon) return HorizonPolygon(sr, out);
+  {
     if (m_template.empty() || m_templateDistance != plan.distance) {
       if (HRESULT hr = g_GeoBufferTemplate(plan.distance, m_template); FAILED(hr)) {
         m_template.clear();
@@ -401,13 +491,6 @@ HRESULT BufferConstruction::RunGeographic(std::vector<Item>& items, ISpatialRefe
                                           const std::vector<double>& offsets, std::vector<int32_t>& empty,
                                           Out&& out) {
   REFIID iid = IID_IBufferConstruction;
-  // Lines and areas on the spheroid have no route yet; nothing is buffered then.
-  for (const Item& item : items) {
-    kovaGeometryType type = kovaGeometryNull;
-    item.geometry->get_GeometryType(&type);
-    if (type != kovaGeometryPoint && type != kovaGeometryMultipoint)
-      return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, iid);
-  }
   if (!m_azimuthal) m_azimuthal = std::make_unique<GeoBufferAzimuthal>();
   if (FAILED(m_azimuthal->Prepare(sr))) return Error(E_INVALIDARG, c_msgFailed, 0, iid);
   const LONG n = static_cast<LONG>(items.size());

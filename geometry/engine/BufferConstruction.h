@@ -94,7 +94,7 @@ class BufferConstruction : public Unknown,
   // The inputs written to temporary streams by dimension (the files removed on return) and read
   // back as copies in the first input's spatial reference, by dimension in the order written.
   HRESULT Stage(std::vector<Item>& items);
-  // Points and multipoints of a geographic system by distances in metres (factor: metres per
+  // Inputs of a geographic system by distances in metres (factor: metres per
   // distance unit): each point's circle placed about it on the spheroid, a multipoint's and
   // (uniting) a run's united.
   template <class Out>
@@ -102,6 +102,11 @@ class BufferConstruction : public Unknown,
                         const std::vector<double>& offsets, std::vector<int32_t>& empty, Out&& out);
   // The geographic buffer of one input by d metres into out (null when empty).
   HRESULT GeographicBuffer(IGeometry* geometry, ISpatialReference* sr, double d, IGeometry** out);
+  // The same for a polyline, polygon or other input of lines or areas: buffered by d metres in
+  // the azimuthal plane about its box's centre, the outline brought back.
+  HRESULT GeographicPlaneBuffer(IGeometry* geometry, ISpatialReference* sr, double d, IGeometry** out);
+  // The whole horizon of the geographic system as one polygon.
+  HRESULT HorizonPolygon(ISpatialReference* sr, IGeometry** out);
   // The polygon of the rings' union (one ring: that ring), with the spatial reference.
   HRESULT UnitedPolygon(const std::vector<std::vector<WKSPoint>>& rings, ISpatialReference* sr, IGeometry** out);
   // The union of the polygons into a new polygon with the spatial reference.

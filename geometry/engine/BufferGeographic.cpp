@@ -155,24 +155,140 @@ HRESULT GeoBufferAzimuthal::Place(const std::vector<WKSPoint>& templ, double x, 
   return S_OK;
 }
 
-HRESULT GeoBufferAzimuthal::PlaceAzimuthal(std::vector<WKSPoint>& points, double x, double y) const {
+qv_struct_t* GeoBufferAzimuthal::System(double x, double y) const {
   qv_struct_t* slots[QV_PARAMETER_SLOTS] = {};
-  bool made = PutParameter(slots, c_FalseEasting, 0) && PutParameter(slots, c_FalseNorthing, 0) &&
-              PutParameter(slots, c_CentralMeridian, x) && PutParameter(slots, c_LatitudeOfOrigin, y);
-  qv_struct_t* projcs = nullptr;
-  if (made) {
-    // The parts are taken over, also on a refusal.
-    projcs = qv_projcs_new("Azimuthal", qv_coordsys_clone(m_geogcs), qv_factory_projection(c_AzimuthalEquidistant),
-                           slots, qv_factory_unit(c_Metre));
-  } else {
+  const bool made = PutParameter(slots, c_FalseEasting, 0) && PutParameter(slots, c_FalseNorthing, 0) &&
+                    PutParameter(slots, c_CentralMeridian, x) && PutParameter(slots, c_LatitudeOfOrigin, y);
+  if (!made) {
     for (qv_struct_t* p : slots) qv_struct_del(p);
+    return nullptr;
   }
+  // The parts are taken over, also on a refusal.
+  return qv_projcs_new("Azimuthal", qv_coordsys_clone(m_geogcs), qv_factory_projection(c_AzimuthalEquidistant),
+                       slots, qv_factory_unit(c_Metre));
+}
+
+HRESULT GeoBufferAzimuthal::PlaceAzimuthal(std::vector<WKSPoint>& points, double x, double y) const {
+  qv_struct_t* projcs = System(x, y);
   if (!projcs) return E_FAIL;
   static_assert(sizeof(qv_point_t) == sizeof(WKSPoint), "the same two doubles");
   const int n = static_cast<int>(points.size());
   const int converted = qv_proj_to_geog(projcs, reinterpret_cast<qv_point_t*>(points.data()), n);
   qv_coordsys_del(projcs);
   return converted == n ? S_OK : E_FAIL;
+}
+
+HRESULT GeoBufferAzimuthal::Plane(double x, double y, GeoBufferPlane& plane) const {
+  if (!m_geogcs) return E_UNEXPECTED;
+  qv_coordsys_del(plane.m_projcs);
+  plane.m_projcs = System(x, y);
+  plane.m_x = x;
+  plane.m_halfTurn = c_Pi / m_radiansPerUnit;
+  return plane.m_projcs ? S_OK : E_FAIL;
+}
+
+GeoBufferPlane::~GeoBufferPlane() { qv_coordsys_del(m_projcs); }
+
+bool GeoBufferPlane::Forward(WKSPoint& p) const {
+  return qv_geog_to_proj(m_projcs, reinterpret_cast<qv_point_t*>(&p), 1) == 1 && std::isfinite(p.X) &&
+         std::isfinite(p.Y);
+}
+
+HRESULT GeoBufferPlane::ToPlane(const std::vector<int32_t>& starts, const std::vector<double>& xy, double tolerance,
+                                std::vector<int32_t>& planeStarts, std::vector<double>& planeXY) const {
+  planeStarts.clear();
+  planeXY.clear();
+  if (!m_projcs) return E_UNEXPECTED;
+  // Halving an edge more often than this gains nothing a buffer's deviation shows.
+  constexpr int c_depth = 24;
+  const size_t n = xy.size() / 2;
+  try {
+    struct Piece {
+      WKSPoint geo, plane;
+    };
+    std::vector<std::pair<Piece, int>> stack;
+    for (size_t part = 0; part < starts.size(); ++part) {
+      const size_t from = static_cast<size_t>(starts[part]);
+      const size_t to = part + 1 < starts.size() ? static_cast<size_t>(starts[part + 1]) : n;
+      if (from >= to || to > n) continue;
+      planeStarts.push_back(static_cast<int32_t>(planeXY.size() / 2));
+      Piece a{{xy[2 * from], xy[2 * from + 1]}, {xy[2 * from], xy[2 * from + 1]}};
+      if (!Forward(a.plane)) return E_FAIL;
+      planeXY.insert(planeXY.end(), {a.plane.X, a.plane.Y});
+      for (size_t k = from + 1; k < to; ++k) {
+        Piece b{{xy[2 * k], xy[2 * k + 1]}, {xy[2 * k], xy[2 * k + 1]}};
+        if (!Forward(b.plane)) return E_FAIL;
+        // Depth-first halving from a towards b: each accepted piece's end is written in order.
+        stack.assign(1, {b, 0});
+        Piece last = a;
+        while (!stack.empty()) {
+          const auto [end, depth] = stack.back();
+          Piece mid{{(last.geo.X + end.geo.X) / 2, (last.geo.Y + end.geo.Y) / 2}, {}};
+          mid.plane = mid.geo;
+          if (!Forward(mid.plane)) return E_FAIL;
+          const double off = std::hypot(mid.plane.X - (last.plane.X + end.plane.X) / 2,
+                                        mid.plane.Y - (last.plane.Y + end.plane.Y) / 2);
+          if (depth < c_depth && off > tolerance) {
+            stack.push_back({mid, depth + 1});
+            continue;
+          }
+          planeXY.insert(planeXY.end(), {end.plane.X, end.plane.Y});
+          last = end;
+          stack.pop_back();
+        }
+        a = b;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    planeStarts.clear();
+    planeXY.clear();
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+HRESULT GeoBufferPlane::FromPlane(std::vector<int32_t>& starts, std::vector<double>& xy, double densification) const {
+  if (!m_projcs) return E_UNEXPECTED;
+  const size_t n = xy.size() / 2;
+  std::vector<int32_t> cutStarts;
+  std::vector<WKSPoint> points;
+  try {
+    points.reserve(n);
+    for (size_t part = 0; part < starts.size(); ++part) {
+      const size_t from = static_cast<size_t>(starts[part]);
+      const size_t to = part + 1 < starts.size() ? static_cast<size_t>(starts[part + 1]) : n;
+      if (from >= to || to > n) continue;
+      cutStarts.push_back(static_cast<int32_t>(points.size()));
+      points.push_back({xy[2 * from], xy[2 * from + 1]});
+      for (size_t k = from + 1; k < to; ++k) {
+        const WKSPoint a{xy[2 * k - 2], xy[2 * k - 1]}, b{xy[2 * k], xy[2 * k + 1]};
+        if (densification > 0) {
+          const double pieces = std::ceil(std::hypot(b.X - a.X, b.Y - a.Y) / densification);
+          const long cuts = pieces > 1 ? static_cast<long>(std::fmin(pieces, c_CurveDensifyPieceLimit)) : 1;
+          for (long i = 1; i < cuts; ++i) {
+            const double t = static_cast<double>(i) / static_cast<double>(cuts);
+            points.push_back({a.X + t * (b.X - a.X), a.Y + t * (b.Y - a.Y)});
+          }
+        }
+        points.push_back(b);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  const int count = static_cast<int>(points.size());
+  if (qv_proj_to_geog(m_projcs, reinterpret_cast<qv_point_t*>(points.data()), count) != count) return E_FAIL;
+  try {
+    xy.resize(2 * points.size());
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  for (size_t i = 0; i < points.size(); ++i) {
+    xy[2 * i] = Unrolled(points[i].X, m_x, m_halfTurn);
+    xy[2 * i + 1] = points[i].Y;
+  }
+  starts.swap(cutStarts);
+  return S_OK;
 }
 
 HRESULT GeoBufferAzimuthal::PlaceDirect(std::vector<WKSPoint>& points, double x, double y) const {

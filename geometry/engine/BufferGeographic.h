@@ -39,6 +39,33 @@ HRESULT g_GeoBufferTemplate(double distance, std::vector<WKSPoint>& ring);
 // The horizon's rectangle as a closed clockwise ring from (XMin, YMin).
 void g_GeoBufferHorizonRing(const WKSEnvelope& horizon, std::vector<WKSPoint>& ring);
 
+// The azimuthal equidistant plane about one centre (metres), for lines and areas buffered there.
+class GeoBufferPlane {
+ public:
+  GeoBufferPlane() = default;
+  ~GeoBufferPlane();
+  GeoBufferPlane(const GeoBufferPlane&) = delete;
+  GeoBufferPlane& operator=(const GeoBufferPlane&) = delete;
+
+  bool Ready() const { return m_projcs != nullptr; }
+  // Paths (or rings) in geographic coordinates, part by part, into the plane: each edge, a
+  // straight line of the geographic system, cut until the plane's chords stay within tolerance
+  // (metres) of it. E_FAIL when a vertex cannot be placed; E_OUTOFMEMORY.
+  HRESULT ToPlane(const std::vector<int32_t>& starts, const std::vector<double>& xy, double tolerance,
+                  std::vector<int32_t>& planeStarts, std::vector<double>& planeXY) const;
+  // Rings of the plane back into geographic coordinates, in place: with densification > 0 every
+  // chord first cut into pieces no longer than that (metres); longitudes kept within a half
+  // turn of the centre's. E_FAIL when a vertex cannot be placed; E_OUTOFMEMORY.
+  HRESULT FromPlane(std::vector<int32_t>& starts, std::vector<double>& xy, double densification) const;
+
+ private:
+  friend class GeoBufferAzimuthal;
+  bool Forward(WKSPoint& p) const;
+  qv_struct_t* m_projcs = nullptr;
+  double m_x = 0;
+  double m_halfTurn = 0;
+};
+
 // The azimuthal system of one geographic system, recentred on each point it places a template
 // about. Made again when asked for another geographic system.
 class GeoBufferAzimuthal {
@@ -67,10 +94,13 @@ class GeoBufferAzimuthal {
   // geodesic direct problem over the azimuthal system. E_FAIL when a vertex cannot be placed.
   HRESULT Place(const std::vector<WKSPoint>& templ, double x, double y, double densification, bool direct,
                 std::vector<WKSPoint>& ring) const;
+  // The azimuthal plane centred on (x, y). E_FAIL when the system cannot be made.
+  HRESULT Plane(double x, double y, GeoBufferPlane& plane) const;
 
  private:
   HRESULT PlaceAzimuthal(std::vector<WKSPoint>& points, double x, double y) const;
   HRESULT PlaceDirect(std::vector<WKSPoint>& points, double x, double y) const;
+  qv_struct_t* System(double x, double y) const;
 
   qv_struct_t* m_geogcs = nullptr;
   double m_axis = 0;

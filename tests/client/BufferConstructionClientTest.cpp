@@ -1,8 +1,9 @@
 // The buffer construction through COM only: defaults and every property's checks in the
 // properties interface's own order, closed forms of the buffers (points with one arc, a
 // dissolved pair, flat-ended and one-sided lines, an outside-only square, distance offsets),
-// busy refusals from inside a progress callback, progress totals and cancel, and seeded line
-// buffers beside GEOS's with the same quadrant segments.
+// busy refusals from inside a progress callback, progress totals and cancel, geographic buffers
+// of points, lines and areas against GeographicLib, and seeded line buffers beside GEOS's with
+// the same quadrant segments.
 #include <gtest/gtest.h>
 #include <geodesic.h>
 #include <geos_c.h>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <string>
 #include <random>
 #include <filesystem>
 #include <stdlib.h>
@@ -646,19 +648,207 @@ TEST_F(GeographicBuffers, DistancesPastTheMaximumAndOtherInputs) {
   out = Build({GeoPoint(12, 34, flat.Get())}, 25000e3);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_LT(Miss(Vertices(out[0].Get()), {{12, 34}}, maximum, a, f), 1e-3);
+  // A line's outline reaches the maximum from the plane's centre at most; past it on the
+  // earth-like spheroid the horizon, though the distance alone is below the maximum.
+  ComPtr<IGeometry> longLine = Line({0, 0, 1, 1});
+  longLine->putref_SpatialReference(As<ISpatialReference>(flat.Get()).Get());
+  out = Build({longLine}, 25000e3);
+  ASSERT_EQ(out.size(), 1u);
+  std::vector<WKSPoint> reached = Vertices(out[0].Get());
+  ASSERT_GT(reached.size(), 8u);
+  const double farthest = Miss(reached, {{0.5, 0.5}}, 0, a, f);
+  EXPECT_LT(farthest, maximum + 1);
+  EXPECT_GT(farthest, maximum - 1000);
+  ComPtr<IGeometry> wideLine = Line({0, 0, 10, 0});
+  wideLine->putref_SpatialReference(As<ISpatialReference>(m_wgs.Get()).Get());
+  out = Build({wideLine}, 19700e3);
+  ASSERT_EQ(out.size(), 1u);
+  out[0]->get_Envelope(box.Address());
+  box->QueryCoords(&x0, &y0, &x1, &y1);
+  EXPECT_EQ((std::vector<double>{x0, y0, x1, y1}), (std::vector<double>{-180, -90, 180, 90}));
 
-  // Lines on the spheroid have no route yet: refused with a record, nothing written.
+  // A line past the maximum covers the horizon too.
   ComPtr<IGeometry> line = Line({0, 0, 1, 1});
   line->putref_SpatialReference(As<ISpatialReference>(m_wgs.Get()).Get());
-  out = Build({GeoPoint(0, 0, m_wgs.Get()), line}, 1000, E_NOTIMPL);
-  EXPECT_TRUE(out.empty());
-  EXPECT_FALSE(vxtest::ErrorDescription().empty());
+  out = Build({GeoPoint(0, 0, m_wgs.Get()), line}, 25000e3);
+  ASSERT_EQ(out.size(), 2u);
+  out[1]->get_Envelope(box.Address());
+  box->QueryCoords(&x0, &y0, &x1, &y1);
+  EXPECT_EQ((std::vector<double>{x0, y0, x1, y1}), (std::vector<double>{-180, -90, 180, 90}));
 
   // Without a linear unit the geographic system's own units apply: a plain circle in degrees.
   m_properties->putref_Unit(nullptr);
   out = Build({GeoPoint(0, 0, m_wgs.Get())}, 2);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_NEAR(AreaOf(out[0].Get()), M_PI * 4, 1e-9);
+}
+
+// Buffers of polylines and polygons in a geographic system by metres, made in the azimuthal
+// equidistant plane about the input's box centre. That plane keeps distances from its centre
+// only: across it, at ρ from the centre, lengths grow by up to ρ / (R sin(ρ / R)) − 1 ≈ ρ² / 6R²,
+// so an outline vertex may miss the geodesic distance d by about d ρ² / 6R², plus the quarter
+// deviation the input's edges are followed to in the plane, plus (densified route) the chords'
+// deviation min(0.01 d, 0.5 m) from their circles.
+class GeographicLineBuffers : public GeographicBuffers {
+ protected:
+  struct Shape {
+    const char* name;
+    bool area;
+    Flat xy;  // a ring closed
+    double d;
+  };
+  // The geodesic distance from v to the input's edges (straight in the geographic system),
+  // sampled coarsely and refined about the nearest sample.
+  static double DistanceToInput(const geod_geodesic& g, const Flat& xy, const WKSPoint& v) {
+    auto at = [&](size_t k, double t) {
+      double s = 0;
+      const double lon = xy[2 * k] + t * (xy[2 * k + 2] - xy[2 * k]);
+      const double lat = xy[2 * k + 1] + t * (xy[2 * k + 3] - xy[2 * k + 1]);
+      geod_inverse(&g, lat, lon, v.Y, v.X, &s, nullptr, nullptr);
+      return s;
+    };
+    constexpr int c_samples = 64;
+    double best = INFINITY;
+    for (size_t k = 0; k + 3 < xy.size(); k += 2) {
+      const size_t e = k / 2;
+      int nearest = 0;
+      double found = INFINITY;
+      for (int i = 0; i <= c_samples; ++i)
+        if (double s = at(e, static_cast<double>(i) / c_samples); s < found) found = s, nearest = i;
+      double lo = std::fmax(0.0, (nearest - 1.0) / c_samples), hi = std::fmin(1.0, (nearest + 1.0) / c_samples);
+      for (int i = 0; i < 80; ++i) {
+        const double a = lo + (hi - lo) / 3, b = hi - (hi - lo) / 3;
+        if (at(e, a) < at(e, b))
+          hi = b;
+        else
+          lo = a;
+      }
+      best = std::fmin(best, std::fmin(found, at(e, (lo + hi) / 2)));
+    }
+    return best;
+  }
+  static double GeodesicArea(const geod_geodesic& g, const std::vector<WKSPoint>& ring, double* perimeter = nullptr) {
+    std::vector<double> lats, lons;
+    for (size_t i = 0; i + 1 < ring.size(); ++i) lats.push_back(ring[i].Y), lons.push_back(ring[i].X);
+    double area = 0, p = 0;
+    geod_polygonarea(&g, lats.data(), lons.data(), static_cast<int>(lats.size()), &area, &p);
+    if (perimeter) *perimeter = p;
+    return std::fabs(area);
+  }
+  static std::vector<WKSPoint> Points(const Flat& xy) {
+    std::vector<WKSPoint> v;
+    for (size_t i = 0; i + 1 < xy.size(); i += 2) v.push_back({xy[i], xy[i + 1]});
+    return v;
+  }
+  ComPtr<IGeometry> GeoShape(const Shape& shape) {
+    ComPtr<IGeometry> g = shape.area ? Area(shape.xy) : Line(shape.xy);
+    g->putref_SpatialReference(As<ISpatialReference>(m_wgs.Get()).Get());
+    return g;
+  }
+};
+
+TEST_F(GeographicLineBuffers, OutlineVerticesLieAtTheGeodesicDistanceFromTheInput) {
+  const Shape shapes[] = {
+      {"equator line", false, {0, 0, 0.5, 0.2, 1, 0}, 10e3},
+      {"60N line", false, {10, 60, 11, 60.3, 12, 60}, 10e3},
+      {"antimeridian line", false, {179.6, -10, 180.4, -10.2}, 20e3},
+      {"equator square", true, {0, 0, 0, 0.5, 0.5, 0.5, 0.5, 0, 0, 0}, 5e3},
+      {"60N box", true, {10, 60, 10, 60.5, 11, 60.5, 11, 60, 10, 60}, 5e3},
+      {"antimeridian box", true, {179.8, 5, 179.8, 5.3, 180.2, 5.3, 180.2, 5, 179.8, 5}, 5e3},
+      {"60N box shrunk", true, {10, 60, 10, 60.5, 11, 60.5, 11, 60, 10, 60}, -5e3},
+  };
+  constexpr double R = 6371e3;
+  geod_geodesic g;
+  geod_init(&g, 6378137.0, 1 / 298.257223563);
+  ComPtr<IGeometryEnvironment5> environment = New<IGeometryEnvironment5>(CLSID_GeometryEnvironment);
+  ASSERT_TRUE(environment);
+  double kept = 0;
+  environment->get_ProjectionDensification(&kept);
+  for (double densification : {0.0, 2000.0}) {
+    ASSERT_EQ(environment->put_ProjectionDensification(densification), S_OK);
+    for (const Shape& shape : shapes) {
+      SCOPED_TRACE(std::string(shape.name) + (densification > 0 ? ", densified" : ""));
+      auto out = Build({GeoShape(shape)}, shape.d);
+      ASSERT_EQ(out.size(), 1u);
+      const std::vector<WKSPoint> ring = Vertices(out[0].Get());
+      LONG rings = 0;
+      As<IGeometryCollection>(out[0].Get())->get_GeometryCount(&rings);
+      EXPECT_EQ(rings, 1);
+      ASSERT_GT(ring.size(), 16u);
+      const double d = std::fabs(shape.d);
+      double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+      for (const WKSPoint& p : Points(shape.xy))
+        x0 = std::fmin(x0, p.X), x1 = std::fmax(x1, p.X), y0 = std::fmin(y0, p.Y), y1 = std::fmax(y1, p.Y);
+      double rho = 0;
+      for (const WKSPoint& v : ring) {
+        double s = 0;
+        geod_inverse(&g, (y0 + y1) / 2, (x0 + x1) / 2, v.Y, v.X, &s, nullptr, nullptr);
+        rho = std::fmax(rho, s);
+      }
+      const double deviation = std::fmin(0.01 * d, 0.5);
+      const double distortion = d * rho * rho / (6 * R * R) * 1.25;
+      const double tolerance = distortion + deviation / 4 + (densification > 0 ? deviation : 0) + 1e-3;
+      double worst = 0;
+      for (const WKSPoint& v : ring) worst = std::fmax(worst, std::fabs(DistanceToInput(g, shape.xy, v) - d));
+      EXPECT_LT(worst, tolerance) << "rho " << rho;
+      // Not a loose bound: the plane's distortion stays under half a metre here.
+      EXPECT_LT(distortion, 0.5);
+
+      // The area of a line's buffer is about 2 d L + π d², of an area's A ± P d + π d².
+      double length = 0;
+      const double inputArea = shape.area ? GeodesicArea(g, Points(shape.xy), &length) : 0;
+      if (!shape.area) {
+        const std::vector<WKSPoint> path = Points(shape.xy);
+        for (size_t i = 1; i < path.size(); ++i) {
+          double s = 0;
+          geod_inverse(&g, path[i - 1].Y, path[i - 1].X, path[i].Y, path[i].X, &s, nullptr, nullptr);
+          length += s;
+        }
+      }
+      // (A rectangle shrunk keeps square corners: + 4 d².)
+      const double expected = shape.area ? inputArea + shape.d * length + (shape.d > 0 ? M_PI * d * d : 4 * d * d)
+                                         : 2 * d * length + M_PI * d * d;
+      EXPECT_NEAR(GeodesicArea(g, ring), expected, (shape.d > 0 ? 0.01 : 0.02) * expected);
+      EXPECT_GT(AreaOf(out[0].Get()), 0);  // clockwise in the geographic system
+      ComPtr<ISpatialReference> sr;
+      out[0]->get_SpatialReference(sr.Address());
+      EXPECT_EQ(sr.Get(), As<ISpatialReference>(m_wgs.Get()).Get());
+    }
+  }
+  environment->put_ProjectionDensification(kept);
+}
+
+TEST_F(GeographicLineBuffers, UnionEmptiesAndFlatEnds) {
+  geod_geodesic g;
+  geod_init(&g, 6378137.0, 1 / 298.257223563);
+  const Shape east{"east", false, {0, 0, 1, 0}, 10e3}, north{"north", false, {0.5, -0.5, 0.5, 0.5}, 10e3};
+  // Crossing lines united: one ring; apart, one buffer each.
+  m_properties->put_UnionOverlappingBuffers(VARIANT_TRUE);
+  auto out = Build({GeoShape(east), GeoShape(north)}, 10e3);
+  ASSERT_EQ(out.size(), 1u);
+  LONG rings = 0;
+  As<IGeometryCollection>(out[0].Get())->get_GeometryCount(&rings);
+  EXPECT_EQ(rings, 1);
+  m_properties->put_UnionOverlappingBuffers(VARIANT_FALSE);
+  EXPECT_EQ(Build({GeoShape(east), GeoShape(north)}, 10e3).size(), 2u);
+
+  // Flat ends: the buffer of a line of length L is 2 d L (within the plane's distortion).
+  m_properties->put_EndOption(kovaBufferEndFlat);
+  out = Build({GeoShape(east)}, 10e3);
+  ASSERT_EQ(out.size(), 1u);
+  double length = 0;
+  geod_inverse(&g, 0, 0, 0, 1, &length, nullptr, nullptr);
+  EXPECT_NEAR(GeodesicArea(g, Vertices(out[0].Get())), 2 * 10e3 * length, 1e-3 * 2 * 10e3 * length);
+  m_properties->put_EndOption(kovaBufferEndRound);
+
+  // A line by a negative distance and a polygon shrunk away leave nothing and are reported.
+  out = Build({GeoShape(east), GeoShape({"small", true, {0, 0, 0, 0.01, 0.01, 0.01, 0.01, 0, 0, 0}, 0})}, -5e3);
+  EXPECT_TRUE(out.empty());
+  ComPtr<ILongArray> ids;
+  m_construction->get_EmptyBufferIDs(ids.Address());
+  LONG count = 0;
+  ids->get_Count(&count);
+  EXPECT_EQ(count, 2);
 }
 
 TEST_F(BufferConstructionClient, StagedRunsReadCopiesFromFilesThatAreRemoved) {
