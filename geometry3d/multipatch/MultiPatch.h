@@ -269,6 +269,9 @@ class MultiPatch : public Unknown,
   HRESULT Union(IGeometry* other, IGeometry** result) override;
   // Folds the enumeration's multipatches into this one, in their order.
   HRESULT ConstructUnion(IEnumGeometry* geometries) override;
+  // The union's current-form buffer of this multipatch and another, on values; `iid` names
+  // the interface of the record when an operand cannot be read.
+  HRESULT UniteWith(IGeometry* other, std::vector<BYTE>& united, REFIID iid);
   // ---- end MultiPatchUnion.cpp ----
 
   // ---- MultiPatchVrx.cpp: the export into the 3D library ----
