@@ -70,6 +70,8 @@ class MultiPatch : public Unknown,
                    public IZAware,
                    public PointIDAwareMask<MultiPatch>,
                    public CloneBase<MultiPatch>,
+                   public ITextureAware,
+                   public INormalAware,
                    public IAttributeAwareness,
                    public IOpenGLShape,
                    public Transform2DPending<MultiPatch>,
@@ -216,19 +218,19 @@ class MultiPatch : public Unknown,
   // ---- end MultiPatchPoints.cpp ----
 
   // ---- MultiPatchVertexAttributes.cpp: texture coordinates and normals ----
-  // The operations of the texture and normal awareness; the class hands neither interface out.
-  // A section exists or not: switching on makes it with its start values (texture coordinates
-  // 0 in two dimensions, normals (0, 0, 1)), switching off and dropping remove it.
-  HRESULT get_TextureAware(VARIANT_BOOL* aware);
-  HRESULT put_TextureAware(VARIANT_BOOL aware);
-  HRESULT get_TextureDimension(kovaGeometryDimension* dimension);
-  HRESULT put_TextureDimension(kovaGeometryDimension dimension);
-  HRESULT get_TextureSimple(VARIANT_BOOL* simple);
-  HRESULT DropTextures();
-  HRESULT get_NormalAware(VARIANT_BOOL* aware);
-  HRESULT put_NormalAware(VARIANT_BOOL aware);
-  HRESULT get_NormalSimple(VARIANT_BOOL* simple);
-  HRESULT DropNormals();
+  // ITextureAware, INormalAware. A section exists or not: switching on makes it with its start
+  // values (texture coordinates 0 in two dimensions, normals (0, 0, 1)), switching off and
+  // dropping remove it.
+  HRESULT get_TextureAware(VARIANT_BOOL* aware) override;
+  HRESULT put_TextureAware(VARIANT_BOOL aware) override;
+  HRESULT get_TextureDimension(kovaGeometryDimension* dimension) override;
+  HRESULT put_TextureDimension(kovaGeometryDimension dimension) override;
+  HRESULT get_TextureSimple(VARIANT_BOOL* simple) override;
+  HRESULT DropTextures() override;
+  HRESULT get_NormalAware(VARIANT_BOOL* aware) override;
+  HRESULT put_NormalAware(VARIANT_BOOL aware) override;
+  HRESULT get_NormalSimple(VARIANT_BOOL* simple) override;
+  HRESULT DropNormals() override;
   // ---- end MultiPatchVertexAttributes.cpp ----
 
   // ---- MultiPatchTransform.cpp: moves, transformations, projection and snapping ----
@@ -409,7 +411,7 @@ class MultiPatch : public Unknown,
   HRESULT NoIDs();
 
   // ---- MultiPatchVertexAttributes.cpp ----
-  HRESULT SetSections(bool normals, bool textures, int32_t dimension);
+  HRESULT SetSections(bool normals, bool textures, int32_t dimension, REFIID iid);
   // ---- MultiPatchPoints.cpp ----
   HRESULT OutOfPoints(REFIID iid);
   // A point prepared for the multipatch's values (emptied, its awareness and spatial reference),
