@@ -10,6 +10,7 @@
 #include "framework/Unknown.h"
 #include "geometry/engine/BufferFootprintImpl.h"
 #include "geometry/core/GeometryInterfaces.h"
+#include "geometry/core/TriangleIndexOwner.h"
 #include "geometry3d/multipatch/MultiPatchBuffer.h"
 #include "geometry3d/multipatch/MultiPatchExtrusion.h"
 #include "geometry3d/multipatch/MultiPatchInfo.h"
@@ -25,6 +26,9 @@
 namespace KOVA {
 
 struct IKOVAPairRoads3D;  // MultiPatchQueries3D.cpp: the environment's pairs in space
+namespace MultiPatchGeometry {
+class TriangleTree;
+}
 
 template <class T>
 class VRXShapePending : public IVRXShape {
@@ -96,7 +100,9 @@ class MultiPatch : public Unknown,
                    public IKOVAFootprintImpl,
                    // parts and rings (MultiPatchParts.cpp, MultiPatchRings.cpp)
                    public IGeometryCollection,
-                   public IMultiPatch2 {
+                   public IMultiPatch2,
+                   // the triangle index the pair table reads (MultiPatchQueries3D.cpp)
+                   public IKOVATriangleIndexOwner {
  public:
   static constexpr short cCurVers = 2;
 
@@ -263,6 +269,14 @@ class MultiPatch : public Unknown,
   HRESULT QueryCentroid3D(IPoint* centroid) override;
   HRESULT QueryLabelPoint3D(IPoint* label) override;
   HRESULT LiftToZMax(IPoint* point);
+  // The triangle index: made on first use over this multipatch's triangle list (which it reads
+  // through ITriangulatedShape) and dropped with the other caches on every change; null when
+  // there is no memory. Not referenced for the caller.
+  SpatialIndexMgr* get_SpatialIndexMgr();
+  SpatialIndexMgr* TriangleIndex() override;
+  // The box tree the point queries search, kept with the index; the triangle list's failure
+  // (with its record for `iid`) when there is none.
+  HRESULT TriangleTreeOf(const MultiPatchGeometry::TriangleTree** tree, REFIID iid);
   // ---- end MultiPatchQueries3D.cpp ----
 
   // ---- MultiPatchUnion.cpp: union ----
@@ -445,6 +459,8 @@ class MultiPatch : public Unknown,
   MultiPatchInfoReader m_info;
   // ---- MultiPatchTriangles.cpp ----
   MultiPatchGeometry::TriangleCache m_triangles;
+  // ---- MultiPatchQueries3D.cpp: the triangle index, null until made ----
+  SpatialIndexMgr* m_triangleIndex = nullptr;
   // ---- MultiPatchMeasures.cpp: the volume, -1 while unknown ----
   double m_volume = -1.0;
   // ---- MultiPatchFootprint.cpp: the cached footprint, null until made ----
