@@ -1,17 +1,23 @@
 // Multipatch geometry through COM beside GEOS on the same coordinates: a ring group of 10 to
 // 10^5 vertices triangulated beside GEOSConstrainedDelaunayTriangulation_r, the footprint of
 // 10^3 to 10^5 triangles beside GEOSUnaryUnion_r of the same triangles, and the volume of 10^6
-// triangles beside a plain summation loop over the same array. Every answer is checked once,
-// outside the timed loop.
+// triangles beside a plain summation loop over the same array; point distances to 10^5
+// triangles through the multipatch's cached triangle index beside a scan of every triangle.
+// Every answer is checked once, outside the timed loop.
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "BenchLibrary.h"
 #include "support/MultiPatchBytes.h"
+#include "support/TriangleDistance.h"
+#include "vexa/geometry.h"
 #include "vexa/multipatch.h"
 #include "vexa/polycurve.h"
 
@@ -219,6 +225,89 @@ void BM_MultiPatchVolume_Std(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kVolumeTriangles);
 }
 
+// Point queries over 10^5 triangles: the multipatch (its triangle index made by the check
+// before the timed loop) beside a scan of every triangle for each point. Items are queries.
+constexpr int kQueryTriangles = 100000;
+
+std::vector<WKSPointZ> QueryPoints(int n) {
+  std::mt19937 random(3);
+  std::uniform_real_distribution<double> x(-5, 260), z(-10, 1010);
+  std::vector<WKSPointZ> q;
+  for (int i = 0; i < n; ++i) q.push_back({x(random), x(random), z(random)});
+  return q;
+}
+
+std::vector<WKSPointZ> ExportedTriangles(IKOVAShape2* mp) {
+  ComPtr<ITriangulatedShape> shape;
+  LONG count = 0, size = 0;
+  BYTE* block = nullptr;
+  short allocated = 0;
+  if (FAILED(mp->QueryInterface(IID_ITriangulatedShape, shape.VoidAddress())) ||
+      FAILED(shape->ExportToTriangulatedShape(&count, &block, &size, &allocated)))
+    return {};
+  return {reinterpret_cast<WKSPointZ*>(block), reinterpret_cast<WKSPointZ*>(block) + 3 * count};
+}
+
+double ScanDistance(const std::vector<WKSPointZ>& v, const WKSPointZ& p) {
+  double best = std::numeric_limits<double>::infinity();
+  for (size_t t = 0; t + 2 < v.size(); t += 3) best = std::min(best, vxtest::SquaredDistanceToTriangle(p, v[t], v[t + 1], v[t + 2]));
+  return std::sqrt(best);
+}
+
+void BM_MultiPatchPointDistance_Index(benchmark::State& state) {
+  Bytes bytes = TrianglesBuffer(kQueryTriangles, nullptr);
+  ComPtr<IKOVAShape2> mp = Imported(bytes);
+  ComPtr<IProximityOperator3D> proximity;
+  if (!bench::Check(state, mp && SUCCEEDED(mp->QueryInterface(IID_IProximityOperator3D, proximity.VoidAddress())),
+                    "no proximity"))
+    return;
+  const std::vector<WKSPointZ> q = QueryPoints(static_cast<int>(state.range(0)));
+  std::vector<ComPtr<IGeometry>> points;
+  for (const WKSPointZ& w : q) {
+    ComPtr<IPoint> p = bench::New<IPoint>(CLSID_Point);
+    ComPtr<IZAware> z;
+    if (!p || FAILED(p->QueryInterface(IID_IZAware, z.VoidAddress()))) return state.SkipWithError("no point");
+    z->put_ZAware(VARIANT_TRUE);
+    p->PutCoords(w.X, w.Y);
+    p->put_Z(w.Z);
+    ComPtr<IGeometry> g;
+    p->QueryInterface(IID_IGeometry, g.VoidAddress());
+    points.push_back(g);
+  }
+  const std::vector<WKSPointZ> v = ExportedTriangles(mp.Get());
+  bool same = v.size() == 3 * static_cast<size_t>(kQueryTriangles);
+  for (size_t i = 0; same && i < points.size(); i += points.size() / 10 + 1) {
+    double d = -1;
+    same = SUCCEEDED(proximity->ReturnDistance3D(points[i].Get(), &d)) &&
+           std::fabs(d - ScanDistance(v, q[i])) <= 1e-9 * (1 + d);
+  }
+  if (!bench::Check(state, same, "the index answers another distance than the scan")) return;
+  for (auto _ : state) {
+    double sum = 0;
+    for (const ComPtr<IGeometry>& p : points) {
+      double d = 0;
+      proximity->ReturnDistance3D(p.Get(), &d);
+      sum += d;
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_MultiPatchPointDistance_Scan(benchmark::State& state) {
+  Bytes bytes = TrianglesBuffer(kQueryTriangles, nullptr);
+  ComPtr<IKOVAShape2> mp = Imported(bytes);
+  const std::vector<WKSPointZ> v = mp ? ExportedTriangles(mp.Get()) : std::vector<WKSPointZ>{};
+  if (!bench::Check(state, v.size() == 3 * static_cast<size_t>(kQueryTriangles), "no triangles")) return;
+  const std::vector<WKSPointZ> q = QueryPoints(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    double sum = 0;
+    for (const WKSPointZ& p : q) sum += ScanDistance(v, p);
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 }  // namespace
 
 BENCHMARK(BM_MultiPatchRingTriangles_Vexa)->RangeMultiplier(10)->Range(10, 100000)->Unit(benchmark::kMicrosecond);
@@ -227,3 +316,6 @@ BENCHMARK(BM_MultiPatchFootprint_Vexa)->RangeMultiplier(10)->Range(1000, 100000)
 BENCHMARK(BM_MultiPatchFootprint_Geos)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MultiPatchVolume_Vexa)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MultiPatchVolume_Std)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MultiPatchPointDistance_Index)->Arg(10000)->Unit(benchmark::kMillisecond);
+// The scan of 10^4 points takes about 10^9 triangle measures: a tenth of them, per query alike.
+BENCHMARK(BM_MultiPatchPointDistance_Scan)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);

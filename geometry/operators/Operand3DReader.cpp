@@ -2,11 +2,14 @@
 
 #include <array>
 #include <cmath>
+#include <new>
 #include <type_traits>
 #include <utility>
 
 #include "framework/Unknown.h"
+#include "geometry/core/SpatialIndexMgr.h"
 #include "geometry/core/ToleranceScope.h"
+#include "geometry/core/TriangleIndexOwner.h"
 #include "geometry/operators/PairOperands.h"
 #include "geometry/polycurves/PolyBase.h"
 #include "geometry/polycurves/PolycurveSegments.h"
@@ -74,7 +77,11 @@ HRESULT ReadLine(IGeometry* g, Operand3DSource& out) {
 HRESULT ReadTriangles(IGeometry* g, Operand3DSource& out, bool polygon) {
   ComPtr<ITriangulatedShape> shape;
   if ((polygon && !PolyBase::OwnOf(g)) || FAILED(shape.QueryFrom(g))) return E_INVALIDARG;
-  SpatialIndexMgr* index = new SpatialIndexMgr(shape.Get());
+  // A multipatch keeps its index between calls; anything else gets one for this call.
+  ComPtr<IKOVATriangleIndexOwner> owner;
+  SpatialIndexMgr* index = !polygon && SUCCEEDED(owner.QueryFrom(g)) ? owner->TriangleIndex() : nullptr;
+  if (!index) index = new (std::nothrow) SpatialIndexMgr(shape.Get());
+  if (!index) return E_OUTOFMEMORY;
   const HRESULT hr = out.triangles.Read(*index);
   index->Release();
   if (FAILED(hr)) return hr;

@@ -7,6 +7,7 @@
 #include "framework/Messages.h"
 #include "geometry/core/Envelope.h"
 #include "geometry/core/GeometryErrors.h"
+#include "geometry/core/SpatialIndexMgr.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/formats/ShapeBuffer.h"
 #include "geometry/formats/StreamFrame.h"
@@ -52,6 +53,7 @@ MultiPatch::MultiPatch(const MultiPatch& other) : Unknown(nullptr), m_buffer(oth
 }
 
 MultiPatch::~MultiPatch() {
+  if (m_triangleIndex) m_triangleIndex->Release();
   if (m_sr) m_sr->Release();
 }
 
@@ -80,6 +82,8 @@ HRESULT MultiPatch::InternalQueryInterface(REFIID iid, void** out) {
       {&IID_IMCollection, VX_PART(IMCollection)},
       {&IID_IPointIDAware, VX_PART(IPointIDAware)},
       {&IID_IAttributeAwareness, VX_PART(IAttributeAwareness)},
+      {&IID_ITextureAware, VX_PART(ITextureAware)},
+      {&IID_INormalAware, VX_PART(INormalAware)},
       {&IID_IPersistStream, VX_PART(IPersistStream)},
       {&IID_IPersist, VX_PART(IPersistStream)},
       {&IID_IClone, VX_PART(IClone)},
@@ -105,6 +109,7 @@ HRESULT MultiPatch::InternalQueryInterface(REFIID iid, void** out) {
       {&IID_IConstructMultiPatch, VX_PART(IConstructMultiPatch)},
       // Buffer runs: the footprint handed to the engine
       {&IID_IKOVAFootprintImpl, VX_PART(IKOVAFootprintImpl)},
+      {&IID_IKOVATriangleIndexOwner, VX_PART(IKOVATriangleIndexOwner)},
       // parts and rings
       {&IID_IGeometryCollection, VX_PART(IGeometryCollection)},
       {&IID_IMultiPatch, VX_PART(IMultiPatch2)},
@@ -155,6 +160,8 @@ void MultiPatch::Changed() {
   m_knownSimple = false;
   m_info.Drop();
   m_triangles.Drop();
+  if (m_triangleIndex) m_triangleIndex->Release();
+  m_triangleIndex = nullptr;
   m_volume = -1.0;
   m_footprint.Reset();
   m_partObjects.clear();

@@ -10,6 +10,7 @@
 #include "framework/Unknown.h"
 #include "geometry/engine/BufferFootprintImpl.h"
 #include "geometry/core/GeometryInterfaces.h"
+#include "geometry/core/TriangleIndexOwner.h"
 #include "geometry3d/multipatch/MultiPatchBuffer.h"
 #include "geometry3d/multipatch/MultiPatchExtrusion.h"
 #include "geometry3d/multipatch/MultiPatchInfo.h"
@@ -25,6 +26,9 @@
 namespace KOVA {
 
 struct IKOVAPairRoads3D;  // MultiPatchQueries3D.cpp: the environment's pairs in space
+namespace MultiPatchGeometry {
+class TriangleTree;
+}
 
 template <class T>
 class VRXShapePending : public IVRXShape {
@@ -70,6 +74,8 @@ class MultiPatch : public Unknown,
                    public IZAware,
                    public PointIDAwareMask<MultiPatch>,
                    public CloneBase<MultiPatch>,
+                   public ITextureAware,
+                   public INormalAware,
                    public IAttributeAwareness,
                    public IOpenGLShape,
                    public Transform2DPending<MultiPatch>,
@@ -94,7 +100,9 @@ class MultiPatch : public Unknown,
                    public IKOVAFootprintImpl,
                    // parts and rings (MultiPatchParts.cpp, MultiPatchRings.cpp)
                    public IGeometryCollection,
-                   public IMultiPatch2 {
+                   public IMultiPatch2,
+                   // the triangle index the pair table reads (MultiPatchQueries3D.cpp)
+                   public IKOVATriangleIndexOwner {
  public:
   static constexpr short cCurVers = 2;
 
@@ -216,19 +224,19 @@ class MultiPatch : public Unknown,
   // ---- end MultiPatchPoints.cpp ----
 
   // ---- MultiPatchVertexAttributes.cpp: texture coordinates and normals ----
-  // The operations of the texture and normal awareness; the class hands neither interface out.
-  // A section exists or not: switching on makes it with its start values (texture coordinates
-  // 0 in two dimensions, normals (0, 0, 1)), switching off and dropping remove it.
-  HRESULT get_TextureAware(VARIANT_BOOL* aware);
-  HRESULT put_TextureAware(VARIANT_BOOL aware);
-  HRESULT get_TextureDimension(kovaGeometryDimension* dimension);
-  HRESULT put_TextureDimension(kovaGeometryDimension dimension);
-  HRESULT get_TextureSimple(VARIANT_BOOL* simple);
-  HRESULT DropTextures();
-  HRESULT get_NormalAware(VARIANT_BOOL* aware);
-  HRESULT put_NormalAware(VARIANT_BOOL aware);
-  HRESULT get_NormalSimple(VARIANT_BOOL* simple);
-  HRESULT DropNormals();
+  // ITextureAware, INormalAware. A section exists or not: switching on makes it with its start
+  // values (texture coordinates 0 in two dimensions, normals (0, 0, 1)), switching off and
+  // dropping remove it.
+  HRESULT get_TextureAware(VARIANT_BOOL* aware) override;
+  HRESULT put_TextureAware(VARIANT_BOOL aware) override;
+  HRESULT get_TextureDimension(kovaGeometryDimension* dimension) override;
+  HRESULT put_TextureDimension(kovaGeometryDimension dimension) override;
+  HRESULT get_TextureSimple(VARIANT_BOOL* simple) override;
+  HRESULT DropTextures() override;
+  HRESULT get_NormalAware(VARIANT_BOOL* aware) override;
+  HRESULT put_NormalAware(VARIANT_BOOL aware) override;
+  HRESULT get_NormalSimple(VARIANT_BOOL* simple) override;
+  HRESULT DropNormals() override;
   // ---- end MultiPatchVertexAttributes.cpp ----
 
   // ---- MultiPatchTransform.cpp: moves, transformations, projection and snapping ----
@@ -261,6 +269,14 @@ class MultiPatch : public Unknown,
   HRESULT QueryCentroid3D(IPoint* centroid) override;
   HRESULT QueryLabelPoint3D(IPoint* label) override;
   HRESULT LiftToZMax(IPoint* point);
+  // The triangle index: made on first use over this multipatch's triangle list (which it reads
+  // through ITriangulatedShape) and dropped with the other caches on every change; null when
+  // there is no memory. Not referenced for the caller.
+  SpatialIndexMgr* get_SpatialIndexMgr();
+  SpatialIndexMgr* TriangleIndex() override;
+  // The box tree the point queries search, kept with the index; the triangle list's failure
+  // (with its record for `iid`) when there is none.
+  HRESULT TriangleTreeOf(const MultiPatchGeometry::TriangleTree** tree, REFIID iid);
   // ---- end MultiPatchQueries3D.cpp ----
 
   // ---- MultiPatchUnion.cpp: union ----
@@ -269,6 +285,9 @@ class MultiPatch : public Unknown,
   HRESULT Union(IGeometry* other, IGeometry** result) override;
   // Folds the enumeration's multipatches into this one, in their order.
   HRESULT ConstructUnion(IEnumGeometry* geometries) override;
+  // The union's current-form buffer of this multipatch and another, on values; `iid` names
+  // the interface of the record when an operand cannot be read.
+  HRESULT UniteWith(IGeometry* other, std::vector<BYTE>& united, REFIID iid);
   // ---- end MultiPatchUnion.cpp ----
 
   // ---- MultiPatchVrx.cpp: the export into the 3D library ----
@@ -406,7 +425,7 @@ class MultiPatch : public Unknown,
   HRESULT NoIDs();
 
   // ---- MultiPatchVertexAttributes.cpp ----
-  HRESULT SetSections(bool normals, bool textures, int32_t dimension);
+  HRESULT SetSections(bool normals, bool textures, int32_t dimension, REFIID iid);
   // ---- MultiPatchPoints.cpp ----
   HRESULT OutOfPoints(REFIID iid);
   // A point prepared for the multipatch's values (emptied, its awareness and spatial reference),
@@ -440,6 +459,8 @@ class MultiPatch : public Unknown,
   MultiPatchInfoReader m_info;
   // ---- MultiPatchTriangles.cpp ----
   MultiPatchGeometry::TriangleCache m_triangles;
+  // ---- MultiPatchQueries3D.cpp: the triangle index, null until made ----
+  SpatialIndexMgr* m_triangleIndex = nullptr;
   // ---- MultiPatchMeasures.cpp: the volume, -1 while unknown ----
   double m_volume = -1.0;
   // ---- MultiPatchFootprint.cpp: the cached footprint, null until made ----

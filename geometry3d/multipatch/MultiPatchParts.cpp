@@ -523,10 +523,25 @@ HRESULT MultiPatch::InsertGeometryCollection(LONG index, IGeometryCollection* ge
 }
 
 HRESULT MultiPatch::AddGeometryCollection(IGeometryCollection* geometries) {
-  ComPtr<IMultiPatch> other;
-  // Two multipatches unite instead of adding parts: that waits for the multipatch union.
-  if (geometries && SUCCEEDED(other.QueryFrom(geometries))) return Pending(IID_IGeometryCollection);
-  return InsertGeometryCollection(-1, geometries);
+  ComPtr<IMultiPatch> multipatch;
+  ComPtr<IGeometry> other;
+  if (!geometries || FAILED(multipatch.QueryFrom(geometries)) || FAILED(other.QueryFrom(geometries)))
+    return InsertGeometryCollection(-1, geometries);
+  // Two multipatches unite instead of adding parts: the union's buffer is made aside and taken
+  // whole, so a refusal leaves this multipatch as it was (also when the other is itself).
+  return vxGuard(this, IID_IGeometryCollection, [&]() -> HRESULT {
+    std::vector<BYTE> united;
+    HRESULT hr = UniteWith(other.Get(), united, IID_IGeometryCollection);
+    if (FAILED(hr)) return hr;
+    MultiPatchFormat::MultiPatchBuffer staged;
+    LONG taken = 0;
+    // The union writes only what the reader takes; a refusal would be ours, and changes nothing.
+    if (staged.Read(united.data(), united.size(), 0, &taken) == MultiPatchFormat::ReadStatus::Malformed)
+      return E_UNEXPECTED;
+    m_buffer.Swap(staged);
+    Changed();
+    return S_OK;
+  });
 }
 
 HRESULT MultiPatch::SetGeometryCollection(IGeometryCollection* geometries) {

@@ -329,6 +329,20 @@ HRESULT MultiPatch::Union(IGeometry* other, IGeometry** result) {
     if (FAILED(footprint.QueryFrom(m_footprint.Get()))) return E_NOINTERFACE;
     return footprint->Union(other, result);
   }
+  std::vector<BYTE> united;
+  if (FAILED(hr = UniteWith(other, united, IID_ITopologicalOperator))) return hr;
+  ComPtr<IKOVAShape2> made;
+  if (FAILED(made.CreateInstance(CLSID_MultiPatch))) return E_OUTOFMEMORY;
+  LONG size = static_cast<LONG>(united.size());
+  if (FAILED(hr = made->ImportFromKOVAShapeEx(0, &size, united.data()))) return hr;
+  ComPtr<IGeometry> geometry;
+  if (FAILED(hr = geometry.QueryFrom(made.Get()))) return hr;
+  geometry->putref_SpatialReference(m_sr);
+  *result = geometry.Detach();
+  return S_OK;
+}
+
+HRESULT MultiPatch::UniteWith(IGeometry* other, std::vector<BYTE>& united, REFIID iid) {
   // The other in this multipatch's spatial reference: projected on a copy, refused when that
   // cannot be done.
   ComPtr<IGeometry> operand(other);
@@ -341,22 +355,14 @@ HRESULT MultiPatch::Union(IGeometry* other, IGeometry** result) {
       return VX_E_SPATIAL_REFERENCES_DIFFER;
   }
   MultiPatchFormat::UnionOperand a, b;
-  std::vector<BYTE> mine, theirsBytes, united;
+  std::vector<BYTE> mine, theirsBytes;
+  HRESULT hr = S_OK;
   if (FAILED(hr = ExportCurrent(static_cast<IGeometry5*>(this), mine, a.layout)) ||
       FAILED(hr = ExportCurrent(operand.Get(), theirsBytes, b.layout)))
-    return hr == E_OUTOFMEMORY ? hr : Error(hr, c_msgWrongType, 0, IID_ITopologicalOperator);
+    return hr == E_OUTOFMEMORY ? hr : Error(hr, c_msgWrongType, 0, iid);
   a.bytes = mine.data();
   b.bytes = theirsBytes.data();
-  if (FAILED(hr = MultiPatchFormat::UniteBuffers(a, b, united))) return hr;
-  ComPtr<IKOVAShape2> made;
-  if (FAILED(made.CreateInstance(CLSID_MultiPatch))) return E_OUTOFMEMORY;
-  LONG size = static_cast<LONG>(united.size());
-  if (FAILED(hr = made->ImportFromKOVAShapeEx(0, &size, united.data()))) return hr;
-  ComPtr<IGeometry> geometry;
-  if (FAILED(hr = geometry.QueryFrom(made.Get()))) return hr;
-  geometry->putref_SpatialReference(m_sr);
-  *result = geometry.Detach();
-  return S_OK;
+  return MultiPatchFormat::UniteBuffers(a, b, united);
 }
 
 // The union is folded aside and taken only when whole, so an enumeration that holds this

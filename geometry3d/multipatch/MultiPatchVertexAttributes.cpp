@@ -32,9 +32,9 @@ bool FloatsSimple(const BYTE* at, uint64_t count) {
 
 }  // namespace
 
-HRESULT MultiPatch::SetSections(bool normals, bool textures, int32_t dimension) {
+HRESULT MultiPatch::SetSections(bool normals, bool textures, int32_t dimension, REFIID iid) {
   if (!m_buffer.Rebuild(false, false, normals, textures, dimension))
-    return Error(E_OUTOFMEMORY, c_outOfMemoryText, 0, IID_IUnknown);
+    return Error(E_OUTOFMEMORY, c_outOfMemoryText, 0, iid);
   const MultiPatchFormat::Layout& l = m_buffer.Sections();
   uint32_t type = m_buffer.TypeWord() & ~(kovaShapeHasNormals | kovaShapeHasTextures);
   if (l.normalCount > 0) type |= kovaShapeHasNormals;
@@ -54,13 +54,13 @@ HRESULT MultiPatch::get_TextureAware(VARIANT_BOOL* aware) {
 HRESULT MultiPatch::put_TextureAware(VARIANT_BOOL aware) {
   const MultiPatchFormat::Layout& l = m_buffer.Sections();
   if (l.textureBlock == (aware != VARIANT_FALSE)) return S_OK;
-  return SetSections(l.normalCount > 0, aware != VARIANT_FALSE, c_newTextureDimension);
+  return SetSections(l.normalCount > 0, aware != VARIANT_FALSE, c_newTextureDimension, IID_ITextureAware);
 }
 
 HRESULT MultiPatch::get_TextureDimension(kovaGeometryDimension* dimension) {
   if (!dimension) return E_POINTER;
   const MultiPatchFormat::Layout& l = m_buffer.Sections();
-  if (!l.textureBlock) return Error(E_FAIL, c_msgNoTextures, 0, IID_IUnknown);
+  if (!l.textureBlock) return Error(E_FAIL, c_msgNoTextures, 0, IID_ITextureAware);
   switch (l.textureDimension) {
     case 1:
       *dimension = kovaGeometry1Dimension;
@@ -80,7 +80,7 @@ HRESULT MultiPatch::get_TextureDimension(kovaGeometryDimension* dimension) {
 // The floats keep their order and are read in the new dimension; a larger one is filled with 0.
 HRESULT MultiPatch::put_TextureDimension(kovaGeometryDimension dimension) {
   const MultiPatchFormat::Layout& l = m_buffer.Sections();
-  if (!l.textureBlock) return Error(E_FAIL, c_msgNoTextures, 0, IID_IUnknown);
+  if (!l.textureBlock) return Error(E_FAIL, c_msgNoTextures, 0, IID_ITextureAware);
   int32_t stored = 0;
   if (dimension == kovaGeometry1Dimension)
     stored = 1;
@@ -89,15 +89,15 @@ HRESULT MultiPatch::put_TextureDimension(kovaGeometryDimension dimension) {
   else if (dimension == kovaGeometry3Dimension)
     stored = 3;
   else
-    return Error(E_INVALIDARG, c_msgTextureDimension, 0, IID_IUnknown);
+    return Error(E_INVALIDARG, c_msgTextureDimension, 0, IID_ITextureAware);
   if (stored == l.textureDimension) return S_OK;
-  return SetSections(l.normalCount > 0, true, stored);
+  return SetSections(l.normalCount > 0, true, stored, IID_ITextureAware);
 }
 
 HRESULT MultiPatch::get_TextureSimple(VARIANT_BOOL* simple) {
   if (!simple) return E_POINTER;
   const MultiPatchFormat::Layout& l = m_buffer.Sections();
-  if (!l.textureBlock) return Error(E_FAIL, c_msgNoTextures, 0, IID_IUnknown);
+  if (!l.textureBlock) return Error(E_FAIL, c_msgNoTextures, 0, IID_ITextureAware);
   const uint64_t floats = static_cast<uint64_t>(l.textureCount) * static_cast<uint64_t>(l.textureDimension);
   return Flag(floats == 0 || FloatsSimple(m_buffer.Base() + l.textureCoords, floats), simple);
 }
@@ -105,8 +105,8 @@ HRESULT MultiPatch::get_TextureSimple(VARIANT_BOOL* simple) {
 // The section goes with its values.
 HRESULT MultiPatch::DropTextures() {
   const MultiPatchFormat::Layout& l = m_buffer.Sections();
-  if (!l.textureBlock) return Error(E_FAIL, c_msgNoTextures, 0, IID_IUnknown);
-  return SetSections(l.normalCount > 0, false, 0);
+  if (!l.textureBlock) return Error(E_FAIL, c_msgNoTextures, 0, IID_ITextureAware);
+  return SetSections(l.normalCount > 0, false, 0, IID_ITextureAware);
 }
 
 // ---- Normals ---------------------------------------------------------------------------------
@@ -119,20 +119,20 @@ HRESULT MultiPatch::get_NormalAware(VARIANT_BOOL* aware) {
 HRESULT MultiPatch::put_NormalAware(VARIANT_BOOL aware) {
   const MultiPatchFormat::Layout& l = m_buffer.Sections();
   if ((l.normalCount > 0) == (aware != VARIANT_FALSE)) return S_OK;
-  return SetSections(aware != VARIANT_FALSE, l.textureBlock, l.textureDimension);
+  return SetSections(aware != VARIANT_FALSE, l.textureBlock, l.textureDimension, IID_INormalAware);
 }
 
 HRESULT MultiPatch::get_NormalSimple(VARIANT_BOOL* simple) {
   if (!simple) return E_POINTER;
   const MultiPatchFormat::Layout& l = m_buffer.Sections();
-  if (l.normalCount == 0) return Error(E_FAIL, c_msgNoNormals, 0, IID_IUnknown);
+  if (l.normalCount == 0) return Error(E_FAIL, c_msgNoNormals, 0, IID_INormalAware);
   return Flag(FloatsSimple(m_buffer.Base() + l.normals, 3 * static_cast<uint64_t>(l.normalCount)), simple);
 }
 
 HRESULT MultiPatch::DropNormals() {
   const MultiPatchFormat::Layout& l = m_buffer.Sections();
-  if (l.normalCount == 0) return Error(E_FAIL, c_msgNoNormals, 0, IID_IUnknown);
-  return SetSections(false, l.textureBlock, l.textureDimension);
+  if (l.normalCount == 0) return Error(E_FAIL, c_msgNoNormals, 0, IID_INormalAware);
+  return SetSections(false, l.textureBlock, l.textureDimension, IID_INormalAware);
 }
 
 }  // namespace KOVA

@@ -163,3 +163,39 @@ struct IMultiPatch2 : public IMultiPatch {};
 
 VX_INTERFACE_IID(IMultiPatch, IID_IMultiPatch);
 VX_INTERFACE_IID(IMultiPatch2, IID_IMultiPatch2);
+
+// {F009F8EA-25ED-4EE0-8CE6-E1791AE63B5A}: our own identifier.
+VX_DEFINE_GUID(IID_ITextureAware, 0xF009F8EA, 0x25ED, 0x4EE0, 0x8C, 0xE6, 0xE1, 0x79, 0x1A, 0xE6, 0x3B, 0x5A);
+// {D7234951-765F-44CC-9039-8BCB81C21A64}: our own identifier.
+VX_DEFINE_GUID(IID_INormalAware, 0xD7234951, 0x765F, 0x44CC, 0x90, 0x39, 0x8B, 0xCB, 0x81, 0xC2, 0x1A, 0x64);
+
+// Texture coordinates of a multipatch: one section or none. Without it every operation but the
+// awareness pair fails with E_FAIL.
+struct ITextureAware : public IUnknown {
+  // VARIANT_TRUE and S_OK when the section exists, else VARIANT_FALSE and S_FALSE.
+  virtual HRESULT get_TextureAware(VARIANT_BOOL* aware) = 0;  // 3
+  // Switching on makes the section (two coordinates a point, all 0); off removes it.
+  virtual HRESULT put_TextureAware(VARIANT_BOOL aware) = 0;  // 4
+  // Coordinates a texture vertex: one, two or three dimensions.
+  virtual HRESULT get_TextureDimension(kovaGeometryDimension* dimension) = 0;  // 5
+  // The coordinates keep their order and are read in the new dimension (a larger one padded with 0).
+  virtual HRESULT put_TextureDimension(kovaGeometryDimension dimension) = 0;  // 6
+  // VARIANT_FALSE and S_FALSE when some coordinate is NaN.
+  virtual HRESULT get_TextureSimple(VARIANT_BOOL* simple) = 0;  // 7
+  // Removes the section with its values.
+  virtual HRESULT DropTextures() = 0;  // 8
+};
+
+// Normals of a multipatch: three floats a point, or none. Without them every operation but the
+// awareness pair fails with E_FAIL.
+struct INormalAware : public IUnknown {
+  virtual HRESULT get_NormalAware(VARIANT_BOOL* aware) = 0;  // 3
+  // Switching on gives every point (0, 0, 1); off removes the section.
+  virtual HRESULT put_NormalAware(VARIANT_BOOL aware) = 0;  // 4
+  // VARIANT_FALSE and S_FALSE when some component is NaN.
+  virtual HRESULT get_NormalSimple(VARIANT_BOOL* simple) = 0;  // 5
+  virtual HRESULT DropNormals() = 0;  // 6
+};
+
+VX_INTERFACE_IID(ITextureAware, IID_ITextureAware);
+VX_INTERFACE_IID(INormalAware, IID_INormalAware);

@@ -187,6 +187,20 @@ TEST_F(MultiPatchPairs3DClient, ALargeSurfaceAgreesWithAScanOfItsTriangles) {
   double d = -1;
   ASSERT_EQ(As<IProximityOperator3D>(surface)->ReturnDistance3D(Square(0, 0, 40, -2).Get(), &d), S_OK);
   EXPECT_NEAR(d, lowest + 2, 1e-12);
+  // The surface's triangles are kept between calls and follow its edits: raised by 1, then
+  // lowered by 1.5 through its points, it is that much farther and nearer.
+  ASSERT_EQ(As<IZCollection>(surface)->OffsetZs(1), S_OK);
+  ASSERT_EQ(As<IProximityOperator3D>(surface)->ReturnDistance3D(Square(0, 0, 40, -2).Get(), &d), S_OK);
+  EXPECT_NEAR(d, lowest + 3, 1e-12);
+  LONG n = 0;
+  ComPtr<IPointCollection4> points = As<IPointCollection4>(surface);
+  points->get_PointCount(&n);
+  std::vector<WKSPointZ> all(static_cast<size_t>(n));
+  ASSERT_EQ(points->QueryWKSPointZs(0, n, all.data()), S_OK);
+  for (WKSPointZ& p : all) p.Z -= 1.5;
+  ASSERT_EQ(points->SetWKSPointZs(n, all.data()), S_OK);
+  ASSERT_EQ(As<IProximityOperator3D>(surface)->ReturnDistance3D(Square(0, 0, 40, -2).Get(), &d), S_OK);
+  EXPECT_NEAR(d, lowest + 1.5, 1e-12);
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 // The multipatch's 3D distance, nearest point and disjointness for points and multipoints,
 // on the surface of an extruded unit cube against closed forms.
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "ClientFixture.h"
+#include "support/MultiPatchBytes.h"
+#include "support/TriangleDistance.h"
 #include "vexa/coordsys.h"
 #include "vexa/geometry.h"
 #include "vexa/multipatch.h"
@@ -155,6 +160,78 @@ TEST_F(MultiPatchQueries3DClient, AQueryPointInAnotherReferenceIsSearchedInTheMu
   ComPtr<ISpatialReference> sr;
   q->get_SpatialReference(sr.Address());
   EXPECT_EQ(sr.Get(), As<ISpatialReference>(g).Get());
+}
+
+// A soup of scattered triangles: distances and disjointness of points and of a multipoint
+// against a scan of every triangle, before and after the multipatch moves.
+TEST_F(MultiPatchQueries3DClient, PointQueriesAgreeWithAScanOfEveryTriangle) {
+  std::mt19937 random(51);
+  std::uniform_real_distribution<double> at(0, 50), step(-2, 2), q(-10, 60);
+  vxtest::MultiPatchLayout soup;
+  soup.parts = {{0, 6}};
+  for (int i = 0; i < 600; ++i) {
+    const double x = at(random), y = at(random), z = at(random) / 5;
+    soup.xyz.insert(soup.xyz.end(), {x, y, z, x + step(random), y + step(random), z + step(random), x + step(random),
+                                     y + step(random), z + step(random)});
+  }
+  ComPtr<IKOVAShape2> shape = New<IKOVAShape2>(CLSID_MultiPatch);
+  std::vector<uint8_t> bytes = vxtest::CurrentForm(soup);
+  LONG size = static_cast<LONG>(bytes.size());
+  ASSERT_EQ(shape->ImportFromKOVAShapeEx(0, &size, bytes.data()), S_OK);
+  ComPtr<IProximityOperator3D> proximity = As<IProximityOperator3D>(shape);
+  ComPtr<IRelationalOperator3D> relation = As<IRelationalOperator3D>(shape);
+  auto scan = [&](const WKSPointZ& p, double dz) {
+    double best = std::numeric_limits<double>::infinity();
+    for (size_t t = 0; t + 8 < soup.xyz.size(); t += 9) {
+      auto corner = [&](size_t k) {
+        const double* c = &soup.xyz[t + 3 * k];
+        return WKSPointZ{c[0], c[1], c[2] + dz};
+      };
+      best = std::min(best, vxtest::SquaredDistanceToTriangle(p, corner(0), corner(1), corner(2)));
+    }
+    return std::sqrt(best);
+  };
+  for (double dz : {0.0, 4.0}) {
+    if (dz > 0) {
+      ASSERT_EQ(As<IZCollection>(shape)->OffsetZs(dz), S_OK);
+    }
+    std::vector<WKSPointZ> queries;
+    for (int k = 0; k < 200; ++k) queries.push_back({q(random), q(random), q(random) / 5});
+    for (const WKSPointZ& w : queries) {
+      ComPtr<IPoint> p = PointAt(w.X, w.Y, w.Z);
+      const double expected = scan(w, dz);
+      double d = -1;
+      ASSERT_EQ(proximity->ReturnDistance3D(As<IGeometry>(p).Get(), &d), S_OK);
+      EXPECT_NEAR(d, expected, 1e-9 * (1 + expected)) << w.X << ", " << w.Y << ", " << w.Z << " dz " << dz;
+      ComPtr<IPoint> nearest;
+      ASSERT_EQ(proximity->ReturnNearestPoint3D(p.Get(), kovaNoExtension, nearest.Address()), S_OK);
+      double x = 0, y = 0, z = 0;
+      nearest->QueryCoords(&x, &y);
+      nearest->get_Z(&z);
+      EXPECT_NEAR(std::hypot(x - w.X, y - w.Y, z - w.Z), expected, 1e-9 * (1 + expected));
+    }
+    // A multipoint is as near as its nearest point; one holding a corner of the soup touches it.
+    ComPtr<IPointCollection4> points = New<IPointCollection4>(CLSID_Multipoint);
+    As<IZAware>(points)->put_ZAware(VARIANT_TRUE);
+    ASSERT_EQ(points->AddWKSPointZs(static_cast<LONG>(queries.size()), queries.data()), S_OK);
+    double expected = std::numeric_limits<double>::infinity();
+    for (const WKSPointZ& w : queries) expected = std::min(expected, scan(w, dz));
+    double d = -1;
+    ASSERT_EQ(proximity->ReturnDistance3D(As<IGeometry>(points).Get(), &d), S_OK);
+    EXPECT_NEAR(d, expected, 1e-9 * (1 + expected));
+    VARIANT_BOOL disjoint = VARIANT_FALSE;
+    EXPECT_EQ(relation->Disjoint3D(As<IGeometry>(points).Get(), &disjoint), S_OK);
+    EXPECT_EQ(disjoint, VARIANT_TRUE);
+    WKSPointZ corner{soup.xyz[9 * 300 + 3], soup.xyz[9 * 300 + 4], soup.xyz[9 * 300 + 5] + dz};
+    ASSERT_EQ(points->AddWKSPointZs(1, &corner), S_OK);
+    EXPECT_EQ(relation->Disjoint3D(As<IGeometry>(points).Get(), &disjoint), S_FALSE);
+    EXPECT_EQ(disjoint, VARIANT_FALSE);
+    // The corner where the soup was before it moved touches it no more.
+    if (dz > 0) {
+      WKSPointZ old{corner.X, corner.Y, corner.Z - dz};
+      EXPECT_EQ(relation->Disjoint3D(As<IGeometry>(PointAt(old.X, old.Y, old.Z)).Get(), &disjoint), scan(old, dz) > 0 ? S_OK : S_FALSE);
+    }
+  }
 }
 
 }  // namespace

@@ -339,3 +339,57 @@ TEST_F(MultiPatchUnionClient, ConstructUnionFoldsAnEnumerationOfMultipatches) {
 }
 
 }  // namespace
+
+// Adding another multipatch's collection unites the two in place: the same buffer as the
+// union, this one's spatial reference kept, the part list read afresh; adding itself doubles
+// its parts; any other collection still hands its geometries in as parts.
+TEST_F(MultiPatchUnionClient, AddingAMultipatchCollectionUnitesInPlace) {
+  ComPtr<ISpatialReferenceFactory> factory = New<ISpatialReferenceFactory>(CLSID_SpatialReferenceEnvironment);
+  ComPtr<IProjectedCoordinateSystem> p;
+  ASSERT_EQ(factory->CreateProjectedCoordinateSystem(3857, p.Address()), S_OK);
+  MultiPatchLayout mine = Strip3();
+  mine.TwoMaterials();
+  mine.parts = {{0, 1 << 16}};
+  MultiPatchLayout theirs = Strip4();
+  theirs.ms = theirs.ids = true;
+  const std::vector<uint8_t> expected = Bytes(United(FromLayout(mine).Get(), FromLayout(theirs).Get()).Get());
+
+  ComPtr<IGeometry> target = FromLayout(mine);
+  target->putref_SpatialReference(As<ISpatialReference>(p).Get());
+  ComPtr<IGeometryCollection> parts = As<IGeometryCollection>(target);
+  ComPtr<IGeometry> before;
+  ASSERT_EQ(parts->get_Geometry(0, before.Address()), S_OK);  // a part object made before the change
+  ComPtr<IGeometry> other = FromLayout(theirs);
+  other->putref_SpatialReference(As<ISpatialReference>(p).Get());
+  ASSERT_EQ(parts->AddGeometryCollection(As<IGeometryCollection>(other).Get()), S_OK);
+  EXPECT_EQ(Bytes(target.Get()), expected);
+  LONG count = 0;
+  parts->get_GeometryCount(&count);
+  EXPECT_EQ(count, 2);
+  ComPtr<IGeometry> second;
+  ASSERT_EQ(parts->get_Geometry(1, second.Address()), S_OK);
+  EXPECT_EQ(As<IPointCollection>(second)->get_PointCount(&count), S_OK);
+  EXPECT_EQ(count, 4);
+  ComPtr<ISpatialReference> sr;
+  target->get_SpatialReference(sr.Address());
+  EXPECT_EQ(sr.Get(), As<ISpatialReference>(p).Get());
+  // The other is untouched.
+  EXPECT_EQ(Bytes(other.Get()), CurrentForm(theirs));
+
+  ComPtr<IGeometry> self = FromLayout(Strip3());
+  ASSERT_EQ(As<IGeometryCollection>(self)->AddGeometryCollection(As<IGeometryCollection>(self).Get()), S_OK);
+  MultiPatchLayout doubled;
+  doubled.parts = {{0, 0}, {3, 0}};
+  for (int k = 0; k < 2; ++k)
+    for (double v : Strip3().xyz) doubled.xyz.push_back(v);
+  EXPECT_EQ(Bytes(self.Get()), CurrentForm(doubled));
+
+  // A bag holding a multipatch is no multipatch: its geometries come in as parts (a multipatch
+  // is no part kind, so it is refused and nothing changes).
+  ComPtr<IGeometryCollection> bag = New<IGeometryCollection>(CLSID_GeometryBag);
+  ASSERT_EQ(bag->AddGeometry(FromLayout(Strip4()).Get(), nullptr, nullptr), S_OK);
+  ComPtr<IGeometry> plain = FromLayout(Strip3());
+  EXPECT_EQ(As<IGeometryCollection>(plain)->AddGeometryCollection(bag.Get()), VX_E_WRONG_TYPE);
+  EXPECT_EQ(Bytes(plain.Get()), CurrentForm(Strip3()));
+  EXPECT_EQ(As<IGeometryCollection>(plain)->AddGeometryCollection(nullptr), E_POINTER);
+}

@@ -1,5 +1,5 @@
-// The multipatch's texture and normal switches, which the class carries but hands out through
-// no interface: each against the bytes of the buffer it leaves.
+// The multipatch's texture and normal switches (ITextureAware, INormalAware): each against the
+// bytes of the buffer it leaves.
 #include "geometry3d/multipatch/MultiPatch.h"
 
 #include <gtest/gtest.h>
