@@ -82,8 +82,6 @@ HRESULT MultiPatch::InternalQueryInterface(REFIID iid, void** out) {
       {&IID_IMCollection, VX_PART(IMCollection)},
       {&IID_IPointIDAware, VX_PART(IPointIDAware)},
       {&IID_IAttributeAwareness, VX_PART(IAttributeAwareness)},
-      {&IID_ITextureAware, VX_PART(ITextureAware)},
-      {&IID_INormalAware, VX_PART(INormalAware)},
       {&IID_IPersistStream, VX_PART(IPersistStream)},
       {&IID_IPersist, VX_PART(IPersistStream)},
       {&IID_IClone, VX_PART(IClone)},
