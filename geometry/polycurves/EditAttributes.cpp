@@ -16,6 +16,7 @@
 #include "geometry/polycurves/CurveValueQueries.h"
 #include "geometry/polycurves/EditPolygon.h"
 #include "geometry/polycurves/MIndexMgr.h"
+#include "vexa/environment.h"
 #include "vexa/results.h"
 
 namespace KOVA {
@@ -398,6 +399,61 @@ HRESULT EditPolyBase::SetConstantZ(double z) {
         } else if (ISegment* s = PartSegment(p, i)) {
           s->PutVertexAttributes(kovaAttrZ, z, z);
         }
+      }
+    }
+    InvalThis(geometryInvalAttributes, true);
+    return S_OK;
+  });
+}
+
+// The polycurve cut to the surface's domain, then every vertex lifted onto the surface. The
+// coordinates are read part by part as arrays; the surface is asked once per vertex.
+HRESULT EditPolyBase::InterpolateFromSurface(IFunctionalSurface* surface) {
+  if (!surface) return E_POINTER;
+  if (!(m_awareness & kovaAttrZ)) return Error(VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, IID_IZ);
+  return vxGuard(this, IID_IZ, [&]() -> HRESULT {
+    ComPtr<IEnvelope> domain;
+    HRESULT hr = surface->get_Domain(domain.Address());
+    if (SUCCEEDED(hr) && !domain) hr = E_POINTER;
+    if (FAILED(hr)) return Error(hr, static_cast<unsigned short>(hr & 0xFFFF), 0, IID_IZ);
+    // The facade is the operand the environment's table knows; the cut keeps this kind.
+    ComPtr<ITopologicalOperator> topology;
+    ComPtr<IGeometry> self, cut, domainGeometry;
+    hr = topology.QueryFrom(Outer());
+    if (SUCCEEDED(hr)) hr = self.QueryFrom(Outer());
+    if (SUCCEEDED(hr)) hr = domainGeometry.QueryFrom(domain.Get());
+    kovaGeometryDimension dimension = kovaGeometry1Dimension;
+    if (SUCCEEDED(hr)) hr = self->get_Dimension(&dimension);
+    if (SUCCEEDED(hr)) hr = topology->Intersect(domainGeometry.Get(), dimension, cut.Address());
+    if (SUCCEEDED(hr) && !cut) hr = E_FAIL;
+    if (FAILED(hr)) return Error(hr, static_cast<unsigned short>(hr & 0xFFFF), 0, IID_IZ);
+    ComPtr<IClone> cutClone;
+    hr = cutClone.QueryFrom(cut.Get());
+    // Into this representation directly: the facade's Assign may replace it while it runs.
+    if (SUCCEEDED(hr)) hr = Assign(cutClone.Get());
+    if (FAILED(hr)) return hr;
+    // The overlay may hand back a cut without Zs; the heights below are what was asked for.
+    if (!(m_awareness & kovaAttrZ)) {
+      hr = put_ZAware(VARIANT_TRUE);
+      if (FAILED(hr)) return hr;
+    }
+    std::vector<WKSPoint> xy;
+    for (LONG p = 0; p < PartCount(); ++p) {
+      const LONG n = PartPointCount(p);
+      if (n <= 0) continue;
+      xy.resize(static_cast<size_t>(n));
+      if (PathBase* impl = PartImpl(p)) {
+        hr = impl->QueryWKSPoints(0, n, xy.data());
+      } else {
+        ComPtr<IPointCollection4> points = Face<IPointCollection4>(m_parts[p]);
+        hr = points ? points->QueryWKSPoints(0, n, xy.data()) : E_NOINTERFACE;
+      }
+      if (FAILED(hr)) return hr;
+      for (LONG k = 0; k < n; ++k) {
+        // Where the surface has no height the vertex gets none, not its neighbour's.
+        double z = c_NaN;
+        if (FAILED(surface->get_Z(xy[static_cast<size_t>(k)].X, xy[static_cast<size_t>(k)].Y, &z))) z = c_NaN;
+        PutVertexValue({p, k}, kovaAttrZ, z);
       }
     }
     InvalThis(geometryInvalAttributes, true);

@@ -8,7 +8,6 @@
 
 namespace KOVA {
 
-HRESULT EditPolyBase::InterpolateFromSurface(IFunctionalSurface*) { return PendingAnswer(this, IID_IZ); }
 HRESULT EditPolyBase::get_IsSimple(VARIANT_BOOL*) { return PendingAnswer(this, IID_ITopologicalOperator); }
 HRESULT EditPolyBase::Simplify() { return PendingAnswer(this, IID_ITopologicalOperator); }
 HRESULT EditPolyBase::Cut(IPolycurve*, IGeometry**, IGeometry**) { return PendingAnswer(this, IID_ITopologicalOperator); }

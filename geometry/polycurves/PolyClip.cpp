@@ -111,6 +111,25 @@ double PolyBase::BeginClipTolerances(IEnvelope* clipper, const WKSEnvelope& wind
   return std::isnan(t) ? 0.0 : t;
 }
 
+namespace {
+
+// The geometry itself when it is known simple, else a simplified copy: the overlay refuses
+// operands not known simple, and drawing must not change the geometry.
+HRESULT SimpleOperand(PolyBase* g, ComPtr<IGeometry>& operand) {
+  VARIANT_BOOL knownSimple = VARIANT_FALSE;
+  g->get_IsKnownSimple(&knownSimple);
+  if (knownSimple) return operand.QueryFrom(static_cast<IGeometry5*>(g));
+  ComPtr<IClone> copy;
+  HRESULT hr = g->Clone(copy.Address());
+  ComPtr<ITopologicalOperator> topology;
+  if (SUCCEEDED(hr)) hr = topology.QueryFrom(copy.Get());
+  if (SUCCEEDED(hr)) hr = topology->Simplify();
+  if (SUCCEEDED(hr)) hr = operand.QueryFrom(copy.Get());
+  return hr;
+}
+
+}  // namespace
+
 PolyBase* PolyBase::ClipToDisplayExtent(IGeometry* extent, HRESULT* hr) {
   if (hr) *hr = S_OK;
   auto self = [this]() {
@@ -129,11 +148,25 @@ PolyBase* PolyBase::ClipToDisplayExtent(IGeometry* extent, HRESULT* hr) {
   if (WKS::IsEmpty(own) || !WKS::Intersects(window, own)) return nullptr;
   kovaGeometryType type = kovaGeometryNull;
   extent->get_GeometryType(&type);
-  // Polygon extents and windows that cut the geometry need the pairwise operations and the
-  // window clipping of the edit representation.
+  // A polygon extent cuts along its own outline: the intersection, which wants a simple operand.
   if (type == kovaGeometryPolygon) {
-    if (hr) *hr = PendingAnswer(this, IID_IWin32Shape);
-    return nullptr;
+    PolyBase* out = nullptr;
+    HRESULT cut = vxGuard(this, IID_IWin32Shape, [&]() -> HRESULT {
+      ComPtr<IGeometry> operand;
+      HRESULT phr = SimpleOperand(this, operand);
+      if (FAILED(phr)) return phr;
+      ComPtr<ITopologicalOperator> topology;
+      phr = topology.QueryFrom(operand.Get());
+      ComPtr<IGeometry> drawn;
+      if (SUCCEEDED(phr)) phr = topology->Intersect(extent, kovaGeometryNoDimension, drawn.Address());
+      if (FAILED(phr)) return phr;
+      out = OwnOf(drawn.Get());
+      if (!out) return E_FAIL;
+      drawn.Detach();
+      return S_OK;
+    });
+    if (hr) *hr = cut;
+    return out;
   }
   if (WKS::Contains(window, own)) return self();
   // A copy clipped with the display's tolerance rules; the geometry itself stays as it is.

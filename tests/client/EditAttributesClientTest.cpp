@@ -311,10 +311,8 @@ TEST_F(EditAttributesCom, VerticalSegmentsAndSurfaces) {
   VARIANT_BOOL vertical = VARIANT_FALSE;
   EXPECT_EQ(As<IZ>(g.Get())->get_ZVertical(&vertical), S_OK);
   EXPECT_EQ(vertical, VARIANT_TRUE);
-  // Reading Zs from a surface waits for the topology engine; it says so.
-  const HRESULT hr = As<IZ>(g.Get())->InterpolateFromSurface(nullptr);
-  EXPECT_EQ(hr, E_NOTIMPL);
-  EXPECT_TRUE(IsEqualGUID(TakeErrorRecord(hr).iid, IID_IZ));
+  // Heights from a surface need one (the surfaces themselves: SurfaceZClientTest).
+  EXPECT_EQ(As<IZ>(g.Get())->InterpolateFromSurface(nullptr), E_POINTER);
 }
 
 }  // namespace
