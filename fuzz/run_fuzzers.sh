@@ -45,6 +45,7 @@ max_len() {
     overlay) echo 4096 ;;
     offset) echo 4096 ;;
     gml_read) echo 1048576 ;;
+    xml_forward) echo 1048576 ;;
     transform3d_arrays) echo 4096 ;;
     relation_string) echo 1024 ;;
     multipatch_shape | multipatch_stream | multipatch_xml) echo 65536 ;;

@@ -22,6 +22,7 @@ using ::vxxml::NamespaceDeclarations;
 using ::vxxml::ParseDocument;
 using ::vxxml::ResolveUndeclared;
 using ::vxxml::XmlAttribute;
+using ::vxxml::XmlForward;
 using ::vxxml::XmlNode;
 using ::vxxml::c_msgBadIndex;
 using ::vxxml::c_msgBadName;
@@ -30,6 +31,7 @@ using ::vxxml::c_msgBadValue;
 using ::vxxml::c_msgLimit;
 using ::vxxml::c_msgMalformed;
 using ::vxxml::c_msgNoDocument;
+using ::vxxml::c_msgNotSeekable;
 using ::vxxml::c_msgNotSerializable;
 using ::vxxml::c_msgTooDeep;
 using ::vxxml::c_msgUnexpectedElement;
@@ -194,9 +196,10 @@ class XMLWriter : public Unknown, public IXMLWriter, public IXMLStream {
   std::unique_ptr<WriterState> m_state;
 };
 
-class XMLReader : public Unknown, public IXMLReader, public IXMLStream {
+class XMLReader : public Unknown, public IXMLReader, public IXMLStream, public IXMLForwardStream {
  public:
   explicit XMLReader(IUnknown* outer) : Unknown(outer) {}
+  ~XMLReader() override { DropStream(); }
   VX_XML_CLASS(XMLReader)
   VX_DELEGATE_IUNKNOWN
   HRESULT InternalQueryInterface(REFIID iid, void** out) override;
@@ -232,6 +235,8 @@ class XMLReader : public Unknown, public IXMLReader, public IXMLStream {
   HRESULT SaveToString(BSTR* document) override;
   HRESULT SaveToBytes(SAFEARRAY** utf8) override;
 
+  HRESULT LoadFromStream(IStream* stream) override;
+
   // Parses UTF-8 bytes (the fuzz target and LoadFromBytes come here).
   HRESULT Load(const char* bytes, size_t length);
 
@@ -243,8 +248,21 @@ class XMLReader : public Unknown, public IXMLReader, public IXMLStream {
   HRESULT Fail(HRESULT hr, unsigned short message, REFIID iid = IID_IXMLReader) {
     return Error(hr, message, 0, iid);
   }
+  // Starts a forward walk over the stream from `start`; on failure the reader is unchanged.
+  HRESULT StartForward(IStream* stream, bool seekable, ULARGE_INTEGER start, REFIID iid);
+  // Whether the cursor stands on the forward walk's deepest frame (and not inside kept content).
+  bool AtFrame() const { return m_forward && m_current == m_forward->Top(); }
+  // A failure of the forward walk, with its record.
+  HRESULT ForwardFailure(HRESULT hr);
+  void DropStream();
+
   std::unique_ptr<XmlNode> m_root;
   XmlNode* m_current = nullptr;
+  // Forward mode: the walk, the stream it pulls from, and where that stream started.
+  std::unique_ptr<XmlForward> m_forward;
+  IStream* m_stream = nullptr;
+  bool m_seekable = false;
+  ULARGE_INTEGER m_streamStart{};
 };
 
 // One element of a serialized object, for writing (children collected by the serialize data

@@ -1,4 +1,7 @@
-// The document reader: a parsed tree of our own, walked element by element.
+// The document reader: a parsed tree of our own, walked element by element; or, in forward mode,
+// the chain of elements the cursor stands in, read from a stream as the cursor moves.
+#include <algorithm>
+
 #include "framework/Messages.h"
 #include "xml/xml.h"
 #include "xml/xmlobjects.h"
@@ -9,7 +12,7 @@ namespace KOVA {
 namespace vxxml {
 
 HRESULT XMLReader::InternalQueryInterface(REFIID iid, void** out) {
-  HRESULT hr = vxQueryInterfaces<IXMLReader, IXMLStream>(this, iid, out);
+  HRESULT hr = vxQueryInterfaces<IXMLReader, IXMLStream, IXMLForwardStream>(this, iid, out);
   return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
 }
 
@@ -26,9 +29,59 @@ HRESULT XMLReader::Load(const char* bytes, size_t length) {
       if (!detail.empty()) text += L" (" + detail + L")";
       return ErrorInternal(hr, message, text.c_str(), 0, IID_IXMLStream);
     }
+    m_forward.reset();
+    DropStream();
     m_root = std::move(root);
     m_current = m_root.get();
     return S_OK;
+  });
+}
+
+void XMLReader::DropStream() {
+  if (m_stream) m_stream->Release();
+  m_stream = nullptr;
+}
+
+HRESULT XMLReader::ForwardFailure(HRESULT hr) {
+  if (hr == E_OUTOFMEMORY) return hr;
+  const unsigned short message = m_forward->Message();
+  std::wstring text = vxMessageText(message);
+  if (!m_forward->Detail().empty()) text += L" (" + m_forward->Detail() + L")";
+  return ErrorInternal(hr, message, text.c_str(), 0, IID_IXMLReader);
+}
+
+HRESULT XMLReader::StartForward(IStream* stream, bool seekable, ULARGE_INTEGER start, REFIID iid) {
+  auto walk = std::make_unique<XmlForward>();
+  HRESULT hr = walk->Start([stream](char* buffer, size_t capacity, size_t* got) -> HRESULT {
+    ULONG read = 0;
+    HRESULT r = stream->Read(buffer, static_cast<ULONG>(std::min<size_t>(capacity, 1u << 30)), &read);
+    *got = FAILED(r) ? 0 : read;
+    return FAILED(r) ? r : S_OK;
+  });
+  if (FAILED(hr)) {
+    if (hr == E_OUTOFMEMORY) return hr;
+    std::wstring text = vxMessageText(walk->Message());
+    if (!walk->Detail().empty()) text += L" (" + walk->Detail() + L")";
+    return ErrorInternal(hr, walk->Message(), text.c_str(), 0, iid);
+  }
+  stream->AddRef();  // before the old one goes: it may be the same
+  DropStream();
+  m_stream = stream;
+  m_seekable = seekable;
+  m_streamStart = start;
+  m_root.reset();
+  m_forward = std::move(walk);
+  m_current = m_forward->Top();
+  return S_OK;
+}
+
+HRESULT XMLReader::LoadFromStream(IStream* stream) {
+  return vxGuard(this, IID_IXMLForwardStream, [&]() -> HRESULT {
+    if (!stream) return E_POINTER;
+    LARGE_INTEGER none{};
+    ULARGE_INTEGER start{};
+    const bool seekable = SUCCEEDED(stream->Seek(none, STREAM_SEEK_CUR, &start));
+    return StartForward(stream, seekable, start, IID_IXMLForwardStream);
   });
 }
 
@@ -56,6 +109,26 @@ HRESULT XMLReader::SaveToString(BSTR*) { return E_NOTIMPL; }
 HRESULT XMLReader::SaveToBytes(SAFEARRAY**) { return E_NOTIMPL; }
 
 HRESULT XMLReader::Reset() {
+  if (m_forward) {
+    return vxGuard(this, IID_IXMLReader, [&]() -> HRESULT {
+      // A forward reading starts again only where the stream can be taken back to its start.
+      if (!m_seekable) return Fail(E_FAIL, c_msgNotSeekable);
+      LARGE_INTEGER start{};
+      start.QuadPart = static_cast<LONGLONG>(m_streamStart.QuadPart);
+      if (HRESULT hr = m_stream->Seek(start, STREAM_SEEK_SET, nullptr); FAILED(hr)) return Fail(hr, c_msgNotSeekable);
+      IStream* stream = m_stream;
+      stream->AddRef();
+      HRESULT hr = StartForward(stream, true, m_streamStart, IID_IXMLReader);
+      if (FAILED(hr)) {
+        // The old walk's place in the stream is gone with the seek.
+        m_forward.reset();
+        DropStream();
+        m_current = nullptr;
+      }
+      stream->Release();
+      return hr;
+    });
+  }
   if (!m_root) return Fail(E_FAIL, c_msgNoDocument);
   m_current = m_root.get();
   return S_OK;
@@ -103,6 +176,14 @@ HRESULT XMLReader::GetPrefix(BSTR* prefix) {
 
 HRESULT XMLReader::HasChildren(VARIANT_BOOL* value) {
   VX_READER_CURRENT(value)
+  if (AtFrame() && !m_forward->TopKept()) {
+    return vxGuard(this, IID_IXMLReader, [&]() -> HRESULT {
+      bool children = false;
+      if (HRESULT hr = m_forward->HasChildren(children); FAILED(hr)) return ForwardFailure(hr);
+      *value = children ? VARIANT_TRUE : VARIANT_FALSE;
+      return S_OK;
+    });
+  }
   *value = node->children.empty() ? VARIANT_FALSE : VARIANT_TRUE;
   return S_OK;
 }
@@ -137,13 +218,33 @@ HRESULT XMLReader::GetDepth(LONG* depth) {
 
 HRESULT XMLReader::IsLastChild(VARIANT_BOOL* value) {
   VX_READER_CURRENT(value)
+  if (AtFrame()) {
+    return vxGuard(this, IID_IXMLReader, [&]() -> HRESULT {
+      bool last = true;
+      if (HRESULT hr = m_forward->IsLast(last); FAILED(hr)) return ForwardFailure(hr);
+      *value = last ? VARIANT_TRUE : VARIANT_FALSE;
+      return S_OK;
+    });
+  }
   *value = !node->parent || node->indexInParent + 1 >= node->parent->children.size() ? VARIANT_TRUE : VARIANT_FALSE;
   return S_OK;
 }
 
+// One move of the forward walk: S_OK makes its new top current; S_FALSE (nowhere to go) is E_FAIL.
+#define VX_FORWARD_MOVE(call)                                                   \
+  return vxGuard(this, IID_IXMLReader, [&]() -> HRESULT {                       \
+    HRESULT hr = m_forward->call();                                             \
+    m_current = m_forward->Top(); /* also after a failure: the old top may be gone */ \
+    if (hr == E_FAIL && m_forward->Message() == ::vxxml::c_msgPassed)           \
+      return Fail(E_FAIL, ::vxxml::c_msgPassed);                                \
+    if (FAILED(hr)) return ForwardFailure(hr);                                  \
+    return hr == S_OK ? S_OK : E_FAIL;                                          \
+  });
+
 HRESULT XMLReader::NextSibling() {
   XmlNode* node = nullptr;
   if (HRESULT hr = Current(&node); FAILED(hr)) return hr;
+  if (AtFrame()) VX_FORWARD_MOVE(Next)
   if (!node->parent || node->indexInParent + 1 >= node->parent->children.size()) return E_FAIL;
   m_current = node->parent->children[node->indexInParent + 1].get();
   return S_OK;
@@ -152,6 +253,7 @@ HRESULT XMLReader::NextSibling() {
 HRESULT XMLReader::OpenElement() {
   XmlNode* node = nullptr;
   if (HRESULT hr = Current(&node); FAILED(hr)) return hr;
+  if (AtFrame() && !m_forward->TopKept()) VX_FORWARD_MOVE(Open)
   if (node->children.empty()) return E_FAIL;
   m_current = node->children.front().get();
   return S_OK;
@@ -160,6 +262,7 @@ HRESULT XMLReader::OpenElement() {
 HRESULT XMLReader::CloseElement() {
   XmlNode* node = nullptr;
   if (HRESULT hr = Current(&node); FAILED(hr)) return hr;
+  if (AtFrame()) VX_FORWARD_MOVE(Close)
   if (!node->parent) return E_FAIL;
   m_current = node->parent;
   return S_OK;

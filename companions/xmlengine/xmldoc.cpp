@@ -4,6 +4,7 @@
 #include <libxml/parser.h>
 #include <libxml/xmlreader.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -102,6 +103,61 @@ struct ReaderHolder {
     if (reader) xmlFreeTextReader(reader);
   }
 };
+
+HRESULT ReadStartTag(xmlTextReaderPtr reader, XmlNode& node, NameInterner& intern, size_t& used, size_t& attributes,
+                     unsigned short& message, std::wstring& detail) {
+  auto limit = [&](const wchar_t* what) {
+    message = c_msgLimit;
+    detail = what;
+    return E_INVALIDARG;
+  };
+  const xmlChar* localName = xmlTextReaderConstLocalName(reader);
+  const xmlChar* prefix = xmlTextReaderConstPrefix(reader);
+  const xmlChar* uri = xmlTextReaderConstNamespaceUri(reader);
+  if (!NameFits(localName) || !NameFits(prefix)) return limit(L"name longer than 4096 characters");
+  if (!intern.Intern(localName, node.localName) || !intern.Intern(prefix, node.prefix) ||
+      !intern.Intern(uri, node.ns)) {
+    detail = L"text that is not UTF-8";
+    return E_INVALIDARG;
+  }
+  if (node.localName.size() > c_maxNameChars || node.prefix.size() > c_maxNameChars)
+    return limit(L"name longer than 4096 characters");
+  if (xmlTextReaderHasAttributes(reader) == 1) {
+    size_t count = 0;
+    int declared = xmlTextReaderAttributeCount(reader);
+    if (declared > 0 && static_cast<size_t>(declared) <= c_maxAttributes)
+      node.attributes.reserve(static_cast<size_t>(declared));
+    while (xmlTextReaderMoveToNextAttribute(reader) == 1) {
+      if (++count > c_maxAttributes) return limit(c_tooManyAttributes);
+      if (++attributes > c_maxDocumentAttributes) return limit(c_tooManyDocumentAttributes);
+      const xmlChar* aLocal = xmlTextReaderConstLocalName(reader);
+      const xmlChar* aPrefix = xmlTextReaderConstPrefix(reader);
+      if (!NameFits(aLocal) || !NameFits(aPrefix)) return limit(L"name longer than 4096 characters");
+      const xmlChar* aValue = xmlTextReaderConstValue(reader);
+      if (aValue && std::strlen(reinterpret_cast<const char*>(aValue)) > c_maxTextBytes)
+        return limit(L"attribute value longer than 16 MiB");
+      XmlAttribute a;
+      if (!intern.Intern(aLocal, a.localName) || !intern.Intern(aPrefix, a.prefix) ||
+          !intern.Intern(xmlTextReaderConstNamespaceUri(reader), a.ns) || !Wide(aValue, a.value)) {
+        detail = L"text that is not UTF-8";
+        return E_INVALIDARG;
+      }
+      if (xmlTextReaderIsNamespaceDecl(reader) == 1) {
+        // xmlns="..." has the local name "xmlns" and no prefix; xmlns:p has "p".
+        size_t before = node.declarations.capacity();
+        node.declarations.emplace_back(a.prefix.empty() ? std::wstring() : a.localName.str(), a.value);
+        used += (node.declarations.capacity() - before) * sizeof(NamespaceDeclarations::value_type) +
+                HeapBytes(node.declarations.back().first) + HeapBytes(node.declarations.back().second);
+      } else {
+        used += HeapBytes(a.value);
+        node.attributes.push_back(std::move(a));
+      }
+    }
+    xmlTextReaderMoveToElement(reader);
+    used += node.attributes.capacity() * sizeof(XmlAttribute);
+  }
+  return S_OK;
+}
 
 }  // namespace
 
@@ -316,52 +372,8 @@ HRESULT ParseDocument(const char* bytes, size_t length, std::unique_ptr<XmlNode>
           return E_INVALIDARG;
         }
         auto node = std::make_unique<XmlNode>();
-        const xmlChar* localName = xmlTextReaderConstLocalName(reader);
-        const xmlChar* prefix = xmlTextReaderConstPrefix(reader);
-        const xmlChar* uri = xmlTextReaderConstNamespaceUri(reader);
-        if (!NameFits(localName) || !NameFits(prefix)) return limit(L"name longer than 4096 characters");
-        if (!intern.Intern(localName, node->localName) || !intern.Intern(prefix, node->prefix) ||
-            !intern.Intern(uri, node->ns)) {
-          detail = L"text that is not UTF-8";
-          return E_INVALIDARG;
-        }
-        if (node->localName.size() > c_maxNameChars || node->prefix.size() > c_maxNameChars)
-          return limit(L"name longer than 4096 characters");
+        if (HRESULT hr = ReadStartTag(reader, *node, intern, used, attributes, message, detail); FAILED(hr)) return hr;
         bool empty = xmlTextReaderIsEmptyElement(reader) == 1;
-        if (xmlTextReaderHasAttributes(reader) == 1) {
-          size_t count = 0;
-          int declared = xmlTextReaderAttributeCount(reader);
-          if (declared > 0 && static_cast<size_t>(declared) <= c_maxAttributes)
-            node->attributes.reserve(static_cast<size_t>(declared));
-          while (xmlTextReaderMoveToNextAttribute(reader) == 1) {
-            if (++count > c_maxAttributes) return limit(c_tooManyAttributes);
-            if (++attributes > c_maxDocumentAttributes) return limit(c_tooManyDocumentAttributes);
-            const xmlChar* aLocal = xmlTextReaderConstLocalName(reader);
-            const xmlChar* aPrefix = xmlTextReaderConstPrefix(reader);
-            if (!NameFits(aLocal) || !NameFits(aPrefix)) return limit(L"name longer than 4096 characters");
-            const xmlChar* aValue = xmlTextReaderConstValue(reader);
-            if (aValue && std::strlen(reinterpret_cast<const char*>(aValue)) > c_maxTextBytes)
-              return limit(L"attribute value longer than 16 MiB");
-            XmlAttribute a;
-            if (!intern.Intern(aLocal, a.localName) || !intern.Intern(aPrefix, a.prefix) ||
-                !intern.Intern(xmlTextReaderConstNamespaceUri(reader), a.ns) || !Wide(aValue, a.value)) {
-              detail = L"text that is not UTF-8";
-              return E_INVALIDARG;
-            }
-            if (xmlTextReaderIsNamespaceDecl(reader) == 1) {
-              // xmlns="..." has the local name "xmlns" and no prefix; xmlns:p has "p".
-              size_t before = node->declarations.capacity();
-              node->declarations.emplace_back(a.prefix.empty() ? std::wstring() : a.localName.str(), a.value);
-              used += (node->declarations.capacity() - before) * sizeof(NamespaceDeclarations::value_type) +
-                      HeapBytes(node->declarations.back().first) + HeapBytes(node->declarations.back().second);
-            } else {
-              used += HeapBytes(a.value);
-              node->attributes.push_back(std::move(a));
-            }
-          }
-          xmlTextReaderMoveToElement(reader);
-          used += node->attributes.capacity() * sizeof(XmlAttribute);
-        }
         used += sizeof(XmlNode);
         XmlNode* raw = node.get();
         if (depth == 0) {
@@ -432,6 +444,424 @@ HRESULT ParseDocument(const char* bytes, size_t length, std::unique_ptr<XmlNode>
   }
   document->names = std::move(names);
   root = std::move(document);
+  return S_OK;
+}
+
+}  // namespace vxxml
+
+namespace vxxml {
+
+namespace {
+
+// One run of text, or one piece of markup (a tag, comment, instruction or character-data
+// section), of a forward reading holds at most this much: the parser keeps each whole before
+// handing it on, and its reader over pulled bytes stalls on one past 10,000,000 bytes.
+constexpr size_t c_maxForwardRun = size_t{8} << 20;
+
+// Looks over the bytes before the parser does, as they are pulled: refuses a document type
+// declaration (so no entity is declared, let alone expanded), a start tag of more than 1024
+// attributes (the parser compares each with all others before anything is counted), and a run
+// of text or a piece of markup beyond the caps (the parser holds each whole before the reader
+// sees it). One pass, whatever the pieces the bytes come in.
+class MarkupScan {
+ public:
+  bool Feed(const char* bytes, size_t length) {
+    for (size_t i = 0; i < length; ++i) {
+      if (m_state == kText) {
+        const void* lt = std::memchr(bytes + i, '<', length - i);
+        size_t run = lt ? static_cast<size_t>(static_cast<const char*>(lt) - (bytes + i)) : length - i;
+        if ((m_run += run) > c_maxForwardRun) return Refuse(c_msgLimit, L"text run longer than 8 MiB");
+        if (!lt) return true;
+        i += run;
+        m_state = kOpen;
+        m_run = 1;
+        continue;
+      }
+      const char c = bytes[i];
+      if (++m_run > c_maxForwardRun) return Refuse(c_msgLimit, L"markup longer than 8 MiB");
+      switch (m_state) {
+        case kOpen:
+          if (c == '!') {
+            m_state = kBang;
+          } else if (c == '?') {
+            m_state = kInstruction;
+            m_mark = 0;
+          } else if (c == '/') {
+            m_state = kEndTag;
+          } else {
+            m_state = kTag;
+            m_quote = 0;
+            m_equals = 0;
+          }
+          break;
+        case kBang:
+          if (c == '-') {
+            m_state = kCommentOpen;
+          } else if (c == '[') {
+            m_state = kCDataOpen;
+            m_mark = 0;
+          } else {
+            return Refuse(c_msgDoctype, L"document type declaration");
+          }
+          break;
+        case kCommentOpen:
+          if (c != '-') return Refuse(c_msgMalformed, L"malformed comment");
+          m_state = kComment;
+          m_mark = 0;
+          break;
+        case kComment:
+          if (c == '>' && m_mark >= 2) m_state = kText, m_run = 0;
+          else m_mark = c == '-' ? m_mark + 1 : 0;
+          break;
+        case kCDataOpen: {
+          static const char c_cdata[] = "CDATA[";
+          if (c != c_cdata[m_mark]) return Refuse(c_msgDoctype, L"document type declaration");
+          if (++m_mark == 6) m_state = kCData, m_mark = 0;
+          break;
+        }
+        case kCData:
+          if (c == '>' && m_mark >= 2) m_state = kText, m_run = 0;
+          else m_mark = c == ']' ? m_mark + 1 : 0;
+          break;
+        case kInstruction:
+          if (c == '>' && m_mark == 1) m_state = kText, m_run = 0;
+          else m_mark = c == '?' ? 1 : 0;
+          break;
+        case kEndTag:
+          if (c == '>') m_state = kText, m_run = 0;
+          break;
+        case kTag:
+          if (m_quote) {
+            if (c == m_quote) m_quote = 0;
+          } else if (c == '"' || c == '\'') {
+            m_quote = c;
+          } else if (c == '=') {
+            if (++m_equals > c_maxAttributes) return Refuse(c_msgLimit, c_tooManyAttributes);
+          } else if (c == '>') {
+            m_state = kText;
+            m_run = 0;
+          }
+          break;
+        case kText:
+          break;
+      }
+    }
+    return true;
+  }
+  unsigned short message = 0;
+  std::wstring detail;
+
+ private:
+  bool Refuse(unsigned short what, const wchar_t* text) {
+    message = what;
+    detail = text;
+    return false;
+  }
+  enum State { kText, kOpen, kBang, kCommentOpen, kComment, kCDataOpen, kCData, kInstruction, kEndTag, kTag };
+  State m_state = kText;
+  size_t m_run = 0;
+  size_t m_equals = 0;
+  int m_mark = 0;
+  char m_quote = 0;
+};
+
+}  // namespace
+
+struct XmlForward::Impl {
+  struct Frame {
+    std::unique_ptr<XmlNode> node;
+    bool ended = false;        // its end tag is read
+    bool hasChildren = false;  // a child element was seen
+    bool kept = false;         // its content is held whole
+    bool entered = false;      // the cursor went into its children
+  };
+  enum Kind { kNone, kStart, kEnd, kEof };
+
+  XmlPull pull;
+  ReaderHolder holder{nullptr};
+  MarkupScan scan;
+  bool scanRefused = false;
+  HRESULT streamFailure = S_OK;
+  std::wstring firstError;
+  HRESULT failure = S_OK;
+  unsigned short message = 0;
+  std::wstring detail;
+
+  std::vector<Frame> frames;       // frames[d]: the element at depth d on the cursor's chain
+  std::vector<XmlNode*> open;      // open[d]: the element at depth d open in the text, null when passed unkept
+  std::vector<size_t> textBytes;   // textBytes[d]: UTF-8 bytes of that element's own text so far
+  size_t textSeen = 0;             // text bytes held so far, for the budget of kept content
+  // The token read ahead.
+  Kind kind = kNone;
+  int depth = 0;
+  bool empty = false;
+  std::unique_ptr<XmlNode> pending;
+  size_t pendingBytes = 0;
+
+  static int ReadBytes(void* context, char* buffer, int length) {
+    auto* self = static_cast<Impl*>(context);
+    if (length <= 0) return 0;
+    size_t got = 0;
+    HRESULT hr = self->pull(buffer, static_cast<size_t>(length), &got);
+    if (FAILED(hr)) {
+      self->streamFailure = hr;
+      return -1;
+    }
+    got = std::min(got, static_cast<size_t>(length));
+    if (!self->scan.Feed(buffer, got)) {
+      self->scanRefused = true;
+      return -1;
+    }
+    return static_cast<int>(got);
+  }
+  static int CloseBytes(void*) { return 0; }
+  static void CaptureReaderError(void* context, xmlErrorPtr error) {
+    auto* self = static_cast<Impl*>(context);
+    if (!self || !self->firstError.empty() || !error) return;
+    std::string text = "line " + std::to_string(error->line) + ": ";
+    if (error->message) text += error->message;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+    if (!WideFromUtf8(text.data(), text.size(), self->firstError)) self->firstError = L"parser error";
+  }
+
+  HRESULT Fail(HRESULT hr, unsigned short what, std::wstring text) {
+    failure = hr;
+    message = what;
+    detail = std::move(text);
+    kind = kNone;
+    return hr;
+  }
+  HRESULT Limit(const wchar_t* text) { return Fail(E_INVALIDARG, c_msgLimit, text); }
+
+  // Reads ahead to the next start or end tag (or the end), adding text to the element that owns it.
+  HRESULT Peek() {
+    if (FAILED(failure)) return failure;
+    if (kind != kNone) return S_OK;
+    xmlTextReaderPtr reader = holder.reader;
+    for (;;) {
+      int ret = xmlTextReaderRead(reader);
+      if (ret == 0) {
+        kind = kEof;
+        return S_OK;
+      }
+      if (ret != 1) {
+        if (FAILED(streamFailure)) return Fail(streamFailure, c_msgStreamFailed, std::wstring());
+        if (scanRefused) return Fail(E_INVALIDARG, scan.message, scan.detail);
+        return Fail(E_INVALIDARG, c_msgMalformed, firstError.empty() ? std::wstring(L"malformed document") : firstError);
+      }
+      const int type = xmlTextReaderNodeType(reader);
+      const int at = xmlTextReaderDepth(reader);
+      if (at < 0) return Fail(E_INVALIDARG, c_msgMalformed, L"malformed document");
+      switch (type) {
+        case XML_READER_TYPE_ELEMENT: {
+          if (at >= c_maxDepth) return Limit(c_tooDeep);
+          if (at == 0 && !frames.empty()) return Fail(E_INVALIDARG, c_msgMalformed, L"element outside the document element");
+          auto node = std::make_unique<XmlNode>();
+          node->names = std::make_unique<XmlNamePool>();
+          size_t used = 0, attributes = 0;
+          NameInterner intern(*node->names, used);
+          if (HRESULT hr = ReadStartTag(reader, *node, intern, used, attributes, message, detail); FAILED(hr)) {
+            unsigned short what = message;
+            return Fail(hr, what, detail);
+          }
+          pending = std::move(node);
+          pendingBytes = used + sizeof(XmlNode);
+          empty = xmlTextReaderIsEmptyElement(reader) == 1;
+          kind = kStart;
+          depth = at;
+          return S_OK;
+        }
+        case XML_READER_TYPE_END_ELEMENT:
+          kind = kEnd;
+          depth = at;
+          return S_OK;
+        case XML_READER_TYPE_TEXT:
+        case XML_READER_TYPE_CDATA:
+        case XML_READER_TYPE_WHITESPACE:
+        case XML_READER_TYPE_SIGNIFICANT_WHITESPACE: {
+          if (at == 0) break;
+          const size_t owner = static_cast<size_t>(at) - 1;
+          const xmlChar* value = xmlTextReaderConstValue(reader);
+          if (!value || owner >= textBytes.size()) break;
+          const size_t length = std::strlen(reinterpret_cast<const char*>(value));
+          if (length > c_maxTextBytes - textBytes[owner]) return Limit(L"text longer than 16 MiB");
+          textBytes[owner] += length;
+          if (owner < open.size() && open[owner]) {
+            std::wstring piece;
+            if (!WideFromUtf8(reinterpret_cast<const char*>(value), length, piece))
+              return Fail(E_INVALIDARG, c_msgMalformed, L"text that is not UTF-8");
+            open[owner]->text += piece;
+            textSeen += length;
+          }
+          break;
+        }
+        case XML_READER_TYPE_DOCUMENT_TYPE:
+        case XML_READER_TYPE_ENTITY_REFERENCE:
+        case XML_READER_TYPE_ENTITY:
+          return Fail(E_INVALIDARG, c_msgDoctype, L"document type declaration or entity reference");
+        default:
+          break;
+      }
+    }
+  }
+
+  // Takes the start read ahead as an element opened at its depth (held as `node` or passed).
+  std::unique_ptr<XmlNode> TakeStart(bool hold) {
+    kind = kNone;
+    const size_t at = static_cast<size_t>(depth);
+    open.resize(at);
+    textBytes.resize(at);
+    std::unique_ptr<XmlNode> node = std::move(pending);
+    if (!empty) {
+      open.push_back(hold ? node.get() : nullptr);
+      textBytes.push_back(0);
+    }
+    return node;
+  }
+  void TakeEnd() {
+    kind = kNone;
+    open.resize(static_cast<size_t>(depth));
+    textBytes.resize(static_cast<size_t>(depth));
+  }
+  HRESULT Malformed() { return Fail(E_INVALIDARG, c_msgMalformed, L"document ends inside an element"); }
+
+  // Reads the rest of the top's content up to its end tag, building it under the top when `keep`.
+  HRESULT Finish(bool keep) {
+    Frame& top = frames.back();
+    if (top.ended) return S_OK;
+    const int at = static_cast<int>(frames.size()) - 1;
+    std::vector<XmlNode*> chain{top.node.get()};  // kept elements open below the top
+    size_t elements = 0, bytes = 0;
+    const size_t textBefore = textSeen;
+    for (;;) {
+      if (HRESULT hr = Peek(); FAILED(hr)) return hr;
+      if (kind == kEof) return Malformed();
+      if (kind == kEnd) {
+        const bool done = depth == at;
+        TakeEnd();
+        if (done) break;
+        if (keep && chain.size() > 1) chain.pop_back();
+        continue;
+      }
+      if (depth == at + 1) top.hasChildren = true;
+      if (!keep) {
+        TakeStart(false);
+        continue;
+      }
+      if (++elements > c_maxElements) return Limit(c_tooManyElements);
+      if ((bytes += pendingBytes) + (textSeen - textBefore) > c_maxDocumentBytes * 4)
+        return Limit(L"element needs more memory than a whole document may");
+      const bool isEmpty = empty;
+      std::unique_ptr<XmlNode> node = TakeStart(true);
+      XmlNode* parent = chain.back();
+      node->parent = parent;
+      node->indexInParent = parent->children.size();
+      XmlNode* raw = node.get();
+      parent->children.push_back(std::move(node));
+      if (!isEmpty) chain.push_back(raw);
+    }
+    if ((textSeen - textBefore) + bytes > c_maxDocumentBytes * 4)
+      return Limit(L"element needs more memory than a whole document may");
+    top.ended = true;
+    top.kept = keep;
+    return S_OK;
+  }
+
+  // Makes the start read ahead a frame at its depth, and reads on to its first child or its
+  // end, so that the text it starts with is there.
+  HRESULT PushFrame() {
+    const bool isEmpty = empty;
+    Frame frame;
+    frame.node = TakeStart(true);
+    frame.ended = isEmpty;
+    if (!frames.empty()) frame.node->parent = frames.back().node.get();
+    frames.push_back(std::move(frame));
+    return isEmpty ? S_OK : Peek();
+  }
+};
+
+XmlForward::XmlForward() : m(std::make_unique<Impl>()) {}
+XmlForward::~XmlForward() = default;
+
+HRESULT XmlForward::Start(XmlPull pull) {
+  EnsureXmlLibrary();
+  m->pull = std::move(pull);
+  const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE;
+  m->holder.reader = xmlReaderForIO(&Impl::ReadBytes, &Impl::CloseBytes, m.get(), nullptr, "UTF-8", options);
+  if (!m->holder.reader) {
+    if (FAILED(m->streamFailure)) return m->Fail(m->streamFailure, c_msgStreamFailed, std::wstring());
+    return m->Fail(E_OUTOFMEMORY, c_msgMalformed, std::wstring());
+  }
+  xmlTextReaderSetStructuredErrorHandler(m->holder.reader, &Impl::CaptureReaderError, m.get());
+  if (HRESULT hr = m->Peek(); FAILED(hr)) return hr;
+  if (m->kind != Impl::kStart) return m->Fail(E_INVALIDARG, c_msgMalformed, L"no document element");
+  return m->PushFrame();
+}
+
+XmlNode* XmlForward::Top() const { return m->frames.empty() ? nullptr : m->frames.back().node.get(); }
+bool XmlForward::TopKept() const { return !m->frames.empty() && m->frames.back().kept; }
+unsigned short XmlForward::Message() const { return m->message; }
+const std::wstring& XmlForward::Detail() const { return m->detail; }
+
+HRESULT XmlForward::HasChildren(bool& children) {
+  if (FAILED(m->failure)) return m->failure;
+  Impl::Frame& top = m->frames.back();
+  if (top.hasChildren || top.ended) {
+    children = top.hasChildren;
+    return S_OK;
+  }
+  if (HRESULT hr = m->Peek(); FAILED(hr)) return hr;
+  top.hasChildren = m->kind == Impl::kStart;
+  children = top.hasChildren;
+  return S_OK;
+}
+
+HRESULT XmlForward::IsLast(bool& last) {
+  if (FAILED(m->failure)) return m->failure;
+  const int at = static_cast<int>(m->frames.size()) - 1;
+  if (at == 0) {
+    last = true;
+    return S_OK;
+  }
+  if (HRESULT hr = m->Finish(true); FAILED(hr)) return hr;
+  if (HRESULT hr = m->Peek(); FAILED(hr)) return hr;
+  last = !(m->kind == Impl::kStart && m->depth == at);
+  return S_OK;
+}
+
+HRESULT XmlForward::Open() {
+  if (FAILED(m->failure)) return m->failure;
+  Impl::Frame& top = m->frames.back();
+  // Its first child is behind the cursor once one was entered or passed.
+  if (top.entered || (top.ended && top.hasChildren)) {
+    m->message = c_msgPassed;  // not kept as a failure: the walk itself goes on
+    m->detail.clear();
+    return E_FAIL;
+  }
+  if (top.ended) return S_FALSE;
+  if (HRESULT hr = m->Peek(); FAILED(hr)) return hr;
+  if (m->kind != Impl::kStart) return S_FALSE;
+  top.hasChildren = true;
+  top.entered = true;
+  return m->PushFrame();
+}
+
+HRESULT XmlForward::Next() {
+  if (FAILED(m->failure)) return m->failure;
+  const int at = static_cast<int>(m->frames.size()) - 1;
+  if (at == 0) return S_FALSE;
+  if (HRESULT hr = m->Finish(false); FAILED(hr)) return hr;
+  if (HRESULT hr = m->Peek(); FAILED(hr)) return hr;
+  if (m->kind != Impl::kStart || m->depth != at) return S_FALSE;
+  m->frames.pop_back();
+  return m->PushFrame();
+}
+
+HRESULT XmlForward::Close() {
+  if (FAILED(m->failure)) return m->failure;
+  if (m->frames.size() == 1) return S_FALSE;
+  if (HRESULT hr = m->Finish(false); FAILED(hr)) return hr;
+  m->frames.pop_back();
   return S_OK;
 }
 

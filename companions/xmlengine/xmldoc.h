@@ -1,6 +1,7 @@
 // The element tree of a document read by the XML reader.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -24,6 +25,9 @@ enum XmlMessage : unsigned short {
   c_msgBadName = 60710,
   c_msgTooDeep = 60711,
   c_msgNoDocument = 60712,
+  c_msgNotSeekable = 60713,
+  c_msgStreamFailed = 60714,
+  c_msgPassed = 60715,
 };
 
 // A name, prefix or URI of a document read, held once in the document's pool however often it
@@ -95,5 +99,48 @@ HRESULT ParseDocument(const char* bytes, size_t length, std::unique_ptr<XmlNode>
 // cost minutes. Exact for a well-formed document, an upper bound otherwise. Answers S_OK, or
 // E_INVALIDARG with the limit's detail.
 HRESULT CountMarkup(const char* bytes, size_t length, std::wstring& detail);
+
+}  // namespace vxxml
+
+namespace vxxml {
+
+// Pulls up to `capacity` bytes into `buffer`: S_OK with *got = 0 at the end of the text, a
+// failure code when the source fails.
+using XmlPull = std::function<HRESULT(char* buffer, size_t capacity, size_t* got)>;
+
+// A document walked forward as its bytes are pulled: libxml2's text reader over the source, and
+// of the tree only the chain of elements from the document element down to the cursor (the
+// frames), plus the content of the deepest one when asked to keep it. The caps of one element
+// hold (depth, names, attributes, texts, one piece of markup); the document's size does not
+// count. Any failure is kept: every later move answers it again.
+class XmlForward {
+ public:
+  XmlForward();
+  ~XmlForward();
+  XmlForward(const XmlForward&) = delete;
+  XmlForward& operator=(const XmlForward&) = delete;
+
+  // Reads up to the document element, which becomes the top frame.
+  HRESULT Start(XmlPull pull);
+  // The deepest frame's element; its parent chain runs through the frames above it.
+  XmlNode* Top() const;
+  // Whether the top's content is held whole (its children built), after IsLast.
+  bool TopKept() const;
+  HRESULT HasChildren(bool& children);
+  // Keeps the rest of the top's content, then looks whether a sibling follows.
+  HRESULT IsLast(bool& last);
+  // S_FALSE when there is nothing to move to; the top then stays. Open answers E_FAIL with
+  // c_msgPassed when the top's children were passed unkept.
+  HRESULT Open();
+  HRESULT Next();
+  HRESULT Close();
+  // What the last failure was.
+  unsigned short Message() const;
+  const std::wstring& Detail() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> m;
+};
 
 }  // namespace vxxml

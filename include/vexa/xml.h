@@ -50,6 +50,8 @@ VX_DEFINE_GUID(IID_IXMLFlags, 0x861DF614, 0xD771, 0x4FC6, 0x8C, 0xC1, 0x1A, 0xE9
 VX_DEFINE_GUID(IID_IXMLSerializer, 0x5BC7D026, 0xFDF2, 0x4BB8, 0x96, 0x3D, 0xCC, 0xA0, 0x1B, 0x0D, 0xB1, 0x12);
 // {E317FFAA-D77A-4110-BA0E-A403EDB4776F}
 VX_DEFINE_GUID(IID_IXMLStream, 0xE317FFAA, 0xD77A, 0x4110, 0xBA, 0x0E, 0xA4, 0x03, 0xED, 0xB4, 0x77, 0x6F);
+// {74D6C7CB-A5BE-4327-9D84-782809C40059}
+VX_DEFINE_GUID(IID_IXMLForwardStream, 0x74D6C7CB, 0xA5BE, 0x4327, 0x9D, 0x84, 0x78, 0x28, 0x09, 0xC4, 0x00, 0x59);
 
 // Creatable classes of the XML framework.
 // {B9BF6BB6-B373-4C78-B46E-009F242AB779}
@@ -361,6 +363,22 @@ struct IXMLStream : public IUnknown {
   virtual HRESULT Reset() = 0;                                // 7: empty writer / unloaded reader
 };
 
+// A reader's forward mode: the document is read from a stream as the cursor moves, holding only
+// the elements the cursor stands in (the 64 MiB document cap does not apply; the caps of one
+// element do: depth, names, 1024 attributes, 16 MiB of text, and no run of text between markup
+// nor any tag, comment or instruction above 8 MiB). The cursor moves as in a loaded document, except that it cannot return into an
+// element whose content it has passed: IsLastChild, NextSibling and CloseElement pass the rest
+// of the current element, and IsLastChild keeps that rest (at most the document caps) so that
+// OpenElement still enters it. Text after an element's first child is not kept. A failure while
+// reading (malformed or truncated text, a cap, the stream's own failure) is answered by that
+// call and every later one, with an error record. Reset reads the stream again from where
+// LoadFromStream found it, when the stream seeks; otherwise it fails and the reader stays as it is.
+struct IXMLForwardStream : public IUnknown {
+  // Starts reading the stream (the reader holds it until another load); the document element
+  // becomes current. Fails, keeping what the reader had, when the text up to it is refused.
+  virtual HRESULT LoadFromStream(IStream* stream) = 0;  // 3
+};
+
 VX_INTERFACE_IID(IXMLSerialize, IID_IXMLSerialize);
 VX_INTERFACE_IID(IXMLVersionSupport, IID_IXMLVersionSupport);
 VX_INTERFACE_IID(IXMLSerializeData, IID_IXMLSerializeData);
@@ -373,3 +391,4 @@ VX_INTERFACE_IID(IPropertySet, IID_IPropertySet);
 VX_INTERFACE_IID(IXMLFlags, IID_IXMLFlags);
 VX_INTERFACE_IID(IXMLSerializer, IID_IXMLSerializer);
 VX_INTERFACE_IID(IXMLStream, IID_IXMLStream);
+VX_INTERFACE_IID(IXMLForwardStream, IID_IXMLForwardStream);
