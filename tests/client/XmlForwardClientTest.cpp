@@ -320,6 +320,9 @@ TEST_F(XmlForwardClient, HundredThousandPolygonsReadInBoundedMemory) {
   EXPECT_NEAR(std::fabs(area), 0.25 * count, 1e-6 * count);
   EXPECT_GT(stream.delivered, uint64_t{190} << 20);
   if (!fresh) GTEST_SKIP() << "the peak cannot be reset here";
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer keeps freed blocks resident (its quarantine)";
+#endif
   // The largest element is about 2 KB; what grows is the parser's buffers and the objects.
   EXPECT_LT(peak - before, 32 * 1024) << "kB over " << before;
 }
