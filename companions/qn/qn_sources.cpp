@@ -572,28 +572,19 @@ bool WrittenAreasValid(GEOSContextHandle_t h, const GEOSGeometry* g, const QN_Pa
   std::vector<int> counts;
   RingCounts(h, g, counts);
   const size_t parts = out.partStarts.size(), n = out.xy.size() / 2;
-  // Exteriors were written clockwise and holes counter-clockwise; a small ring can turn over
-  // when its vertices take back their exact coordinates, and validity does not look at turns.
-  {
-    size_t k = from;
-    for (int count : counts)
-      for (int i = 0; i < count && k < parts; ++i, ++k) {
-        const size_t begin = static_cast<size_t>(out.partStarts[k]);
-        const size_t end = k + 1 < parts ? static_cast<size_t>(out.partStarts[k + 1]) : n;
-        if (end <= begin) return false;
-        const double x0 = out.xy[2 * begin], y0 = out.xy[2 * begin + 1];
-        double twice = 0;  // about the first vertex, to keep the products small
-        for (size_t j = begin + 1; j + 1 < end; ++j)
-          twice += (out.xy[2 * j] - x0) * (out.xy[2 * j + 3] - y0) - (out.xy[2 * j + 2] - x0) * (out.xy[2 * j + 1] - y0);
-        if (!(i == 0 ? twice < 0 : twice > 0)) return false;
-      }
-  }
   auto ring = [&](size_t k) -> GEOSGeometry* {
     const size_t begin = static_cast<size_t>(out.partStarts[k]);
     const size_t end = k + 1 < parts ? static_cast<size_t>(out.partStarts[k + 1]) : n;
+    if (end <= begin) return nullptr;
     GEOSCoordSequence* seq =
         GEOSCoordSeq_copyFromBuffer_r(h, out.xy.data() + 2 * begin, static_cast<unsigned>(end - begin), 0, 0);
     return seq ? GEOSGeom_createLinearRing_r(h, seq) : nullptr;
+  };
+  // Exteriors were written clockwise and holes counter-clockwise; a small ring can turn over
+  // when its vertices take back their exact coordinates, and validity does not look at turns.
+  auto turned = [&](const GEOSGeometry* r, bool exterior) {
+    bool cw = false;
+    return !r || !IsClockwise(h, r, cw) || cw != exterior;
   };
   std::vector<GEOSGeometry*> polygons;
   size_t k = from;
@@ -604,15 +595,19 @@ bool WrittenAreasValid(GEOSContextHandle_t h, const GEOSGeometry* g, const QN_Pa
       break;
     }
     GEOSGeometry* shell = ring(k);
+    bool turns = turned(shell, true);
     std::vector<GEOSGeometry*> holes;
-    for (int i = 1; i < count; ++i) holes.push_back(ring(k + static_cast<size_t>(i)));
+    for (int i = 1; i < count; ++i) {
+      holes.push_back(ring(k + static_cast<size_t>(i)));
+      turns = turns || turned(holes.back(), false);
+    }
     k += static_cast<size_t>(count);
     GEOSGeometry* polygon = PolygonOf(h, shell, holes);
-    if (!polygon) {
+    if (polygon) polygons.push_back(polygon);
+    if (!polygon || turns) {
       made = false;
       break;
     }
-    polygons.push_back(polygon);
   }
   if (!made) {
     for (GEOSGeometry* p : polygons) GEOSGeom_destroy_r(h, p);
