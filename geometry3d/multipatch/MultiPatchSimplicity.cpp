@@ -67,7 +67,12 @@ bool MultiPatchBuffer::CloseRings(int32_t* closed) {
   std::vector<BYTE> out;
   try {
     out.reserve(static_cast<size_t>(o.length + r * 48 + addedTextures * 4 * D));
-    auto raw = [&](const BYTE* p, uint64_t n) { out.insert(out.end(), p, p + n); };
+    // resize and copy rather than insert: GCC 12 at -O3 misreads the inlined insert as an overflow
+    auto raw = [&](const BYTE* p, uint64_t n) {
+      const size_t at = out.size();
+      out.resize(at + static_cast<size_t>(n));
+      if (n) std::memcpy(out.data() + at, p, static_cast<size_t>(n));
+    };
     auto word = [&](int32_t v) { raw(reinterpret_cast<const BYTE*>(&v), 4); };
     // One section of per-point elements of e bytes: each open ring gains a copy of its first.
     auto perPoint = [&](uint64_t at, uint64_t e) {
