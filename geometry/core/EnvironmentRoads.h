@@ -7,6 +7,7 @@
 #include "framework/ThreadGlobals.h"
 #include "framework/Unknown.h"
 #include "geometry/core/GeometryInterfaces.h"
+#include "geometry/core/PairRoads3D.h"
 #include "vexa/clsid.h"
 #include "vexa/environment.h"
 
@@ -66,6 +67,37 @@ class ProximityOperatorByTable : public ProximityOperatorPending<T> {
     ThreadGlobals* g = GetGlobals();
     if (!g_EnsureEnvironment(g)) return PendingAnswer(static_cast<T*>(this), IID_IProximityOperator);
     return g->environmentDistances->ReturnDistance(static_cast<IGeometry5*>(static_cast<T*>(this)), other, distance);
+  }
+};
+
+// The environment's face for pairs in space; a failure (no class table) means a pending answer.
+inline HRESULT g_PairRoads3D(ComPtr<IKOVAPairRoads3D>& roads) {
+  return roads.CreateInstance(CLSID_GeometryEnvironment);
+}
+
+// IRelationalOperator3D of T: disjointness in space through the pair table.
+template <class T>
+class RelationalOperator3DByTable : public IRelationalOperator3D {
+ public:
+  HRESULT Disjoint3D(IGeometry* other, VARIANT_BOOL* disjoint) override {
+    ComPtr<IKOVAPairRoads3D> roads;
+    if (FAILED(g_PairRoads3D(roads))) return PendingAnswer(static_cast<T*>(this), IID_IRelationalOperator3D);
+    return roads->Disjoint3D(static_cast<IGeometry5*>(static_cast<T*>(this)), other, disjoint);
+  }
+};
+
+// IProximityOperator3D of T: the distance in space through the pair table (a geometry that is
+// not Z aware refused first with ZChecked); the nearest points stay the class's (or pending).
+template <class T, Pending3D kind = Pending3D::Plain>
+class ProximityOperator3DByTable : public ProximityOperator3DPending<T, kind> {
+ public:
+  HRESULT ReturnDistance3D(IGeometry* other, double* distance) override {
+    T* self = static_cast<T*>(this);
+    if constexpr (kind == Pending3D::ZChecked)
+      if (!(self->Awareness() & kovaAttrZ)) return self->Error(VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, IID_IProximityOperator3D);
+    ComPtr<IKOVAPairRoads3D> roads;
+    if (FAILED(g_PairRoads3D(roads))) return PendingAnswer(self, IID_IProximityOperator3D);
+    return roads->ReturnDistance3D(static_cast<IGeometry5*>(self), other, distance);
   }
 };
 

@@ -15,13 +15,6 @@
 
 namespace KOVA {
 
-namespace {
-
-// The environment's 3D face, or null (no class table) for a pending answer.
-HRESULT Roads3D(ComPtr<IKOVAPairRoads3D>& roads) { return roads.CreateInstance(CLSID_GeometryEnvironment); }
-
-}  // namespace
-
 // ---- IRelationalOperator, IRelationalOperator3D ----------------------------------------------
 
 // An operand that cannot be compared as a clone is not equal.
@@ -41,7 +34,7 @@ HRESULT Multipoint::Relation(IGeometry* other, BSTR description, VARIANT_BOOL* h
 
 HRESULT Multipoint::Disjoint3D(IGeometry* other, VARIANT_BOOL* disjoint) {
   ComPtr<IKOVAPairRoads3D> roads;
-  if (FAILED(Roads3D(roads))) return PendingAnswer(this, IID_IRelationalOperator3D);
+  if (FAILED(g_PairRoads3D(roads))) return PendingAnswer(this, IID_IRelationalOperator3D);
   return roads->Disjoint3D(static_cast<IGeometry5*>(this), other, disjoint);
 }
 
@@ -50,7 +43,7 @@ HRESULT Multipoint::Disjoint3D(IGeometry* other, VARIANT_BOOL* disjoint) {
 HRESULT Multipoint::ReturnDistance3D(IGeometry* other, double* distance) {
   if (!(m_points.Awareness() & kovaAttrZ)) return Error(VX_E_NOT_Z_AWARE, c_msgNotZAware, 0, IID_IProximityOperator3D);
   ComPtr<IKOVAPairRoads3D> roads;
-  if (FAILED(Roads3D(roads))) return PendingAnswer(this, IID_IProximityOperator3D);
+  if (FAILED(g_PairRoads3D(roads))) return PendingAnswer(this, IID_IProximityOperator3D);
   return roads->ReturnDistance3D(static_cast<IGeometry5*>(this), other, distance);
 }
 

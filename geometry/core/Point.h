@@ -37,8 +37,8 @@ class Point : public Unknown,
               public IMSnap,
               public IXMLSerialize,
               public ConversionMGRSPending<Point>,
-              public ProximityOperator3DPending<Point, Pending3D::ZChecked>,
-              public RelationalOperator3DPending<Point>,
+              public ProximityOperator3DByTable<Point, Pending3D::ZChecked>,
+              public RelationalOperator3DByTable<Point>,
               public XMLVersionSupport90,
               public VRXShapeExport<Point> {
  public:

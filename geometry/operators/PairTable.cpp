@@ -45,7 +45,9 @@ struct Entry {
   bool mirrored;      // the swapped key reaches the same kernel
 };
 
-constexpr PairTableKernel c_Later = nullptr;
+// A multipatch key in the plane: the dispatcher relates the multipatch's footprint, a polygon,
+// so the key is listed for the operation but never looked up.
+constexpr PairTableKernel c_Footprint = nullptr;
 constexpr bool M = true;   // mirrored
 constexpr bool O = false;  // one key only
 
@@ -57,7 +59,7 @@ constexpr Entry c_Entries[] = {
   {Op::Disjoint, c_InBoth, Pt,  Pl,  K::DisjointPtPl,   M},
   {Op::Disjoint, c_In2D,   Pt,  Po,  K::DisjointPtPo,   M},
   {Op::Disjoint, c_InBoth, Pt,  Env, K::DisjointPtEnv,  M},
-  {Op::Disjoint, c_In2D,   Pt,  Mpa, c_Later,           M},  // multipatches
+  {Op::Disjoint, c_In2D,   Pt,  Mpa, c_Footprint,       M},  // multipatches: on the footprint
   {Op::Disjoint, c_InBoth, Pt,  Li,  K::DisjointPtSeg,  M},
   {Op::Disjoint, c_InBoth, Pt,  Arc, K::DisjointPtSeg,  M},
   {Op::Disjoint, c_InBoth, Pt,  Bez, K::DisjointPtSeg,  M},
@@ -66,20 +68,20 @@ constexpr Entry c_Entries[] = {
   {Op::Disjoint, c_In2D,   Mpt, Pl,  K::DisjointMptPl,  M},
   {Op::Disjoint, c_In2D,   Mpt, Po,  K::DisjointMptPo,  M},
   {Op::Disjoint, c_In2D,   Mpt, Env, K::DisjointMptEnv, M},
-  {Op::Disjoint, c_In2D,   Mpt, Mpa, c_Later,           M},
+  {Op::Disjoint, c_In2D,   Mpt, Mpa, c_Footprint,       M},
   {Op::Disjoint, c_In2D,   Pl,  Pl,  K::DisjointPbPb,   O},  // polycurve relations
   {Op::Disjoint, c_In2D,   Pl,  Po,  K::DisjointPbPb,   O},  // the caller's order
   {Op::Disjoint, c_In2D,   Po,  Pl,  K::DisjointPbPb,   O},
   {Op::Disjoint, c_In2D,   Pl,  Env, K::DisjointPbEnv,  M},
-  {Op::Disjoint, c_In2D,   Pl,  Mpa, c_Later,           M},
+  {Op::Disjoint, c_In2D,   Pl,  Mpa, c_Footprint,       M},
   {Op::Disjoint, c_In2D,   Pl,  Li,  K::DisjointPlLi,   M},
   {Op::Disjoint, c_In2D,   Po,  Po,  K::DisjointPbPb,   O},
   {Op::Disjoint, c_In2D,   Po,  Env, K::DisjointPbEnv,  M},
-  {Op::Disjoint, c_In2D,   Po,  Mpa, c_Later,           O},  // the caller's order
-  {Op::Disjoint, c_In2D,   Mpa, Po,  c_Later,           O},
-  {Op::Disjoint, c_In2D,   Mpa, Mpa, c_Later,           O},
+  {Op::Disjoint, c_In2D,   Po,  Mpa, c_Footprint,       O},  // the caller's order
+  {Op::Disjoint, c_In2D,   Mpa, Po,  c_Footprint,       O},
+  {Op::Disjoint, c_In2D,   Mpa, Mpa, c_Footprint,       O},
   {Op::Disjoint, c_InBoth, Env, Env, K::DisjointEnvEnv, O},
-  {Op::Disjoint, c_In2D,   Env, Mpa, c_Later,           M},
+  {Op::Disjoint, c_In2D,   Env, Mpa, c_Footprint,       M},
   {Op::Disjoint, c_In2D,   Env, Li,  K::DisjointEnvSeg, M},
   {Op::Disjoint, c_InBoth, Env, Arc, K::DisjointEnvSeg, M},
   {Op::Disjoint, c_InBoth, Env, Bez, K::DisjointEnvSeg, M},

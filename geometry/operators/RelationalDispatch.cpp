@@ -30,16 +30,31 @@ HRESULT Unsupported() {
   return s_Error(c_source, L"vexa.hlp", E_INVALIDARG, c_msgUnsupportedPair, 0, IID_IRelationalOperatorImpl);
 }
 
-// A multipatch is tested on its footprint, which the multipatch issue provides.
-bool IsMultipatch(int type) { return type == kovaGeometryMultiPatch; }
+// In the plane a multipatch is related by its XY footprint, a new polygon held for the call.
+// A footprint that cannot be made fails the request: the multipatch's own failure.
+HRESULT Footprint(IGeometry*& g, int& type, ComPtr<IGeometry>& held) {
+  if (type != kovaGeometryMultiPatch) return S_OK;
+  ComPtr<ITransform3D> projection;
+  HRESULT hr = projection.QueryFrom(g);
+  if (SUCCEEDED(hr)) hr = projection->ProjectToPlane(nullptr, nullptr, nullptr, held.Address());
+  if (FAILED(hr)) return hr;
+  if (!held) return E_FAIL;
+  g = held.Get();
+  type = kovaGeometryPolygon;
+  return S_OK;
+}
 
 // The table's answer for the key; a key without a row is unsupported, answered with S_FALSE
 // while Pre81Compatibility is on where the operation allows it.
 HRESULT Dispatch(PairOperation op, IGeometry* a, IGeometry* b, int ta, int tb, bool is3D, bool pre81Shortcut,
                  VARIANT_BOOL* result) {
+  ComPtr<IGeometry> footprintA, footprintB;
+  if (!is3D) {
+    HRESULT hr = Footprint(a, ta, footprintA);
+    if (SUCCEEDED(hr)) hr = Footprint(b, tb, footprintB);
+    if (FAILED(hr)) return hr;
+  }
   const PairRow* row = g_FindPairRow(op, is3D, PairTableKey(ta, tb));
-  if (!row && !is3D && (IsMultipatch(ta) || IsMultipatch(tb)))
-    return s_Error(c_source, L"vexa.hlp", E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IRelationalOperatorImpl);
   if (!row) return pre81Shortcut && Pre81() ? S_FALSE : Unsupported();
   PairAnswer answer;
   HRESULT hr = CallRow(*row, a, b, is3D, IID_IRelationalOperatorImpl, answer);
@@ -139,10 +154,15 @@ HRESULT RelationalDispatch::s_Relation(IGeometry* a, IGeometry* b, BSTR relation
       return t == kovaGeometryPoint || t == kovaGeometryMultipoint || t == kovaGeometryPolyline ||
              t == kovaGeometryPolygon;
     };
-    if (!readable(TypeOf(a)) || !readable(TypeOf(b))) return Unsupported();
+    int ta = TypeOf(a), tb = TypeOf(b);
+    ComPtr<IGeometry> footprintA, footprintB;
+    HRESULT hr = Footprint(a, ta, footprintA);
+    if (SUCCEEDED(hr)) hr = Footprint(b, tb, footprintB);
+    if (FAILED(hr)) return hr;
+    if (!readable(ta) || !readable(tb)) return Unsupported();
     // The shape library relates simple, straight operands: copies of the caller's where needed.
     ComPtr<IGeometry> sa, sb;
-    HRESULT hr = g_SimplifyNoFail(a, true, sa.Address());
+    hr = g_SimplifyNoFail(a, true, sa.Address());
     if (SUCCEEDED(hr)) hr = g_SimplifyNoFail(b, true, sb.Address());
     if (FAILED(hr)) return hr;
     short holds = VARIANT_FALSE;

@@ -84,7 +84,7 @@ class PolyBase : public Unknown,
                  public ICurve3D,
                  public IPolycurve3D,
                  public ProximityOperator3DPending<PolyBase>,
-                 public RelationalOperator3DPending<PolyBase>,
+                 public RelationalOperator3DByTable<PolyBase>,
                  public XMLVersionSupport90,
                  public IVRXShape,
                  public SpatialIndexPolycurve {

@@ -58,6 +58,4 @@ HRESULT PolyBase::IntersectMultidimension(IGeometry* other, IGeometryBag** resul
   });
 }
 
-HRESULT PolyBase::ReturnDistance3D(IGeometry*, double*) { return PendingAnswer(this, IID_IProximityOperator3D); }
-
 }  // namespace KOVA

@@ -51,4 +51,10 @@ HRESULT PolyBase::ReturnDistance(IGeometry* other, double* distance) {
   return g->environmentDistances->ReturnDistance(static_cast<IGeometry5*>(this), other, distance);
 }
 
+HRESULT PolyBase::ReturnDistance3D(IGeometry* other, double* distance) {
+  ComPtr<IKOVAPairRoads3D> roads;
+  if (FAILED(g_PairRoads3D(roads))) return PendingAnswer(this, IID_IProximityOperator3D);
+  return roads->ReturnDistance3D(static_cast<IGeometry5*>(this), other, distance);
+}
+
 }  // namespace KOVA

@@ -5,8 +5,7 @@
 
 #include "framework/NumericConstants.h"
 #include "geometry/core/GeometryErrors.h"
-#include "geometry/core/PairRoads3D.h"
-#include "vexa/clsid.h"
+#include "geometry/core/EnvironmentRoads.h"
 #include "geometry/core/Point.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/segments/Line.h"
@@ -236,7 +235,7 @@ HRESULT Line::ReturnDistance3D(IGeometry* other, double* distance) {
   if (!other || !distance) return E_POINTER;
   // The pair table in space, through the geometry environment.
   ComPtr<IKOVAPairRoads3D> roads;
-  if (FAILED(roads.CreateInstance(CLSID_GeometryEnvironment))) return PendingAnswer(this, IID_IProximityOperator3D);
+  if (FAILED(g_PairRoads3D(roads))) return PendingAnswer(this, IID_IProximityOperator3D);
   return roads->ReturnDistance3D(static_cast<ITopologicalSegment2*>(this), other, distance);
 }
 

@@ -76,14 +76,14 @@ TEST_F(ClassObjects, AggregationRefusals) {
 
 // Every class is offered now; an operation still missing answers as a class not offered did.
 TEST_F(ClassObjects, MissingWorkAnswersNotImplementedWithAnErrorRecord) {
-  ComPtr<IClassFactory> factory = Factory(CLSID_Polyline);
-  ComPtr<IProximityOperator3D> polyline;
-  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IProximityOperator3D, polyline.VoidAddress()), S_OK);
+  ComPtr<IClassFactory> factory = Factory(CLSID_Polygon);
+  ComPtr<IPointCollection4> polygon;
+  ASSERT_EQ(factory->CreateInstance(nullptr, IID_IPointCollection4, polygon.VoidAddress()), S_OK);
   factory.Reset();
   SetErrorInfo(0, nullptr);
-  double distance = 7;
-  EXPECT_EQ(polyline->ReturnDistance3D(nullptr, &distance), E_NOTIMPL);  // a polycurve's distance in space is to come
-  polyline.Reset();
+  IPoint* points[1] = {};
+  EXPECT_EQ(polygon->GetPoints(0, 1, points), E_NOTIMPL);  // a polycurve hands out no point objects in bulk
+  polygon.Reset();
 
   ComPtr<IErrorInfo> info;
   ASSERT_EQ(GetErrorInfo(0, info.Address()), S_OK);
@@ -93,10 +93,10 @@ TEST_F(ClassObjects, MissingWorkAnswersNotImplementedWithAnErrorRecord) {
   info->GetDescription(&description);
   info->GetHelpFile(&help);
   info->GetGUID(&iid);
-  EXPECT_STREQ(source, L"\"kova.Polyline\"");
+  EXPECT_STREQ(source, L"\"kova.Polygon\"");
   EXPECT_STREQ(help, L"\"Vexa.hlp\"");
   EXPECT_STREQ(description, L"This operation is not available in this version of the library.");
-  EXPECT_TRUE(IsEqualGUID(iid, IID_IProximityOperator3D));
+  EXPECT_TRUE(IsEqualGUID(iid, IID_IPointCollection2));
   SysFreeString(source);
   SysFreeString(description);
   SysFreeString(help);
