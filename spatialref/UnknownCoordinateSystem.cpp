@@ -1,6 +1,7 @@
 #include "spatialref/UnknownCoordinateSystem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -102,11 +103,13 @@ UnknownCoordinateSystem::UnknownCoordinateSystem(IUnknown* outer)
 UnknownCoordinateSystem::~UnknownCoordinateSystem() = default;
 
 HRESULT UnknownCoordinateSystem::InternalQueryInterface(REFIID iid, void** out) {
+  // The tolerance first: every pairwise operation asks for it.
   HRESULT hr = vxQueryInterfaces<
-      IClone, ICompareCoordinateSystems, vxPart<ISpatialReference2, ISpatialReference, ISpatialReferenceInfo>,
-      ISpatialReference2GEN, IUnknownCoordinateSystem, IKOVASpatialReference, IKOVASpatialReferenceGEN,
-      vxPart<IPersistStream, IPersist>, vxPart<IControlPrecision3, IControlPrecision, IControlPrecision2>,
-      IXMLSerialize, IXMLVersionSupport, ISpatialReferenceTolerance, ISpatialReferenceResolution,
+      ISpatialReferenceTolerance, IClone, ICompareCoordinateSystems,
+      vxPart<ISpatialReference2, ISpatialReference, ISpatialReferenceInfo>, ISpatialReference2GEN,
+      IUnknownCoordinateSystem, IKOVASpatialReference, IKOVASpatialReferenceGEN, vxPart<IPersistStream, IPersist>,
+      vxPart<IControlPrecision3, IControlPrecision, IControlPrecision2>, IXMLSerialize, IXMLVersionSupport,
+      ISpatialReferenceResolution,
       IConstructUnknownCoordinateSystem, IKOVAPrecisionImpl>(this, iid, out);
   return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
 }
@@ -618,6 +621,8 @@ constexpr int c_defaultGridCount = 5;
 // the library loaded, and they are released when it unloads.
 struct DefaultGrids {
   UnknownCoordinateSystem* grids[c_defaultGridCount] = {};
+  // Each grid's XY domain as made (empty when it could not be read): the squares never move.
+  WKSEnvelope domains[c_defaultGridCount] = {};
   ~DefaultGrids() {
     for (UnknownCoordinateSystem*& g : grids) {
       if (!g) continue;
@@ -645,6 +650,9 @@ UnknownCoordinateSystem* SharedGrid(int i) {
   g->SetDomain(-half, half, -half, half);
   g->SetZDomain(-half, half);
   g->SetMDomain(-half, half);
+  double xMin, xMax, yMin, yMax;
+  s_defaultGrids.domains[i] = g->GetDomain(&xMin, &xMax, &yMin, &yMax) == S_OK ? WKSEnvelope{xMin, yMin, xMax, yMax}
+                                                                                : WKS::EmptyEnvelope();
   return g;
 }
 
@@ -701,6 +709,40 @@ void g_SelectDefaultGrid(const WKSEnvelope& extent, ISpatialReference** grid) {
     *grid = static_cast<ISpatialReference2*>(largest);
     (*grid)->AddRef();
   }
+}
+
+namespace {
+
+// Set, under the lock, once every shared grid exists; they are never released before unload.
+std::atomic<bool> s_sharedGridsMade{false};
+
+bool SharedGridsMade() {
+  if (s_sharedGridsMade.load(std::memory_order_acquire)) return true;
+  ObAutoLock lock(QNSection());
+  bool all = true;
+  for (int i = 0; i < c_defaultGridCount; ++i) all = SharedGrid(i) != nullptr && all;
+  if (all) s_sharedGridsMade.store(true, std::memory_order_release);
+  return all;
+}
+
+}  // namespace
+
+double g_DefaultGridXYTolerance(const WKSEnvelope& extent) {
+  double tolerance = NumericConstants::TheNaN;
+  if (SharedGridsMade())
+    for (int i = 0; i < c_defaultGridCount; ++i)
+      if (!WKS::IsEmpty(s_defaultGrids.domains[i]) && WKS::Contains(s_defaultGrids.domains[i], extent)) {
+        s_defaultGrids.grids[i]->get_XYTolerance(&tolerance);
+        return tolerance;
+      }
+  // Beyond every square, or not a number: the grid made or chosen for it.
+  ErrorRecordScope keep;
+  ComPtr<ISpatialReference> grid;
+  g_SelectDefaultGrid(extent, grid.Address());
+  ComPtr<ISpatialReferenceTolerance> face;
+  if (grid && SUCCEEDED(face.QueryFrom(grid.Get())) && FAILED(face->get_XYTolerance(&tolerance)))
+    tolerance = NumericConstants::TheNaN;
+  return tolerance;
 }
 
 void g_DefineDensificationTolerances(ISpatialReference* sr, double& tolerance1, double& tolerance2) {
