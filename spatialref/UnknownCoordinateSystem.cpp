@@ -623,7 +623,10 @@ struct DefaultGrids {
   UnknownCoordinateSystem* grids[c_defaultGridCount] = {};
   // Each grid's XY domain as made (empty when it could not be read): the squares never move.
   WKSEnvelope domains[c_defaultGridCount] = {};
+  // Set, under the lock, once the grid and its domain are in place; read without it.
+  std::atomic<bool> made[c_defaultGridCount] = {};
   ~DefaultGrids() {
+    for (std::atomic<bool>& m : made) m.store(false);
     for (UnknownCoordinateSystem*& g : grids) {
       if (!g) continue;
       vxCountObject(static_cast<Unknown*>(g), 1);  // the destructor takes it off again
@@ -653,6 +656,7 @@ UnknownCoordinateSystem* SharedGrid(int i) {
   double xMin, xMax, yMin, yMax;
   s_defaultGrids.domains[i] = g->GetDomain(&xMin, &xMax, &yMin, &yMax) == S_OK ? WKSEnvelope{xMin, yMin, xMax, yMax}
                                                                                 : WKS::EmptyEnvelope();
+  s_defaultGrids.made[i].store(true, std::memory_order_release);
   return g;
 }
 
@@ -711,31 +715,16 @@ void g_SelectDefaultGrid(const WKSEnvelope& extent, ISpatialReference** grid) {
   }
 }
 
-namespace {
-
-// Set, under the lock, once every shared grid exists; they are never released before unload.
-std::atomic<bool> s_sharedGridsMade{false};
-
-bool SharedGridsMade() {
-  if (s_sharedGridsMade.load(std::memory_order_acquire)) return true;
-  ObAutoLock lock(QNSection());
-  bool all = true;
-  for (int i = 0; i < c_defaultGridCount; ++i) all = SharedGrid(i) != nullptr && all;
-  if (all) s_sharedGridsMade.store(true, std::memory_order_release);
-  return all;
-}
-
-}  // namespace
-
 double g_DefaultGridXYTolerance(const WKSEnvelope& extent) {
   double tolerance = NumericConstants::TheNaN;
-  if (SharedGridsMade())
-    for (int i = 0; i < c_defaultGridCount; ++i)
-      if (!WKS::IsEmpty(s_defaultGrids.domains[i]) && WKS::Contains(s_defaultGrids.domains[i], extent)) {
-        s_defaultGrids.grids[i]->get_XYTolerance(&tolerance);
-        return tolerance;
-      }
-  // Beyond every square, or not a number: the grid made or chosen for it.
+  // The squares the selection has made so far, smallest first (it makes each on its way to a
+  // larger one); the first that holds the extent is the one it would choose.
+  for (int i = 0; i < c_defaultGridCount && s_defaultGrids.made[i].load(std::memory_order_acquire); ++i)
+    if (!WKS::IsEmpty(s_defaultGrids.domains[i]) && WKS::Contains(s_defaultGrids.domains[i], extent)) {
+      s_defaultGrids.grids[i]->get_XYTolerance(&tolerance);
+      return tolerance;
+    }
+  // A square not made yet, beyond every square, or not a number: the selection itself.
   ErrorRecordScope keep;
   ComPtr<ISpatialReference> grid;
   g_SelectDefaultGrid(extent, grid.Address());
