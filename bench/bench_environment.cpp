@@ -4,13 +4,20 @@
 // point-polygon distance against GEOSDistance_r on the prepared polygon's geometry; and the
 // bag's WKB of 10^4 points written and read against GEOS's WKB writer and reader, with a copy of
 // the same bytes beside. Inputs, GEOS's prepared polygon and our polygon's index are made before
-// the timed loops; answers are checked outside them.
+// the timed loops; answers are checked outside them. The environment's ProjectWKSPoints of 10^6
+// geographic points to UTM zone 33 north beside PROJ's proj_trans_generic through the same
+// operation (the coordinate systems are the test fakes whose arithmetic is that operation), and a
+// bag of 10^4 polylines projected beside projecting each of its members in a loop. (The bags'
+// N x M relations beside GEOS's tree: bench_relations.cpp.)
 #include <geos_c.h>
 
 #include <cmath>
 #include <vector>
 
 #include "BenchLibrary.h"
+#include "GeometryProjectionFakes.h"
+#include "vexa/environment.h"
+#include "vexa/srfactory.h"
 
 namespace {
 
@@ -272,5 +279,166 @@ BENCHMARK(BM_BagWkbRead_Geos);
 
 void BM_BagWkbRead_Std(benchmark::State& state) { bench::CopyLoop(state, {BagWkb(PointBag().Get())}); }
 BENCHMARK(BM_BagWkbRead_Std);
+
+// ---- Projection ----------------------------------------------------------------------------
+
+constexpr int c_projectedPoints = 1000000;
+constexpr int c_bagPolylines = 10000;
+constexpr int c_polylineVertices = 10;
+
+struct Systems {
+  vxtest::client::FakeGCS* gcs = new vxtest::client::FakeGCS();
+  vxtest::client::FakePCS* utm = new vxtest::client::FakePCS("EPSG:32633", 32633, gcs);
+  Systems() {
+    utm->centralLongitude = 15;
+    utm->geoHorizon = {-75, -80, 105, 84};
+  }
+  ~Systems() {
+    utm->Release();
+    gcs->Release();
+  }
+  ISpatialReference* G() const { return static_cast<IGeographicCoordinateSystem2*>(gcs); }
+  ISpatialReference* P() const { return static_cast<IProjectedCoordinateSystem5*>(utm); }
+};
+
+// Longitudes 10 to 20, latitudes 40 to 60 east and north: all inside the zone's horizon.
+std::vector<WKSPoint> GeographicPoints(size_t n) {
+  std::vector<WKSPoint> p(n);
+  for (size_t i = 0; i < n; ++i)
+    p[i] = {10 + static_cast<double>(i % 1000) * 0.01, 40 + static_cast<double>(i / 1000 % 1000) * 0.02};
+  return p;
+}
+
+void ProjTrans(PJ* pj, std::vector<WKSPoint>& p) {
+  proj_trans_generic(pj, PJ_FWD, &p[0].X, sizeof(WKSPoint), p.size(), &p[0].Y, sizeof(WKSPoint), p.size(), nullptr,
+                     0, 0, nullptr, 0, 0);
+}
+
+void BM_EnvProjectWKSPoints_Vexa(benchmark::State& state) {
+  Systems s;
+  ComPtr<IGeometryEnvironmentImpl> env = bench::New<IGeometryEnvironmentImpl>(CLSID_GeometryEnvironment);
+  const std::vector<WKSPoint> source = GeographicPoints(c_projectedPoints);
+  std::vector<WKSPoint> expected = source, points = source;
+  ProjTrans(s.utm->Operation(), expected);
+  LONG kept = 0;
+  const bool ok = env &&
+                  env->ProjectWKSPoints(static_cast<LONG>(points.size()), points.data(), s.G(), s.P(), &kept,
+                                        kovaTransformForward, nullptr, 7, VARIANT_TRUE) == S_OK &&
+                  kept == c_projectedPoints;
+  double worst = ok ? 0 : 1;
+  for (size_t i = 0; ok && i < points.size(); ++i)
+    worst = std::max({worst, std::fabs(points[i].X - expected[i].X), std::fabs(points[i].Y - expected[i].Y)});
+  if (!bench::Check(state, worst <= 1e-6, "PROJ's coordinates")) return;
+  for (auto _ : state) {
+    state.PauseTiming();
+    points = source;
+    state.ResumeTiming();
+    env->ProjectWKSPoints(static_cast<LONG>(points.size()), points.data(), s.G(), s.P(), &kept, kovaTransformForward,
+                          nullptr, 7, VARIANT_TRUE);
+    benchmark::DoNotOptimize(points.data());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * c_projectedPoints);
+}
+BENCHMARK(BM_EnvProjectWKSPoints_Vexa)->Unit(benchmark::kMillisecond);
+
+void BM_EnvProjectWKSPoints_Proj(benchmark::State& state) {
+  Systems s;
+  const std::vector<WKSPoint> source = GeographicPoints(c_projectedPoints);
+  std::vector<WKSPoint> points;
+  for (auto _ : state) {
+    state.PauseTiming();
+    points = source;
+    state.ResumeTiming();
+    ProjTrans(s.utm->Operation(), points);
+    benchmark::DoNotOptimize(points.data());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * c_projectedPoints);
+}
+BENCHMARK(BM_EnvProjectWKSPoints_Proj)->Unit(benchmark::kMillisecond);
+
+// 10^4 polylines of 10 vertices in geographic coordinates, each its own object.
+std::vector<ComPtr<IGeometry>> GeographicPolylines(ISpatialReference* sr) {
+  const std::vector<WKSPoint> all = GeographicPoints(static_cast<size_t>(c_bagPolylines) * c_polylineVertices);
+  std::vector<ComPtr<IGeometry>> lines;
+  for (int i = 0; i < c_bagPolylines; ++i) {
+    ComPtr<IPointCollection> line = bench::New<IPointCollection>(CLSID_Polyline);
+    if (!line) return {};
+    line->AddWKSPoints(c_polylineVertices, const_cast<WKSPoint*>(&all[static_cast<size_t>(i) * c_polylineVertices]));
+    ComPtr<IGeometry> g = bench::As<IGeometry>(line);
+    g->putref_SpatialReference(sr);
+    lines.push_back(g);
+  }
+  return lines;
+}
+
+ComPtr<IGeometry> BagOf(const std::vector<ComPtr<IGeometry>>& members, ISpatialReference* sr) {
+  ComPtr<IGeometryCollection> bag = bench::New<IGeometryCollection>(CLSID_GeometryBag);
+  if (!bag) return {};
+  bench::As<IGeometry>(bag)->putref_SpatialReference(sr);
+  for (const ComPtr<IGeometry>& m : members) bag->AddGeometry(m.Get(), nullptr, nullptr);
+  return bench::As<IGeometry>(bag);
+}
+
+// The library's own WGS 84 and UTM zone 33 north: a bag asks its reference for the projection
+// hint once (a reference without that face would have its members relabelled, not moved).
+struct LibrarySystems {
+  ComPtr<ISpatialReference> gcs, utm;
+  LibrarySystems() {
+    ComPtr<ISpatialReferenceFactory> env = bench::New<ISpatialReferenceFactory>(CLSID_SpatialReferenceEnvironment);
+    ComPtr<IGeographicCoordinateSystem> g;
+    ComPtr<IProjectedCoordinateSystem> p;
+    if (env && SUCCEEDED(env->CreateGeographicCoordinateSystem(4326, g.Address())) &&
+        SUCCEEDED(env->CreateProjectedCoordinateSystem(32633, p.Address()))) {
+      gcs = bench::As<ISpatialReference>(g);
+      utm = bench::As<ISpatialReference>(p);
+    }
+  }
+  ISpatialReference* G() const { return gcs.Get(); }
+  ISpatialReference* P() const { return utm.Get(); }
+};
+
+// The last vertex of the last member, to hold the two forms against each other.
+WKSPoint LastVertex(const std::vector<ComPtr<IGeometry>>& members) {
+  WKSPoint p{NAN, NAN};
+  if (members.empty()) return p;
+  ComPtr<IPointCollection> points = bench::As<IPointCollection>(members.back());
+  points->QueryWKSPoints(c_polylineVertices - 1, 1, &p);
+  return p;
+}
+
+void BM_BagProject_Vexa(benchmark::State& state) {
+  LibrarySystems s;
+  // Once outside the timing: the bag's answer is the members' own, vertex for vertex.
+  if (!bench::Check(state, s.G() && s.P(), "spatial references")) return;
+  std::vector<ComPtr<IGeometry>> members = GeographicPolylines(s.G()), alone = GeographicPolylines(s.G());
+  ComPtr<IGeometry> bag = BagOf(members, s.G());
+  bool ok = bag && bag->Project(s.P()) == S_OK;
+  for (ComPtr<IGeometry>& m : alone) ok = ok && m->Project(s.P()) == S_OK;
+  const WKSPoint a = LastVertex(members), b = LastVertex(alone);
+  if (!bench::Check(state, ok && a.X == b.X && a.Y == b.Y && std::fabs(a.X) > 1000, "bag as its members")) return;
+  for (auto _ : state) {
+    state.PauseTiming();
+    members = GeographicPolylines(s.G());
+    bag = BagOf(members, s.G());
+    state.ResumeTiming();
+    bag->Project(s.P());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * c_bagPolylines);
+}
+BENCHMARK(BM_BagProject_Vexa)->Unit(benchmark::kMillisecond);
+
+// The peer: the same members projected one by one.
+void BM_BagProject_Std(benchmark::State& state) {
+  LibrarySystems s;
+  std::vector<ComPtr<IGeometry>> members;
+  for (auto _ : state) {
+    state.PauseTiming();
+    members = GeographicPolylines(s.G());
+    state.ResumeTiming();
+    for (ComPtr<IGeometry>& m : members) m->Project(s.P());
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * c_bagPolylines);
+}
+BENCHMARK(BM_BagProject_Std)->Unit(benchmark::kMillisecond);
 
 }  // namespace

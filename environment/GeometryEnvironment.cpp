@@ -567,12 +567,11 @@ HRESULT GeometryEnvironment::Integrate(IGeometryBag* first, IGeometryBag* second
   return Integrate2(first, second, flag, 0);
 }
 
-// The members of both bags integrated in place by the engine, curves kept when flag1 asks.
-// The engine's status is the answer: a run that fails reports it and changes no member.
+// The members of both bags integrated in place by the engine, curves kept when flag1 asks;
+// with flag2 only prepared for it (curves cut where crossed and, unless kept, densified), the
+// engine not run. The status is the answer: a run that fails reports it and changes no member.
 HRESULT GeometryEnvironment::Integrate2(IGeometryBag* first, IGeometryBag* second, short flag1, short flag2) {
   if (!first || !second) return E_POINTER;
-  // The preparation alone (curves split and densified, no engine run) is not offered.
-  if (flag2 != 0) return Pending(IID_ITopologicalOperatorImpl3);
   return vxGuard(this, IID_ITopologicalOperatorImpl3, [&]() -> HRESULT {
     ComPtr<IGeometryCollection> bags[2];
     std::vector<ComPtr<IGeometry>> members[2];
@@ -590,8 +589,9 @@ HRESULT GeometryEnvironment::Integrate2(IGeometryBag* first, IGeometryBag* secon
       }
     }
     // The run takes the spatial reference of its first geometry: the first bag's members lead.
-    hr = g_EngineIntegrate(this, static_cast<LONG>(raw[0].size()), raw[0].data(), static_cast<LONG>(raw[1].size()),
-                           raw[1].data(), flag1 != 0, IID_ITopologicalOperatorImpl3);
+    const auto run = flag2 != 0 ? g_EnginePrepareIntegration : g_EngineIntegrate;
+    hr = run(this, static_cast<LONG>(raw[0].size()), raw[0].data(), static_cast<LONG>(raw[1].size()), raw[1].data(),
+             flag1 != 0, IID_ITopologicalOperatorImpl3);
     if (FAILED(hr)) return hr;
     // Members changed in place: the bags' envelopes and indexes describe them as they were.
     for (auto& bag : bags) bag->GeometriesChanged();

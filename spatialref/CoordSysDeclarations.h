@@ -40,14 +40,15 @@ namespace KOVA {
   private PrecisionPolicy
 
 // Those bases' entries in the classes' vxQueryInterfaces lists, in the same order, after the
-// system's own interfaces. Every information interface derives from ISpatialReferenceInfo: the
+// system's own interfaces; ISpatialReferenceTolerance, which every pairwise operation asks for,
+// leads each list instead. Every information interface derives from ISpatialReferenceInfo: the
 // spatial-reference part answers it.
 #define VX_COORDSYS_SHARED_INTERFACES(EditInterface, ImplInterface)                                       \
   vxPart<ISpatialReference3, ISpatialReference2, ISpatialReference, ISpatialReferenceInfo>,             \
       ISpatialReference2GEN, IKOVASpatialReference, IKOVASpatialReferenceGEN, IKOVASpatialReferenceGEN2, \
       IPRJSpatialReference, IPRJSpatialReferenceGEN, vxPart<IControlPrecision3, IControlPrecision2, IControlPrecision>, \
       IClone, ICompareCoordinateSystems, vxPart<ISRPersistStream, IPersistStream, IPersist>, EditInterface, \
-      IXMLSerialize, IXMLVersionSupport, ISpatialReferenceTolerance, ISpatialReferenceResolution,         \
+      IXMLSerialize, IXMLVersionSupport, ISpatialReferenceResolution,                                     \
       ImplInterface, ISpatialReferenceAuthority, IKOVAPrecisionImpl
 
 // The shared opening of those two classes: the delegated IUnknown, the precision model's

@@ -121,6 +121,7 @@ HRESULT GeographicCoordinateSystem::InternalQueryInterface(REFIID iid, void** ou
     if (vxCSHolders(m_entry) > 1) vxCSMakePrivate(m_entry);
   }
   HRESULT hr = vxQueryInterfaces<
+      ISpatialReferenceTolerance,  // first: every pairwise operation asks for it
       vxPart<IGeographicCoordinateSystem2, IGeographicCoordinateSystem>,
       VX_COORDSYS_SHARED_INTERFACES(IGeographicCoordinateSystemEdit, IGeographicCoordinateSystemImpl)>(this, iid, out);
   return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);

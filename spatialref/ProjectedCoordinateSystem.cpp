@@ -214,6 +214,7 @@ HRESULT ProjectedCoordinateSystem::InternalQueryInterface(REFIID iid, void** out
   // A client about to edit gets a definition of its own.
   if (iid == IID_IProjectedCoordinateSystemEdit && m_entry->refCount > 1) CreateOwnedCS();
   HRESULT hr = vxQueryInterfaces<
+      ISpatialReferenceTolerance,  // first: every pairwise operation asks for it
       vxPart<IProjectedCoordinateSystem5, IProjectedCoordinateSystem4, IProjectedCoordinateSystem3,
              IProjectedCoordinateSystem2, IProjectedCoordinateSystem>,
       IProjectedCoordinateSystem4GEN,

@@ -1,6 +1,7 @@
 #include "spatialref/UnknownCoordinateSystem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -102,11 +103,13 @@ UnknownCoordinateSystem::UnknownCoordinateSystem(IUnknown* outer)
 UnknownCoordinateSystem::~UnknownCoordinateSystem() = default;
 
 HRESULT UnknownCoordinateSystem::InternalQueryInterface(REFIID iid, void** out) {
+  // The tolerance first: every pairwise operation asks for it.
   HRESULT hr = vxQueryInterfaces<
-      IClone, ICompareCoordinateSystems, vxPart<ISpatialReference2, ISpatialReference, ISpatialReferenceInfo>,
-      ISpatialReference2GEN, IUnknownCoordinateSystem, IKOVASpatialReference, IKOVASpatialReferenceGEN,
-      vxPart<IPersistStream, IPersist>, vxPart<IControlPrecision3, IControlPrecision, IControlPrecision2>,
-      IXMLSerialize, IXMLVersionSupport, ISpatialReferenceTolerance, ISpatialReferenceResolution,
+      ISpatialReferenceTolerance, IClone, ICompareCoordinateSystems,
+      vxPart<ISpatialReference2, ISpatialReference, ISpatialReferenceInfo>, ISpatialReference2GEN,
+      IUnknownCoordinateSystem, IKOVASpatialReference, IKOVASpatialReferenceGEN, vxPart<IPersistStream, IPersist>,
+      vxPart<IControlPrecision3, IControlPrecision, IControlPrecision2>, IXMLSerialize, IXMLVersionSupport,
+      ISpatialReferenceResolution,
       IConstructUnknownCoordinateSystem, IKOVAPrecisionImpl>(this, iid, out);
   return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
 }
@@ -618,7 +621,12 @@ constexpr int c_defaultGridCount = 5;
 // the library loaded, and they are released when it unloads.
 struct DefaultGrids {
   UnknownCoordinateSystem* grids[c_defaultGridCount] = {};
+  // Each grid's XY domain as made (empty when it could not be read): the squares never move.
+  WKSEnvelope domains[c_defaultGridCount] = {};
+  // Set, under the lock, once the grid and its domain are in place; read without it.
+  std::atomic<bool> made[c_defaultGridCount] = {};
   ~DefaultGrids() {
+    for (std::atomic<bool>& m : made) m.store(false);
     for (UnknownCoordinateSystem*& g : grids) {
       if (!g) continue;
       vxCountObject(static_cast<Unknown*>(g), 1);  // the destructor takes it off again
@@ -645,6 +653,10 @@ UnknownCoordinateSystem* SharedGrid(int i) {
   g->SetDomain(-half, half, -half, half);
   g->SetZDomain(-half, half);
   g->SetMDomain(-half, half);
+  double xMin, xMax, yMin, yMax;
+  s_defaultGrids.domains[i] = g->GetDomain(&xMin, &xMax, &yMin, &yMax) == S_OK ? WKSEnvelope{xMin, yMin, xMax, yMax}
+                                                                                : WKS::EmptyEnvelope();
+  s_defaultGrids.made[i].store(true, std::memory_order_release);
   return g;
 }
 
@@ -701,6 +713,25 @@ void g_SelectDefaultGrid(const WKSEnvelope& extent, ISpatialReference** grid) {
     *grid = static_cast<ISpatialReference2*>(largest);
     (*grid)->AddRef();
   }
+}
+
+double g_DefaultGridXYTolerance(const WKSEnvelope& extent) {
+  double tolerance = NumericConstants::TheNaN;
+  // The squares the selection has made so far, smallest first (it makes each on its way to a
+  // larger one); the first that holds the extent is the one it would choose.
+  for (int i = 0; i < c_defaultGridCount && s_defaultGrids.made[i].load(std::memory_order_acquire); ++i)
+    if (!WKS::IsEmpty(s_defaultGrids.domains[i]) && WKS::Contains(s_defaultGrids.domains[i], extent)) {
+      s_defaultGrids.grids[i]->get_XYTolerance(&tolerance);
+      return tolerance;
+    }
+  // A square not made yet, beyond every square, or not a number: the selection itself.
+  ErrorRecordScope keep;
+  ComPtr<ISpatialReference> grid;
+  g_SelectDefaultGrid(extent, grid.Address());
+  ComPtr<ISpatialReferenceTolerance> face;
+  if (grid && SUCCEEDED(face.QueryFrom(grid.Get())) && FAILED(face->get_XYTolerance(&tolerance)))
+    tolerance = NumericConstants::TheNaN;
+  return tolerance;
 }
 
 void g_DefineDensificationTolerances(ISpatialReference* sr, double& tolerance1, double& tolerance2) {

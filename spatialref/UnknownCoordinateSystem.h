@@ -106,6 +106,10 @@ class UnknownCoordinateSystem : public Unknown,
 // with NaN or infinite bounds gets the largest square. Null only when memory runs out; the
 // caller releases it.
 void g_SelectDefaultGrid(const WKSEnvelope& extent, ISpatialReference** grid);
+// The XY tolerance of the grid g_SelectDefaultGrid chooses for extent. Once the shared grids
+// exist they are read without the lock and without a reference: the per-call cost of a pairwise
+// operation on geometries without a spatial reference. Records no error.
+double g_DefaultGridXYTolerance(const WKSEnvelope& extent);
 
 // The two deviations curves are densified with before an engine run, from the XY tolerance of
 // sr and its default XY tolerance (read on a private copy: sr is never changed, so no lock is

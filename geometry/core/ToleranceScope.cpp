@@ -41,10 +41,9 @@ void SetXYFromTolerance(ThreadGlobals* g, ISpatialReferenceTolerance* tolerance)
 // Block "XY from an extent": the default grid's tolerance. The grids' refusal of an extent
 // that is not a number (the largest grid serves it) is no error of the caller's.
 void SetXYFromExtent(ThreadGlobals* g, WKSEnvelope& extent) {
-  ErrorRecordScope keep;
-  ComPtr<ISpatialReference> grid;
-  g_SelectDefaultGrid(extent, grid.Address());
-  SetXYFromTolerance(g, ToleranceOf(grid.Get()).Get());
+  const double v = g_DefaultGridXYTolerance(extent);
+  g->xyTolerance = std::isnan(v) ? c_NaN : v;
+  g->xyToleranceSet = !std::isnan(v);
 }
 
 // A new envelope holding the geometry's extent and attribute ranges; null when the geometry
@@ -67,10 +66,9 @@ bool EnvelopeOf(IGeometry* g, EnvelopeHolder& holder) {
 // the plain record (IGeometry3) and segments (their own QueryWKSEnvelope) write the same box
 // without an envelope object; any other geometry fills a new envelope. The scopes report
 // nothing: a refusal on the way leaves the caller's error record alone.
-WKSEnvelope ExtentOf(IGeometry* g) {
+WKSEnvelope ExtentOfInScope(IGeometry* g) {
   WKSEnvelope e = WKS::EmptyEnvelope();
   if (!g) return e;
-  ErrorRecordScope keep;
   ComPtr<IGeometry3> g3;
   ComPtr<ISegment> segment;
   HRESULT hr;
@@ -83,6 +81,17 @@ WKSEnvelope ExtentOf(IGeometry* g) {
     hr = EnvelopeOf(g, envelope) ? envelope.e->QueryWKSCoords(&e) : E_FAIL;
   }
   return SUCCEEDED(hr) ? e : WKS::EmptyEnvelope();
+}
+
+WKSEnvelope ExtentOf(IGeometry* g) {
+  ErrorRecordScope keep;
+  return ExtentOfInScope(g);
+}
+
+// The union of both extents under one error scope.
+WKSEnvelope ExtentOf(IGeometry* a, IGeometry* b) {
+  ErrorRecordScope keep;
+  return WKS::Union(ExtentOfInScope(a), ExtentOfInScope(b));
 }
 
 }  // namespace
@@ -230,7 +239,7 @@ void ToleranceScope::BeginGeometries(IGeometry* a, IGeometry* b, bool force, LON
     SetXYFromTolerance(g, ToleranceOf(sr.Get()).Get());
     if (g->xyToleranceSet) return;
   }
-  WKSEnvelope extent = b ? WKS::Union(ExtentOf(a), ExtentOf(b)) : ExtentOf(a);
+  WKSEnvelope extent = b ? ExtentOf(a, b) : ExtentOf(a);
   SetXYFromExtent(g, extent);
 }
 
@@ -253,7 +262,7 @@ ToleranceScope::ToleranceScope(ISpatialReference* common, IGeometry* a, IGeometr
     if (g->xyToleranceSet) return;
   }
   // The common reference is a's whenever a has one, so a's is not asked again.
-  WKSEnvelope extent = WKS::Union(ExtentOf(a), ExtentOf(b));
+  WKSEnvelope extent = ExtentOf(a, b);
   SetXYFromExtent(g, extent);
 }
 
@@ -278,7 +287,7 @@ void ToleranceScope::SetByGeometries(IGeometry* a, IGeometry* b, bool withAttrib
     SetXYFromTolerance(g, ToleranceOf(sr.Get()).Get());
     if (g->xyToleranceSet) return;
   }
-  WKSEnvelope extent = WKS::Union(ExtentOf(a), ExtentOf(b));
+  WKSEnvelope extent = ExtentOf(a, b);
   SetXYFromExtent(g, extent);
 }
 

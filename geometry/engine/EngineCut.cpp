@@ -7,6 +7,7 @@
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/engine/EngineRunSteps.h"
 #include "geometry/operators/DispatchCommon.h"
+#include "geometry/polycurves/PolyBase.h"
 #include "kernel/WKSOps.h"
 #include "qn/qn_graph.h"
 #include "vexa/clsid.h"
@@ -25,6 +26,25 @@ bool IsTopologyFailure(const QN_Status& s) {
 // An engine answer that does not hold one result per input.
 HRESULT Malformed(UnknownErrorBase* self, REFIID iid) {
   return EngineRun::Recorded(self, E_UNEXPECTED, c_msgGeneric, iid);
+}
+
+// The geometries of both arrays, each up to its first null entry, and the union of their boxes:
+// polygons and polylines only.
+HRESULT IntegrationInputs(UnknownErrorBase* self, LONG count1, IGeometry* const* set1, LONG count2,
+                          IGeometry* const* set2, REFIID iid, std::vector<IGeometry*>& all, WKSEnvelope& extent) {
+  using PairDispatch::BoxOf;
+  using PairDispatch::TypeOf;
+  if ((count1 > 0 && !set1) || (count2 > 0 && !set2)) return E_POINTER;
+  if (count1 < 0 || count2 < 0) return self->Error(E_INVALIDARG, static_cast<unsigned short>(0), 0, iid);
+  for (const auto& [count, set] : {std::pair{count1, set1}, std::pair{count2, set2}})
+    for (LONG i = 0; i < count && set[i]; ++i) {
+      const int type = TypeOf(set[i]);
+      if (type != kovaGeometryPolygon && type != kovaGeometryPolyline)
+        return self->Error(E_INVALIDARG, static_cast<unsigned short>(0), 0, iid);
+      all.push_back(set[i]);
+      extent = WKS::Union(extent, BoxOf(set[i]));
+    }
+  return S_OK;
 }
 
 }  // namespace
@@ -116,20 +136,10 @@ HRESULT g_EngineIntegrate(UnknownErrorBase* self, LONG count1, IGeometry* const*
   using namespace EngineRun;
   using PairDispatch::BoxOf;
   using PairDispatch::TypeOf;
-  if ((count1 > 0 && !set1) || (count2 > 0 && !set2)) return E_POINTER;
-  if (count1 < 0 || count2 < 0) return self->Error(E_INVALIDARG, static_cast<unsigned short>(0), 0, iid);
-  // The geometries of both arrays, each up to its first null entry.
   std::vector<IGeometry*> all;
   WKSEnvelope extent = WKS::EmptyEnvelope();
-  for (const auto& [count, set] : {std::pair{count1, set1}, std::pair{count2, set2}})
-    for (LONG i = 0; i < count && set[i]; ++i) {
-      const int type = TypeOf(set[i]);
-      if (type != kovaGeometryPolygon && type != kovaGeometryPolyline)
-        return self->Error(E_INVALIDARG, static_cast<unsigned short>(0), 0, iid);
-      all.push_back(set[i]);
-      extent = WKS::Union(extent, BoxOf(set[i]));
-    }
-  if (all.empty()) return S_OK;
+  HRESULT hr = IntegrationInputs(self, count1, set1, count2, set2, iid, all, extent);
+  if (FAILED(hr) || all.empty()) return hr;
 
   const size_t n = all.size();
   EngineRunGrid run = g_EngineRunGrid(all.data(), static_cast<LONG>(n), extent);
@@ -138,7 +148,6 @@ HRESULT g_EngineIntegrate(UnknownErrorBase* self, LONG count1, IGeometry* const*
   if (status.code != 0) return StatusFailure(self, status, iid);
   std::vector<EngineInput> values(n);
   std::vector<const EngineInput*> order(n);
-  HRESULT hr = S_OK;
   for (size_t i = 0; i < n; ++i) {
     if (FAILED(hr = Read(self, copies.items[i], run, iid, values[i]))) return hr;
     order[i] = &values[i];
@@ -201,6 +210,70 @@ HRESULT g_EngineIntegrate(UnknownErrorBase* self, LONG count1, IGeometry* const*
             const LONG kept = AwarenessOf(all[k]);
             ImportInto(all[k], before[k]);
             SetAwareness(all[k], kept);
+          }
+        return Recorded(self, step, 0, iid);
+      }
+    }
+    return S_OK;
+  });
+}
+
+HRESULT g_EnginePrepareIntegration(UnknownErrorBase* self, LONG count1, IGeometry* const* set1, LONG count2,
+                                   IGeometry* const* set2, bool keepCurves, REFIID iid) {
+  using namespace EngineRun;
+  std::vector<IGeometry*> all;
+  WKSEnvelope extent = WKS::EmptyEnvelope();
+  HRESULT hr = IntegrationInputs(self, count1, set1, count2, set2, iid, all, extent);
+  if (FAILED(hr) || all.empty()) return hr;
+  const size_t n = all.size();
+  EngineRunGrid run = g_EngineRunGrid(all.data(), static_cast<LONG>(n), extent);
+  // Without curves there is nothing to cut or densify.
+  if (!run.curved) return S_OK;
+  // Cut on copies: the callers' geometries change only once every new shape is made.
+  SplitCopies copies(all.data(), n);
+  const QN_Status status = copies.Split(run);
+  if (status.code != 0) return StatusFailure(self, status, iid);
+  return vxGuardStatic(L"kova.TopologyEngine", iid, [&]() -> HRESULT {
+    HRESULT step = S_OK;
+    for (size_t i = 0; i < n && !keepCurves; ++i) {
+      PolyBase* own = PolyBase::OwnOf(copies.items[i]);
+      VARIANT_BOOL curved = VARIANT_FALSE;
+      if (!own || FAILED(own->HasNonLinearSegments(&curved)) || !curved) continue;
+      const double deviation = own->SplitMark() ? run.densify1 : run.densify2;
+      if (copies.items[i] == all[i]) {
+        ComPtr<IClone> copy;
+        if (FAILED(step = own->Clone(copy.Address()))) return Recorded(self, step, 0, iid);
+        IGeometry* taken = nullptr;
+        if (FAILED(step = copy->QueryInterface(IID_IGeometry, reinterpret_cast<void**>(&taken))))
+          return Recorded(self, step, 0, iid);
+        copies.items[i]->Release();
+        copies.items[i] = taken;
+        if (!(own = PolyBase::OwnOf(taken))) return Recorded(self, E_FAIL, 0, iid);
+      }
+      ComPtr<IPolycurve> curve;
+      if (SUCCEEDED(step = curve.QueryFrom(copies.items[i]))) step = curve->Densify(0, deviation);
+      if (FAILED(step)) return Recorded(self, step, 0, iid);
+      own->SetSplitMark(false);
+    }
+    // Each changed geometry takes its copy's shape; should one fail, those already changed get
+    // their own shapes back.
+    std::vector<ComPtr<IClone>> before(n);
+    for (size_t i = 0; i < n; ++i) {
+      if (copies.items[i] == all[i]) continue;
+      ComPtr<IClone> source;
+      if (SUCCEEDED(step = source.QueryFrom(all[i]))) step = source->Clone(before[i].Address());
+      if (FAILED(step)) return Recorded(self, step, 0, iid);
+    }
+    for (size_t i = 0; i < n; ++i) {
+      if (copies.items[i] == all[i]) continue;
+      ComPtr<IClone> target, source;
+      if (SUCCEEDED(step = target.QueryFrom(all[i])) && SUCCEEDED(step = source.QueryFrom(copies.items[i])))
+        step = target->Assign(source.Get());
+      if (FAILED(step)) {
+        for (size_t k = 0; k < i; ++k)
+          if (before[k]) {
+            ComPtr<IClone> back;
+            if (SUCCEEDED(back.QueryFrom(all[k]))) back->Assign(before[k].Get());
           }
         return Recorded(self, step, 0, iid);
       }

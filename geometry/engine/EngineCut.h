@@ -27,4 +27,13 @@ HRESULT g_EngineCutPolygon(UnknownErrorBase* self, IGeometry* polygon, IGeometry
 HRESULT g_EngineIntegrate(UnknownErrorBase* self, LONG count1, IGeometry* const* set1, LONG count2,
                           IGeometry* const* set2, bool keepCurves, REFIID iid);
 
+// The preparation of an integration without the engine's run: the curves of both arrays' polygons
+// and polylines are cut where other segments cross them, under the run's spatial reference (as
+// g_EngineIntegrate chooses it), and, unless keepCurves, every curve becomes its chords within
+// the run's densification tolerance (the finer one for a geometry that came within tolerance of a
+// curve without a clean crossing). Geometries without curves are left as they are. Each changed
+// geometry takes its new shape in place; nothing changes unless every new shape was made.
+HRESULT g_EnginePrepareIntegration(UnknownErrorBase* self, LONG count1, IGeometry* const* set1, LONG count2,
+                                   IGeometry* const* set2, bool keepCurves, REFIID iid);
+
 }  // namespace KOVA

@@ -169,17 +169,24 @@ PolyBase* PolyBase::ClipToDisplayExtent(IGeometry* extent, HRESULT* hr) {
     return out;
   }
   if (WKS::Contains(window, own)) return self();
-  // A copy clipped with the display's tolerance rules; the geometry itself stays as it is.
+  // A copy clipped with the display's tolerance rules; the geometry itself stays as it is. The
+  // window clip, like the intersection, reads rings as simple ones: a source not known simple is
+  // clipped as its simplified copy.
   PolyBase* out = nullptr;
   HRESULT clipped = vxGuard(this, IID_IWin32Shape, [&]() -> HRESULT {
+    ComPtr<IGeometry> operand;
+    HRESULT phr = SimpleOperand(this, operand);
+    if (FAILED(phr)) return phr;
+    PolyBase* source = OwnOf(operand.Get());
+    if (!source) return E_FAIL;
     ComPtr<IEnvelope> box;
     box.Attach(static_cast<IEnvelope*>(new Envelope(static_cast<IUnknown*>(nullptr))));
-    HRESULT phr = box->PutCoords(window.XMin, window.YMin, window.XMax, window.YMax);
+    phr = box->PutCoords(window.XMin, window.YMin, window.XMax, window.YMax);
     if (FAILED(phr)) return phr;
     PolyBase* copy = NewEmptyOfKind();
     ComPtr<IGeometry> held;
     held.Attach(static_cast<IGeometry5*>(copy));
-    phr = QueryClippedDenseEx(box.Get(), 0.0, 1, held.Get(), 0);
+    phr = source->QueryClippedDenseEx(box.Get(), 0.0, 1, held.Get(), 0);
     if (FAILED(phr)) return phr;
     held.Detach();
     out = copy;

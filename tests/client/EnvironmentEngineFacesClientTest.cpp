@@ -112,12 +112,74 @@ TEST_F(EngineFacesClient, IntegrateReportsTheEnginesFailure) {
 
   EXPECT_EQ(m_topo->Integrate(nullptr, lines.Get(), 0), E_POINTER);
   EXPECT_EQ(m_topo->Integrate2(lines.Get(), nullptr, 0, 0), E_POINTER);
-  // The preparation alone is not offered.
-  EXPECT_EQ(m_topo->Integrate2(lines.Get(), Bag({b}).Get(), VARIANT_FALSE, VARIANT_TRUE), E_NOTIMPL);
+  // The preparation alone refuses what the run refuses, changing nothing.
+  EXPECT_EQ(m_topo->Integrate2(lines.Get(), others.Get(), VARIANT_FALSE, VARIANT_TRUE), E_INVALIDARG);
   EXPECT_FALSE(vxtest::ErrorDescription().empty());
   EXPECT_EQ(Points(a.Get()).size(), 2u);
   // Empty bags integrate nothing.
   EXPECT_EQ(m_topo->Integrate2(Bag({}).Get(), Bag({}).Get(), 0, 0), S_OK);
+}
+
+// The preparation alone: the half circle about the origin (radius 10, through (0, 10)) is cut
+// where the vertical line crosses it and, unless curves are kept, becomes its chords; the engine
+// does not run, so the line starting 1e-7 off the vertical line's end stays where it is.
+TEST_F(EngineFacesClient, Integrate2PreparesWithoutTheEngine) {
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "curves kept" : "curves densified");
+    ComPtr<IGeometry> arcLine = New<IGeometry>(CLSID_Polyline);
+    ComPtr<ICircularArc> arc = New<ICircularArc>(CLSID_CircularArc);
+    ComPtr<IPoint> centre = New<IPoint>(CLSID_Point);
+    centre->PutCoords(0, 0);
+    ASSERT_EQ(arc->PutCoordsByAngle(centre.Get(), 0, M_PI, 10), S_OK);
+    ASSERT_EQ(As<ISegmentCollection>(arcLine)->AddSegment(As<ISegment>(arc).Get(), nullptr, nullptr), S_OK);
+    ComPtr<IGeometry> vertical = Polyline({{0, -5}, {0, 15}});
+    const double e = 1e-7;
+    ComPtr<IGeometry> near = Polyline({{e, 15 + e}, {5, 20}});
+    const double arcLength = Length(arcLine.Get()), verticalLength = Length(vertical.Get());
+    // The coarser deviation of the run, as the engine form of the arc alone reports it.
+    double deviation = 0;
+    {
+      ComPtr<IGeometry> prepared;
+      short densified = 0;
+      wchar_t* method = nullptr;
+      ASSERT_EQ(m_topo->PrepareQNGeometry(arcLine.Get(), prepared.Address(), &densified, &deviation, &method), S_OK);
+      SysFreeString(method);
+    }
+
+    ASSERT_EQ(m_topo->Integrate2(Bag({arcLine}).Get(), Bag({vertical, near}).Get(), keep ? VARIANT_TRUE : VARIANT_FALSE,
+                                 VARIANT_TRUE),
+              S_OK);
+    const std::vector<WKSPoint> cut = Points(arcLine.Get());
+    bool crossingIsAVertex = false;
+    for (const WKSPoint& p : cut) {
+      EXPECT_NEAR(std::hypot(p.X, p.Y), 10, 1e-9);
+      crossingIsAVertex = crossingIsAVertex || (std::fabs(p.X) < 1e-9 && std::fabs(p.Y - 10) < 1e-9);
+    }
+    EXPECT_TRUE(crossingIsAVertex);
+    EXPECT_EQ(HasCurves(arcLine.Get()), keep);
+    if (keep) {
+      EXPECT_EQ(cut.size(), 3u);
+      EXPECT_NEAR(Length(arcLine.Get()), arcLength, 1e-9);
+    } else {
+      // Chords within the deviation of the circle.
+      EXPECT_GT(cut.size(), 3u);
+      for (size_t i = 0; i + 1 < cut.size(); ++i) {
+        const double half = std::hypot(cut[i + 1].X - cut[i].X, cut[i + 1].Y - cut[i].Y) / 2;
+        EXPECT_LE(10 - std::sqrt(100 - half * half), deviation * (1 + 1e-9));
+      }
+      EXPECT_LT(Length(arcLine.Get()), arcLength);
+    }
+    EXPECT_NEAR(Length(vertical.Get()), verticalLength, 1e-12);
+    const std::vector<WKSPoint> still = Points(near.Get());
+    ASSERT_EQ(still.size(), 2u);
+    EXPECT_EQ(still[0].X, e);
+    EXPECT_EQ(still[0].Y, 15 + e);
+  }
+  // Straight members alone have nothing to prepare.
+  ComPtr<IGeometry> a = Polyline({{0, 0}, {10, 0}}), b = Polyline({{5, -5}, {5, 5}});
+  ASSERT_EQ(m_topo->Integrate2(Bag({a}).Get(), Bag({b}).Get(), VARIANT_FALSE, VARIANT_TRUE), S_OK);
+  EXPECT_EQ(Points(a.Get()).size(), 2u);
+  EXPECT_EQ(Points(b.Get()).size(), 2u);
 }
 
 TEST_F(EngineFacesClient, PreparedFormsAreStraightAndTwoDimensional) {

@@ -113,3 +113,35 @@ TEST_F(PolyClipDisplayCom, ASourceNotKnownSimpleIsCutAsASimplifiedCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PolyClipDisplayCom, ABoxExtentClipsASourceNotKnownSimpleAsASimplifiedCopy) {
+  // The two overlapping squares again, drawn in a box whose tenth-grown window, (-18, -18) to
+  // (4, 4), cuts both at x = 4 and y = 4. Clipped as given, the two rings' pieces add up to
+  // 16 + 4; the simplified copy keeps the first square less the overlap.
+  const Ring first = {{0, 0}, {0, 4}, {4, 4}, {4, 0}, {0, 0}}, second = {{2, 2}, {2, 6}, {6, 6}, {6, 2}, {2, 2}};
+  ComPtr<IUnknown> g = Polygon({first, second});
+  As<ITopologicalOperator2>(g.Get())->put_IsKnownSimple(VARIANT_FALSE);
+  ComPtr<IEnvelope> box = New<IEnvelope>(CLSID_Envelope);
+  ASSERT_EQ(box->PutCoords(-17, -17, 3, 3), S_OK);
+  vxtest::Context h;
+  const vxtest::Geom a(h, vxtest::Polygon(h, std::vector<Ring>{first}));
+  const vxtest::Geom b(h, vxtest::Polygon(h, std::vector<Ring>{second}));
+  const vxtest::Geom simple(h, GEOSSymDifference_r(h, a, b));
+  const vxtest::Geom clipped(h, GEOSClipByRect_r(h, simple, -18, -18, 4, 4));
+  double want = 0;
+  GEOSArea_r(h, clipped, &want);
+  EXPECT_DOUBLE_EQ(want, 12);
+  bool drawn = false;
+  EXPECT_NEAR(DrawnArea(g.Get(), box.Get(), &drawn), want, 1e-9);
+  EXPECT_TRUE(drawn);
+  VARIANT_BOOL known = VARIANT_TRUE;
+  As<ITopologicalOperator2>(g.Get())->get_IsKnownSimple(&known);
+  EXPECT_EQ(known, VARIANT_FALSE);
+  double area = 0;
+  As<IArea>(g.Get())->get_Area(&area);
+  EXPECT_DOUBLE_EQ(area, 16 + 16);  // the geometry drawn keeps its rings
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 
 #include "UcsTestUtil.h"
 #include "framework/Unknown.h"
+#include "obcore/wks.h"
 
 using KOVA::ComPtr;
 using KOVA::g_DefineDensificationTolerances;
@@ -152,6 +153,40 @@ TEST(DefaultGrids, NaNAndInfiniteExtentsTakeTheLargestSquare) {
 struct Tolerances {
   double given, fine, coarse;
 };
+
+// The tolerance read without the lock is the tolerance of the grid the selection hands out,
+// for extents in each square, on a square's border, beyond them all, empty and not numbers; and
+// a changed tolerance of a shared grid is read as it now is, not as it was.
+TEST(DefaultGrids, TheLockFreeToleranceIsTheChosenGrids) {
+  const WKSEnvelope extents[] = {
+      {0, 0, 1000, 1000},
+      {-P2(33), -P2(33), P2(33), P2(33)},
+      {0, 0, P2(33) * 1.0000001, 1},
+      {0, -P2(44), 1, 0},
+      {0, 0, P2(49), P2(49)},
+      {0, 0, P2(52), 1},  // a grid of its own
+      {-P2(60), -P2(60), P2(60), P2(60)},
+      WKS::EmptyEnvelope(),
+      {kNaN, kNaN, kNaN, kNaN},
+      {-kInf, 0, 1, 1},
+  };
+  for (const WKSEnvelope& e : extents) {
+    SCOPED_TRACE(testing::Message() << e.XMin << " " << e.YMin << " " << e.XMax << " " << e.YMax);
+    ComPtr<ISpatialReference> grid = Select(e);
+    ASSERT_NE(grid.Get(), nullptr);
+    const double want = XYTolerance(grid.Get());
+    EXPECT_GT(want, 0);
+    EXPECT_EQ(KOVA::g_DefaultGridXYTolerance(e), want);
+  }
+  ComPtr<ISpatialReference> shared = Select({0, 0, 1, 1});
+  ComPtr<ISpatialReferenceTolerance> t;
+  ASSERT_EQ(t.QueryFrom(shared.Get()), S_OK);
+  const double was = XYTolerance(shared.Get());
+  ASSERT_EQ(t->put_XYTolerance(was * 4), S_OK);
+  EXPECT_EQ(KOVA::g_DefaultGridXYTolerance({0, 0, 1, 1}), was * 4);
+  ASSERT_EQ(t->put_XYTolerance(was), S_OK);
+  EXPECT_EQ(KOVA::g_DefaultGridXYTolerance({0, 0, 1, 1}), was);
+}
 
 TEST(DensificationTolerances, FromTheToleranceAndTheDefault) {
   const Tolerances rows[] = {
