@@ -2,7 +2,9 @@
 // Simplify (half of them duplicates) beside GEOSUnaryUnion_r, ConvexHull beside
 // GEOSConvexHull_r, QueryClipped beside GEOSClipByRect_r, HitTest with radius -1 beside
 // GEOSNearestPoints_r; and ConstructDivideLength of a 10^5-vertex polyline into 10^6 points
-// beside a plain loop over its coordinates. Each result is checked once outside the timed loop.
+// beside a plain loop over its coordinates and beside setting the loop's points into a
+// multipoint (the cost of the point objects alone). Each result is checked once outside the
+// timed loop.
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
@@ -221,29 +223,46 @@ void BM_MultipointDivideLength_Vexa(benchmark::State& state) {
 }
 
 // The same points by a plain walk over the coordinates.
+void PlainDivision(const std::vector<WKSPoint>& p, std::vector<WKSPoint>& out) {
+  out.clear();
+  out.push_back(p[0]);
+  double along = 0, next = c_Separation;
+  for (size_t i = 1; i < p.size(); ++i) {
+    const double dx = p[i].X - p[i - 1].X, dy = p[i].Y - p[i - 1].Y, len = std::hypot(dx, dy);
+    while (next <= along + len) {
+      const double t = (next - along) / len;
+      out.push_back({p[i - 1].X + t * dx, p[i - 1].Y + t * dy});
+      next += c_Separation;
+    }
+    along += len;
+  }
+  out.push_back(p.back());
+}
+
 void BM_MultipointDivideLength_Std(benchmark::State& state) {
   const std::vector<WKSPoint> p = Zigzag();
   std::vector<WKSPoint> out;
-  const auto walk = [&] {
-    out.clear();
-    out.push_back(p[0]);
-    double along = 0, next = c_Separation;
-    for (size_t i = 1; i < p.size(); ++i) {
-      const double dx = p[i].X - p[i - 1].X, dy = p[i].Y - p[i - 1].Y, len = std::hypot(dx, dy);
-      while (next <= along + len) {
-        const double t = (next - along) / len;
-        out.push_back({p[i - 1].X + t * dx, p[i - 1].Y + t * dy});
-        next += c_Separation;
-      }
-      along += len;
-    }
-    out.push_back(p.back());
-  };
-  walk();
+  PlainDivision(p, out);
   if (!bench::Check(state, out.size() >= 1000000, "the walk does not make 10^6 points")) return;
   for (auto _ : state) {
-    walk();
+    PlainDivision(p, out);
     benchmark::DoNotOptimize(out.data());
+  }
+}
+
+// What the multipoint's point objects alone cost: the plain walk's points set into a
+// multipoint through COM (one point object made, and one let go, per point).
+void BM_MultipointDivideLength_SetPoints(benchmark::State& state) {
+  std::vector<WKSPoint> out;
+  PlainDivision(Zigzag(), out);
+  ComPtr<IPointCollection4> mp = bench::New<IPointCollection4>(CLSID_Multipoint);
+  const LONG n = static_cast<LONG>(out.size());
+  if (!bench::Check(state, mp && SUCCEEDED(mp->SetWKSPoints(n, out.data())) && PointCount(mp.Get()) == n,
+                    "the multipoint does not take the points"))
+    return;
+  for (auto _ : state) {
+    mp->SetWKSPoints(n, out.data());
+    benchmark::DoNotOptimize(mp.Get());
   }
 }
 
@@ -259,3 +278,4 @@ BENCHMARK(BM_MultipointHitTest_Vexa)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MultipointHitTest_Geos)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MultipointDivideLength_Vexa)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MultipointDivideLength_Std)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MultipointDivideLength_SetPoints)->Unit(benchmark::kMillisecond);

@@ -58,6 +58,132 @@ HRESULT PutArray(VARIANT* v, VARTYPE vt, LONG n, Fill&& fill) {
   return S_OK;
 }
 
+// Where the division points go. Without attributes a point is its coordinates: they are
+// gathered as records and made into the collection's points in one batch at the end. With
+// attributes each point is an object the segment fills (values interpolated between its ends).
+class DivisionSink {
+ public:
+  DivisionSink(PointCollectionImpl& staged, LONG count) : m_staged(staged), m_plain(staged.Awareness() == 0) {
+    if (m_plain)
+      m_xy.reserve(static_cast<size_t>(count));
+    else
+      m_reserved = m_points.Reserve(count);
+  }
+  bool Plain() const { return m_plain; }
+
+  // The curve's first point.
+  HRESULT Start(ICurve* curve) { return TakeEnd(curve, true); }
+  // The curve's last point.
+  HRESULT End(ICurve* curve) { return TakeEnd(curve, false); }
+  // A point of the plain form.
+  void Add(const WKSPoint& xy) { m_xy.push_back(xy); }
+  // The point at distance along a curve or one of its segments, asked of it.
+  HRESULT Query(ICurve* curve, double along) {
+    IPoint* p = nullptr;
+    HRESULT hr = S_OK;
+    if (m_plain) {
+      if (FAILED(hr = Scratch())) return hr;
+      p = m_scratch.Get();
+    } else {
+      p = PointCollectionImpl::NewPoint(WKSPoint{c_NaN, c_NaN}, m_staged.SpatialReference(), m_staged.Awareness());
+      if (FAILED(hr = m_points.Add(p))) return hr;
+    }
+    hr = curve->QueryPoint(kovaNoExtension, along, VARIANT_FALSE, p);
+    if (SUCCEEDED(hr) && m_plain) m_xy.push_back(PointCollectionImpl::CoordsOf(p));
+    return hr;
+  }
+  // Everything into the staged collection.
+  HRESULT Place() {
+    if (m_plain) return m_xy.empty() ? S_OK : m_staged.InsertWKSPoints(0, static_cast<LONG>(m_xy.size()), m_xy.data());
+    return m_staged.BasicReplacePoints(IID_IPoint, 0, m_points.Count(), 0,
+                                       reinterpret_cast<IUnknown**>(const_cast<IPoint**>(m_points.Data())));
+  }
+
+ private:
+  HRESULT Scratch() {
+    if (!m_scratch) m_scratch.Attach(PointCollectionImpl::NewPoint(WKSPoint{c_NaN, c_NaN}, nullptr, 0));
+    return m_scratch ? S_OK : E_OUTOFMEMORY;
+  }
+  HRESULT TakeEnd(ICurve* curve, bool first) {
+    if (FAILED(m_reserved)) return m_reserved;
+    IPoint* end = nullptr;
+    HRESULT hr = first ? curve->get_FromPoint(&end) : curve->get_ToPoint(&end);
+    if (FAILED(hr)) return hr;
+    if (!m_plain) return m_points.Add(end);
+    if (!end) return E_OUTOFMEMORY;
+    m_xy.push_back(PointCollectionImpl::CoordsOf(end));
+    end->Release();
+    return S_OK;
+  }
+
+  PointCollectionImpl& m_staged;
+  const bool m_plain;
+  HRESULT m_reserved = S_OK;
+  std::vector<WKSPoint> m_xy;
+  PointBatch m_points;
+  ComPtr<IPoint> m_scratch;
+};
+
+// The interior division points i * separation, i = 1 .. count, along the curve. A path or
+// polycurve is walked once, segment by segment with its segment enumerator (which needs no
+// edit form of a polycurve); a plain line's points are computed from its ends, others asked of
+// the segment. A point the summed lengths leave beyond the last segment is asked of the curve.
+HRESULT DivideAlong(ICurve* curve, double separation, LONG count, DivisionSink& sink) {
+  ComPtr<ISegmentCollection> chain;
+  ComPtr<IEnumSegment> segments;
+  ComPtr<ISegment> single;
+  HRESULT hr = S_OK;
+  if (SUCCEEDED(chain.QueryFrom(curve))) {
+    if (FAILED(hr = chain->get_EnumSegments(segments.Address()))) return hr;
+  } else if (FAILED(single.QueryFrom(curve))) {
+    // A curve of another kind answers each distance itself.
+    for (LONG i = 1; i <= count; ++i)
+      if (FAILED(hr = sink.Query(curve, static_cast<double>(i) * separation))) return hr;
+    return S_OK;
+  }
+  const Vector2D::Tolerance tolerance = Vector2D::ReadTolerance();
+  double start = 0;  // the curve distance where the segment starts
+  LONG i = 1;
+  ComPtr<ISegment> walked;
+  bool more = true;
+  while (i <= count && more) {
+    ISegment* segment = single.Get();
+    if (segment) {
+      more = false;
+    } else {
+      LONG part = 0, index = 0;
+      // The segment is let go first: the enumerator may fill the same object again.
+      walked.Reset();
+      hr = segments->Next(walked.Address(), &part, &index);
+      if (FAILED(hr)) return hr;
+      if (hr != S_OK || !walked) break;
+      segment = walked.Get();
+    }
+    double length = 0;
+    if (FAILED(hr = segment->get_Length(&length))) return hr;
+    if (!(length > 0)) continue;
+    const double end = start + length;
+    if (static_cast<double>(i) * separation <= end) {
+      kovaGeometryType type = kovaGeometryNull;
+      WKSPoint a{c_NaN, c_NaN}, b{c_NaN, c_NaN};
+      const bool line = sink.Plain() && SUCCEEDED(segment->get_GeometryType(&type)) && type == kovaGeometryLine &&
+                        SUCCEEDED(segment->QueryWKSFromPoint(&a)) && SUCCEEDED(segment->QueryWKSToPoint(&b));
+      for (double at = static_cast<double>(i) * separation; i <= count && at <= end;
+           at = static_cast<double>(++i) * separation) {
+        if (line)
+          sink.Add(Vector2D::QueryPoint(tolerance, a, b, kovaNoExtension, at - start, false));
+        else if (FAILED(hr = sink.Query(segment, at - start)))
+          return hr;
+      }
+    }
+    start = end;
+  }
+  // Left over by the lengths' rounding: the curve answers, with its end.
+  for (; i <= count; ++i)
+    if (FAILED(hr = sink.Query(curve, static_cast<double>(i) * separation))) return hr;
+  return S_OK;
+}
+
 }  // namespace
 
 void Multipoint::StageFrom(IGeometry* source, PointCollectionImpl& staged) {
@@ -99,43 +225,13 @@ HRESULT Multipoint::ConstructDivideLength(ICurve* curve, double separation) {
 
     PointCollectionImpl staged;
     StageFrom(curve, staged);
-    PointBatch batch;
-    if (FAILED(hr = batch.Reserve(interior + 2))) return Fail(hr, IID_IConstructMultipoint);
-    IPoint* from = nullptr;
-    if (FAILED(hr = curve->get_FromPoint(&from))) return Fail(hr, IID_IConstructMultipoint);
-    if (FAILED(hr = batch.Add(from))) return Fail(hr, IID_IConstructMultipoint);
+    DivisionSink sink(staged, interior + 2);
+    if (FAILED(hr = sink.Start(curve))) return Fail(hr, IID_IConstructMultipoint);
     if (interior >= 0) {
-      ISpatialReference* sr = staged.SpatialReference();
-      const LONG awareness = staged.Awareness();
-      ComPtr<ISegmentCollection> chain;
-      ComPtr<IEnumCurve> walker;
-      // A path or polycurve is walked once; a single segment answers each distance itself.
-      if (interior > 0 && SUCCEEDED(chain.QueryFrom(curve)) && FAILED(hr = chain->get_EnumCurve(walker.Address())))
-        return Fail(hr, IID_IConstructMultipoint);
-      for (LONG i = 1; i <= interior; ++i) {
-        const double at = static_cast<double>(i) * separation;
-        IPoint* p = PointCollectionImpl::NewPoint(WKSPoint{c_NaN, c_NaN}, sr, awareness);
-        if (FAILED(hr = batch.Add(p))) return Fail(hr, IID_IConstructMultipoint);
-        if (!walker) {
-          hr = curve->QueryPoint(kovaNoExtension, at, VARIANT_FALSE, p);
-        } else {
-          ComPtr<ISegment> segment;
-          double along = 0;
-          hr = walker->Next(at);
-          if (SUCCEEDED(hr)) hr = walker->get_Segment(segment.Address());
-          if (SUCCEEDED(hr) && !segment) hr = E_FAIL;
-          if (SUCCEEDED(hr)) hr = walker->get_SegmentDistance(&along);
-          if (SUCCEEDED(hr)) hr = segment->QueryPoint(kovaNoExtension, along, VARIANT_FALSE, p);
-        }
-        if (FAILED(hr)) return Fail(hr, IID_IConstructMultipoint);
-      }
-      IPoint* to = nullptr;
-      if (FAILED(hr = curve->get_ToPoint(&to))) return Fail(hr, IID_IConstructMultipoint);
-      if (FAILED(hr = batch.Add(to))) return Fail(hr, IID_IConstructMultipoint);
+      if (FAILED(hr = DivideAlong(curve, separation, interior, sink))) return Fail(hr, IID_IConstructMultipoint);
+      if (FAILED(hr = sink.End(curve))) return Fail(hr, IID_IConstructMultipoint);
     }
-    hr = staged.BasicReplacePoints(IID_IPoint, 0, batch.Count(), 0,
-                                   reinterpret_cast<IUnknown**>(const_cast<IPoint**>(batch.Data())));
-    if (FAILED(hr)) return Fail(hr, IID_IConstructMultipoint);
+    if (FAILED(hr = sink.Place())) return Fail(hr, IID_IConstructMultipoint);
     Commit(staged);
     return S_OK;
   });

@@ -4,6 +4,7 @@
 // union and the set operations go through the thread's geometry environment.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "framework/NumericConstants.h"
@@ -197,42 +198,49 @@ HRESULT Multipoint::ClipInto(const WKSEnvelope& box, IGeometry* result) {
   }
   if (FAILED(hr)) return hr;
   const size_t n = plain ? xy.size() : records.size();
-  std::vector<LONG> inside;
-  for (size_t i = 0; i < n; ++i)
-    if (WKS::ContainsPoint(box, plain ? xy[i] : WKSPoint{records[i].m_x, records[i].m_y}))
-      inside.push_back(static_cast<LONG>(i));
   const bool self = vxAnswers(result, IID_IMultipoint) && [&] {
     ComPtr<IUnknown> a, b;
     a.QueryFrom(result);
     b.QueryFrom(static_cast<IGeometry5*>(this));
     return a.Get() == b.Get();
   }();
+  // The kept records are packed to the front of their own array, in order.
+  size_t kept = 0;
+  std::vector<LONG> inside;
+  if (self) inside.reserve(n);
+  for (size_t i = 0; i < n; ++i) {
+    if (!WKS::ContainsPoint(box, plain ? xy[i] : WKSPoint{records[i].m_x, records[i].m_y})) continue;
+    if (self)
+      inside.push_back(static_cast<LONG>(i));
+    else if (plain)
+      xy[kept] = xy[i];
+    else if (kept != i)
+      std::memcpy(&records[kept], &records[i], sizeof(_WKSPointVA));
+    ++kept;
+  }
   if (self) {
     // The same point objects stay.
-    if (inside.size() == n) return S_OK;
-    std::vector<IPoint*> kept(inside.size());
-    for (size_t k = 0; k < inside.size(); ++k) kept[k] = m_points.PointAt(inside[k]);
-    hr = inside.empty() ? m_points.SetEmpty()
-                        : m_points.BasicReplacePoints(IID_IPoint, 0, static_cast<LONG>(kept.size()), -1,
-                                                      reinterpret_cast<IUnknown**>(kept.data()));
+    if (kept == n) return S_OK;
+    std::vector<IPoint*> points(kept);
+    for (size_t k = 0; k < kept; ++k) points[k] = m_points.PointAt(inside[k]);
+    hr = kept == 0 ? m_points.SetEmpty()
+                   : m_points.BasicReplacePoints(IID_IPoint, 0, static_cast<LONG>(kept), -1,
+                                                 reinterpret_cast<IUnknown**>(points.data()));
     if (SUCCEEDED(hr)) Edited(true);
     return hr;
   }
+  // Emptied first, so that its old points are not given the reference and awareness one by one
+  // just before they go.
+  if (FAILED(hr = result->SetEmpty())) return hr;
   if (FAILED(hr = result->putref_SpatialReference(m_points.SpatialReference()))) return hr;
   ComPtr<IAttributeAwareness> aware;
   if (SUCCEEDED(aware.QueryFrom(result))) aware->put_AttributeAwareness(m_points.Awareness());
-  if (inside.empty()) return result->SetEmpty();
+  if (kept == 0) return S_OK;
   // Copies: new points of the same records.
   ComPtr<IPointCollection5> target;
   if (FAILED(hr = target.QueryFrom(result))) return hr;
-  if (plain) {
-    std::vector<WKSPoint> copies(inside.size());
-    for (size_t k = 0; k < inside.size(); ++k) copies[k] = xy[static_cast<size_t>(inside[k])];
-    return target->SetWKSPoints(static_cast<LONG>(copies.size()), copies.data());
-  }
-  std::vector<_WKSPointVA> copies(inside.size());
-  for (size_t k = 0; k < inside.size(); ++k) copies[k] = records[static_cast<size_t>(inside[k])];
-  return target->SetWKSPointVA(static_cast<LONG>(copies.size()), copies.data());
+  if (plain) return target->SetWKSPoints(static_cast<LONG>(kept), xy.data());
+  return target->SetWKSPointVA(static_cast<LONG>(kept), records.data());
 }
 
 HRESULT Multipoint::QueryClipped(IEnvelope* clipper, IGeometry* result) {

@@ -175,6 +175,62 @@ TEST_F(MultipointConstructions, DivideLengthWalksEveryPartOfAPolyline) {
   ExpectPoints(mp.Get(), want, 1e-9);
 }
 
+// Polylines of lines, each part given as vertices with Z; the expected points are the closed
+// form of the distance along the parts, Z linear along each line.
+TEST_F(MultipointConstructions, DivideLengthAlongPolylinesOfLinesFollowsTheirVertices) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<WKSPointZ>> parts;
+    bool zAware;
+    double separation;
+    std::vector<WKSPointZ> want;  // the interior points
+  } cases[] = {
+      // Points at 5 and 10 fall on vertices exactly.
+      {"zigzag", {{{0, 0, 0}, {3, 4, 0}, {6, 0, 0}, {9, 4, 0}}}, false, 2.5,
+       {{1.5, 2, 0}, {3, 4, 0}, {4.5, 2, 0}, {6, 0, 0}, {7.5, 2, 0}}},
+      {"zigzag with Z", {{{0, 0, 0}, {3, 4, 10}, {6, 0, 20}, {9, 4, 30}}}, true, 2.5,
+       {{1.5, 2, 5}, {3, 4, 10}, {4.5, 2, 15}, {6, 0, 20}, {7.5, 2, 25}}},
+      // A repeated vertex is a line of no length: the walk passes it.
+      {"repeated vertex", {{{0, 0, 0}, {3, 4, 0}, {3, 4, 0}, {6, 0, 0}}}, false, 3,
+       {{1.8, 2.4, 0}, {3.6, 3.2, 0}, {5.4, 0.8, 0}}},
+      {"repeated vertex with Z", {{{0, 0, 0}, {3, 4, 5}, {3, 4, 5}, {6, 0, 10}}}, true, 3,
+       {{1.8, 2.4, 3}, {3.6, 3.2, 6}, {5.4, 0.8, 9}}},
+      // The distance runs on across the gap between parts.
+      {"two parts", {{{0, 0, 0}, {4, 0, 0}}, {{10, 0, 0}, {10, 4, 0}}}, false, 3, {{3, 0, 0}, {10, 2, 0}}},
+      {"two parts with Z", {{{0, 0, 0}, {4, 0, 4}}, {{10, 0, 0}, {10, 4, 8}}}, true, 3, {{3, 0, 3}, {10, 2, 4}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ComPtr<IGeometryCollection> poly = Make<IGeometryCollection>(CLSID_Polyline);
+    if (c.zAware) As<IZAware>(poly.Get())->put_ZAware(VARIANT_TRUE);
+    if (c.parts.size() == 1) {
+      // One part: the polyline's own vertices, kept in its compact form.
+      std::vector<WKSPointZ> vertices = c.parts[0];
+      ASSERT_EQ(As<IPointCollection4>(poly.Get())->SetWKSPointZs(static_cast<LONG>(vertices.size()), vertices.data()),
+                S_OK);
+    }
+    for (std::vector<WKSPointZ> vertices : c.parts.size() > 1 ? c.parts : std::vector<std::vector<WKSPointZ>>{}) {
+      ComPtr<IPointCollection4> path = Make<IPointCollection4>(CLSID_Path);
+      if (c.zAware) As<IZAware>(path.Get())->put_ZAware(VARIANT_TRUE);
+      ASSERT_EQ(path->SetWKSPointZs(static_cast<LONG>(vertices.size()), vertices.data()), S_OK);
+      ASSERT_EQ(poly->AddGeometry(As<IGeometry>(path.Get()).Get(), nullptr, nullptr), S_OK);
+    }
+    ASSERT_EQ(mp->ConstructDivideLength(As<ICurve>(poly.Get()).Get(), c.separation), S_OK);
+    std::vector<WKSPointZ> want{c.parts.front().front()};
+    want.insert(want.end(), c.want.begin(), c.want.end());
+    want.push_back(c.parts.back().back());
+    ExpectPoints(mp.Get(), [&] {
+      std::vector<WKSPoint> xy;
+      for (const WKSPointZ& p : want) xy.push_back({p.X, p.Y});
+      return xy;
+    }());
+    if (!c.zAware) continue;
+    std::vector<WKSPointZ> got(want.size());
+    ASSERT_EQ(As<IPointCollection4>(mp.Get())->QueryWKSPointZs(0, static_cast<LONG>(got.size()), got.data()), S_OK);
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i].Z, want[i].Z, 1e-9) << i;
+  }
+}
+
 TEST_F(MultipointConstructions, DivideEqualGivesCountPlusTwoPoints) {
   struct Case {
     LONG count;

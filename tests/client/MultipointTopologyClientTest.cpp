@@ -339,6 +339,49 @@ TEST_F(MultipointTopology, ClipKeepsTheSamePointsAndQueryClippedCopies) {
   EXPECT_NE(As<IUnknown>(original.Get()).Get(), As<IUnknown>(copy.Get()).Get());
 }
 
+// With attributes the points inside are copied as whole records, in order, into a result that
+// held other points of another awareness; the result takes the source's reference and awareness.
+TEST_F(MultipointTopology, QueryClippedCopiesTheRecordsOfThePointsInside) {
+  ComPtr<ISpatialReference> sr = Make<ISpatialReference>(CLSID_UnknownCoordinateSystem);
+  ComPtr<IPointCollection5> mp = Make<IPointCollection5>(CLSID_Multipoint);
+  As<IZAware>(mp.Get())->put_ZAware(VARIANT_TRUE);
+  As<IMAware>(mp.Get())->put_MAware(VARIANT_TRUE);
+  As<IGeometry>(mp.Get())->putref_SpatialReference(sr.Get());
+  std::vector<_WKSPointVA> records(20);
+  for (int i = 0; i < 20; ++i) records[i] = {static_cast<double>(i), static_cast<double>(i % 3), 10.0 * i, 100.0 + i, 0};
+  ASSERT_EQ(mp->SetWKSPointVA(20, records.data()), S_OK);
+  std::vector<_WKSPointVA> want;
+  for (const _WKSPointVA& r : records)
+    if (r.m_x >= 4 && r.m_x <= 13 && r.m_y <= 1) want.push_back(r);
+
+  ComPtr<IPointCollection4> other = Multi({{100, 100}, {200, 200}, {300, 300}});
+  ASSERT_EQ(As<ITopologicalOperator>(mp.Get())->QueryClipped(Box(4, 0, 13, 1).Get(), As<IGeometry>(other.Get()).Get()),
+            S_OK);
+  VARIANT_BOOL z = VARIANT_FALSE, m = VARIANT_FALSE;
+  As<IZAware>(other.Get())->get_ZAware(&z);
+  As<IMAware>(other.Get())->get_MAware(&m);
+  EXPECT_TRUE(z && m);
+  ComPtr<ISpatialReference> got;
+  As<IGeometry>(other.Get())->get_SpatialReference(got.Address());
+  EXPECT_EQ(As<IUnknown>(got.Get()).Get(), As<IUnknown>(sr.Get()).Get());
+  LONG n = 0;
+  other->get_PointCount(&n);
+  ASSERT_EQ(n, static_cast<LONG>(want.size()));
+  std::vector<_WKSPointVA> kept(want.size());
+  ASSERT_EQ(As<IPointCollection5>(other.Get())->QueryWKSPointVA(0, n, kept.data()), S_OK);
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(double{kept[i].m_x}, double{want[i].m_x}) << i;
+    EXPECT_EQ(double{kept[i].m_y}, double{want[i].m_y}) << i;
+    EXPECT_EQ(double{kept[i].m_z}, double{want[i].m_z}) << i;
+    EXPECT_EQ(double{kept[i].m_m}, double{want[i].m_m}) << i;
+  }
+  ComPtr<IPoint> first;
+  ComPtr<ISpatialReference> firstSr;
+  other->get_Point(0, first.Address());
+  first->get_SpatialReference(firstSr.Address());
+  EXPECT_EQ(As<IUnknown>(firstSr.Get()).Get(), As<IUnknown>(sr.Get()).Get());
+}
+
 TEST_F(MultipointTopology, ClipOutsideEveryPointEmptiesWithTheReference) {
   ComPtr<ISpatialReference> sr = Make<ISpatialReference>(CLSID_UnknownCoordinateSystem);
   ComPtr<IPointCollection4> mp = Multi({{1, 1}, {2, 2}});
