@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/NumericConstants.h"
 #include "framework/ThreadGlobals.h"
 #include "kernel/Vector3D.h"
 #include "kernel/WKSOps.h"
@@ -39,15 +40,33 @@ inline double DistanceOfTerms(const double* terms, int n, double tol2, const WKS
   return std::sqrt(q);
 }
 
-// q (a squared distance) lies beyond the square of every working tolerance that can be formed
-// for a length scale whose square is at most scale2: the thread's tolerances in force, and
-// scale * c_Fudge where none is. False when a tolerance is NaN, so the caller forms its own.
-inline bool BeyondTolerances(double q, double scale2) {
-  const ThreadGlobals* g = GetGlobals();
-  const double xy = g->xyToleranceSet ? g->xyTolerance : 0;
-  const double z = (g->attributeToleranceMask & kovaAttrZ) ? g->zTolerance : 0;
-  return q > xy * xy && q > z * z && q > scale2 * (Vector3DKernel::c_Fudge * Vector3DKernel::c_Fudge);
-}
+// The squares of the thread's tolerances in force (0 where none is), read once where an
+// operation starts: a call made after its values fill the registers would have to save them
+// all, which costs the small distances as much as their arithmetic.
+struct TolerancesInForce {
+  double xy2, z2;
+
+  TolerancesInForce() {
+    const ThreadGlobals* g = GetGlobals();
+    const double xy = g->xyToleranceSet ? g->xyTolerance : 0;
+    const double z = (g->attributeToleranceMask & kovaAttrZ) ? g->zTolerance : 0;
+    xy2 = xy * xy;
+    z2 = z * z;
+  }
+  // q (a squared distance) lies beyond the square of every working tolerance that can be
+  // formed for a length scale whose square is at most scale2: the tolerances in force, and
+  // scale * c_Fudge where none is. False when a tolerance is NaN, so the caller forms its own.
+  bool Beyond(double q, double scale2) const {
+    return q > xy2 && q > z2 && q > scale2 * (Vector3DKernel::c_Fudge * Vector3DKernel::c_Fudge);
+  }
+  // The square of the largest working tolerance that can be formed for a length scale whose
+  // square is at most scale2; NaN when a tolerance in force is NaN, so that no comparison with
+  // it holds and the caller forms its own.
+  double Bound2(double scale2) const {
+    if (std::isnan(xy2) || std::isnan(z2)) return NumericConstants::TheNaN;
+    return std::max({xy2, z2, scale2 * (Vector3DKernel::c_Fudge * Vector3DKernel::c_Fudge)});
+  }
+};
 
 // x exceeds y by more than the tolerance k, or than the rounding of both.
 inline bool Exceeds(double x, double y, double k) {

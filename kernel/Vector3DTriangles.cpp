@@ -116,6 +116,34 @@ bool FlatIntersects(const WKSTriangleZ& flat, const WKSTriangleZ& other) {
   return false;
 }
 
+// Both ends of the segment lie on one side of the triangle's plane, each more than twice any
+// working tolerance the crossing test can form away from it and clear of the rounding of the
+// plane distances: the crossing test then finds no crossing of the plane, and what else it
+// could find (a meeting with an edge of a sliver or of a triangle without area) the distance
+// to the edges finds as well. A cheap look that spares the test's lengths on most segments;
+// false whenever it cannot tell, NaN included.
+bool ClearOfPlane(const WKSPointZ& from, const WKSPointZ& to, const WKSTriangleZ& t,
+                  const vector3d::TolerancesInForce& tolerances) {
+  const WKSPointZ e0 = Sub(t[1], t[0]), e1 = Sub(t[2], t[0]);
+  const WKSPointZ n{e0.Y * e1.Z - e0.Z * e1.Y, e0.Z * e1.X - e0.X * e1.Z, e0.X * e1.Y - e0.Y * e1.X};
+  const WKSPointZ r0 = Sub(from, t[0]), r1 = Sub(to, t[0]);
+  const double s0 = Dot(n, r0), s1 = Dot(n, r1);
+  if (!(s0 * s1 > 0)) return false;
+  // The zero verdict of the test's dot products, by their terms.
+  auto magnitude = [&n](const WKSPointZ& r) {
+    return 1 + std::fabs(n.X * r.X) + std::fabs(n.Y * r.Y) + std::fabs(n.Z * r.Z);
+  };
+  constexpr double k = 4 * Vector3DKernel::c_Fudge;
+  if (!(std::fabs(s0) > k * magnitude(r0) && std::fabs(s1) > k * magnitude(r1))) return false;
+  const double nn = Dot(n, n);
+  const double h2 = std::min(s0 * s0, s1 * s1) / nn;
+  const WKSPointZ dir = Sub(to, from);
+  const double a = Dot(e0, e0), c = Dot(e1, e1), l = Dot(dir, dir);
+  // The test's length scale |e0| + |e1| + |dir| squares to at most 3 (a + c + l).
+  if (!tolerances.Beyond(h2 / 4, 3 * (a + c + l))) return false;
+  return h2 > 1e-20 * (a + c + l + Dot(r0, r0) + Dot(r1, r1));
+}
+
 }  // namespace
 
 void Vector3DKernel::ProjectToCoordinatePlane(const WKSPointZ& p, const WKSPointZ& normal, WKSPoint* out) {
@@ -137,6 +165,7 @@ void Vector3DKernel::ProjectToCoordinatePlane(const WKSTriangleZ& triangle, cons
 }
 
 double Vector3DKernel::Distance(const WKSPointZ& p, const WKSTriangleZ& triangle, WKSPointZ* nearest) {
+  const vector3d::TolerancesInForce tolerances;
   const WKSPointZ& v0 = triangle[0];
   const WKSPointZ e0 = Sub(triangle[1], v0), e1 = Sub(triangle[2], v0), D = Sub(v0, p);
   const double a = Dot(e0, e0), b = Dot(e0, e1), c = Dot(e1, e1), d = Dot(e0, D), e = Dot(e1, D), f = Dot(D, D);
@@ -217,7 +246,7 @@ double Vector3DKernel::Distance(const WKSPointZ& p, const WKSTriangleZ& triangle
     // With s and t in [0, 1] the terms of the squared distance weigh at most this much; past its
     // rounding, and past every tolerance in force, the distance needs neither.
     const double weight = 1 + a + c + f + 2 * (std::fabs(b) + std::fabs(d) + std::fabs(e));
-    if (q >= weight * c_Fudge && vector3d::BeyondTolerances(q, 2 * (a + c))) {
+    if (q >= weight * c_Fudge && tolerances.Beyond(q, 2 * (a + c))) {
       dist = std::sqrt(q);
     } else {
       const double terms[6] = {a * s * s, 2 * b * s * t, c * t * t, 2 * d * s, 2 * e * t, f};
@@ -256,14 +285,38 @@ bool Vector3DKernel::Intersects(const WKSPointZ& p, const WKSTriangleZ& triangle
 
 double Vector3DKernel::Distance(const WKSPointZ& from, const WKSPointZ& to, const WKSTriangleZ& triangle,
                                 bool withEnds) {
-  if (Intersects(from, to, triangle, nullptr, nullptr, false)) return 0;
+  const vector3d::TolerancesInForce tolerances;
+  if (!ClearOfPlane(from, to, triangle, tolerances) && Intersects(from, to, triangle, nullptr, nullptr, false))
+    return 0;
   double best = NumericConstants::TheInfinity;
-  if (withEnds) best = std::fmin(Distance(from, triangle, nullptr), Distance(to, triangle, nullptr));
   for (int i = 0; i < 3; ++i) {
     const double d = Distance(from, to, triangle[i], triangle[(i + 1) % 3], nullptr, nullptr, false, false);
     if (d < best) best = d;
   }
-  return best;
+  if (!withEnds) return best;
+  // An end lies no nearer the triangle than its plane. Where the plane is sound (no sliver),
+  // an end whose plane distance is clearly past the best so far, past every tolerance its
+  // distance could snap to 0 with and past the rounding of that plane distance cannot lower
+  // the best, and is not measured. Both ends NaN: NaN, as the ends' distances give it.
+  const WKSPointZ e0 = Sub(triangle[1], triangle[0]), e1 = Sub(triangle[2], triangle[0]);
+  const WKSPointZ n{e0.Y * e1.Z - e0.Z * e1.Y, e0.Z * e1.X - e0.X * e1.Z, e0.X * e1.Y - e0.Y * e1.X};
+  const double tolerance2 = 4 * tolerances.Bound2(2 * (Dot(e0, e0) + Dot(e1, e1)));
+  const bool sound = !std::isnan(tolerance2) && !Sliver(n, e0, e1);
+  const double nn = Dot(n, n);
+  const double floor2 = std::max(best * best * (1 + 1e-9), tolerance2);
+  bool allNaN = true;
+  for (const WKSPointZ* end : {&from, &to}) {
+    const WKSPointZ r = Sub(*end, triangle[0]);
+    const double s = Dot(n, r);
+    if (sound && s * s > nn * (floor2 + 1e-20 * Dot(r, r))) {
+      allNaN = false;
+      continue;
+    }
+    const double d = Distance(*end, triangle, nullptr);
+    if (!std::isnan(d)) allNaN = false;
+    if (d < best) best = d;
+  }
+  return allNaN ? NumericConstants::TheNaN : best;
 }
 
 double Vector3DKernel::Distance(const WKSTriangleZ& t1, const WKSTriangleZ& t2) {
