@@ -230,9 +230,10 @@ double Vector3DKernel::Distance(const WKSEnvelopeZ& a, const WKSEnvelopeZ& b) {
 }
 
 
-double Vector3DKernel::Distance(const WKSPointZ& from1, const WKSPointZ& to1, const WKSPointZ& from2,
-                                const WKSPointZ& to2, WKSPointZ* nearest1, WKSPointZ* nearest2, bool ray1,
-                                bool ray2) {
+double vector3d::SquaredSegmentDistance(const WKSPointZ& from1, const WKSPointZ& to1, const WKSPointZ& from2,
+                                        const WKSPointZ& to2, WKSPointZ* nearest1, WKSPointZ* nearest2, bool ray1,
+                                        bool ray2) {
+  constexpr double c_Fudge = Vector3DKernel::c_Fudge;
   const vector3d::TolerancesInForce tolerances;
   const WKSPointZ u = Sub(to1, from1), v = Sub(to2, from2), w = Sub(from1, from2);
   const double a = PlainDot(u, u), b = PlainDot(u, v), c = PlainDot(v, v);
@@ -243,7 +244,7 @@ double Vector3DKernel::Distance(const WKSPointZ& from1, const WKSPointZ& to1, co
   double tol2 = -1;
   auto tolerance2 = [&] {
     if (tol2 < 0) {
-      const double tol = WorkingTolerance(std::sqrt(a) + std::sqrt(c));
+      const double tol = Vector3DKernel::WorkingTolerance(std::sqrt(a) + std::sqrt(c));
       tol2 = tol * tol;
     }
     return tol2;
@@ -347,10 +348,16 @@ double Vector3DKernel::Distance(const WKSPointZ& from1, const WKSPointZ& to1, co
     // tolerance the distance needs no terms.
     const double q = PlainDot(r, r);
     const double weight = 1 + a + c + f + 2 * (std::fabs(b) + std::fabs(d) + std::fabs(e));
-    if (q >= weight * c_Fudge && (q > bound2 || q > tolerance2())) return std::sqrt(q);
+    if (q >= weight * c_Fudge && (q > bound2 || q > tolerance2())) return q;
   }
   double terms[6] = {a * s * s, -2 * b * s * t, c * t * t, 2 * d * s, -2 * e * t, f};
-  return vector3d::DistanceOfTerms(terms, 6, tolerance2(), r);
+  return vector3d::SquaredDistanceOfTerms(terms, 6, tolerance2(), r);
+}
+
+double Vector3DKernel::Distance(const WKSPointZ& from1, const WKSPointZ& to1, const WKSPointZ& from2,
+                                const WKSPointZ& to2, WKSPointZ* nearest1, WKSPointZ* nearest2, bool ray1,
+                                bool ray2) {
+  return std::sqrt(vector3d::SquaredSegmentDistance(from1, to1, from2, to2, nearest1, nearest2, ray1, ray2));
 }
 
 bool Vector3DKernel::Intersects(const WKSPointZ& from1, const WKSPointZ& to1, const WKSPointZ& from2,

@@ -32,13 +32,21 @@ inline double RootOfTerms(double* terms, int n, double tol2) {
 // of the squared distance's terms would lose the small distance of nearly meeting inputs to the
 // cancellation of its large terms. It is exactly 0 below the terms' rounding (1e-14 of 1 plus
 // their magnitudes) or below the squared tolerance; NaN stays NaN.
-inline double DistanceOfTerms(const double* terms, int n, double tol2, const WKSPointZ& r) {
+inline double SquaredDistanceOfTerms(const double* terms, int n, double tol2, const WKSPointZ& r) {
   double magnitude = 0;
   for (int i = 0; i < n; ++i) magnitude += std::fabs(terms[i]);
   const double q = r.X * r.X + r.Y * r.Y + r.Z * r.Z;
   if (q < std::max((1 + magnitude) * Vector3DKernel::c_Fudge, tol2)) return 0;
-  return std::sqrt(q);
+  return q;
 }
+inline double DistanceOfTerms(const double* terms, int n, double tol2, const WKSPointZ& r) {
+  return std::sqrt(SquaredDistanceOfTerms(terms, n, tol2, r));
+}
+
+// The square of Vector3DKernel's distance between two segments (or rays), 0 where that is 0:
+// a caller taking the least of several distances takes one root, of the least square.
+double SquaredSegmentDistance(const WKSPointZ& from1, const WKSPointZ& to1, const WKSPointZ& from2,
+                              const WKSPointZ& to2, WKSPointZ* nearest1, WKSPointZ* nearest2, bool ray1, bool ray2);
 
 // The squares of the thread's tolerances in force (0 where none is), read once where an
 // operation starts: a call made after its values fill the registers would have to save them

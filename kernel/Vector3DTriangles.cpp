@@ -288,11 +288,14 @@ double Vector3DKernel::Distance(const WKSPointZ& from, const WKSPointZ& to, cons
   const vector3d::TolerancesInForce tolerances;
   if (!ClearOfPlane(from, to, triangle, tolerances) && Intersects(from, to, triangle, nullptr, nullptr, false))
     return 0;
-  double best = NumericConstants::TheInfinity;
+  // The edges' least square, one root: the root of the least square is the least root.
+  double best2 = NumericConstants::TheInfinity;
   for (int i = 0; i < 3; ++i) {
-    const double d = Distance(from, to, triangle[i], triangle[(i + 1) % 3], nullptr, nullptr, false, false);
-    if (d < best) best = d;
+    const double q =
+        vector3d::SquaredSegmentDistance(from, to, triangle[i], triangle[(i + 1) % 3], nullptr, nullptr, false, false);
+    if (q < best2) best2 = q;
   }
+  double best = std::sqrt(best2);
   if (!withEnds) return best;
   // An end lies no nearer the triangle than its plane. Where the plane is sound (no sliver),
   // an end whose plane distance is clearly past the best so far, past every tolerance its
@@ -303,7 +306,7 @@ double Vector3DKernel::Distance(const WKSPointZ& from, const WKSPointZ& to, cons
   const double tolerance2 = 4 * tolerances.Bound2(2 * (Dot(e0, e0) + Dot(e1, e1)));
   const bool sound = !std::isnan(tolerance2) && !Sliver(n, e0, e1);
   const double nn = Dot(n, n);
-  const double floor2 = std::max(best * best * (1 + 1e-9), tolerance2);
+  const double floor2 = std::max(best2 * (1 + 1e-9), tolerance2);
   bool allNaN = true;
   for (const WKSPointZ* end : {&from, &to}) {
     const WKSPointZ r = Sub(*end, triangle[0]);
