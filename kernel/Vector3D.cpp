@@ -34,13 +34,7 @@ double Vector3DKernel::DotProduct(const WKSPointZ& a, const WKSPointZ& b, bool* 
   return sum;
 }
 
-double Vector3DKernel::WorkingTolerance(double s) {
-  const ThreadGlobals* g = GetGlobals();
-  const double e = s * c_Fudge;
-  const double xy = g->xyToleranceSet ? g->xyTolerance : e;
-  const double z = (g->attributeToleranceMask & kovaAttrZ) ? g->zTolerance : e;
-  return xy > z ? xy : z;
-}
+double Vector3DKernel::WorkingTolerance(double s) { return vector3d::TolerancesInForce().Working(s); }
 
 WKSPointZ Vector3DKernel::QueryPoint(const WKSPointZ& a, const WKSPointZ& b, ULONG extension, double value,
                                      bool asRatio) {
@@ -232,9 +226,8 @@ double Vector3DKernel::Distance(const WKSEnvelopeZ& a, const WKSEnvelopeZ& b) {
 
 double vector3d::SquaredSegmentDistance(const WKSPointZ& from1, const WKSPointZ& to1, const WKSPointZ& from2,
                                         const WKSPointZ& to2, WKSPointZ* nearest1, WKSPointZ* nearest2, bool ray1,
-                                        bool ray2) {
+                                        bool ray2, const TolerancesInForce& tolerances) {
   constexpr double c_Fudge = Vector3DKernel::c_Fudge;
-  const vector3d::TolerancesInForce tolerances;
   const WKSPointZ u = Sub(to1, from1), v = Sub(to2, from2), w = Sub(from1, from2);
   const double a = PlainDot(u, u), b = PlainDot(u, v), c = PlainDot(v, v);
   const double d = PlainDot(u, w), e = PlainDot(v, w), f = PlainDot(w, w);
@@ -244,7 +237,7 @@ double vector3d::SquaredSegmentDistance(const WKSPointZ& from1, const WKSPointZ&
   double tol2 = -1;
   auto tolerance2 = [&] {
     if (tol2 < 0) {
-      const double tol = Vector3DKernel::WorkingTolerance(std::sqrt(a) + std::sqrt(c));
+      const double tol = tolerances.Working(std::sqrt(a) + std::sqrt(c));
       tol2 = tol * tol;
     }
     return tol2;
@@ -357,7 +350,8 @@ double vector3d::SquaredSegmentDistance(const WKSPointZ& from1, const WKSPointZ&
 double Vector3DKernel::Distance(const WKSPointZ& from1, const WKSPointZ& to1, const WKSPointZ& from2,
                                 const WKSPointZ& to2, WKSPointZ* nearest1, WKSPointZ* nearest2, bool ray1,
                                 bool ray2) {
-  return std::sqrt(vector3d::SquaredSegmentDistance(from1, to1, from2, to2, nearest1, nearest2, ray1, ray2));
+  return std::sqrt(vector3d::SquaredSegmentDistance(from1, to1, from2, to2, nearest1, nearest2, ray1, ray2,
+                                                    vector3d::TolerancesInForce()));
 }
 
 bool Vector3DKernel::Intersects(const WKSPointZ& from1, const WKSPointZ& to1, const WKSPointZ& from2,

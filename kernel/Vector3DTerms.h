@@ -43,23 +43,29 @@ inline double DistanceOfTerms(const double* terms, int n, double tol2, const WKS
   return std::sqrt(SquaredDistanceOfTerms(terms, n, tol2, r));
 }
 
-// The square of Vector3DKernel's distance between two segments (or rays), 0 where that is 0:
-// a caller taking the least of several distances takes one root, of the least square.
-double SquaredSegmentDistance(const WKSPointZ& from1, const WKSPointZ& to1, const WKSPointZ& from2,
-                              const WKSPointZ& to2, WKSPointZ* nearest1, WKSPointZ* nearest2, bool ray1, bool ray2);
+
 
 // The squares of the thread's tolerances in force (0 where none is), read once where an
 // operation starts: a call made after its values fill the registers would have to save them
 // all, which costs the small distances as much as their arithmetic.
 struct TolerancesInForce {
-  double xy2, z2;
+  double xy, z, xy2, z2;
+  bool xySet, zSet;
 
   TolerancesInForce() {
     const ThreadGlobals* g = GetGlobals();
-    const double xy = g->xyToleranceSet ? g->xyTolerance : 0;
-    const double z = (g->attributeToleranceMask & kovaAttrZ) ? g->zTolerance : 0;
+    xySet = g->xyToleranceSet;
+    zSet = (g->attributeToleranceMask & kovaAttrZ) != 0;
+    xy = xySet ? g->xyTolerance : 0;
+    z = zSet ? g->zTolerance : 0;
     xy2 = xy * xy;
     z2 = z * z;
+  }
+  // Vector3DKernel::WorkingTolerance with the tolerances read.
+  double Working(double s) const {
+    const double e = s * Vector3DKernel::c_Fudge;
+    const double x = xySet ? xy : e, y = zSet ? z : e;
+    return x > y ? x : y;
   }
   // q (a squared distance) lies beyond the square of every working tolerance that can be
   // formed for a length scale whose square is at most scale2: the tolerances in force, and
@@ -75,6 +81,13 @@ struct TolerancesInForce {
     return std::max({xy2, z2, scale2 * (Vector3DKernel::c_Fudge * Vector3DKernel::c_Fudge)});
   }
 };
+
+// The square of Vector3DKernel's distance between two segments (or rays), 0 where that is 0,
+// under the tolerances read: a caller taking the least of several distances takes one root,
+// of the least square, and reads the tolerances once.
+double SquaredSegmentDistance(const WKSPointZ& from1, const WKSPointZ& to1, const WKSPointZ& from2,
+                              const WKSPointZ& to2, WKSPointZ* nearest1, WKSPointZ* nearest2, bool ray1, bool ray2,
+                              const TolerancesInForce& tolerances);
 
 // x exceeds y by more than the tolerance k, or than the rounding of both.
 inline bool Exceeds(double x, double y, double k) {
