@@ -574,12 +574,15 @@ LONG Vector2D::EnvelopeIntersection(const WKSPoint& a, const WKSPoint& b, const 
 // ---- triangles ----
 
 bool Vector2D::Intersects(const WKSPoint& p, const WKSTriangle& tri) {
-  const double tol = ToleranceInForce((Norm(Sub(tri[1], tri[0]), 2) + Norm(Sub(tri[2], tri[0]), 2)) * 1e-10);
+  // Edge lengths without hypot's guard against overflow, which coordinates whose squares stay
+  // below 1e308 never need: this test runs once per segment in the 3D triangle kernels.
+  auto length = [](const WKSPoint& v) { return std::sqrt(v.X * v.X + v.Y * v.Y); };
+  const double tol = ToleranceInForce((length(Sub(tri[1], tri[0])) + length(Sub(tri[2], tri[0]))) * 1e-10);
   bool off[3], pos[3];
   for (int i = 0; i < 3; ++i) {
     const WKSPoint& from = tri[i];
     const WKSPoint edge = Sub(tri[(i + 1) % 3], from);
-    const double len = Norm(edge, 2);
+    const double len = length(edge);
     const double c = Cross(edge, Sub(p, from));
     off[i] = std::fabs(c) > len * tol;
     pos[i] = c >= 0;

@@ -34,13 +34,7 @@ double Vector3DKernel::DotProduct(const WKSPointZ& a, const WKSPointZ& b, bool* 
   return sum;
 }
 
-double Vector3DKernel::WorkingTolerance(double s) {
-  const ThreadGlobals* g = GetGlobals();
-  const double e = s * c_Fudge;
-  const double xy = g->xyToleranceSet ? g->xyTolerance : e;
-  const double z = (g->attributeToleranceMask & kovaAttrZ) ? g->zTolerance : e;
-  return xy > z ? xy : z;
-}
+double Vector3DKernel::WorkingTolerance(double s) { return vector3d::TolerancesInForce().Working(s); }
 
 WKSPointZ Vector3DKernel::QueryPoint(const WKSPointZ& a, const WKSPointZ& b, ULONG extension, double value,
                                      bool asRatio) {
@@ -230,14 +224,24 @@ double Vector3DKernel::Distance(const WKSEnvelopeZ& a, const WKSEnvelopeZ& b) {
 }
 
 
-double Vector3DKernel::Distance(const WKSPointZ& from1, const WKSPointZ& to1, const WKSPointZ& from2,
-                                const WKSPointZ& to2, WKSPointZ* nearest1, WKSPointZ* nearest2, bool ray1,
-                                bool ray2) {
+double vector3d::SquaredSegmentDistance(const WKSPointZ& from1, const WKSPointZ& to1, const WKSPointZ& from2,
+                                        const WKSPointZ& to2, WKSPointZ* nearest1, WKSPointZ* nearest2, bool ray1,
+                                        bool ray2, const TolerancesInForce& tolerances) {
+  constexpr double c_Fudge = Vector3DKernel::c_Fudge;
   const WKSPointZ u = Sub(to1, from1), v = Sub(to2, from2), w = Sub(from1, from2);
   const double a = PlainDot(u, u), b = PlainDot(u, v), c = PlainDot(v, v);
   const double d = PlainDot(u, w), e = PlainDot(v, w), f = PlainDot(w, w);
-  const double tol = WorkingTolerance(std::sqrt(a) + std::sqrt(c));
-  const double tol2 = tol * tol;
+  // The working tolerance of the summed lengths, formed only where a comparison comes near
+  // the bound every such tolerance keeps below ((sqrt a + sqrt c)^2 <= 2 (a + c)).
+  const double bound2 = tolerances.Bound2(2 * (a + c));
+  double tol2 = -1;
+  auto tolerance2 = [&] {
+    if (tol2 < 0) {
+      const double tol = tolerances.Working(std::sqrt(a) + std::sqrt(c));
+      tol2 = tol * tol;
+    }
+    return tol2;
+  };
   const double D = a * c - b * b;
   const double sN = b * e - c * d, tN = a * e - b * d;
   const bool bounded1 = !ray1, bounded2 = !ray2;
@@ -259,7 +263,8 @@ double Vector3DKernel::Distance(const WKSPointZ& from1, const WKSPointZ& to1, co
     s = 1;
     t = b + e <= 0 ? 0 : ((c <= b + e && bounded2) ? 1 : (b + e) / c);
   };
-  const bool parallel = !(D >= std::max(tol2, (std::fabs(a * c) + 1 + b * b) * c_Fudge));
+  const double rounding = (std::fabs(a * c) + 1 + b * b) * c_Fudge;
+  const bool parallel = !(D >= rounding && (D > bound2 || D >= tolerance2()));
   if (!parallel) {
     const bool tInside = tN >= 0 && (tN < D || !bounded2);
     const bool tAbove = tN >= D && bounded2;
@@ -336,10 +341,17 @@ double Vector3DKernel::Distance(const WKSPointZ& from1, const WKSPointZ& to1, co
     // tolerance the distance needs no terms.
     const double q = PlainDot(r, r);
     const double weight = 1 + a + c + f + 2 * (std::fabs(b) + std::fabs(d) + std::fabs(e));
-    if (q >= weight * c_Fudge && q > tol2) return std::sqrt(q);
+    if (q >= weight * c_Fudge && (q > bound2 || q > tolerance2())) return q;
   }
   double terms[6] = {a * s * s, -2 * b * s * t, c * t * t, 2 * d * s, -2 * e * t, f};
-  return vector3d::DistanceOfTerms(terms, 6, tol2, r);
+  return vector3d::SquaredDistanceOfTerms(terms, 6, tolerance2(), r);
+}
+
+double Vector3DKernel::Distance(const WKSPointZ& from1, const WKSPointZ& to1, const WKSPointZ& from2,
+                                const WKSPointZ& to2, WKSPointZ* nearest1, WKSPointZ* nearest2, bool ray1,
+                                bool ray2) {
+  return std::sqrt(vector3d::SquaredSegmentDistance(from1, to1, from2, to2, nearest1, nearest2, ray1, ray2,
+                                                    vector3d::TolerancesInForce()));
 }
 
 bool Vector3DKernel::Intersects(const WKSPointZ& from1, const WKSPointZ& to1, const WKSPointZ& from2,

@@ -116,6 +116,34 @@ bool FlatIntersects(const WKSTriangleZ& flat, const WKSTriangleZ& other) {
   return false;
 }
 
+// Both ends of the segment lie on one side of the triangle's plane, each more than twice any
+// working tolerance the crossing test can form away from it and clear of the rounding of the
+// plane distances: the crossing test then finds no crossing of the plane, and what else it
+// could find (a meeting with an edge of a sliver or of a triangle without area) the distance
+// to the edges finds as well. A cheap look that spares the test's lengths on most segments;
+// false whenever it cannot tell, NaN included.
+bool ClearOfPlane(const WKSPointZ& from, const WKSPointZ& to, const WKSTriangleZ& t,
+                  const vector3d::TolerancesInForce& tolerances) {
+  const WKSPointZ e0 = Sub(t[1], t[0]), e1 = Sub(t[2], t[0]);
+  const WKSPointZ n{e0.Y * e1.Z - e0.Z * e1.Y, e0.Z * e1.X - e0.X * e1.Z, e0.X * e1.Y - e0.Y * e1.X};
+  const WKSPointZ r0 = Sub(from, t[0]), r1 = Sub(to, t[0]);
+  const double s0 = Dot(n, r0), s1 = Dot(n, r1);
+  if (!(s0 * s1 > 0)) return false;
+  // The zero verdict of the test's dot products, by their terms.
+  auto magnitude = [&n](const WKSPointZ& r) {
+    return 1 + std::fabs(n.X * r.X) + std::fabs(n.Y * r.Y) + std::fabs(n.Z * r.Z);
+  };
+  constexpr double k = 4 * Vector3DKernel::c_Fudge;
+  if (!(std::fabs(s0) > k * magnitude(r0) && std::fabs(s1) > k * magnitude(r1))) return false;
+  const double nn = Dot(n, n);
+  const double h2 = std::min(s0 * s0, s1 * s1) / nn;
+  const WKSPointZ dir = Sub(to, from);
+  const double a = Dot(e0, e0), c = Dot(e1, e1), l = Dot(dir, dir);
+  // The test's length scale |e0| + |e1| + |dir| squares to at most 3 (a + c + l).
+  if (!tolerances.Beyond(h2 / 4, 3 * (a + c + l))) return false;
+  return h2 > 1e-20 * (a + c + l + Dot(r0, r0) + Dot(r1, r1));
+}
+
 }  // namespace
 
 void Vector3DKernel::ProjectToCoordinatePlane(const WKSPointZ& p, const WKSPointZ& normal, WKSPoint* out) {
@@ -136,32 +164,66 @@ void Vector3DKernel::ProjectToCoordinatePlane(const WKSTriangleZ& triangle, cons
   for (int i = 0; i < 3; ++i) ProjectToCoordinatePlane(triangle[i], normal, &out->corners[i]);
 }
 
-double Vector3DKernel::Distance(const WKSPointZ& p, const WKSTriangleZ& triangle, WKSPointZ* nearest) {
+namespace {
+
+// The point-triangle distance's rare cases apart, so that the common one keeps its values in
+// registers. A triangle without area (or NaN) is the nearest of its edges, a point triangle
+// included.
+[[gnu::noinline]] double FlatPointDistance(const WKSPointZ& p, const WKSTriangleZ& triangle, double tol,
+                                           WKSPointZ* nearest) {
+  double best = NumericConstants::TheInfinity;
+  WKSPointZ bestPoint = triangle[0];
+  for (int i = 0; i < 3; ++i) {
+    WKSPointZ n;
+    double q = 0;
+    Vector3DKernel::QueryPointAndDistance(0, p, triangle[i], triangle[(i + 1) % 3], true, &n, &q, nullptr);
+    if (q < best) {
+      best = q;
+      bestPoint = n;
+    }
+  }
+  if (nearest) *nearest = bestPoint;
+  if (std::isnan(best) || std::isinf(best)) return NumericConstants::TheNaN;
+  const double dist = std::sqrt(best);
+  return dist <= tol ? 0 : dist;
+}
+
+// A sliver measured through its normal, whose cross products lose far less than a c - b b,
+// and through its edges; foot becomes the nearest point.
+[[gnu::noinline]] double SliverPointDistance(const WKSPointZ& p, const WKSTriangleZ& triangle, double tol,
+                                             WKSPointZ& foot) {
+  const WKSPointZ& v0 = triangle[0];
+  const WKSPointZ e0 = Sub(triangle[1], v0), e1 = Sub(triangle[2], v0);
+  const WKSPointZ n = Vector3DKernel::CrossProduct(e0, e1), r = Sub(p, v0);
+  const double nn = Dot(n, n), h = Dot(n, r);
+  const double si = Dot(Vector3DKernel::CrossProduct(r, e1), n) / nn,
+               ti = Dot(Vector3DKernel::CrossProduct(e0, r), n) / nn;
+  double dist = NumericConstants::TheInfinity;
+  if (si >= 0 && ti >= 0 && si + ti <= 1) {
+    foot = Sub(p, Mul(h / nn, n));
+    dist = std::fabs(h) / std::sqrt(nn);
+  }
+  for (int i = 0; i < 3; ++i) {
+    WKSPointZ m;
+    Vector3DKernel::QueryPointAndDistance(0, p, triangle[i], triangle[(i + 1) % 3], true, &m, nullptr, nullptr);
+    const double q = Length(Sub(m, p));
+    if (q < dist) dist = q, foot = m;
+  }
+  return dist <= tol ? 0 : dist;
+}
+
+// The point-triangle distance under the tolerances read (those in force): a caller measuring
+// several reads them once.
+double PointTriangleDistance(const WKSPointZ& p, const WKSTriangleZ& triangle, WKSPointZ* nearest,
+                             const vector3d::TolerancesInForce& tolerances) {
+  constexpr double c_Fudge = Vector3DKernel::c_Fudge;
   const WKSPointZ& v0 = triangle[0];
   const WKSPointZ e0 = Sub(triangle[1], v0), e1 = Sub(triangle[2], v0), D = Sub(v0, p);
   const double a = Dot(e0, e0), b = Dot(e0, e1), c = Dot(e1, e1), d = Dot(e0, D), e = Dot(e1, D), f = Dot(D, D);
   // The working tolerance, formed only where a distance comes near it.
-  auto tolerance = [&] { return WorkingTolerance(std::sqrt(a) + std::sqrt(c)); };
+  auto tolerance = [&] { return tolerances.Working(std::sqrt(a) + std::sqrt(c)); };
   const double det = a * c - b * b;
-  if (!(det > std::fabs(a * c) * c_Fudge)) {
-    const double tol = tolerance();
-    // No area (or NaN): the nearest of its edges, a point triangle included.
-    double best = NumericConstants::TheInfinity;
-    WKSPointZ bestPoint = v0;
-    for (int i = 0; i < 3; ++i) {
-      WKSPointZ n;
-      double q = 0;
-      QueryPointAndDistance(0, p, triangle[i], triangle[(i + 1) % 3], true, &n, &q, nullptr);
-      if (q < best) {
-        best = q;
-        bestPoint = n;
-      }
-    }
-    if (nearest) *nearest = bestPoint;
-    if (std::isnan(best) || std::isinf(best)) return NumericConstants::TheNaN;
-    const double dist = std::sqrt(best);
-    return dist <= tol ? 0 : dist;
-  }
+  if (!(det > std::fabs(a * c) * c_Fudge)) return FlatPointDistance(p, triangle, tolerance(), nearest);
   const double sN = b * e - c * d, tN = b * d - a * e;
   double s = 0, t = 0;
   auto edge01 = [&] {
@@ -217,7 +279,7 @@ double Vector3DKernel::Distance(const WKSPointZ& p, const WKSTriangleZ& triangle
     // With s and t in [0, 1] the terms of the squared distance weigh at most this much; past its
     // rounding, and past every tolerance in force, the distance needs neither.
     const double weight = 1 + a + c + f + 2 * (std::fabs(b) + std::fabs(d) + std::fabs(e));
-    if (q >= weight * c_Fudge && vector3d::BeyondTolerances(q, 2 * (a + c))) {
+    if (q >= weight * c_Fudge && tolerances.Beyond(q, 2 * (a + c))) {
       dist = std::sqrt(q);
     } else {
       const double terms[6] = {a * s * s, 2 * b * s * t, c * t * t, 2 * d * s, 2 * e * t, f};
@@ -228,42 +290,19 @@ double Vector3DKernel::Distance(const WKSPointZ& p, const WKSTriangleZ& triangle
   // A sliver's det is mostly rounding, and so is the foot found through it: its edges measure
   // the distance as well as the interior does, and a foot that rounding put outside the
   // triangle is none of its points.
-  if (dist > 0 && det < std::fabs(a * c) * c_sliver) {
-    // The interior from the normal itself: its cross products lose far less than a c - b b.
-    const WKSPointZ n = CrossProduct(e0, e1), r = Sub(p, v0);
-    const double nn = Dot(n, n), h = Dot(n, r);
-    const double si = Dot(CrossProduct(r, e1), n) / nn, ti = Dot(CrossProduct(e0, r), n) / nn;
-    dist = NumericConstants::TheInfinity;
-    if (si >= 0 && ti >= 0 && si + ti <= 1) {
-      foot = Sub(p, Mul(h / nn, n));
-      dist = std::fabs(h) / std::sqrt(nn);
-    }
-    for (int i = 0; i < 3; ++i) {
-      WKSPointZ n;
-      QueryPointAndDistance(0, p, triangle[i], triangle[(i + 1) % 3], true, &n, nullptr, nullptr);
-      const double q = Length(Sub(n, p));
-      if (q < dist) dist = q, foot = n;
-    }
-    if (dist <= tolerance()) dist = 0;
-  }
+  if (dist > 0 && det < std::fabs(a * c) * c_sliver) dist = SliverPointDistance(p, triangle, tolerance(), foot);
   if (nearest) *nearest = foot;
   return dist;
 }
 
-bool Vector3DKernel::Intersects(const WKSPointZ& p, const WKSTriangleZ& triangle) {
-  return Distance(p, triangle, nullptr) == 0;
+}  // namespace
+
+double Vector3DKernel::Distance(const WKSPointZ& p, const WKSTriangleZ& triangle, WKSPointZ* nearest) {
+  return PointTriangleDistance(p, triangle, nearest, vector3d::TolerancesInForce());
 }
 
-double Vector3DKernel::Distance(const WKSPointZ& from, const WKSPointZ& to, const WKSTriangleZ& triangle,
-                                bool withEnds) {
-  if (Intersects(from, to, triangle, nullptr, nullptr, false)) return 0;
-  double best = NumericConstants::TheInfinity;
-  if (withEnds) best = std::fmin(Distance(from, triangle, nullptr), Distance(to, triangle, nullptr));
-  for (int i = 0; i < 3; ++i) {
-    const double d = Distance(from, to, triangle[i], triangle[(i + 1) % 3], nullptr, nullptr, false, false);
-    if (d < best) best = d;
-  }
-  return best;
+bool Vector3DKernel::Intersects(const WKSPointZ& p, const WKSTriangleZ& triangle) {
+  return Distance(p, triangle, nullptr) == 0;
 }
 
 double Vector3DKernel::Distance(const WKSTriangleZ& t1, const WKSTriangleZ& t2) {
@@ -282,19 +321,23 @@ double Vector3DKernel::Distance(const WKSTriangleZ& t1, const WKSTriangleZ& t2) 
   return best;
 }
 
-bool Vector3DKernel::Intersects(const WKSPointZ& from, const WKSPointZ& to, const WKSTriangleZ& triangle,
-                                WKSPointZ* points, int* count, bool ray) {
+namespace {
+
+// The segment-triangle meeting under the tolerances read (those in force).
+bool SegmentMeetsTriangle(const WKSPointZ& from, const WKSPointZ& to, const WKSTriangleZ& triangle,
+                          WKSPointZ* points, int* count, bool ray, const vector3d::TolerancesInForce& tolerances) {
+  using V = Vector3DKernel;
   if (count) *count = 0;
   const WKSPointZ e0 = Sub(triangle[1], triangle[0]), e1 = Sub(triangle[2], triangle[0]);
-  const WKSPointZ n = CrossProduct(e0, e1);
+  const WKSPointZ n = V::CrossProduct(e0, e1);
   const WKSPointZ dir = Sub(to, from);
   const double L = Length(dir);
-  const double tol = WorkingTolerance(Length(e0) + Length(e1) + L);
+  const double tol = tolerances.Working(Length(e0) + Length(e1) + L);
   const double tol2 = tol * tol;
   if (Flat(n, triangle, tol)) {
     // A sliver still has its edges: the segment meets it when it meets one of them.
     for (int i = 0; i < 3; ++i)
-      if (Intersects(from, to, triangle[i], triangle[(i + 1) % 3], nullptr, nullptr, ray, false)) return true;
+      if (V::Intersects(from, to, triangle[i], triangle[(i + 1) % 3], nullptr, nullptr, ray, false)) return true;
     return false;
   }
   // A sliver's plane, and so the crossing found through it, is mostly rounding: a miss there
@@ -303,7 +346,7 @@ bool Vector3DKernel::Intersects(const WKSPointZ& from, const WKSPointZ& to, cons
   auto missed = [&] {
     if (!sliver) return false;
     for (int i = 0; i < 3; ++i)
-      if (Intersects(from, to, triangle[i], triangle[(i + 1) % 3], nullptr, nullptr, ray, false)) return true;
+      if (V::Intersects(from, to, triangle[i], triangle[(i + 1) % 3], nullptr, nullptr, ray, false)) return true;
     return false;
   };
   WKSPointZ r = Sub(triangle[0], from);
@@ -319,11 +362,11 @@ bool Vector3DKernel::Intersects(const WKSPointZ& from, const WKSPointZ& to, cons
   if (std::fabs(den) <= limit || zero) den = 0;
   if (den == 0 && num != 0) return missed();
   WKSTriangle flat;
-  ProjectToCoordinatePlane(triangle, n, &flat);
+  V::ProjectToCoordinatePlane(triangle, n, &flat);
   if (den == 0) {
     WKSPoint a, b;
-    ProjectToCoordinatePlane(from, n, &a);
-    ProjectToCoordinatePlane(to, n, &b);
+    V::ProjectToCoordinatePlane(from, n, &a);
+    V::ProjectToCoordinatePlane(to, n, &b);
     if (!points) return Vector2D::Intersects(a, b, flat, nullptr, count, ray) || missed();
     double t[2] = {0, 0};
     int m = 0;
@@ -349,11 +392,59 @@ bool Vector3DKernel::Intersects(const WKSPointZ& from, const WKSPointZ& to, cons
     if (q <= tol2 || zero) p = to;
   }
   WKSPoint p2;
-  ProjectToCoordinatePlane(p, n, &p2);
+  V::ProjectToCoordinatePlane(p, n, &p2);
   if (!Vector2D::Intersects(p2, flat)) return missed();
   if (points) points[0] = p;
   if (count) *count = 1;
   return true;
+}
+
+}  // namespace
+
+bool Vector3DKernel::Intersects(const WKSPointZ& from, const WKSPointZ& to, const WKSTriangleZ& triangle,
+                                WKSPointZ* points, int* count, bool ray) {
+  return SegmentMeetsTriangle(from, to, triangle, points, count, ray, vector3d::TolerancesInForce());
+}
+
+double Vector3DKernel::Distance(const WKSPointZ& from, const WKSPointZ& to, const WKSTriangleZ& triangle,
+                                bool withEnds) {
+  const vector3d::TolerancesInForce tolerances;
+  if (!ClearOfPlane(from, to, triangle, tolerances) &&
+      SegmentMeetsTriangle(from, to, triangle, nullptr, nullptr, false, tolerances))
+    return 0;
+  // The edges' least square, one root: the root of the least square is the least root.
+  double best2 = NumericConstants::TheInfinity;
+  for (int i = 0; i < 3; ++i) {
+    const double q =
+        vector3d::SquaredSegmentDistance(from, to, triangle[i], triangle[(i + 1) % 3], nullptr, nullptr, false, false,
+                                         tolerances);
+    if (q < best2) best2 = q;
+  }
+  double best = std::sqrt(best2);
+  if (!withEnds) return best;
+  // An end lies no nearer the triangle than its plane. Where the plane is sound (no sliver),
+  // an end whose plane distance is clearly past the best so far, past every tolerance its
+  // distance could snap to 0 with and past the rounding of that plane distance cannot lower
+  // the best, and is not measured. Both ends NaN: NaN, as the ends' distances give it.
+  const WKSPointZ e0 = Sub(triangle[1], triangle[0]), e1 = Sub(triangle[2], triangle[0]);
+  const WKSPointZ n{e0.Y * e1.Z - e0.Z * e1.Y, e0.Z * e1.X - e0.X * e1.Z, e0.X * e1.Y - e0.Y * e1.X};
+  const double tolerance2 = 4 * tolerances.Bound2(2 * (Dot(e0, e0) + Dot(e1, e1)));
+  const bool sound = !std::isnan(tolerance2) && !Sliver(n, e0, e1);
+  const double nn = Dot(n, n);
+  const double floor2 = std::max(best2 * (1 + 1e-9), tolerance2);
+  bool allNaN = true;
+  for (const WKSPointZ* end : {&from, &to}) {
+    const WKSPointZ r = Sub(*end, triangle[0]);
+    const double s = Dot(n, r);
+    if (sound && s * s > nn * (floor2 + 1e-20 * Dot(r, r))) {
+      allNaN = false;
+      continue;
+    }
+    const double d = PointTriangleDistance(*end, triangle, nullptr, tolerances);
+    if (!std::isnan(d)) allNaN = false;
+    if (d < best) best = d;
+  }
+  return allNaN ? NumericConstants::TheNaN : best;
 }
 
 bool Vector3DKernel::Intersects(const WKSTriangleZ& t1, const WKSTriangleZ& t2) {

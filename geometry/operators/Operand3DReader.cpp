@@ -94,6 +94,18 @@ HRESULT ReadTriangles(IGeometry* g, Operand3DSource& out, bool polygon) {
   return S_OK;
 }
 
+// The view of the points and parts read, with their box.
+void ViewPoints(Operand3DSource& out) {
+  Operand3D& v = out.value;
+  v.points = out.points.empty() ? nullptr : out.points.data();
+  v.pointCount = static_cast<LONG>(out.points.size());
+  v.partStarts = out.starts.empty() ? nullptr : out.starts.data();
+  v.partCount = static_cast<LONG>(out.starts.size());
+  BoxOfPoints box;
+  for (const WKSPointZ& p : out.points) box.Add(p);
+  v.extent = box.Box();
+}
+
 }  // namespace
 
 HRESULT g_ReadOperand3D(IGeometry* g, Operand3DSource& out) {
@@ -115,14 +127,19 @@ HRESULT g_ReadOperand3D(IGeometry* g, Operand3DSource& out) {
     default: return E_INVALIDARG;
   }
   if (FAILED(hr)) return hr;
-  Operand3D& v = out.value;
-  v.points = out.points.empty() ? nullptr : out.points.data();
-  v.pointCount = static_cast<LONG>(out.points.size());
-  v.partStarts = out.starts.empty() ? nullptr : out.starts.data();
-  v.partCount = static_cast<LONG>(out.starts.size());
-  BoxOfPoints box;
-  for (const WKSPointZ& p : out.points) box.Add(p);
-  v.extent = box.Box();
+  ViewPoints(out);
+  return S_OK;
+}
+
+HRESULT g_ReadPaths3D(IGeometry* g, Operand3DSource& out) {
+  out.value = {};
+  out.value.type = kovaGeometryPolyline;
+  out.value.zAware = g_IsZAware(g);
+  const HRESULT hr = ReadPaths(g, out);
+  if (FAILED(hr)) return hr;
+  if (!out.value.zAware)
+    for (WKSPointZ& p : out.points) p.Z = 0;
+  ViewPoints(out);
   return S_OK;
 }
 

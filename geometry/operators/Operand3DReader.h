@@ -39,6 +39,10 @@ struct Operand3DSource {
 // is read as the triangles of its surface, like a polygon. Throws std::bad_alloc.
 HRESULT g_ReadOperand3D(IGeometry* g, Operand3DSource& out);
 
+// A polyline's paths as g_ReadOperand3D reads them, Z aware or not: without Zs every vertex
+// stands at 0, where a ray meets a flat drawing.
+HRESULT g_ReadPaths3D(IGeometry* g, Operand3DSource& out);
+
 // The pair table's kernels of the exported rows, index by index: g_Disjoint3DRowKernels()[i]
 // serves c_disjoint3DRows[i], g_Distance3DRowKernels()[i] c_distance3DRows[i]. Each reads both operands in
 // the kernel's order (the row has swapped them where it says so) and calls the value kernel;

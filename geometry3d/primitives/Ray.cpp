@@ -383,15 +383,19 @@ HRESULT Ray::Scan(IGeometry* g, Hits& hits) {
       ScanPoints(&at, 1, hits);
       break;
     }
-    case kovaGeometryMultipoint:
-    case kovaGeometryPolyline: {
+    case kovaGeometryMultipoint: {
+      // Points without Z have none to meet the ray with.
       Operand3DSource source;
       if (FAILED(g_ReadOperand3D(g, source)) || !source.value.zAware) return S_FALSE;
+      ScanPoints(source.value.points, source.value.pointCount, hits);
+      break;
+    }
+    case kovaGeometryPolyline: {
+      // A polyline without Zs lies in the plane z = 0.
+      Operand3DSource source;
+      if (FAILED(g_ReadPaths3D(g, source))) return S_FALSE;
       const Operand3D& o = source.value;
-      if (type == kovaGeometryMultipoint)
-        ScanPoints(o.points, o.pointCount, hits);
-      else
-        ScanChords(o.points, o.pointCount, o.partStarts, o.partCount, hits);
+      ScanChords(o.points, o.pointCount, o.partStarts, o.partCount, hits);
       break;
     }
     case kovaGeometryEnvelope: {
@@ -502,6 +506,7 @@ HRESULT Ray::Intersect(IGeometry* other, IPointCollection* points) {
 
 HRESULT Ray::GetEnumIntersect(IGeometry* other, IEnumIntersection** intersections) {
   if (!other || !intersections) return E_POINTER;
+  *intersections = nullptr;
   return E_NOTIMPL;
 }
 

@@ -355,4 +355,163 @@ TEST_F(SphereRayClient, RayComparisons) {
   EXPECT_EQ(ca->Assign(sphere.Get()), VX_E_WRONG_TYPE);
 }
 
+TEST_F(SphereRayClient, RayIdentityAndRefusals) {
+  ComPtr<IRay2> ray = MakeRay({1, 2, 3}, {0, 0, 1});
+  ComPtr<IGeometry> g;
+  ComPtr<IRay> r1;
+  ASSERT_EQ(ray.As(&g), S_OK);
+  ASSERT_EQ(ray.As(&r1), S_OK);
+  // IGeometry, IRay and IRay2 are one sub-object.
+  EXPECT_EQ(static_cast<void*>(g.Get()), static_cast<void*>(ray.Get()));
+  EXPECT_EQ(static_cast<void*>(r1.Get()), static_cast<void*>(ray.Get()));
+  ComPtr<IClassID> id;
+  ASSERT_EQ(ray.As(&id), S_OK);
+  CLSID clsid{};
+  EXPECT_EQ(id->GetCLSID(&clsid), S_OK);
+  EXPECT_TRUE(IsEqualGUID(clsid, CLSID_Ray));
+  kovaGeometryType type = kovaGeometryNull;
+  EXPECT_EQ(ray->get_GeometryType(&type), S_OK);
+  EXPECT_EQ(type, kovaGeometryRay);
+  kovaGeometryDimension dimension{};
+  EXPECT_EQ(ray->get_Dimension(&dimension), S_OK);
+  EXPECT_EQ(static_cast<int>(dimension), 2);
+
+  ComPtr<IPoint> p = Point3({0, 0, 0});
+  ComPtr<IGeometry> pg;
+  p.As(&pg);
+  WKSPointZ up{0, 0, 1};
+  VARIANT_BOOL b = VARIANT_FALSE;
+  struct Refusal {
+    const char* what;
+    HRESULT hr;
+  };
+  const Refusal refusals[] = {
+      {"get_GeometryType", ray->get_GeometryType(nullptr)},
+      {"get_Dimension", ray->get_Dimension(nullptr)},
+      {"get_SpatialReference", ray->get_SpatialReference(nullptr)},
+      {"get_IsEmpty", ray->get_IsEmpty(nullptr)},
+      {"QueryEnvelope", ray->QueryEnvelope(nullptr)},
+      {"get_Envelope", ray->get_Envelope(nullptr)},
+      {"QueryOrigin", ray->QueryOrigin(nullptr)},
+      {"get_Origin", ray->get_Origin(nullptr)},
+      {"put_Origin", ray->put_Origin(nullptr)},
+      {"QueryVector", ray->QueryVector(nullptr)},
+      {"get_Vector", ray->get_Vector(nullptr)},
+      {"put_Vector", ray->put_Vector(nullptr)},
+      {"QueryPointAtDistance", ray->QueryPointAtDistance(1, nullptr)},
+      {"GetPointAtDistance", ray->GetPointAtDistance(1, nullptr)},
+      {"Intersects geometry", ray->Intersects(nullptr, &b)},
+      {"Intersects answer", ray->Intersects(pg.Get(), nullptr)},
+      {"QueryFirstIntersection geometry", ray->QueryFirstIntersection(nullptr, p.Get())},
+      {"QueryFirstIntersection point", ray->QueryFirstIntersection(pg.Get(), nullptr)},
+      {"Intersect geometry", ray->Intersect(nullptr, New<IPointCollection>(CLSID_Multipoint).Get())},
+      {"Intersect points", ray->Intersect(pg.Get(), nullptr)},
+      {"GetEnumIntersect geometry", ray->GetEnumIntersect(nullptr, nullptr)},
+      {"QueryPlaneIntersection normal", ray->QueryPlaneIntersection(nullptr, 5, p.Get())},
+      {"QueryPlaneIntersection point", ray->QueryPlaneIntersection(&up, 5, nullptr)},
+  };
+  for (const Refusal& r : refusals) EXPECT_EQ(r.hr, E_POINTER) << r.what;
+  // Operations the ray does not offer change nothing.
+  IEnumIntersection* enumeration = nullptr;
+  EXPECT_EQ(ray->GetEnumIntersect(pg.Get(), &enumeration), E_NOTIMPL);
+  EXPECT_EQ(enumeration, nullptr);
+  EXPECT_EQ(ray->Project(nullptr), E_NOTIMPL);
+  EXPECT_EQ(ray->SnapToSpatialReference(), E_NOTIMPL);
+  EXPECT_EQ(ray->GeoNormalize(), E_NOTIMPL);
+  EXPECT_EQ(ray->GeoNormalizeFromLongitude(0), E_NOTIMPL);
+  ComPtr<IPoint> origin;
+  ASSERT_EQ(ray->get_Origin(origin.Address()), S_OK);
+  ExpectNear(Of(origin.Get()), {1, 2, 3}, 0);
+
+  ComPtr<IWin32Shape> shape;
+  ASSERT_EQ(ray.As(&shape), S_OK);
+  LONG size = 7;
+  BYTE* buffer = nullptr;
+  EXPECT_EQ(shape->ExportToWin32Shape(nullptr, nullptr, nullptr, &buffer, 0, nullptr), E_POINTER);
+  EXPECT_EQ(shape->ExportToWin32Shape(nullptr, nullptr, &size, &buffer, 0, nullptr), E_NOTIMPL);
+  ray->SetEmpty();
+  EXPECT_EQ(shape->ExportToWin32Shape(nullptr, nullptr, &size, &buffer, 0, nullptr), S_OK);
+  EXPECT_EQ(size, 0);
+
+  // Identical means the same object, not an equal copy.
+  ComPtr<IClone> c, copy;
+  ray.As(&c);
+  ASSERT_EQ(c->Clone(copy.Address()), S_OK);
+  VARIANT_BOOL same = VARIANT_FALSE;
+  EXPECT_EQ(c->IsIdentical(c.Get(), &same), S_OK);
+  EXPECT_EQ(same, VARIANT_TRUE);
+  EXPECT_EQ(c->IsIdentical(copy.Get(), &same), S_FALSE);
+  EXPECT_EQ(same, VARIANT_FALSE);
+  EXPECT_EQ(c->IsIdentical(nullptr, &same), E_POINTER);
+  EXPECT_EQ(c->IsEqual(copy.Get(), nullptr), E_POINTER);
+}
+
+// A polyline without Zs lies in the plane z = 0; one with Zs where its Zs put it.
+TEST_F(SphereRayClient, RayMeetsPolylinesWithAndWithoutZ) {
+  ComPtr<IPointCollection> flat = New<IPointCollection>(CLSID_Polyline);
+  for (const V3& v : {V3{4, -1, 0}, V3{4, 1, 0}, V3{9, 1, 0}}) {
+    ComPtr<IPoint> p = New<IPoint>(CLSID_Point);
+    p->PutCoords(v[0], v[1]);
+    flat->AddPoint(p.Get(), nullptr, nullptr);
+  }
+  ComPtr<IGeometry> flatG;
+  flat.As(&flatG);
+  ComPtr<IGeometry> raised = ZAware<IGeometry>(CLSID_Polyline, {{4, -1, 3}, {4, 1, 3}, {9, 1, 3}});
+  struct Case {
+    const char* what;
+    IGeometry* line;
+    V3 origin, direction;
+    HRESULT hr;
+    V3 want;
+  };
+  const Case cases[] = {
+      {"flat, from above", flatG.Get(), {4, 0, 10}, {0, 0, -1}, S_OK, {4, 0, 0}},
+      {"flat, from below along a slant", flatG.Get(), {2, 1, -2}, {1, 0, 1}, S_OK, {4, 1, 0}},
+      {"flat, away from it", flatG.Get(), {4, 0, 10}, {0, 0, 1}, S_FALSE, {}},
+      {"flat, past its end", flatG.Get(), {4, 2, 10}, {0, 0, -1}, S_FALSE, {}},
+      {"raised, from above", raised.Get(), {6, 1, 10}, {0, 0, -1}, S_OK, {6, 1, 3}},
+      {"raised, below the ray's start", raised.Get(), {4, 0, 10}, {0, 0, -1}, S_OK, {4, 0, 3}},
+  };
+  for (const Case& c : cases) {
+    ComPtr<IRay2> ray = MakeRay(c.origin, c.direction);
+    ComPtr<IPoint> first = Point3({0, 0, 0});
+    ASSERT_EQ(ray->QueryFirstIntersection(c.line, first.Get()), c.hr) << c.what;
+    VARIANT_BOOL meets = VARIANT_FALSE;
+    EXPECT_EQ(ray->Intersects(c.line, &meets), c.hr) << c.what;
+    EXPECT_EQ(meets, c.hr == S_OK ? VARIANT_TRUE : VARIANT_FALSE) << c.what;
+    if (c.hr == S_OK) ExpectNear(Of(first.Get()), c.want, 1e-9);
+  }
+}
+
+// The triangles of a polygon give each distance along the ray once: a hit on the edge two
+// triangles share is one point.
+TEST_F(SphereRayClient, RayIntersectsPolygonsOncePerDistance) {
+  ComPtr<IGeometry> floor = ShapePolygon({{0, 0, 5}, {0, 10, 5}, {10, 10, 5}, {10, 0, 5}, {0, 0, 5}});
+  struct Case {
+    V3 origin, direction;
+    HRESULT hr;
+    std::vector<V3> want;
+  };
+  const Case cases[] = {
+      {{5, 5, 10}, {0, 0, -1}, S_OK, {{5, 5, 5}}},  // through the middle, on every diagonal
+      {{1, 2, 0}, {0, 0, 1}, S_OK, {{1, 2, 5}}},
+      {{1, 2, 0}, {0, 0, -1}, S_FALSE, {}},
+      {{-1, 5, 7}, {1, 0, -1}, S_OK, {{1, 5, 5}}},
+      {{11, 5, 10}, {0, 0, -1}, S_FALSE, {}},
+  };
+  for (const Case& c : cases) {
+    ComPtr<IRay2> ray = MakeRay(c.origin, c.direction);
+    ComPtr<IPointCollection> all = ZAware<IPointCollection>(CLSID_Multipoint, {{7, 7, 7}});
+    ASSERT_EQ(ray->Intersect(floor.Get(), all.Get()), c.hr);
+    LONG n = -1;
+    all->get_PointCount(&n);
+    ASSERT_EQ(n, static_cast<LONG>(c.want.size()));  // emptied first, even without a hit
+    for (LONG i = 0; i < n; ++i) {
+      ComPtr<IPoint> p;
+      all->get_Point(i, p.Address());
+      ExpectNear(Of(p.Get()), c.want[static_cast<size_t>(i)], 1e-9);
+    }
+  }
+}
+
 }  // namespace

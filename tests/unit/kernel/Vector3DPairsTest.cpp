@@ -296,6 +296,42 @@ TEST_F(Vector3DPairsTest, SegmentAndTriangle) {
   EXPECT_EQ(points[0].Z, 0.005);
 }
 
+// The nearest part of a segment that does not meet the triangle is an end over its face or a
+// point against one of its edges; ends far from the plane on one side may be left unmeasured,
+// never one that is nearer than the edges.
+TEST_F(Vector3DPairsTest, SegmentAndTriangleNearestFeature) {
+  const WKSTriangleZ t = Tri({0, 0, 0}, {6, 0, 0}, {0, 6, 0});
+  const WKSTriangleZ sliver = Tri({0, 0, 0}, {10, 0, 0}, {5, 0.01, 0});
+  const double nan = std::nan("");
+  struct Case {
+    const char* what;
+    WKSTriangleZ triangle;
+    WKSPointZ from, to;
+    double tolerance;  // 0: none in force
+    double distance;   // NaN: NaN
+  } cases[] = {
+      {"an end over the face, nearer than the edges", t, {1, 1, 2}, {5, 5, 9}, 0, 2},
+      {"the other end over the face", t, {5, 5, 9}, {1, 1, 2}, 0, 2},
+      {"crossing the plane beside the triangle: an edge", t, {-1, 3, -10}, {-1, 3, 10}, 0, 1},
+      {"both ends far above, beside an edge", t, {-1, 3, 10}, {-1, 3, 20}, 0, std::sqrt(101.0)},
+      {"parallel to an edge, off the plane", t, {-2, 1, 1}, {-2, 5, 1}, 0, std::sqrt(5.0)},
+      {"an end over a sliver", sliver, {5, 0.005, 1}, {5, 0.005, 3}, 0, 1},
+      {"beside an edge within the tolerance", t, {-1, 3, -10}, {-1, 3, 10}, 2, 0},
+      {"just off the face within the tolerance", t, {1, 1, 0.005}, {2, 1, 0.005}, 0.01, 0},
+      {"one end NaN: the other end", t, {nan, 0, 0}, {1, 1, 1}, 0, 1},
+      {"both ends NaN", t, {nan, 0, 0}, {0, nan, 1}, 0, nan},
+  };
+  for (const Case& c : cases) {
+    if (c.tolerance > 0) SetTolerance(c.tolerance);
+    const double d = V::Distance(c.from, c.to, c.triangle, true);
+    if (std::isnan(c.distance))
+      EXPECT_TRUE(std::isnan(d)) << c.what << ": " << d;
+    else
+      EXPECT_NEAR(d, c.distance, 1e-12) << c.what;
+    if (c.tolerance > 0) SetTolerance(nan);
+  }
+}
+
 TEST_F(Vector3DPairsTest, SegmentAndSliverTriangle) {
   // Corners on one line: the triangle is its edges, and a segment crossing them meets it.
   const WKSTriangleZ sliver = Tri({0, 0, 0}, {2, 0, 0}, {4, 0, 0});
