@@ -159,6 +159,10 @@ bool MultiPatchBuffer::ReplaceParts(int32_t index, int32_t remove, const std::ve
       starts.push_back(static_cast<int32_t>(startOf(k) - b + at));
       descriptors.push_back(Int32At(base + o.descriptors + 4 * k));
     }
+    // The kinds as a read of these bytes gives them: a ring that now follows no first ring
+    // becomes one (both begin a group of their own), so the multipatch reads back from its
+    // own buffer with the kinds it has.
+    RepairRings(descriptors.data(), static_cast<int32_t>(descriptors.size()));
     Append(out, starts.data(), 4 * starts.size());
     Append(out, descriptors.data(), 4 * descriptors.size());
     // XY, Z range, Z.
