@@ -11,12 +11,13 @@
 #include "support/TestStreams.h"
 #include "vexa/multipatch.h"
 #include "vexa/patches.h"
+#include "vexa/results.h"
 
 namespace {
 
 using vxtest::MultiPatchLayout;
 
-constexpr HRESULT kWrongType = static_cast<HRESULT>(0x8004020A);
+constexpr HRESULT kWrongType = VX_E_WRONG_TYPE;
 const std::vector<uint8_t> c_pixels = {10, 20, 30, 40, 50, 60};  // 2 x 1, three bytes a pixel
 
 class MultiPatchStreamRev1Client : public VexaClient {
