@@ -106,6 +106,11 @@ HRESULT FromFirstRevision(std::vector<BYTE>& shape) {
       shape.swap(unpacked);
     }
   }
+  // Only the general type had materials; anything else (the classic form, an empty buffer) is
+  // read as it is.
+  if (shape.size() < static_cast<size_t>(MultiPatchFormat::c_headerBytes) ||
+      Shape::BasicType(Shape::UInt32At(shape.data())) != MultiPatchFormat::c_currentCode)
+    return S_OK;
   std::vector<unsigned char> converted;
   const HRESULT hr = MultiPatchUtility::ConvertFromRev1(shape.data(), shape.size(), converted);
   if (FAILED(hr)) return hr;

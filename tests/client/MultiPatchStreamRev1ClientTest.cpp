@@ -157,8 +157,8 @@ TEST_F(MultiPatchStreamRev1Client, FirstRevisionMaterialsLoadIntoTodaysLayout) {
   }
 }
 
-// Today's buffers in a version-1 stream (what the oldest documents save, and a buffer without
-// materials) read as they are.
+// Buffers without a first-revision block in a version-1 stream (today's without materials,
+// packed or not, and an empty one) read as they are.
 TEST_F(MultiPatchStreamRev1Client, BuffersWithoutMaterialsReadAsTheyAre) {
   const std::vector<uint8_t> current = vxtest::CurrentForm(vxtest::ThreeParts());
   for (const auto& bytes : {current, Packed(current)}) {
@@ -172,6 +172,12 @@ TEST_F(MultiPatchStreamRev1Client, BuffersWithoutMaterialsReadAsTheyAre) {
     out.resize(static_cast<size_t>(size));
     EXPECT_EQ(current, out);
   }
+  // An empty buffer: an empty multipatch.
+  ComPtr<IPersistStream> ps = CoNew<IPersistStream>(CLSID_MultiPatch);
+  ASSERT_EQ(S_OK, Load(ps.Get(), Rev1Stream({})));
+  VARIANT_BOOL empty = VARIANT_FALSE;
+  EXPECT_EQ(S_OK, As<IGeometry>(ps.Get())->get_IsEmpty(&empty));
+  EXPECT_EQ(VARIANT_TRUE, empty);
 }
 
 TEST_F(MultiPatchStreamRev1Client, BlocksThatDoNotConvertAreRefusedUnchanged) {
