@@ -195,6 +195,37 @@ TEST_F(MultiPatchPartsClient, PositionsOfNewParts) {
 
 // Only patches and rings become parts; a multipatch with materials takes no part edit; a
 // refused edit changes nothing.
+// A multipatch made M and ID aware while empty stays so once parts come in: their points get
+// NaN Ms and ID 0, and its own buffer reads back aware (without the sections a read dropped
+// the awareness).
+TEST_F(MultiPatchPartsClient, AwarenessSetWhileEmptyHoldsForItsParts) {
+  ComPtr<IGeometryCollection> mp = NewMultiPatch();
+  ASSERT_EQ(As<IMAware>(mp)->put_MAware(VARIANT_TRUE), S_OK);
+  ASSERT_EQ(As<IPointIDAware>(mp)->put_PointIDAware(VARIANT_TRUE), S_OK);
+  ASSERT_EQ(mp->AddGeometry(Strip(0).Get(), nullptr, nullptr), S_OK);
+  ComPtr<IGeneralMultiPatchInfo> info = As<IGeneralMultiPatchInfo>(mp);
+  LONG n = 0;
+  EXPECT_EQ(info->get_MCount(&n), S_OK);
+  EXPECT_EQ(n, 4);
+  EXPECT_EQ(info->get_IdCount(&n), S_OK);
+  EXPECT_EQ(n, 4);
+  double m = 0;
+  EXPECT_EQ(info->get_PatchM(0, 3, &m), S_OK);
+  EXPECT_TRUE(std::isnan(m));
+  const std::vector<uint8_t> bytes = Bytes(mp);
+  ComPtr<IGeometryCollection> back = NewMultiPatch();
+  std::vector<uint8_t> copy = bytes;
+  n = static_cast<LONG>(copy.size());
+  ASSERT_EQ(As<IKOVAShape2>(back)->ImportFromKOVAShapeEx(0, &n, copy.data()), S_OK);
+  VARIANT_BOOL aware = VARIANT_FALSE;
+  EXPECT_EQ(As<IMAware>(back)->get_MAware(&aware), S_OK);
+  EXPECT_EQ(aware, VARIANT_TRUE);
+  aware = VARIANT_FALSE;
+  EXPECT_EQ(As<IPointIDAware>(back)->get_PointIDAware(&aware), S_OK);
+  EXPECT_EQ(aware, VARIANT_TRUE);
+  EXPECT_EQ(Bytes(back), bytes);
+}
+
 TEST_F(MultiPatchPartsClient, RefusedPartsChangeNothing) {
   ComPtr<IGeometryCollection> mp = Imported(vxtest::ThreeParts());
   const std::vector<uint8_t> before = Bytes(mp);
