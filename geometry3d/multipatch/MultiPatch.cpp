@@ -1,6 +1,7 @@
 #include "geometry3d/multipatch/MultiPatch.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -11,9 +12,12 @@
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/formats/ShapeBuffer.h"
 #include "geometry/formats/StreamFrame.h"
+#include "geometry3d/multipatch/Compression.h"
+#include "geometry3d/multipatch/MultiPatchUtility.h"
 #include "obcore/obcore.h"
 #include "obcore/obstream.h"
 #include "vexa/clsid.h"
+#include "vexa/patches.h"
 #include "vexa/polycurve.h"
 
 namespace KOVA {
@@ -43,6 +47,76 @@ constexpr LONG c_oldDocumentFlags = 994;
 VARIANT_BOOL Bool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
 
 bool ValidFlags(LONG flags) { return Shape::ValidExportFlags(flags) && !(flags & kovaShapeExportStripZs); }
+
+// The material block an export writes in place of the multipatch's own when the thread's
+// texture settings ask for scaled textures (VARIANT_TRUE exactly, a factor above 1): textures
+// above 64 x 64 scaled down by the factor and stored in the block's compression type where that
+// comes out smaller. Nothing else re-encodes a texture: the multipatch's compression type is the
+// block's own (taken on read), and our codec is lossless, so quality changes no byte. False:
+// the block is written as stored.
+bool ScaledMaterials(const MultiPatchFormat::MultiPatchBuffer& buffer, LONG flags,
+                     MultiPatchFormat::MaterialSection& out) {
+  const MultiPatchFormat::Layout& l = buffer.Sections();
+  uint32_t type = 0, kept = 0;
+  if (l.materialCount < 1 || !buffer.Base() || buffer.FilteredType(Shape::AllowedModifiers(flags), &type, &kept) ||
+      !(kept & kovaShapeHasMaterials) || !(kept & kovaShapeHasTextures))
+    return false;
+  ComPtr<ITexturePersistenceProperties> settings;
+  VARIANT_BOOL scaled = VARIANT_FALSE;
+  double factor = 1.0;
+  if (FAILED(settings.CreateInstance(CLSID_TexturePersistenceProperties)) ||
+      FAILED(settings->get_SaveScaledTextures(&scaled)) || FAILED(settings->get_TextureScaleFactor(&factor)))
+    return false;
+  if (scaled != VARIANT_TRUE || !(factor > 1.0)) return false;
+  const size_t count = static_cast<size_t>(l.materialCount);
+  try {
+    // The table may sit unaligned in the buffer.
+    std::vector<int32_t> table(count + 1);
+    std::memcpy(table.data(), buffer.Base() + l.materialOffsets, 4 * table.size());
+    MultiPatchUtility materials;
+    if (FAILED(materials.InitMaterialInfo(l.materialCount, table.data(), buffer.Base() + l.materialData,
+                                          l.materialLength)) ||
+        !materials.HasMaterialTextures())
+      return false;
+    materials.PutTextureCompressionType(l.compressionType);
+    Compression codec(nullptr);
+    // A scaled texture is kept only when smaller; the length word is the only growth.
+    out.offsets.assign(count + 1, 0);
+    out.data.assign(static_cast<size_t>(l.materialLength) + 4, 0);
+    if (!materials.ScaleMaterialBlocks(out.offsets.data(), out.data.data(), out.data.size(), &codec, factor))
+      return false;
+    out.data.resize(static_cast<size_t>(out.offsets[count]));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+// A buffer of stream version 1 in today's form: unpacked when packed, its material block (which
+// had no compression word, and other texture records) in the current layout. E_FAIL when the
+// packed bytes do not unpack; VX_E_WRONG_TYPE when the block cannot be converted, so that it is
+// never read as a block of today's layout.
+HRESULT FromFirstRevision(std::vector<BYTE>& shape) {
+  if (shape.size() > static_cast<size_t>(MultiPatchFormat::c_packedHeaderBytes)) {
+    const uint32_t word = Shape::UInt32At(shape.data());
+    if ((word & MultiPatchFormat::c_packedBit) || Shape::BasicType(word) == 56) {
+      std::vector<BYTE> unpacked;
+      uint64_t consumed = 0;
+      if (!MultiPatchFormat::Unpack(shape.data(), shape.size(), unpacked, &consumed)) return E_FAIL;
+      shape.swap(unpacked);
+    }
+  }
+  // Only the general type had materials; anything else (the classic form, an empty buffer) is
+  // read as it is.
+  if (shape.size() < static_cast<size_t>(MultiPatchFormat::c_headerBytes) ||
+      Shape::BasicType(Shape::UInt32At(shape.data())) != MultiPatchFormat::c_currentCode)
+    return S_OK;
+  std::vector<unsigned char> converted;
+  const HRESULT hr = MultiPatchUtility::ConvertFromRev1(shape.data(), shape.size(), converted);
+  if (FAILED(hr)) return hr;
+  if (hr == S_OK) shape.swap(converted);
+  return S_OK;
+}
 
 }  // namespace
 
@@ -312,7 +386,9 @@ HRESULT MultiPatch::ExportToKOVAShapeEx2(LONG flags, LONG* size, BYTE* buffer) {
   if (!ValidFlags(flags)) return Error(E_INVALIDARG, c_msgMultiPatchExportFlags, 0, IID_IKOVAShape2);
   uint64_t written = 0;
   MultiPatchFormat::SectionOffsets offsets;
-  HRESULT hr = m_buffer.Write(flags, buffer, capacity, &written, &offsets);
+  MultiPatchFormat::MaterialSection scaled;
+  const bool rescaled = ScaledMaterials(m_buffer, flags, scaled);
+  HRESULT hr = m_buffer.Write(flags, buffer, capacity, &written, &offsets, rescaled ? &scaled : nullptr);
   if (hr == E_INVALIDARG) return Error(hr, c_msgShortBuffer, 0, IID_IKOVAShape2);
   if (FAILED(hr)) return Error(hr, c_outOfMemoryText, 0, IID_IKOVAShape2);
   m_offsets = offsets;
@@ -455,6 +531,12 @@ HRESULT MultiPatch::Load(IStream* stream) {
     if (FAILED(hr)) return hr;
     ComPtr<ISpatialReference> sr;
     if (FAILED(hr = StreamFrame::ReadSpatialReference(stream, sr.Address()))) return hr;
+    if (version == 1) {
+      hr = FromFirstRevision(shape);
+      if (hr == E_FAIL) return hr;
+      if (hr == E_OUTOFMEMORY) return Error(hr, c_outOfMemoryText, 0, IID_IPersistStream);
+      if (FAILED(hr)) return Error(c_eWrongShapeType, c_msgMultiPatchType, 0, IID_IPersistStream);
+    }
     // Everything is read: only now does the multipatch take it.
     // A stream of the oldest documents holds the classic form, which even an empty multipatch
     // writes: its few points are taken.

@@ -272,6 +272,28 @@ bool MultiPatchBuffer::RingsNeedRepair(const int32_t* descriptors, int32_t parts
   return false;
 }
 
+bool Unpack(const BYTE* data, uint64_t size, std::vector<BYTE>& bytes, uint64_t* consumed) {
+  if (size <= c_packedHeaderBytes) return false;
+  const int32_t unpacked = Int32At(data + 4), packedLength = Int32At(data + 8);
+  if (unpacked <= c_packedHeaderBytes || packedLength < 0 ||
+      static_cast<uint64_t>(packedLength) > size - c_packedHeaderBytes ||
+      static_cast<uint64_t>(unpacked) > MaxUnpackedLength(static_cast<uint64_t>(packedLength))) {
+    return false;
+  }
+  try {
+    bytes.resize(static_cast<size_t>(unpacked));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  uint64_t length = bytes.size();
+  if (ZlUncompress(data + c_packedHeaderBytes, static_cast<uint64_t>(packedLength), bytes.data(), &length) != ZL_OK ||
+      length != bytes.size()) {
+    return false;
+  }
+  *consumed = c_packedHeaderBytes + static_cast<uint64_t>(packedLength);
+  return true;
+}
+
 ReadStatus MultiPatchBuffer::Read(BYTE* data, uint64_t size, LONG importFlags, LONG* taken, bool takeFewPoints) {
   MultiPatchBuffer staged;
   staged.m_type = kovaShapeHasZs | c_currentCode;
@@ -289,24 +311,8 @@ ReadStatus MultiPatchBuffer::Read(BYTE* data, uint64_t size, LONG importFlags, L
       return ReadStatus::Malformed;
     }
     if (packed) {
-      const int32_t unpacked = Int32At(data + 4), packedLength = Int32At(data + 8);
-      if (unpacked <= c_packedHeaderBytes || packedLength < 0 ||
-          static_cast<uint64_t>(packedLength) > size - c_packedHeaderBytes ||
-          static_cast<uint64_t>(unpacked) > MaxUnpackedLength(static_cast<uint64_t>(packedLength))) {
-        return ReadStatus::Malformed;
-      }
       std::vector<BYTE> bytes;
-      try {
-        bytes.resize(static_cast<size_t>(unpacked));
-      } catch (const std::bad_alloc&) {
-        return ReadStatus::Malformed;
-      }
-      uint64_t length = bytes.size();
-      if (ZlUncompress(data + c_packedHeaderBytes, static_cast<uint64_t>(packedLength), bytes.data(), &length) !=
-              ZL_OK ||
-          length != bytes.size()) {
-        return ReadStatus::Malformed;
-      }
+      if (!Unpack(data, size, bytes, &consumed)) return ReadStatus::Malformed;
       const uint32_t inner = Shape::UInt32At(bytes.data());
       const uint32_t innerCode = Shape::BasicType(inner);
       if ((inner & c_packedBit) || innerCode == 56 || !AcceptedCode(innerCode)) {
@@ -325,7 +331,6 @@ ReadStatus MultiPatchBuffer::Read(BYTE* data, uint64_t size, LONG importFlags, L
         status = staged.ReadCurrent(bytes.data(), bytes.size(), true, bits);
         if (status != ReadStatus::Malformed) staged.m_own = std::move(bytes);
       }
-      consumed = c_packedHeaderBytes + static_cast<uint64_t>(packedLength);
     } else if (code == 31 || code == 32) {
       if (word != code) {
         return ReadStatus::Malformed;
@@ -542,7 +547,8 @@ uint64_t MultiPatchBuffer::SizeOf(LONG flags) const {
   return size;
 }
 
-HRESULT MultiPatchBuffer::Write(LONG flags, BYTE* out, uint64_t capacity, uint64_t* written, SectionOffsets* offsets) {
+HRESULT MultiPatchBuffer::Write(LONG flags, BYTE* out, uint64_t capacity, uint64_t* written, SectionOffsets* offsets,
+                                const MaterialSection* materials) {
   *written = 0;
   uint32_t type = 0, kept = 0;
   if (FilteredType(Shape::AllowedModifiers(flags), &type, &kept)) return E_INVALIDARG;
@@ -550,7 +556,7 @@ HRESULT MultiPatchBuffer::Write(LONG flags, BYTE* out, uint64_t capacity, uint64
   const uint64_t size = SizeOf(flags);
   if (flags & kovaShapeExportMultiPatchOwn) {
     if (size > capacity) return E_INVALIDARG;
-    return WriteCurrent(flags, type, kept, out, capacity, written, offsets);
+    return WriteCurrent(flags, type, kept, out, capacity, written, offsets, materials);
   }
   std::vector<BYTE> plain;
   try {
@@ -560,7 +566,7 @@ HRESULT MultiPatchBuffer::Write(LONG flags, BYTE* out, uint64_t capacity, uint64
   }
   uint64_t length = 0;
   SectionOffsets recorded;
-  HRESULT hr = WriteCurrent(flags, type, kept, plain.data(), plain.size(), &length, &recorded);
+  HRESULT hr = WriteCurrent(flags, type, kept, plain.data(), plain.size(), &length, &recorded, materials);
   if (FAILED(hr)) return hr;
   if (capacity > c_packedHeaderBytes) {
     uint64_t packed = capacity - c_packedHeaderBytes;
@@ -584,7 +590,8 @@ HRESULT MultiPatchBuffer::Write(LONG flags, BYTE* out, uint64_t capacity, uint64
 }
 
 HRESULT MultiPatchBuffer::WriteCurrent(LONG flags, uint32_t type, uint32_t kept, BYTE* out, uint64_t capacity,
-                                       uint64_t* written, SectionOffsets* offsets) const {
+                                       uint64_t* written, SectionOffsets* offsets,
+                                       const MaterialSection* replacement) const {
   const Layout& l = m_l;
   const uint64_t P = static_cast<uint64_t>(l.parts), N = static_cast<uint64_t>(l.points);
   if (SizeOf(flags) > capacity) return E_INVALIDARG;
@@ -660,8 +667,16 @@ HRESULT MultiPatchBuffer::WriteCurrent(LONG flags, uint32_t type, uint32_t kept,
     p += 4;
     o.materials = static_cast<LONG>(p - out);
     const uint64_t block = 4 * (static_cast<uint64_t>(l.materialCount) + 1) + l.materialLength;
-    std::memcpy(p, m_base + l.materialOffsets, static_cast<size_t>(block));
-    p += block;
+    if (replacement && replacement->offsets.size() == static_cast<size_t>(l.materialCount) + 1 &&
+        replacement->data.size() <= uint64_t(l.materialLength) + 4) {
+      std::memcpy(p, replacement->offsets.data(), 4 * replacement->offsets.size());
+      p += 4 * replacement->offsets.size();
+      if (!replacement->data.empty()) std::memcpy(p, replacement->data.data(), replacement->data.size());
+      p += replacement->data.size();
+    } else {
+      std::memcpy(p, m_base + l.materialOffsets, static_cast<size_t>(block));
+      p += block;
+    }
   }
   *written = static_cast<uint64_t>(p - out);
   *offsets = o;
@@ -673,16 +688,20 @@ HRESULT MultiPatchBuffer::WriteCurrent(LONG flags, uint32_t type, uint32_t kept,
 HRESULT MultiPatchBuffer::WriteClassic(LONG flags, uint32_t kept, BYTE* out, uint64_t capacity, uint64_t* written,
                                        SectionOffsets* offsets) {
   const Layout& l = m_l;
-  if (m_base) RepairRings(reinterpret_cast<int32_t*>(m_base + l.descriptors), l.parts);
   struct Run {
     int32_t first, count, kind;
   };
   std::vector<Run> runs;  // written parts
   std::vector<std::pair<int32_t, int32_t>> kept_points;  // [first, end) of the points written
   const int32_t* starts = PartStarts();
-  const int32_t* descriptors = Descriptors();
+  // The classic form has no group rule: a ring that follows no first ring is written as one.
+  // The multipatch keeps its own kinds (an attached buffer is the caller's).
+  std::vector<int32_t> kinds;
   int32_t n = 0;
   try {
+    kinds.assign(Descriptors(), Descriptors() + l.parts);
+    RepairRings(kinds.data(), l.parts);
+    const int32_t* descriptors = kinds.data();
     for (int32_t i = 0; i < l.parts; ++i) {
       const int32_t begin = starts[i], end = i + 1 < l.parts ? starts[i + 1] : l.points;
       const int32_t kind = KindOf(descriptors[i]);

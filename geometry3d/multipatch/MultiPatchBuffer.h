@@ -66,6 +66,12 @@ struct SectionOffsets {
   LONG z = -1, m = -1, ids = -1, curves = -1, textures = -1, normals = -1, materials = -1;
 };
 
+// A material block apart from a buffer: count + 1 offsets and the data area they index.
+struct MaterialSection {
+  std::vector<int32_t> offsets;
+  std::vector<BYTE> data;
+};
+
 // Why a read failed.
 enum class ReadStatus {
   Ok,
@@ -106,8 +112,11 @@ class MultiPatchBuffer {
   uint64_t SizeOf(LONG exportFlags) const;
   // Writes under the flags into `capacity` bytes, nothing past them. Packed output that does
   // not fit is written unpacked; E_INVALIDARG when even that does not fit, E_OUTOFMEMORY when
-  // the packer has no memory.
-  HRESULT Write(LONG exportFlags, BYTE* out, uint64_t capacity, uint64_t* written, SectionOffsets* offsets);
+  // the packer has no memory. `materials`, when given, is written in place of the buffer's own
+  // material offsets and data (a re-encoded copy of the same count, at most 4 bytes longer:
+  // the room the size query keeps); the buffer keeps its own.
+  HRESULT Write(LONG exportFlags, BYTE* out, uint64_t capacity, uint64_t* written, SectionOffsets* offsets,
+                const MaterialSection* materials = nullptr);
 
   uint32_t TypeWord() const { return m_type; }
   void SetTypeWord(uint32_t type) { m_type = type; }
@@ -210,7 +219,8 @@ class MultiPatchBuffer {
   // One part's points with their attributes (Ms NaN and IDs 0 where the sections are absent).
   void ReadPart(int32_t part, PartValues& out) const;
   // Removes `remove` parts at `index` and inserts `incoming` there as new parts (descriptor
-  // the kind alone), in one rebuild of every section: kept points keep their normals and
+  // the kind alone; rings then repaired as every read repairs them, so the buffer reads back
+  // with the kinds it holds), in one rebuild of every section: kept points keep their normals and
   // texture coordinates, new points get normals (0, 0, 1) and one zero texture vertex each;
   // the material block is carried whole. An M or ID section is made when an incoming part
   // carries an M or a non-zero ID. The type word (the awareness) stays; the ranges are
@@ -250,7 +260,7 @@ class MultiPatchBuffer {
   bool UnpackMeasures();
   uint64_t ClassicExtraParts() const;
   HRESULT WriteCurrent(LONG flags, uint32_t type, uint32_t kept, BYTE* out, uint64_t capacity, uint64_t* written,
-                       SectionOffsets* offsets) const;
+                       SectionOffsets* offsets, const MaterialSection* replacement) const;
   HRESULT WriteClassic(LONG flags, uint32_t kept, BYTE* out, uint64_t capacity, uint64_t* written,
                        SectionOffsets* offsets);
   void AdoptOwn(std::vector<BYTE>&& bytes);
@@ -266,6 +276,11 @@ class MultiPatchBuffer {
 // Parses a current-form layout from `size` bytes: every count and offset checked against the
 // byte count in 64 bits. `layout.length` is the length taken.
 bool ParseLayout(const BYTE* data, uint64_t size, Layout& layout);
+
+// Unpacks a packed buffer (type word, unpacked length, packed length, packed bytes) of `size`
+// bytes: both lengths checked against the bytes and against each other, the unpacked length
+// equal to zlib's. `consumed` is the packed header and bytes. False for anything else.
+bool Unpack(const BYTE* data, uint64_t size, std::vector<BYTE>& bytes, uint64_t* consumed);
 
 // The largest unpacked length a packed buffer may claim: what deflate can expand its bytes to.
 uint64_t MaxUnpackedLength(uint64_t packedLength);

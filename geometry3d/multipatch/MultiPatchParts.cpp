@@ -107,8 +107,12 @@ bool MultiPatchBuffer::ReplaceParts(int32_t index, int32_t remove, const std::ve
     SetEmpty();
     return true;
   }
-  const bool ms = o.mCount > 0 || (wantMs && newN > 0), ids = o.idCount > 0 || (wantIDs && newN > 0);
-  const bool normals = o.normalCount > 0 && newN > 0;
+  // An aware multipatch holds the section once it has points: one made aware while empty gives
+  // its first parts' points NaN Ms, ID 0 and normals (0, 0, 1); without the section a read of
+  // its own buffer would drop the awareness.
+  const bool ms = o.mCount > 0 || ((wantMs || (m_type & kovaShapeHasMs)) && newN > 0);
+  const bool ids = o.idCount > 0 || ((wantIDs || (m_type & kovaShapeHasIDs)) && newN > 0);
+  const bool normals = (o.normalCount > 0 || (m_type & kovaShapeHasNormals)) && newN > 0;
   const bool textures = o.textureBlock;
   const uint64_t D = textures ? static_cast<uint64_t>(o.textureDimension) : 0;
   const uint64_t Nt = textures ? static_cast<uint64_t>(o.textureCount) : 0;
@@ -159,6 +163,10 @@ bool MultiPatchBuffer::ReplaceParts(int32_t index, int32_t remove, const std::ve
       starts.push_back(static_cast<int32_t>(startOf(k) - b + at));
       descriptors.push_back(Int32At(base + o.descriptors + 4 * k));
     }
+    // The kinds as a read of these bytes gives them: a ring that now follows no first ring
+    // becomes one (both begin a group of their own), so the multipatch reads back from its
+    // own buffer with the kinds it has.
+    RepairRings(descriptors.data(), static_cast<int32_t>(descriptors.size()));
     Append(out, starts.data(), 4 * starts.size());
     Append(out, descriptors.data(), 4 * descriptors.size());
     // XY, Z range, Z.
@@ -214,7 +222,7 @@ bool MultiPatchBuffer::ReplaceParts(int32_t index, int32_t remove, const std::ve
       const float up[3] = {0.0f, 0.0f, 1.0f};
       for (const Source& s : runs)
         for (uint64_t i = 0; i < s.count; ++i) {
-          if (s.part)
+          if (s.part || o.normalCount == 0)
             Append(out, up, 12);
           else
             Append(out, base + o.normals + 12 * (s.from + i), 12);

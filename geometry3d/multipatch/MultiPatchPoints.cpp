@@ -72,8 +72,10 @@ bool MultiPatchBuffer::SplicePoints(int32_t part, int32_t position, int32_t remo
   if (newN < 0 || newN > std::numeric_limits<int32_t>::max() / 24 || !m_base) return false;
   const uint64_t K = static_cast<uint64_t>(std::min(keepParts, o.parts));
   const int32_t d = static_cast<int32_t>(n - m);
-  const bool ms = o.mCount > 0 || (addMs && newN > 0), ids = o.idCount > 0 || (addIDs && newN > 0);
-  const bool normals = o.normalCount > 0;
+  // An aware multipatch holds the section once it has points (see ReplaceParts).
+  const bool ms = o.mCount > 0 || ((addMs || (m_type & kovaShapeHasMs)) && newN > 0);
+  const bool ids = o.idCount > 0 || ((addIDs || (m_type & kovaShapeHasIDs)) && newN > 0);
+  const bool normals = o.normalCount > 0 || ((m_type & kovaShapeHasNormals) && N == 0 && newN > 0);
   // One texture vertex per point: the texture coordinates and their part starts move with the
   // points; any other texture block is not tied to the points and stays.
   const bool perPoint = o.textureBlock && o.textureCount == N && o.textureDimension >= 1;

@@ -170,7 +170,8 @@ HRESULT MultiPatch::PutRingType(IRing* ring, kovaMultiPatchRingType type) {
   const int32_t kind = KindOfRingType(type);
   if (part < 0 || kind < 0) return S_FALSE;
   const int32_t descriptor = m_buffer.DescriptorOf(part);
-  if (!m_buffer.SetDescriptor(part, (descriptor & ~0xF) | kind))
+  // Rings left following no first ring become first rings, as a read of the buffer makes them.
+  if (!m_buffer.SetDescriptor(part, (descriptor & ~0xF) | kind) || !m_buffer.RepairRingKinds())
     return Error(E_OUTOFMEMORY, c_outOfMemoryText, 0, IID_IMultiPatch);
   // The ring groups changed: what was derived from them goes; the part objects keep no kind.
   std::vector<ComPtr<IPointCollection>> kept = std::move(m_partObjects);

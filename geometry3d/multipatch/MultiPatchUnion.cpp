@@ -8,6 +8,7 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry3d/multipatch/MultiPatch.h"
+#include "geometry3d/multipatch/MultiPatchNormals.h"
 #include "geometry3d/multipatch/MultiPatchUtility.h"
 #include "vexa/clsid.h"
 #include "vexa/enumerators.h"
@@ -48,30 +49,6 @@ class Writer {
   BYTE* m_p;
 };
 
-WKSPointZ Cross(const WKSPointZ& a, const WKSPointZ& b, const WKSPointZ& c) {
-  const double ux = b.X - a.X, uy = b.Y - a.Y, uz = b.Z - a.Z;
-  const double vx = c.X - a.X, vy = c.Y - a.Y, vz = c.Z - a.Z;
-  return {uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx};
-}
-
-void PutUnit(WKSPointZ n, float* out) {
-  const double length = std::sqrt(n.X * n.X + n.Y * n.Y + n.Z * n.Z);
-  if (!(length > 0) || !std::isfinite(length)) n = {0, 0, 1};
-  else n = {n.X / length, n.Y / length, n.Z / length};
-  out[0] = static_cast<float>(n.X);
-  out[1] = static_cast<float>(n.Y);
-  out[2] = static_cast<float>(n.Z);
-}
-
-// The parts' points of one operand as aligned XYZ values.
-std::vector<WKSPointZ> PointsOf(const UnionOperand& o) {
-  std::vector<WKSPointZ> points(static_cast<size_t>(o.layout.points));
-  for (size_t i = 0; i < points.size(); ++i)
-    points[i] = {F64(o.bytes + o.layout.xy + 16 * i), F64(o.bytes + o.layout.xy + 16 * i + 8),
-                 F64(o.bytes + o.layout.zs + 8 * i)};
-  return points;
-}
-
 // A material block without its leading length word: the offsets from 0.
 struct Materials {
   int32_t count = 0, compression = c_defaultCompressionType;
@@ -96,43 +73,6 @@ Materials MaterialsOf(const UnionOperand& o) {
 }
 
 }  // namespace
-
-void PartNormals(int32_t kind, int32_t n, const WKSPointZ* p, float* normals) {
-  if (n <= 0) return;
-  auto put = [&](int32_t i, const WKSPointZ& v) { PutUnit(v, normals + 3 * static_cast<size_t>(i)); };
-  switch (kind) {
-    case c_triangleStrip:
-    case c_triangleFan:
-      for (int32_t i = 0; i < n; ++i) {
-        // Vertex i takes the triangle it closes; the first two take the first triangle.
-        const int32_t k = std::max(i, 2);
-        if (k >= n) {
-          put(i, {0, 0, 0});
-        } else if (kind == c_triangleFan) {
-          put(i, Cross(p[0], p[k - 1], p[k]));
-        } else {
-          put(i, (k % 2 == 0) ? Cross(p[k - 2], p[k - 1], p[k]) : Cross(p[k - 1], p[k - 2], p[k]));
-        }
-      }
-      return;
-    case c_triangles:
-      for (int32_t i = 0; i < n; ++i) {
-        const int32_t first = i - i % 3;
-        put(i, first + 2 < n ? Cross(p[first], p[first + 1], p[first + 2]) : WKSPointZ{0, 0, 0});
-      }
-      return;
-    default: {
-      // A ring: its area normal about the first vertex.
-      WKSPointZ sum{0, 0, 0};
-      for (int32_t i = 2; i < n; ++i) {
-        const WKSPointZ c = Cross(p[0], p[i - 1], p[i]);
-        sum = {sum.X + c.X, sum.Y + c.Y, sum.Z + c.Z};
-      }
-      for (int32_t i = 0; i < n; ++i) put(i, sum);
-      return;
-    }
-  }
-}
 
 HRESULT UniteBuffers(const UnionOperand& a, const UnionOperand& b, std::vector<BYTE>& out) {
   const Layout &la = a.layout, &lb = b.layout;
@@ -229,14 +169,21 @@ HRESULT UniteBuffers(const UnionOperand& a, const UnionOperand& b, std::vector<B
         w.Put(o->bytes + l.normals, 12 * uint64_t(l.points));
         continue;
       }
-      const std::vector<WKSPointZ> points = PointsOf(*o);
-      std::vector<float> made(3 * points.size());
-      for (int32_t part = 0; part < l.parts; ++part) {
-        const int32_t start = I32(o->bytes + l.partStarts + 4 * uint64_t(part));
-        const int32_t end = part + 1 < l.parts ? I32(o->bytes + l.partStarts + 4 * uint64_t(part + 1)) : l.points;
-        PartNormals(KindOf(I32(o->bytes + l.descriptors + 4 * uint64_t(part))), end - start, points.data() + start,
-                    made.data() + 3 * static_cast<size_t>(start));
+      // The sections lie on 4-byte boundaries: the arrays are read by copy.
+      const size_t n = static_cast<size_t>(l.points), parts = static_cast<size_t>(l.parts);
+      std::vector<WKSPoint> xy(n);
+      std::vector<double> zs(n);
+      std::vector<int32_t> starts(parts), descriptors(parts);
+      if (n) {
+        std::memcpy(xy.data(), o->bytes + l.xy, 16 * n);
+        std::memcpy(zs.data(), o->bytes + l.zs, 8 * n);
       }
+      if (parts) {
+        std::memcpy(starts.data(), o->bytes + l.partStarts, 4 * parts);
+        std::memcpy(descriptors.data(), o->bytes + l.descriptors, 4 * parts);
+      }
+      std::vector<float> made(3 * n);
+      ComputePartsNormals(l.parts, starts.data(), descriptors.data(), l.points, xy.data(), zs.data(), made.data());
       w.Put(made.data(), 4 * made.size());
     }
 

@@ -17,16 +17,11 @@ struct UnionOperand {
 };
 
 // Writes the union of a and b into out. A side without Ms gives each of its points the union's
-// M minimum, without IDs 0, without normals those of its part kinds (PartNormals); texture
+// M minimum, without IDs 0, without normals those of its parts (ComputePartsNormals); texture
 // coordinates of the lesser dimension are widened with zeros; a material block's leading length
 // word is dropped from both before they are joined, so the first operand's last material ends
 // where the second's first begins. E_OUTOFMEMORY when there is no memory, E_INVALIDARG when the
 // result would not fit 31 bits.
 HRESULT UniteBuffers(const UnionOperand& a, const UnionOperand& b, std::vector<BYTE>& out);
-
-// Unit normals (three floats a point) of a part's n points from its kind: each triangle's
-// normal for its vertices (a strip's every second triangle turned to the strip's winding), a
-// ring's area normal for all of them; (0, 0, 1) where no triangle has an area.
-void PartNormals(int32_t kind, int32_t n, const WKSPointZ* points, float* normals);
 
 }  // namespace KOVA::MultiPatchFormat

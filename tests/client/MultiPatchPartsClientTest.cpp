@@ -2,6 +2,7 @@
 // added, inserted, removed and written back, checked against the shape buffer's bytes; the
 // ring groups of IMultiPatch.
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "ClientFixture.h"
@@ -121,7 +122,7 @@ TEST_F(MultiPatchPartsClient, AddedPartsWriteTheFormatsBytes) {
   ASSERT_EQ(mp->AddGeometry(Strip(0).Get(), nullptr, nullptr), S_OK);
   ASSERT_EQ(mp->AddGeometry(Ring(5, 2).Get(), nullptr, nullptr), S_OK);
   MultiPatchLayout expected;
-  expected.parts = {{0, 0}, {4, 5}};
+  expected.parts = {{0, 0}, {4, 4}};  // a ring after a strip begins a group: a first ring
   expected.xyz = {0, 0, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1, 5, 0, 2, 5, 2, 2, 7, 2, 2, 7, 0, 2, 5, 0, 2};
   EXPECT_EQ(Bytes(mp), CurrentForm(expected));
   // The geometries added are the parts' objects from then on.
@@ -133,7 +134,7 @@ TEST_F(MultiPatchPartsClient, AddedPartsWriteTheFormatsBytes) {
   // Removing the first part takes its points and shifts the other parts' starts.
   ASSERT_EQ(mp->RemoveGeometries(0, 1), S_OK);
   MultiPatchLayout after;
-  after.parts = {{0, 5}, {5, 5}};
+  after.parts = {{0, 4}, {5, 5}};
   after.xyz = {5, 0, 2, 5, 2, 2, 7, 2, 2, 7, 0, 2, 5, 0, 2, 20, 0, 0, 20, 2, 0, 22, 2, 0, 22, 0, 0, 20, 0, 0};
   EXPECT_EQ(Bytes(mp), CurrentForm(after));
 }
@@ -146,10 +147,10 @@ TEST_F(MultiPatchPartsClient, PositionsOfNewParts) {
     std::vector<LONG> kinds;
   };
   const Case cases[] = {
-      {"neither", -1, -1, {0, 0, 5}},
-      {"before 0", 0, -1, {5, 0, 0}},
-      {"after 0", -1, 0, {0, 5, 0}},
-      {"before past the end", 7, -1, {0, 0, 5}},
+      {"neither", -1, -1, {0, 0, 4}},
+      {"before 0", 0, -1, {4, 0, 0}},
+      {"after 0", -1, 0, {0, 4, 0}},
+      {"before past the end", 7, -1, {0, 0, 4}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -174,12 +175,12 @@ TEST_F(MultiPatchPartsClient, PositionsOfNewParts) {
   EXPECT_EQ(mp->AddGeometry(Ring(0).Get(), &v, &v), DISP_E_BADPARAMCOUNT);
   IGeometry* ring = Ring(4).Detach();
   EXPECT_EQ(mp->InsertGeometries(-1, 1, &ring), S_OK);
-  EXPECT_EQ(Kinds(mp), (std::vector<LONG>{0, 5}));
+  EXPECT_EQ(Kinds(mp), (std::vector<LONG>{0, 4}));
   EXPECT_EQ(mp->InsertGeometries(3, 1, &ring), E_FAIL);
   EXPECT_EQ(mp->RemoveGeometries(1, 2), E_FAIL);
   EXPECT_EQ(mp->InsertGeometries(0, -1, &ring), E_FAIL);
   EXPECT_EQ(mp->InsertGeometries(0, 1, nullptr), E_POINTER);
-  EXPECT_EQ(Kinds(mp), (std::vector<LONG>{0, 5}));
+  EXPECT_EQ(Kinds(mp), (std::vector<LONG>{0, 4}));
   ring->Release();
   // Both ways of removing every part leave an empty multipatch.
   ASSERT_EQ(mp->SetGeometries(0, nullptr), S_OK);
@@ -194,6 +195,37 @@ TEST_F(MultiPatchPartsClient, PositionsOfNewParts) {
 
 // Only patches and rings become parts; a multipatch with materials takes no part edit; a
 // refused edit changes nothing.
+// A multipatch made M and ID aware while empty stays so once parts come in: their points get
+// NaN Ms and ID 0, and its own buffer reads back aware (without the sections a read dropped
+// the awareness).
+TEST_F(MultiPatchPartsClient, AwarenessSetWhileEmptyHoldsForItsParts) {
+  ComPtr<IGeometryCollection> mp = NewMultiPatch();
+  ASSERT_EQ(As<IMAware>(mp)->put_MAware(VARIANT_TRUE), S_OK);
+  ASSERT_EQ(As<IPointIDAware>(mp)->put_PointIDAware(VARIANT_TRUE), S_OK);
+  ASSERT_EQ(mp->AddGeometry(Strip(0).Get(), nullptr, nullptr), S_OK);
+  ComPtr<IGeneralMultiPatchInfo> info = As<IGeneralMultiPatchInfo>(mp);
+  LONG n = 0;
+  EXPECT_EQ(info->get_MCount(&n), S_OK);
+  EXPECT_EQ(n, 4);
+  EXPECT_EQ(info->get_IdCount(&n), S_OK);
+  EXPECT_EQ(n, 4);
+  double m = 0;
+  EXPECT_EQ(info->get_PatchM(0, 3, &m), S_OK);
+  EXPECT_TRUE(std::isnan(m));
+  const std::vector<uint8_t> bytes = Bytes(mp);
+  ComPtr<IGeometryCollection> back = NewMultiPatch();
+  std::vector<uint8_t> copy = bytes;
+  n = static_cast<LONG>(copy.size());
+  ASSERT_EQ(As<IKOVAShape2>(back)->ImportFromKOVAShapeEx(0, &n, copy.data()), S_OK);
+  VARIANT_BOOL aware = VARIANT_FALSE;
+  EXPECT_EQ(As<IMAware>(back)->get_MAware(&aware), S_OK);
+  EXPECT_EQ(aware, VARIANT_TRUE);
+  aware = VARIANT_FALSE;
+  EXPECT_EQ(As<IPointIDAware>(back)->get_PointIDAware(&aware), S_OK);
+  EXPECT_EQ(aware, VARIANT_TRUE);
+  EXPECT_EQ(Bytes(back), bytes);
+}
+
 TEST_F(MultiPatchPartsClient, RefusedPartsChangeNothing) {
   ComPtr<IGeometryCollection> mp = Imported(vxtest::ThreeParts());
   const std::vector<uint8_t> before = Bytes(mp);
@@ -390,18 +422,22 @@ TEST_F(MultiPatchRingsClient, BridgeQueriesRingsIntoAnArray) {
   SafeArrayDestroy(wrong);
 }
 
-// Where the group rule and the listing rule part: loose rings, and a ring after a group.
+// A ring that follows no first ring begins a group of its own: it is kept as a first ring, the
+// kind every read of the buffer gives it, so the multipatch reads back with the kinds it has.
 TEST_F(MultiPatchRingsClient, LooseRingsBeginGroupsOfTheirOwn) {
   struct Case {
     const char* name;
     std::vector<kovaMultiPatchRingType> types;
     LONG listedRings;  // get_BeginningRingCount(8)
     bool lastBegins;
+    kovaMultiPatchRingType lastType;
   };
   const Case cases[] = {
-      {"two loose rings", {kovaMultiPatchRing, kovaMultiPatchRing}, 2, true},
-      {"a ring after an outer ring's group", {kovaMultiPatchOuterRing, kovaMultiPatchInnerRing, kovaMultiPatchRing}, 0, true},
-      {"a ring after a first ring", {kovaMultiPatchFirstRing, kovaMultiPatchRing}, 0, false},
+      {"two loose rings: the first becomes a first ring", {kovaMultiPatchRing, kovaMultiPatchRing}, 0, false,
+       kovaMultiPatchRing},
+      {"a ring after an outer ring's group", {kovaMultiPatchOuterRing, kovaMultiPatchInnerRing, kovaMultiPatchRing}, 0,
+       true, kovaMultiPatchFirstRing},
+      {"a ring after a first ring", {kovaMultiPatchFirstRing, kovaMultiPatchRing}, 0, false, kovaMultiPatchRing},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -414,7 +450,7 @@ TEST_F(MultiPatchRingsClient, LooseRingsBeginGroupsOfTheirOwn) {
     kovaMultiPatchRingType type = kovaMultiPatchOuterRing;
     ComPtr<IRing> last = RingAt(mp, static_cast<LONG>(c.types.size()) - 1);
     ASSERT_EQ(rings->GetRingType(last.Get(), &beginning, &type), S_OK);
-    EXPECT_EQ(type, kovaMultiPatchRing);
+    EXPECT_EQ(type, c.lastType);
     EXPECT_EQ(beginning != VARIANT_FALSE, c.lastBegins);
     ComPtr<IRing> leader;
     if (c.lastBegins) {
@@ -431,6 +467,71 @@ TEST_F(MultiPatchRingsClient, LooseRingsBeginGroupsOfTheirOwn) {
   EXPECT_EQ(As<IMultiPatch>(mp)->FindBeginningRing(RingAt(mp, 0).Get(), leader.Address()), VX_E_NO_BEGINNING_RING);
 }
 
+// Every edit of parts or ring types leaves kinds that a read of the multipatch's own buffer
+// gives back: its bytes, read into another multipatch, write the same bytes and kinds again.
+TEST_F(MultiPatchRingsClient, EditedRingsReadBackWithTheirKinds) {
+  struct Case {
+    const char* name;
+    std::function<ComPtr<IGeometryCollection>()> edit;
+    std::vector<LONG> kinds;
+  };
+  const Case cases[] = {
+      {"a ring added after a strip",
+       [&] {
+         ComPtr<IGeometryCollection> mp = NewMultiPatch();
+         EXPECT_EQ(mp->AddGeometry(Strip(0).Get(), nullptr, nullptr), S_OK);
+         EXPECT_EQ(mp->AddGeometry(Ring(5).Get(), nullptr, nullptr), S_OK);
+         EXPECT_EQ(mp->AddGeometry(Ring(15).Get(), nullptr, nullptr), S_OK);
+         return mp;
+       },
+       {0, 4, 5}},
+      {"a strip inserted between a first ring and its ring",
+       [&] {
+         ComPtr<IGeometryCollection> mp = Rings({kovaMultiPatchFirstRing, kovaMultiPatchRing});
+         IGeometry* strip = Strip(50).Detach();
+         EXPECT_EQ(mp->InsertGeometries(1, 1, &strip), S_OK);
+         strip->Release();
+         return mp;
+       },
+       {4, 0, 4}},
+      {"the first ring of a group removed",
+       [&] {
+         ComPtr<IGeometryCollection> mp = Rings({kovaMultiPatchFirstRing, kovaMultiPatchRing, kovaMultiPatchRing});
+         EXPECT_EQ(mp->RemoveGeometries(0, 1), S_OK);
+         return mp;
+       },
+       {4, 4}},
+      {"a first ring turned into an outer ring",
+       [&] {
+         ComPtr<IGeometryCollection> mp = Rings({kovaMultiPatchFirstRing, kovaMultiPatchRing, kovaMultiPatchRing});
+         EXPECT_EQ(As<IMultiPatch>(mp)->PutRingType(RingAt(mp, 0).Get(), kovaMultiPatchOuterRing), S_OK);
+         return mp;
+       },
+       {2, 4, 4}},
+      {"a beginning ring given the kind of a following one",
+       [&] {
+         ComPtr<IGeometryCollection> mp = Rings({kovaMultiPatchOuterRing, kovaMultiPatchFirstRing});
+         EXPECT_EQ(As<IMultiPatch>(mp)->PutRingType(RingAt(mp, 1).Get(), kovaMultiPatchRing), S_OK);
+         return mp;
+       },
+       {2, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComPtr<IGeometryCollection> mp = c.edit();
+    EXPECT_EQ(Kinds(mp), c.kinds);
+    const std::vector<uint8_t> bytes = Bytes(mp);
+    ComPtr<IGeometryCollection> back = NewMultiPatch();
+    std::vector<uint8_t> copy = bytes;
+    LONG n = static_cast<LONG>(copy.size());
+    ASSERT_EQ(As<IKOVAShape2>(back)->ImportFromKOVAShapeEx(0, &n, copy.data()), S_OK);
+    EXPECT_EQ(Kinds(back), c.kinds);
+    EXPECT_EQ(Bytes(back), bytes);
+    VARIANT_BOOL equal = VARIANT_FALSE;
+    EXPECT_EQ(As<IClone>(mp)->IsEqual(As<IClone>(back).Get(), &equal), S_OK);
+  }
+}
+
 // Rings are found by their first two vertices; PutRingType changes only the part's kind.
 TEST_F(MultiPatchRingsClient, RingsAreMatchedByTheirFirstTwoVertices) {
   ComPtr<IGeometryCollection> mp = Rings({kovaMultiPatchRing, kovaMultiPatchRing});
@@ -443,7 +544,7 @@ TEST_F(MultiPatchRingsClient, RingsAreMatchedByTheirFirstTwoVertices) {
   ASSERT_EQ(rings->GetRingType(RingAt(mp, 1).Get(), &beginning, &type), S_OK);
   EXPECT_EQ(type, kovaMultiPatchOuterRing);
   EXPECT_EQ(beginning, VARIANT_TRUE);
-  EXPECT_EQ(Kinds(mp), (std::vector<LONG>{5, 2}));
+  EXPECT_EQ(Kinds(mp), (std::vector<LONG>{4, 2}));
   // One coordinate of the second vertex apart: not found.
   ComPtr<IGeometry> apart = Part(CLSID_Ring, {{10, 0, 0}, {10, 2, 0.5}, {12, 2, 0}, {10, 0, 0}});
   EXPECT_EQ(rings->GetRingType(As<IRing>(apart).Get(), &beginning, &type), VX_E_RING_NOT_IN_POLYGON);
@@ -453,12 +554,12 @@ TEST_F(MultiPatchRingsClient, RingsAreMatchedByTheirFirstTwoVertices) {
   EXPECT_EQ(rings->PutRingType(RingAt(mp, 0).Get(), static_cast<kovaMultiPatchRingType>(1)), S_FALSE);
   EXPECT_EQ(rings->PutRingType(nullptr, kovaMultiPatchRing), E_POINTER);
   EXPECT_EQ(rings->GetRingType(RingAt(mp, 0).Get(), nullptr, nullptr), E_POINTER);
-  EXPECT_EQ(Kinds(mp), (std::vector<LONG>{5, 2}));
-  // Two parts starting alike: the ring (kind 5) is found before the outer ring.
-  ComPtr<IGeometryCollection> twins = Rings({kovaMultiPatchOuterRing});
+  EXPECT_EQ(Kinds(mp), (std::vector<LONG>{4, 2}));
+  // Two parts starting alike: the ring (kind 5) is found before the first ring.
+  ComPtr<IGeometryCollection> twins = Rings({kovaMultiPatchFirstRing});
   ASSERT_EQ(twins->AddGeometry(Ring(0).Get(), nullptr, nullptr), S_OK);
-  ASSERT_EQ(As<IMultiPatch>(twins)->PutRingType(RingAt(twins, 0).Get(), kovaMultiPatchFirstRing), S_OK);
-  EXPECT_EQ(Kinds(twins), (std::vector<LONG>{2, 4}));
+  ASSERT_EQ(As<IMultiPatch>(twins)->PutRingType(RingAt(twins, 0).Get(), kovaMultiPatchOuterRing), S_OK);
+  EXPECT_EQ(Kinds(twins), (std::vector<LONG>{4, 2}));
 }
 
 // The footprint property: the rectangle of the XY envelope, a flat side widened.

@@ -87,6 +87,33 @@ TEST_F(MultiPatchUnionClient, TwoStripsBecomeOneBufferOfBothParts) {
   EXPECT_EQ(Bytes(United(empty.Get(), FromLayout(Strip3()).Get()).Get()), CurrentForm(Strip3()));
 }
 
+// The normals made for a side without them follow its parts' surfaces: a flat strip faces one
+// side throughout (its every second triangle taken in the strip's winding), and a ring whose
+// second corner is reflex faces the way the ring turns.
+TEST_F(MultiPatchUnionClient, NormalsMadeForASideFollowItsSurfaces) {
+  MultiPatchLayout rich = Strip3();
+  rich.normals = true;
+  MultiPatchLayout flat;
+  flat.parts = {{0, 0}, {5, 4}};
+  flat.xyz = {0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0, 2, 0, 0,                     // strip, clockwise first
+              2, 1, 0, 1, 1, 0, 1, 2, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 2, 1, 0};  // an L, counter-clockwise
+  ComPtr<IGeometry> a = FromLayout(rich), b = FromLayout(flat);
+  ComPtr<IGeometry> result = United(a.Get(), b.Get());
+  ASSERT_TRUE(result);
+  const std::vector<uint8_t> bytes = Bytes(result.Get());
+  const size_t P = 3, N = 3 + 12;
+  const size_t normals = 44 + 8 * P + 16 * N + 16 + 8 * N + 4 + 4 + 4;
+  ASSERT_GE(bytes.size(), normals + 12 * N);
+  ASSERT_EQ(vxtest::Int32At(bytes, normals - 4), static_cast<int32_t>(N));
+  for (size_t v = 3; v < N; ++v) {
+    float n[3];
+    std::memcpy(n, bytes.data() + normals + 12 * v, 12);
+    EXPECT_EQ(n[0], 0.0f) << v;
+    EXPECT_EQ(n[1], 0.0f) << v;
+    EXPECT_EQ(n[2], v < 8 ? -1.0f : 1.0f) << v;
+  }
+}
+
 // A side without Ms, IDs or normals gets the union's M minimum, ID 0 and its own parts'
 // normals; whichever side has them.
 TEST_F(MultiPatchUnionClient, SectionsOneSideLacksAreFilledForItsPoints) {
