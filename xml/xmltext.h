@@ -71,6 +71,9 @@ bool Base64Decode(const std::wstring& text, std::vector<BYTE>& out);
 // A one-dimensional array of 1-byte elements into bytes: E_POINTER for null, E_INVALIDARG for
 // any other shape.
 HRESULT BytesFromSafeArray(SAFEARRAY* array, std::vector<BYTE>& out);
+// The same array's bytes in place: checked as above, then accessed (the caller unaccesses it
+// after a success).
+HRESULT AccessSafeArrayBytes(SAFEARRAY* array, const BYTE** data, size_t* count);
 // A new VT_UI1 vector with lower bound 0.
 HRESULT SafeArrayFromBytes(const std::vector<BYTE>& bytes, SAFEARRAY** out);
 
