@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -186,7 +187,7 @@ class XMLWriter : public Unknown, public IXMLWriter, public IXMLStream {
   HRESULT Reset() override;
 
  private:
-  HRESULT WriteValueText(const std::wstring& text);
+  HRESULT WriteValueText(std::wstring_view text);
   // Writes the text makeText() gives, under the method's guard: formatting a value allocates.
   template <class MakeText>
   HRESULT WriteValue(MakeText&& makeText) {

@@ -245,23 +245,27 @@ HRESULT BytesFromSafeArray(SAFEARRAY* array, std::vector<BYTE>& out) {
   return S_OK;
 }
 
-HRESULT SafeArrayFromBytes(const std::vector<BYTE>& bytes, SAFEARRAY** out) {
+HRESULT SafeArrayFromBytes(const BYTE* bytes, size_t count, SAFEARRAY** out) {
   *out = nullptr;
-  if (bytes.size() > 0xFFFFFFFFu) return E_OUTOFMEMORY;
-  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
+  if (count > 0xFFFFFFFFu) return E_OUTOFMEMORY;
+  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(count));
   if (!array) return E_OUTOFMEMORY;
-  if (!bytes.empty()) {
+  if (count > 0) {
     void* data = nullptr;
     HRESULT hr = SafeArrayAccessData(array, &data);
     if (FAILED(hr)) {
       SafeArrayDestroy(array);
       return hr;
     }
-    std::memcpy(data, bytes.data(), bytes.size());
+    std::memcpy(data, bytes, count);
     SafeArrayUnaccessData(array);
   }
   *out = array;
   return S_OK;
+}
+
+HRESULT SafeArrayFromBytes(const std::vector<BYTE>& bytes, SAFEARRAY** out) {
+  return SafeArrayFromBytes(bytes.data(), bytes.size(), out);
 }
 
 namespace {

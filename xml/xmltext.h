@@ -75,6 +75,7 @@ HRESULT BytesFromSafeArray(SAFEARRAY* array, std::vector<BYTE>& out);
 // after a success).
 HRESULT AccessSafeArrayBytes(SAFEARRAY* array, const BYTE** data, size_t* count);
 // A new VT_UI1 vector with lower bound 0.
+HRESULT SafeArrayFromBytes(const BYTE* bytes, size_t count, SAFEARRAY** out);
 HRESULT SafeArrayFromBytes(const std::vector<BYTE>& bytes, SAFEARRAY** out);
 
 // VARIANT values and their xsd type names ("string", "boolean", "unsignedByte", "short",
