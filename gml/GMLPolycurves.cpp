@@ -74,20 +74,20 @@ HRESULT ReadListElement(IXMLReader* reader, bool swap, int rootDimension, Positi
   return message ? SetErrorInfoRes(message) : S_OK;
 }
 
-// Appends the positions of the list under the current element as a new part. Lists with and
-// without Z mixed: those without get NaN.
+// Appends the positions of the list under the current element as a new part, parsed straight
+// behind the parts before it. Lists with and without Z mixed: those without get NaN.
 HRESULT ReadPart(IXMLReader* reader, bool swap, int rootDimension, Parts& parts) {
-  Positions read;
-  HRESULT hr = ReadListElement(reader, swap, rootDimension, read);
-  if (FAILED(hr)) return hr;
   auto& all = parts.points;
-  if (all.xy.size() + read.xy.size() > c_maxListPositions) return SetErrorInfoRes(c_msgPosition);
   const size_t before = all.xy.size();
+  const size_t zBefore = all.z.size();
+  HRESULT hr = ReadListElement(reader, swap, rootDimension, all);
+  if (FAILED(hr)) return hr;
+  if (all.xy.size() > c_maxListPositions) return SetErrorInfoRes(c_msgPosition);
   parts.starts.push_back(static_cast<int32_t>(before));
-  if (!read.z.empty() && all.z.empty() && before > 0) all.z.assign(before, NumericConstants::TheNaN);
-  all.xy.insert(all.xy.end(), read.xy.begin(), read.xy.end());
-  if (!read.z.empty()) {
-    all.z.insert(all.z.end(), read.z.begin(), read.z.end());
+  if (all.z.size() > zBefore) {
+    // This list has Z: the parts before it that had none get NaN.
+    std::fill(all.z.begin() + static_cast<std::ptrdiff_t>(zBefore), all.z.begin() + static_cast<std::ptrdiff_t>(before),
+              NumericConstants::TheNaN);
   } else if (!all.z.empty()) {
     all.z.resize(all.xy.size(), NumericConstants::TheNaN);
   }

@@ -30,7 +30,7 @@ struct Positions {
 // by blanks. Dimension 2 or 3 values a position, Y first when swapped (Z stays last). Only
 // blanks, digits, '.', '-', 'e', 'E', 'N', 'a' (and ',' for delimiter 1) may appear.
 // Answers 0, or the message that refuses the text (307; 234 for another delimiter); `out`
-// is unchanged then. `exact`, when not 0, is the number of positions the text must hold.
+// is unchanged then. Z read behind positions that had none leaves 0 in their place. `exact`, when not 0, is the number of positions the text must hold.
 unsigned short ParseList(std::wstring_view text, int delimiter, int dimension, bool swap, Positions& out,
                          uint64_t exact = 0);
 

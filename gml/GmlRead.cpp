@@ -33,6 +33,14 @@ int StatedDimension(IXMLReader* reader, int otherwise) {
 }
 
 unsigned short ReadList(IXMLReader* reader, int delimiter, int dimension, bool swap, Positions& out, uint64_t exact) {
+  // The library's own reader lends its text; another one copies it into a BSTR.
+  ComPtr<IXMLReaderText> own;
+  if (SUCCEEDED(own.QueryFrom(reader))) {
+    const wchar_t* view = nullptr;
+    size_t length = 0;
+    if (FAILED(own->ReadTextView(&view, &length))) return 306;
+    return ParseList(std::wstring_view(view, length), delimiter, dimension, swap, out, exact);
+  }
   Bstr text;
   if (FAILED(reader->ReadText(text.Address()))) return 306;
   return ParseList(std::wstring_view(text.Get() ? text.Get() : L"", text.Length()), delimiter, dimension, swap, out,

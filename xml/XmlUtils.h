@@ -10,6 +10,22 @@
 #include "vexa/platform/windows.h"
 #include "vexa/xml.h"
 
+namespace KOVA {
+
+// {4AFEA4C9-8A3B-4716-A9D5-2ECA59D250B7}: what the library's own reader answers beside its
+// public interfaces: the current element's text as the reader holds it, without the copy a
+// BSTR costs (a list of 10^5 positions is a few MiB). The view stays valid until the cursor
+// moves or the reader loads again. Another reader is read through ReadText.
+VX_DEFINE_GUID(IID_IXMLReaderText, 0x4AFEA4C9, 0x8A3B, 0x4716, 0xA9, 0xD5, 0x2E, 0xCA, 0x59, 0xD2, 0x50, 0xB7);
+struct IXMLReaderText : public IUnknown {
+  // As IXMLReader::ReadText, the text viewed in place.
+  virtual HRESULT ReadTextView(const wchar_t** text, size_t* length) = 0;  // 3
+};
+
+}  // namespace KOVA
+
+VX_INTERFACE_IID(KOVA::IXMLReaderText, KOVA::IID_IXMLReaderText);
+
 namespace KOVA::XmlUtils {
 
 // The current element's local name and namespace; false when the reader has none.

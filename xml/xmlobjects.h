@@ -4,11 +4,13 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "framework/Unknown.h"
 #include "vexa/xml.h"
+#include "xml/XmlUtils.h"
 #include "xml/xml.h"
 #include "xmlengine/xmldoc.h"
 
@@ -185,7 +187,7 @@ class XMLWriter : public Unknown, public IXMLWriter, public IXMLStream {
   HRESULT Reset() override;
 
  private:
-  HRESULT WriteValueText(const std::wstring& text);
+  HRESULT WriteValueText(std::wstring_view text);
   // Writes the text makeText() gives, under the method's guard: formatting a value allocates.
   template <class MakeText>
   HRESULT WriteValue(MakeText&& makeText) {
@@ -196,7 +198,11 @@ class XMLWriter : public Unknown, public IXMLWriter, public IXMLStream {
   std::unique_ptr<WriterState> m_state;
 };
 
-class XMLReader : public Unknown, public IXMLReader, public IXMLStream, public IXMLForwardStream {
+class XMLReader : public Unknown,
+                  public IXMLReader,
+                  public IXMLStream,
+                  public IXMLForwardStream,
+                  public IXMLReaderText {
  public:
   explicit XMLReader(IUnknown* outer) : Unknown(outer) {}
   ~XMLReader() override { DropStream(); }
@@ -236,6 +242,8 @@ class XMLReader : public Unknown, public IXMLReader, public IXMLStream, public I
   HRESULT SaveToBytes(SAFEARRAY** utf8) override;
 
   HRESULT LoadFromStream(IStream* stream) override;
+
+  HRESULT ReadTextView(const wchar_t** text, size_t* length) override;
 
   // Parses UTF-8 bytes (the fuzz target and LoadFromBytes come here).
   HRESULT Load(const char* bytes, size_t length);

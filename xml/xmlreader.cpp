@@ -12,7 +12,7 @@ namespace KOVA {
 namespace vxxml {
 
 HRESULT XMLReader::InternalQueryInterface(REFIID iid, void** out) {
-  HRESULT hr = vxQueryInterfaces<IXMLReader, IXMLStream, IXMLForwardStream>(this, iid, out);
+  HRESULT hr = vxQueryInterfaces<IXMLReader, IXMLStream, IXMLForwardStream, IXMLReaderText>(this, iid, out);
   return hr == S_OK ? hr : Unknown::InternalQueryInterface(iid, out);
 }
 
@@ -97,11 +97,15 @@ HRESULT XMLReader::LoadFromString(BSTR document) {
 
 HRESULT XMLReader::LoadFromBytes(SAFEARRAY* utf8) {
   return vxGuard(this, IID_IXMLStream, [&]() -> HRESULT {
-    std::vector<BYTE> bytes;
-    HRESULT hr = BytesFromSafeArray(utf8, bytes);
+    // Parsed where the array holds them: a document of many MiB is not copied first.
+    const BYTE* bytes = nullptr;
+    size_t count = 0;
+    HRESULT hr = AccessSafeArrayBytes(utf8, &bytes, &count);
     if (hr == E_POINTER) return hr;
     if (FAILED(hr)) return Fail(hr, c_msgLimit, IID_IXMLStream);
-    return Load(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    hr = Load(reinterpret_cast<const char*>(bytes), count);
+    SafeArrayUnaccessData(utf8);
+    return hr;
   });
 }
 
@@ -205,6 +209,16 @@ HRESULT XMLReader::ReadText(BSTR* text) {
   return vxGuard(this, IID_IXMLReader, [&]() -> HRESULT {
     VX_READER_CURRENT(text)
     return MakeBstr(node->text, text);
+  });
+}
+
+HRESULT XMLReader::ReadTextView(const wchar_t** text, size_t* length) {
+  return vxGuard(this, IID_IXMLReader, [&]() -> HRESULT {
+    if (!length) return E_POINTER;
+    VX_READER_CURRENT(text)
+    *text = node->text.data();
+    *length = node->text.size();
+    return S_OK;
   });
 }
 

@@ -214,19 +214,29 @@ bool Base64Decode(const std::wstring& text, std::vector<BYTE>& out) {
   return true;
 }
 
-HRESULT BytesFromSafeArray(SAFEARRAY* array, std::vector<BYTE>& out) {
+HRESULT AccessSafeArrayBytes(SAFEARRAY* array, const BYTE** data, size_t* count) {
   if (!array) return E_POINTER;
   if (SafeArrayGetDim(array) != 1 || SafeArrayGetElemsize(array) != 1) return E_INVALIDARG;
   LONG lower = 0, upper = -1;
   if (FAILED(SafeArrayGetLBound(array, 1, &lower)) || FAILED(SafeArrayGetUBound(array, 1, &upper)))
     return E_INVALIDARG;
-  int64_t count = int64_t{upper} - int64_t{lower} + 1;
-  if (count < 0 || static_cast<uint64_t>(count) > c_maxDocumentBytes) return E_INVALIDARG;
-  void* data = nullptr;
-  HRESULT hr = SafeArrayAccessData(array, &data);
+  int64_t n = int64_t{upper} - int64_t{lower} + 1;
+  if (n < 0 || static_cast<uint64_t>(n) > c_maxDocumentBytes) return E_INVALIDARG;
+  void* bytes = nullptr;
+  HRESULT hr = SafeArrayAccessData(array, &bytes);
+  if (FAILED(hr)) return hr;
+  *data = static_cast<const BYTE*>(bytes);
+  *count = static_cast<size_t>(n);
+  return S_OK;
+}
+
+HRESULT BytesFromSafeArray(SAFEARRAY* array, std::vector<BYTE>& out) {
+  const BYTE* data = nullptr;
+  size_t count = 0;
+  HRESULT hr = AccessSafeArrayBytes(array, &data, &count);
   if (FAILED(hr)) return hr;
   try {
-    out.assign(static_cast<const BYTE*>(data), static_cast<const BYTE*>(data) + count);
+    out.assign(data, data + count);
   } catch (...) {
     SafeArrayUnaccessData(array);
     return E_OUTOFMEMORY;
@@ -235,23 +245,27 @@ HRESULT BytesFromSafeArray(SAFEARRAY* array, std::vector<BYTE>& out) {
   return S_OK;
 }
 
-HRESULT SafeArrayFromBytes(const std::vector<BYTE>& bytes, SAFEARRAY** out) {
+HRESULT SafeArrayFromBytes(const BYTE* bytes, size_t count, SAFEARRAY** out) {
   *out = nullptr;
-  if (bytes.size() > 0xFFFFFFFFu) return E_OUTOFMEMORY;
-  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(bytes.size()));
+  if (count > 0xFFFFFFFFu) return E_OUTOFMEMORY;
+  SAFEARRAY* array = SafeArrayCreateVector(VT_UI1, 0, static_cast<ULONG>(count));
   if (!array) return E_OUTOFMEMORY;
-  if (!bytes.empty()) {
+  if (count > 0) {
     void* data = nullptr;
     HRESULT hr = SafeArrayAccessData(array, &data);
     if (FAILED(hr)) {
       SafeArrayDestroy(array);
       return hr;
     }
-    std::memcpy(data, bytes.data(), bytes.size());
+    std::memcpy(data, bytes, count);
     SafeArrayUnaccessData(array);
   }
   *out = array;
   return S_OK;
+}
+
+HRESULT SafeArrayFromBytes(const std::vector<BYTE>& bytes, SAFEARRAY** out) {
+  return SafeArrayFromBytes(bytes.data(), bytes.size(), out);
 }
 
 namespace {

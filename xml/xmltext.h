@@ -71,7 +71,11 @@ bool Base64Decode(const std::wstring& text, std::vector<BYTE>& out);
 // A one-dimensional array of 1-byte elements into bytes: E_POINTER for null, E_INVALIDARG for
 // any other shape.
 HRESULT BytesFromSafeArray(SAFEARRAY* array, std::vector<BYTE>& out);
+// The same array's bytes in place: checked as above, then accessed (the caller unaccesses it
+// after a success).
+HRESULT AccessSafeArrayBytes(SAFEARRAY* array, const BYTE** data, size_t* count);
 // A new VT_UI1 vector with lower bound 0.
+HRESULT SafeArrayFromBytes(const BYTE* bytes, size_t count, SAFEARRAY** out);
 HRESULT SafeArrayFromBytes(const std::vector<BYTE>& bytes, SAFEARRAY** out);
 
 // VARIANT values and their xsd type names ("string", "boolean", "unsignedByte", "short",

@@ -90,7 +90,7 @@ struct WriterState {
 
 namespace {
 
-bool Utf8(const std::wstring& text, std::string& out) {
+bool Utf8(std::wstring_view text, std::string& out) {
   out.clear();
   return AppendUtf8(text.data(), text.size(), out);
 }
@@ -236,7 +236,7 @@ HRESULT XMLWriter::StartElement(BSTR name, BSTR ns, IXMLAttributes* attributes, 
   });
 }
 
-HRESULT XMLWriter::WriteValueText(const std::wstring& text) {
+HRESULT XMLWriter::WriteValueText(std::wstring_view text) {
   VX_WRITER_STATE
   if (s.frames.empty() || s.finished) return Fail(E_FAIL, c_msgWriterState);
   if (!IsXmlText(text.data(), text.size())) return Fail(E_INVALIDARG, c_msgBadText);
@@ -252,7 +252,10 @@ HRESULT XMLWriter::WriteValueText(const std::wstring& text) {
 }
 
 HRESULT XMLWriter::WriteText(BSTR text) {
-  return WriteValue([&] { return BstrText(text); });
+  // Written from the caller's string: a list of many MiB is not copied first.
+  return vxGuard(this, IID_IXMLWriter, [&]() -> HRESULT {
+    return WriteValueText(text ? std::wstring_view(text, SysStringLen(text)) : std::wstring_view());
+  });
 }
 
 HRESULT XMLWriter::WriteComment(BSTR text) {
@@ -414,7 +417,7 @@ HRESULT XMLWriter::SaveToBytes(SAFEARRAY** utf8) {
     std::string bytes;
     HRESULT hr = Finish(bytes);
     if (FAILED(hr)) return hr;
-    return SafeArrayFromBytes(std::vector<BYTE>(bytes.begin(), bytes.end()), utf8);
+    return SafeArrayFromBytes(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), utf8);
   });
 }
 

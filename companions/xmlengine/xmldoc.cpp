@@ -280,6 +280,25 @@ HRESULT CountMarkup(const char* bytes, size_t length, std::wstring& detail) {
   return S_OK;
 }
 
+namespace {
+
+// Whether "<!DOCTYPE" or "<!ENTITY" occurs anywhere in the text. Markup is sparse in most
+// documents (a list of many MiB holds none), so the walk goes from '<' to '<'.
+bool DeclaresType(const char* bytes, size_t length) {
+  static constexpr std::string_view c_doctype = "<!DOCTYPE", c_entity = "<!ENTITY";
+  const char* const end = bytes + length;
+  for (const char* p = bytes; p < end;) {
+    p = static_cast<const char*>(std::memchr(p, '<', static_cast<size_t>(end - p)));
+    if (!p) return false;
+    const std::string_view rest(p, static_cast<size_t>(end - p));
+    if (rest.starts_with(c_doctype) || rest.starts_with(c_entity)) return true;
+    ++p;
+  }
+  return false;
+}
+
+}  // namespace
+
 HRESULT ParseDocument(const char* bytes, size_t length, std::unique_ptr<XmlNode>& root, unsigned short& message,
                       std::wstring& detail, size_t* bytesUsed) {
   EnsureXmlLibrary();
@@ -298,9 +317,7 @@ HRESULT ParseDocument(const char* bytes, size_t length, std::unique_ptr<XmlNode>
   }
   // Declarations of a document type are refused before the parser sees them, so that no
   // entity they declare is ever expanded (also not inside attribute values).
-  static const char c_doctype[] = "<!DOCTYPE";
-  static const char c_entity[] = "<!ENTITY";
-  if (memmem(bytes, length, c_doctype, sizeof(c_doctype) - 1) || memmem(bytes, length, c_entity, sizeof(c_entity) - 1)) {
+  if (DeclaresType(bytes, length)) {
     message = c_msgDoctype;
     detail = L"document type declaration";
     return E_INVALIDARG;
@@ -412,13 +429,12 @@ HRESULT ParseDocument(const char* bytes, size_t length, std::unique_ptr<XmlNode>
         // An element's text is counted whole, in bytes, however many pieces it comes in.
         if (bytesLength > c_maxTextBytes - ownerBytes) return limit(L"text longer than 16 MiB");
         ownerBytes += bytesLength;
-        std::wstring piece;
-        if (!WideFromUtf8(reinterpret_cast<const char*>(value), bytesLength, piece)) {
+        size_t before = HeapBytes(owner->text);
+        // Decoded straight into the owner's text: a text of 16 MiB is not copied again.
+        if (!AppendWide(std::string_view(reinterpret_cast<const char*>(value), bytesLength), owner->text)) {
           detail = L"text that is not UTF-8";
           return E_INVALIDARG;
         }
-        size_t before = HeapBytes(owner->text);
-        owner->text += piece;
         used += HeapBytes(owner->text) - before;
         if (overBudget()) return limit(c_overBudget);
         break;
@@ -687,10 +703,8 @@ struct XmlForward::Impl {
           if (length > c_maxTextBytes - textBytes[owner]) return Limit(L"text longer than 16 MiB");
           textBytes[owner] += length;
           if (owner < open.size() && open[owner]) {
-            std::wstring piece;
-            if (!WideFromUtf8(reinterpret_cast<const char*>(value), length, piece))
+            if (!AppendWide(std::string_view(reinterpret_cast<const char*>(value), length), open[owner]->text))
               return Fail(E_INVALIDARG, c_msgMalformed, L"text that is not UTF-8");
-            open[owner]->text += piece;
             textSeen += length;
           }
           break;

@@ -50,6 +50,8 @@ bool IsDeclarable(const std::wstring& prefix, const std::wstring& uri);
 
 // False for a unit that is no Unicode scalar (nothing appended then).
 using vx::AppendUtf8;
+// Appends the wide text of UTF-8 bytes; false for bytes that are not UTF-8 (out as it was).
+using vx::AppendWide;
 // False for bytes that are not UTF-8 (out is then unspecified).
 inline bool WideFromUtf8(const char* bytes, size_t length, std::wstring& out) {
   return vx::Utf8ToWide(std::string_view(bytes, length), out);

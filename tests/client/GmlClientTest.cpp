@@ -530,6 +530,32 @@ TEST_F(GmlClient, SrsDimensionThreeReadsTriplesAndKeepsTheirZ) {
   }
 }
 
+// Members with and without Z in one document: the members without it get NaN, before and after.
+TEST_F(GmlClient, MembersWithoutZBesideOneWithZGetNaN) {
+  const std::wstring doc = L"<gml:MultiCurve" + kNs +
+                           L" srsName=\"EPSG:3857\"><gml:curveMember><gml:LineString><gml:posList>0 0 1 0</gml:posList>"
+                           L"</gml:LineString></gml:curveMember><gml:curveMember><gml:LineString>"
+                           L"<gml:posList srsDimension=\"3\">5 5 7 6 6 8</gml:posList></gml:LineString></gml:curveMember>"
+                           L"<gml:curveMember><gml:LineString><gml:posList>9 9 9 10</gml:posList></gml:LineString>"
+                           L"</gml:curveMember></gml:MultiCurve>";
+  ComPtr<IGeometry> line;
+  ASSERT_EQ(Read(CLSID_GMLPolyline, doc, nullptr, nullptr, &line), S_OK) << Narrow(vxtest::ErrorDescription());
+  EXPECT_TRUE(SameBits(Vertices(line.Get()), {{0, 0}, {1, 0}, {5, 5}, {6, 6}, {9, 9}, {9, 10}}));
+  const bool hasZ[] = {false, false, true, true, false, false};
+  const double zs[] = {0, 0, 7, 8, 0, 0};
+  for (LONG i = 0; i < 6; ++i) {
+    ComPtr<IPoint> vertex;
+    ASSERT_EQ(As<IPointCollection>(line.Get())->get_Point(i, vertex.Address()), S_OK);
+    double z = 0;
+    vertex->get_Z(&z);
+    if (hasZ[i]) {
+      EXPECT_EQ(z, zs[i]) << i;
+    } else {
+      EXPECT_TRUE(std::isnan(z)) << i << " " << z;
+    }
+  }
+}
+
 TEST_F(GmlClient, AxesAreSwappedOnlyInPositionListsAndCornersNeverInGml2Tuples) {
   ComPtr<IPropertySet> options = Options({{L"defaultAxisOrder", 1}});
   ComPtr<IXMLFlags> flags = Flags({});

@@ -70,32 +70,66 @@ constexpr size_t DecodeUtf8(std::string_view text, uint32_t& scalar) noexcept {
 }
 
 // Appends the UTF-8 of `length` wide units; false, with `out` as it was, when one is no scalar.
+// Runs of ASCII, all of most texts a document holds, are written without the encoder.
 inline bool AppendUtf8(const wchar_t* text, size_t length, std::string& out) {
-  size_t start = out.size();
+  const size_t start = out.size();
+  out.resize(start + length);
+  size_t at = start;
   for (size_t i = 0; i < length; ++i) {
     auto c = static_cast<uint32_t>(text[i]);
+    if (c < 0x80) {
+      out[at++] = static_cast<char>(c);
+      continue;
+    }
     if (!IsUnicodeScalar(c)) {
       out.resize(start);
       return false;
     }
     char bytes[4];
-    out.append(bytes, EncodeUtf8(c, bytes));
+    const size_t n = EncodeUtf8(c, bytes);
+    // Room for the longer sequence and for every unit still to come.
+    if (out.size() < at + n + (length - i - 1)) out.resize(at + n + (length - i - 1));
+    for (size_t k = 0; k < n; ++k) out[at++] = bytes[k];
   }
+  out.resize(at);
+  return true;
+}
+
+// Appends the wide text of UTF-8 bytes; false, with `out` as it was, for bytes that are not UTF-8.
+inline bool AppendWide(std::string_view text, std::wstring& out) {
+  const size_t start = out.size();
+  out.resize(start + text.size());  // a unit a byte at most
+  wchar_t* to = out.data() + start;
+  size_t i = 0;
+  while (i < text.size()) {
+    // Sixteen bytes at a time while they are ASCII: fixed-length loops the compiler widens.
+    constexpr size_t c_block = 16;
+    while (text.size() - i >= c_block) {
+      unsigned char any = 0;
+      for (size_t k = 0; k < c_block; ++k) any |= static_cast<unsigned char>(text[i + k]);
+      if (any & 0x80) break;
+      for (size_t k = 0; k < c_block; ++k) to[k] = static_cast<wchar_t>(static_cast<unsigned char>(text[i + k]));
+      to += c_block;
+      i += c_block;
+    }
+    if (i == text.size()) break;
+    uint32_t c = 0;
+    const size_t n = DecodeUtf8(text.substr(i), c);
+    if (!n) {
+      out.resize(start);
+      return false;
+    }
+    *to++ = static_cast<wchar_t>(c);
+    i += n;
+  }
+  out.resize(static_cast<size_t>(to - out.data()));
   return true;
 }
 
 // The wide text of UTF-8 bytes, replacing `out`; false for bytes that are not UTF-8.
 inline bool Utf8ToWide(std::string_view text, std::wstring& out) {
   out.clear();
-  out.reserve(text.size());
-  while (!text.empty()) {
-    uint32_t c = 0;
-    size_t n = DecodeUtf8(text, c);
-    if (!n) return false;
-    out += static_cast<wchar_t>(c);
-    text.remove_prefix(n);
-  }
-  return true;
+  return AppendWide(text, out);
 }
 
 }  // namespace vx
