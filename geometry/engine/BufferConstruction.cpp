@@ -1,8 +1,11 @@
 #include "geometry/engine/BufferConstruction.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "framework/Messages.h"
+#include "framework/NumericConstants.h"
 #include "framework/ThreadGlobals.h"
 #include "geometry/engine/BufferGeographic.h"
 #include "geometry/engine/EngineBuffer.h"
@@ -11,6 +14,7 @@
 #include "geometry/operators/DispatchCommon.h"
 #include "kernel/WKSOps.h"
 #include "obcore/obfile.h"
+#include "qv/qv.h"
 #include "vexa/bag.h"
 #include "vexa/clsid.h"
 #include "vexa/coordsys.h"
@@ -339,6 +343,115 @@ HRESULT BufferConstruction::UnionOf(const std::vector<ComPtr<IGeometry>>& polygo
   return S_OK;
 }
 
+HRESULT BufferConstruction::RingsPolygon(const std::vector<std::vector<WKSPoint>>& rings, ISpatialReference* sr,
+                                          IGeometry** out) {
+  QN_BufferShape shape;
+  for (const std::vector<WKSPoint>& ring : rings) {
+    shape.shape.partStarts.push_back(static_cast<int32_t>(shape.shape.xy.size() / 2));
+    for (const WKSPoint& p : ring) shape.shape.xy.insert(shape.shape.xy.end(), {p.X, p.Y});
+  }
+  const QN_BufferShape* one[] = {&shape};
+  return g_BufferPolygon(this, one, 1, false, sr, IID_IBufferConstruction, out);
+}
+
+HRESULT BufferConstruction::PoleOutline(const std::vector<std::vector<WKSPoint>>& plane,
+                                        const std::vector<std::vector<WKSPoint>>& geo, bool polar,
+                                        const GeoBufferPlacer& place,
+                                        const std::function<bool(const std::vector<WKSPoint>&)>& holdsBoth, bool force,
+                                        ISpatialReference* sr, IGeometry** out) {
+  REFIID iid = IID_IBufferConstruction;
+  *out = nullptr;
+  WKSEnvelope horizon{};
+  {
+    ComPtr<IGeographicCoordinateSystem2> geographic;
+    if (FAILED(geographic.QueryFrom(sr)) || FAILED(geographic->GetHorizon(&horizon))) return S_FALSE;
+  }
+  enum class Kind { plain, cap, both };
+  struct Ring {
+    std::vector<WKSPoint> plane, geo;
+    bool outer = true;
+    Kind kind = Kind::plain;
+  };
+  std::vector<Ring> rings;
+  bool any = false;
+  for (size_t r = 0; r < plane.size() && r < geo.size(); ++r) {
+    Ring ring{plane[r], geo[r]};
+    if (ring.geo.size() < 4 || ring.plane.size() != ring.geo.size()) continue;
+    double twiceArea = 0;
+    for (size_t i = 0; i + 1 < ring.plane.size(); ++i)
+      twiceArea += ring.plane[i].X * ring.plane[i + 1].Y - ring.plane[i + 1].X * ring.plane[i].Y;
+    // Every ring is taken clockwise, its region on its right; holes are taken away at the end.
+    ring.outer = twiceArea < 0;
+    if (!ring.outer) {
+      std::reverse(ring.plane.begin(), ring.plane.end());
+      std::reverse(ring.geo.begin(), ring.geo.end());
+    }
+    std::vector<WKSPoint> cap = ring.geo;
+    const HRESULT hr = g_GeoBufferPoleForm(ring.plane, cap, polar, horizon, place);
+    if (FAILED(hr)) return Error(hr, c_msgFailed, 0, iid);
+    if (hr == S_OK) {
+      ring.geo.swap(cap);
+      ring.kind = Kind::cap;
+    } else if (holdsBoth && holdsBoth(ring.plane)) {
+      ring.kind = Kind::both;
+    }
+    any = any || ring.kind != Kind::plain;
+    rings.push_back(std::move(ring));
+  }
+  if (!any && !force) return S_FALSE;
+  std::vector<ComPtr<IGeometry>> outers, holes;
+  for (Ring& ring : rings) {
+    ComPtr<IGeometry> region;
+    if (ring.kind == Kind::cap) {
+      if (HRESULT hr = RingsPolygon({ring.geo}, sr, region.Address()); FAILED(hr)) return hr;
+    } else {
+      // Both poles: the horizon less the region the outline leaves out (the ring taken the other
+      // way), which holds neither.
+      if (ring.kind == Kind::both) {
+        std::reverse(ring.plane.begin(), ring.plane.end());
+        std::reverse(ring.geo.begin(), ring.geo.end());
+      }
+      std::vector<std::vector<WKSPoint>> pieces;
+      if (HRESULT hr = g_GeoBufferSeamPieces(ring.plane, ring.geo, polar, horizon, place, pieces); FAILED(hr))
+        return Error(hr, c_msgFailed, 0, iid);
+      if (HRESULT hr = RingsPolygon(pieces, sr, region.Address()); FAILED(hr)) return hr;
+      if (ring.kind == Kind::both) {
+        ComPtr<IGeometry> whole, rest;
+        ComPtr<ITopologicalOperator> op;
+        if (HRESULT hr = HorizonPolygon(sr, whole.Address()); FAILED(hr)) return hr;
+        HRESULT hr = op.QueryFrom(whole.Get());
+        if (SUCCEEDED(hr)) hr = op->Difference(region.Get(), rest.Address());
+        if (FAILED(hr)) return Error(hr, c_msgFailed, 0, iid);
+        region = rest;
+      }
+    }
+    (ring.outer ? outers : holes).push_back(region);
+  }
+  if (outers.empty()) return S_FALSE;
+  ComPtr<IGeometry> result;
+  if (outers.size() == 1) {
+    result = outers[0];
+  } else if (HRESULT hr = UnionOf(outers, sr, result.Address()); FAILED(hr)) {
+    return hr;
+  }
+  if (!holes.empty()) {
+    ComPtr<IGeometry> taken, rest;
+    if (holes.size() == 1) {
+      taken = holes[0];
+    } else if (HRESULT hr = UnionOf(holes, sr, taken.Address()); FAILED(hr)) {
+      return hr;
+    }
+    ComPtr<ITopologicalOperator> op;
+    HRESULT hr = op.QueryFrom(result.Get());
+    if (SUCCEEDED(hr)) hr = op->Difference(taken.Get(), rest.Address());
+    if (FAILED(hr)) return Error(hr, c_msgFailed, 0, iid);
+    result = rest;
+  }
+  result->putref_SpatialReference(sr);
+  *out = result.Detach();
+  return S_OK;
+}
+
 HRESULT BufferConstruction::HorizonPolygon(ISpatialReference* sr, IGeometry** out) {
   REFIID iid = IID_IBufferConstruction;
   ComPtr<IGeographicCoordinateSystem2> geographic;
@@ -380,6 +493,30 @@ HRESULT BufferConstruction::GeographicPlaneBuffer(IGeometry* geometry, ISpatialR
   std::vector<double> xy;
   if (HRESULT hr = plane.ToPlane(input.starts, input.xy, deviation / 4, starts, xy); FAILED(hr))
     return Error(hr, c_msgFailed, 0, iid);
+  // An area's edges along a pole's parallel meet at the pole in the plane, and its edges up and
+  // down the horizon's edge meridian lie on each other there: the spikes they leave go.
+  if (kind == QN_SHAPE_AREA) {
+    std::vector<int32_t> cleanStarts;
+    std::vector<double> clean;
+    const size_t count = xy.size() / 2;
+    for (size_t part = 0; part < starts.size(); ++part) {
+      const size_t from = static_cast<size_t>(starts[part]);
+      const size_t to = part + 1 < starts.size() ? static_cast<size_t>(starts[part + 1]) : count;
+      std::vector<WKSPoint> ring;
+      auto same = [](const WKSPoint& p, const WKSPoint& q) { return std::hypot(p.X - q.X, p.Y - q.Y) < 1e-6; };
+      for (size_t k = from; k < to; ++k) {
+        const WKSPoint p{xy[2 * k], xy[2 * k + 1]};
+        if (!ring.empty() && same(ring.back(), p)) continue;
+        ring.push_back(p);
+        while (ring.size() >= 3 && same(ring[ring.size() - 3], ring.back())) ring.resize(ring.size() - 2);
+      }
+      if (ring.size() < 4) continue;
+      cleanStarts.push_back(static_cast<int32_t>(clean.size() / 2));
+      for (const WKSPoint& p : ring) clean.insert(clean.end(), {p.X, p.Y});
+    }
+    starts.swap(cleanStarts);
+    xy.swap(clean);
+  }
   if (starts.empty()) return S_OK;
   // The plane comes back only within the maximum of its centre, so the outline's reach (the
   // distance beyond the input's farthest vertex) is what the maximum bounds: past it the
@@ -420,10 +557,22 @@ HRESULT BufferConstruction::GeographicPlaneBuffer(IGeometry* geometry, ISpatialR
   // Back on the spheroid as chords: the plane's arcs are no arcs there.
   const double densification = GetGlobals()->projectionDensification;
   std::vector<const QN_BufferShape*> made;
+  std::vector<std::vector<WKSPoint>> planeRings, geoRings;
   for (QN_BufferShape& shape : shapes) {
-    if (HRESULT hr = plane.FromPlane(shape.shape.partStarts, shape.shape.xy, densification > 0 ? densification : 0);
+    std::vector<WKSPoint> cut;
+    if (HRESULT hr = plane.FromPlane(shape.shape.partStarts, shape.shape.xy, densification > 0 ? densification : 0,
+                                     &cut);
         FAILED(hr))
       return Error(hr, c_msgFailed, 0, iid);
+    const std::vector<int32_t>& parts = shape.shape.partStarts;
+    for (size_t part = 0; part < parts.size(); ++part) {
+      const size_t from = static_cast<size_t>(parts[part]);
+      const size_t to = part + 1 < parts.size() ? static_cast<size_t>(parts[part + 1]) : cut.size();
+      planeRings.emplace_back(cut.begin() + static_cast<std::ptrdiff_t>(from),
+                              cut.begin() + static_cast<std::ptrdiff_t>(to));
+      geoRings.emplace_back();
+      for (size_t k = from; k < to; ++k) geoRings.back().push_back({shape.shape.xy[2 * k], shape.shape.xy[2 * k + 1]});
+    }
     shape.shape.z.clear();
     shape.shape.m.clear();
     shape.shape.id.clear();
@@ -432,6 +581,27 @@ HRESULT BufferConstruction::GeographicPlaneBuffer(IGeometry* geometry, ISpatialR
     shape.centres.clear();
     made.push_back(&shape);
   }
+  // An outline around a pole, or holding both, is written within the horizon.
+  WKSPoint poles[2] = {};
+  bool imaged = false;
+  {
+    ComPtr<IGeographicCoordinateSystem2> geographic;
+    WKSEnvelope horizon{};
+    if (SUCCEEDED(geographic.QueryFrom(sr)) && SUCCEEDED(geographic->GetHorizon(&horizon))) {
+      const double x = (box.XMin + box.XMax) / 2;
+      poles[0] = {x, horizon.YMax};
+      poles[1] = {x, horizon.YMin};
+      imaged = plane.Forward(poles[0]) && plane.Forward(poles[1]);
+    }
+  }
+  const GeoBufferPlacer place = [&plane](const WKSPoint& p, WKSPoint& g) { return plane.Inverse(p, g); };
+  const HRESULT hr = PoleOutline(
+      planeRings, geoRings, false, place,
+      [&](const std::vector<WKSPoint>& ring) {
+        return imaged && g_GeoBufferRingHolds(ring, poles[0]) && g_GeoBufferRingHolds(ring, poles[1]);
+      },
+      false, sr, out);
+  if (hr != S_FALSE) return hr;
   return g_BufferPolygon(this, made.data(), made.size(), false, sr, iid, out);
 }
 
@@ -475,12 +645,63 @@ HRESULT BufferConstruction::GeographicBuffer(IGeometry* geometry, ISpatialRefere
     // Without projection densification the geodesic direct problem places the template's
     // vertices, which are exactly the azimuthal system's.
     const double densification = GetGlobals()->projectionDensification;
+    const bool direct = !(densification > 0);
+    const double a = m_azimuthal->SemiMajorAxis(), f = m_azimuthal->Flattening();
+    std::vector<std::vector<WKSPoint>> planes;
     for (const WKSPoint& c : centres) {
       rings.emplace_back();
-      if (HRESULT hr = m_azimuthal->Place(m_template, c.X, c.Y, densification > 0 ? densification : 0, true,
-                                          rings.back());
+      planes.emplace_back();
+      if (HRESULT hr = m_azimuthal->Place(m_template, c.X, c.Y, direct ? 0 : densification, true, rings.back(),
+                                          &planes.back());
           FAILED(hr))
         return Error(hr, c_msgFailed, 0, iid);
+    }
+    // A circle holding a pole is that pole's cap; one holding both is the horizon less a cap.
+    std::vector<ComPtr<IGeometry>> regions;
+    bool poles = false;
+    for (bool force : {false, true}) {
+      for (size_t i = 0; i < centres.size(); ++i) {
+        const WKSPoint c = centres[i];
+        GeoBufferPlacer place = [&, c](const WKSPoint& p, WKSPoint& g) {
+          return m_azimuthal->PlaceOne(p, c.X, c.Y, direct, g);
+        };
+        // Both poles lie within the circle only past a quarter meridian, at least b π / 2.
+        bool both = false;
+        if (plan.distance > (1 - f) * a * NumericConstants::Pi / 2) {
+          ComPtr<IGeographicCoordinateSystem2> geographic;
+          WKSEnvelope horizon{};
+          if (SUCCEEDED(geographic.QueryFrom(sr)) && SUCCEEDED(geographic->GetHorizon(&horizon))) {
+            const double perRadian = horizon.YMax / (NumericConstants::Pi / 2);
+            const double e2 = f * (2 - f);
+            double north = INFINITY, south = INFINITY;
+            qv_geodesic_distance(a, e2, c.X / perRadian, c.Y / perRadian, c.X / perRadian, NumericConstants::Pi / 2,
+                                 &north, nullptr, nullptr);
+            qv_geodesic_distance(a, e2, c.X / perRadian, c.Y / perRadian, c.X / perRadian, -NumericConstants::Pi / 2,
+                                 &south, nullptr, nullptr);
+            both = north < plan.distance && south < plan.distance;
+          }
+        }
+        ComPtr<IGeometry> region;
+        const HRESULT hr = PoleOutline({planes[i]}, {rings[i]}, true, place,
+                                       [both](const std::vector<WKSPoint>&) { return both; }, force, sr,
+                                       region.Address());
+        if (FAILED(hr)) return hr;
+        if (hr == S_OK) {
+          regions.push_back(region);
+          poles = poles || !force;
+        }
+      }
+      // Rings holding no pole go as they are, unless another ring's region is written within the
+      // horizon.
+      if (!poles || force || centres.size() == 1) break;
+      regions.clear();
+    }
+    if (poles) {
+      if (regions.size() == 1) {
+        *out = regions[0].Detach();
+        return S_OK;
+      }
+      return UnionOf(regions, sr, out);
     }
   }
   return UnitedPolygon(rings, sr, out);

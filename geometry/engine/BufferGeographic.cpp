@@ -84,6 +84,179 @@ void g_GeoBufferHorizonRing(const WKSEnvelope& h, std::vector<WKSPoint>& ring) {
   ring = {{h.XMin, h.YMin}, {h.XMin, h.YMax}, {h.XMax, h.YMax}, {h.XMax, h.YMin}, {h.XMin, h.YMin}};
 }
 
+namespace {
+
+// The ring's longitudes made continuous from its first vertex.
+std::vector<double> Continuous(const std::vector<WKSPoint>& geo, double turn) {
+  std::vector<double> u(geo.size());
+  if (geo.empty()) return u;
+  u[0] = geo[0].X;
+  for (size_t i = 1; i < geo.size(); ++i) u[i] = u[i - 1] + std::remainder(geo[i].X - geo[i - 1].X, turn);
+  return u;
+}
+
+// The place where the edge from vertex i to i + 1 meets the meridian `seam` (continuous
+// longitudes u): bisection along the edge in the plane, the longitude followed from u[i].
+bool SeamCrossing(const std::vector<WKSPoint>& plane, const std::vector<WKSPoint>& geo, const std::vector<double>& u,
+                  size_t i, double seam, double turn, bool polar, const GeoBufferPlacer& place, WKSPoint& crossing) {
+  const WKSPoint a = plane[i], b = plane[i + 1];
+  const double ra = std::hypot(a.X, a.Y), rb = std::hypot(b.X, b.Y);
+  const double ta = std::atan2(a.Y, a.X);
+  const double dt = std::remainder(std::atan2(b.Y, b.X) - ta, 2 * c_Pi);
+  auto at = [&](double t) -> WKSPoint {
+    if (!polar) return {a.X + t * (b.X - a.X), a.Y + t * (b.Y - a.Y)};
+    const double r = ra + t * (rb - ra), th = ta + t * dt;
+    return {r * std::cos(th), r * std::sin(th)};
+  };
+  const bool rising = u[i + 1] > u[i];
+  double lo = 0, hi = 1;
+  WKSPoint g{};
+  // Sixty halvings leave the edge's parameter at rounding.
+  for (int k = 0; k < 60; ++k) {
+    const double mid = (lo + hi) / 2;
+    if (!place(at(mid), g)) return false;
+    const double lon = u[i] + std::remainder(g.X - geo[i].X, turn);
+    if (rising ? lon < seam : lon > seam)
+      lo = mid;
+    else
+      hi = mid;
+  }
+  if (!place(at((lo + hi) / 2), g)) return false;
+  crossing = {seam, g.Y};
+  return true;
+}
+
+}  // namespace
+
+HRESULT g_GeoBufferPoleForm(const std::vector<WKSPoint>& plane, std::vector<WKSPoint>& geo, bool polar,
+                            const WKSEnvelope& horizon, const GeoBufferPlacer& place) {
+  const size_t n = geo.size();
+  if (n < 4 || plane.size() != n) return S_FALSE;
+  const double turn = horizon.XMax - horizon.XMin;
+  if (!(turn > 0)) return S_FALSE;
+  const std::vector<double> u = Continuous(geo, turn);
+  const double sweep = u[n - 1] - u[0];
+  if (!(std::fabs(sweep) > turn / 2)) return S_FALSE;
+  const bool east = sweep > 0;
+  auto band = [&](double lon) { return std::floor((lon - horizon.XMin) / turn); };
+  size_t edge = n;
+  for (size_t i = 0; i + 1 < n && edge == n; ++i)
+    if (band(u[i + 1]) != band(u[i])) edge = i;
+  if (edge == n) return S_FALSE;
+  const double seam = horizon.XMin + turn * std::fmax(band(u[edge]), band(u[edge + 1]));
+  WKSPoint crossing{};
+  if (!SeamCrossing(plane, geo, u, edge, seam, turn, polar, place, crossing)) return E_FAIL;
+  // From the crossing once around, longitudes brought within the horizon: eastward the crossing
+  // is the horizon's west edge, westward its east edge.
+  const double shift = (east ? horizon.XMin : horizon.XMax) - seam;
+  std::vector<WKSPoint> edgePath;
+  try {
+    edgePath.reserve(n + 4);
+    edgePath.push_back({east ? horizon.XMin : horizon.XMax, crossing.Y});
+    const size_t m = n - 1;  // distinct vertices
+    double lon = u[edge + 1];
+    for (size_t s = 0; s < m; ++s) {
+      const size_t j = (edge + 1 + s) % m;
+      if (s > 0) {
+        const size_t prev = (edge + s) % m;
+        lon += std::remainder(geo[j].X - geo[prev].X, turn);
+      }
+      const double x = std::fmin(std::fmax(lon + shift, horizon.XMin), horizon.XMax);
+      edgePath.push_back({x, geo[j].Y});
+    }
+    edgePath.push_back({east ? horizon.XMax : horizon.XMin, crossing.Y});
+    std::vector<WKSPoint> ring;
+    ring.reserve(edgePath.size() + 4);
+    if (east) {
+      // Eastward the region on the right is the south pole's cap.
+      ring.push_back({horizon.XMin, horizon.YMin});
+      ring.insert(ring.end(), edgePath.begin(), edgePath.end());
+      ring.push_back({horizon.XMax, horizon.YMin});
+      ring.push_back({horizon.XMin, horizon.YMin});
+    } else {
+      ring.push_back({horizon.XMin, horizon.YMax});
+      ring.push_back({horizon.XMax, horizon.YMax});
+      ring.insert(ring.end(), edgePath.begin(), edgePath.end());
+      ring.push_back({horizon.XMin, horizon.YMax});
+    }
+    geo.swap(ring);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+bool g_GeoBufferRingHolds(const std::vector<WKSPoint>& ring, const WKSPoint& p) {
+  int winding = 0;
+  for (size_t i = 0; i + 1 < ring.size(); ++i) {
+    const WKSPoint& a = ring[i];
+    const WKSPoint& b = ring[i + 1];
+    const double side = (b.X - a.X) * (p.Y - a.Y) - (p.X - a.X) * (b.Y - a.Y);
+    if (a.Y <= p.Y) {
+      if (b.Y > p.Y && side > 0) ++winding;
+    } else if (b.Y <= p.Y && side < 0) {
+      --winding;
+    }
+  }
+  return winding != 0;
+}
+
+HRESULT g_GeoBufferSeamPieces(const std::vector<WKSPoint>& plane, const std::vector<WKSPoint>& geo, bool polar,
+                              const WKSEnvelope& horizon, const GeoBufferPlacer& place,
+                              std::vector<std::vector<WKSPoint>>& pieces) {
+  pieces.clear();
+  const size_t n = geo.size();
+  const double turn = horizon.XMax - horizon.XMin;
+  if (n < 4 || plane.size() != n || !(turn > 0)) return E_INVALIDARG;
+  try {
+    std::vector<double> u = Continuous(geo, turn);
+    // Shifted whole by turns so that the ring starts within the horizon.
+    double low = u[0];
+    for (double v : u) low = std::fmin(low, v);
+    const double whole = turn * std::floor((low - horizon.XMin) / turn);
+    for (double& v : u) v -= whole;
+    double high = u[0];
+    for (double v : u) high = std::fmax(high, v);
+    if (high <= horizon.XMax) {
+      pieces.emplace_back(geo);
+      for (size_t i = 0; i < n; ++i) pieces.back()[i].X = u[i];
+      return S_OK;
+    }
+    // Cut at every crossing of the east edge; what lies east of it moves a turn west. The ring
+    // is started at a crossing, so every piece runs from one crossing to the next.
+    const double seam = horizon.XMax;
+    std::vector<std::pair<size_t, WKSPoint>> crossings;
+    for (size_t i = 0; i + 1 < n; ++i)
+      if ((u[i] < seam) != (u[i + 1] < seam)) {
+        WKSPoint c{};
+        if (!SeamCrossing(plane, geo, u, i, seam, turn, polar, place, c)) return E_FAIL;
+        crossings.push_back({i, c});
+      }
+    if (crossings.size() < 2) return E_FAIL;
+    const size_t m = n - 1;
+    for (size_t k = 0; k < crossings.size(); ++k) {
+      const auto& [from, start] = crossings[k];
+      const auto& [to, end] = crossings[(k + 1) % crossings.size()];
+      const bool eastSide = u[(from + 1) % m] >= seam;
+      const double shift = eastSide ? -turn : 0;
+      std::vector<WKSPoint> piece;
+      piece.push_back({start.X + shift, start.Y});
+      for (size_t j = (from + 1) % m;; j = (j + 1) % m) {
+        const double x = std::fmin(std::fmax(u[j] + shift, horizon.XMin), horizon.XMax);
+        piece.push_back({x, geo[j].Y});
+        if (j == to) break;
+      }
+      piece.push_back({end.X + shift, end.Y});
+      piece.push_back(piece.front());
+      pieces.push_back(std::move(piece));
+    }
+  } catch (const std::bad_alloc&) {
+    pieces.clear();
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
 GeoBufferAzimuthal::~GeoBufferAzimuthal() { qv_struct_del(m_geogcs); }
 
 bool GeoBufferAzimuthal::IsFor(const qv_struct_t* geogcs) const {
@@ -115,7 +288,7 @@ HRESULT GeoBufferAzimuthal::Prepare(ISpatialReference* sr) {
 }
 
 HRESULT GeoBufferAzimuthal::Place(const std::vector<WKSPoint>& templ, double x, double y, double densification,
-                                  bool direct, std::vector<WKSPoint>& ring) const {
+                                  bool direct, std::vector<WKSPoint>& ring, std::vector<WKSPoint>* planeRing) const {
   ring.clear();
   if (!m_geogcs) return E_UNEXPECTED;
   if (templ.empty()) return S_OK;
@@ -139,6 +312,7 @@ HRESULT GeoBufferAzimuthal::Place(const std::vector<WKSPoint>& templ, double x, 
     } else {
       ring = templ;
     }
+    if (planeRing) *planeRing = ring;
   } catch (const std::bad_alloc&) {
     ring.clear();
     return E_OUTOFMEMORY;
@@ -153,6 +327,14 @@ HRESULT GeoBufferAzimuthal::Place(const std::vector<WKSPoint>& templ, double x, 
   // The closing vertex is the first one, whatever the arithmetic did to it.
   if (ring.size() > 1) ring.back() = ring.front();
   return S_OK;
+}
+
+bool GeoBufferAzimuthal::PlaceOne(const WKSPoint& plane, double x, double y, bool direct, WKSPoint& geo) const {
+  if (!m_geogcs) return false;
+  std::vector<WKSPoint> one{plane};
+  if (FAILED(direct ? PlaceDirect(one, x, y) : PlaceAzimuthal(one, x, y))) return false;
+  geo = {Unrolled(one[0].X, x, c_Pi / m_radiansPerUnit), one[0].Y};
+  return std::isfinite(geo.X) && std::isfinite(geo.Y);
 }
 
 qv_struct_t* GeoBufferAzimuthal::System(double x, double y) const {
@@ -247,7 +429,16 @@ HRESULT GeoBufferPlane::ToPlane(const std::vector<int32_t>& starts, const std::v
   return S_OK;
 }
 
-HRESULT GeoBufferPlane::FromPlane(std::vector<int32_t>& starts, std::vector<double>& xy, double densification) const {
+bool GeoBufferPlane::Inverse(const WKSPoint& plane, WKSPoint& geo) const {
+  if (!m_projcs) return false;
+  geo = plane;
+  if (qv_proj_to_geog(m_projcs, reinterpret_cast<qv_point_t*>(&geo), 1) != 1) return false;
+  geo.X = Unrolled(geo.X, m_x, m_halfTurn);
+  return std::isfinite(geo.X) && std::isfinite(geo.Y);
+}
+
+HRESULT GeoBufferPlane::FromPlane(std::vector<int32_t>& starts, std::vector<double>& xy, double densification,
+                                  std::vector<WKSPoint>* planePoints) const {
   if (!m_projcs) return E_UNEXPECTED;
   const size_t n = xy.size() / 2;
   std::vector<int32_t> cutStarts;
@@ -275,6 +466,13 @@ HRESULT GeoBufferPlane::FromPlane(std::vector<int32_t>& starts, std::vector<doub
     }
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
+  }
+  if (planePoints) {
+    try {
+      *planePoints = points;
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
   }
   const int count = static_cast<int>(points.size());
   if (qv_proj_to_geog(m_projcs, reinterpret_cast<qv_point_t*>(points.data()), count) != count) return E_FAIL;

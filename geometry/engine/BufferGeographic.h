@@ -7,6 +7,7 @@
 // own angular unit and prime meridian.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "vexa/platform/windows.h"
@@ -39,6 +40,29 @@ HRESULT g_GeoBufferTemplate(double distance, std::vector<WKSPoint>& ring);
 // The horizon's rectangle as a closed clockwise ring from (XMin, YMin).
 void g_GeoBufferHorizonRing(const WKSEnvelope& horizon, std::vector<WKSPoint>& ring);
 
+// Where a point of an outline's plane lies on the spheroid: false when it cannot be placed.
+using GeoBufferPlacer = std::function<bool(const WKSPoint& plane, WKSPoint& geo)>;
+
+// An outline ring that goes once around a pole, as the region on its right: its longitudes run
+// once across the horizon, so it is cut at the horizon's edge meridian (one vertex placed there
+// on the outline, found along the chord of the plane, or along the circle about the plane's
+// centre when `polar`) and closed along that meridian and the pole's parallel, clockwise.
+// plane and geo are the ring's vertices (closed) in its plane and on the spheroid. S_FALSE, geo
+// untouched, for a ring that goes around no pole; E_FAIL when the edge vertex cannot be placed.
+HRESULT g_GeoBufferPoleForm(const std::vector<WKSPoint>& plane, std::vector<WKSPoint>& geo, bool polar,
+                            const WKSEnvelope& horizon, const GeoBufferPlacer& place);
+
+// Whether a closed ring of the plane winds around p.
+bool g_GeoBufferRingHolds(const std::vector<WKSPoint>& ring, const WKSPoint& p);
+
+// The pieces of a closed ring that goes around no pole but crosses the horizon's edge meridian,
+// each brought within the horizon and closed along the meridian, the crossings placed on the
+// outline as for the pole form. A ring within the horizon, shifted whole by turns if need be,
+// is one piece. E_FAIL when a crossing cannot be placed.
+HRESULT g_GeoBufferSeamPieces(const std::vector<WKSPoint>& plane, const std::vector<WKSPoint>& geo, bool polar,
+                              const WKSEnvelope& horizon, const GeoBufferPlacer& place,
+                              std::vector<std::vector<WKSPoint>>& pieces);
+
 // The azimuthal equidistant plane about one centre (metres), for lines and areas buffered there.
 class GeoBufferPlane {
  public:
@@ -56,11 +80,16 @@ class GeoBufferPlane {
   // Rings of the plane back into geographic coordinates, in place: with densification > 0 every
   // chord first cut into pieces no longer than that (metres); longitudes kept within a half
   // turn of the centre's. E_FAIL when a vertex cannot be placed; E_OUTOFMEMORY.
-  HRESULT FromPlane(std::vector<int32_t>& starts, std::vector<double>& xy, double densification) const;
+  // planePoints, when given, receives the cut points of the plane (xy's vertices before placing).
+  HRESULT FromPlane(std::vector<int32_t>& starts, std::vector<double>& xy, double densification,
+                    std::vector<WKSPoint>* planePoints = nullptr) const;
+  // One point of the plane on the spheroid, its longitude within a half turn of the centre's.
+  bool Inverse(const WKSPoint& plane, WKSPoint& geo) const;
+  // One point of the spheroid in the plane.
+  bool Forward(WKSPoint& p) const;
 
  private:
   friend class GeoBufferAzimuthal;
-  bool Forward(WKSPoint& p) const;
   qv_struct_t* m_projcs = nullptr;
   double m_x = 0;
   double m_halfTurn = 0;
@@ -92,8 +121,12 @@ class GeoBufferAzimuthal {
   // densification > 0 every chord is first cut into pieces no longer than that (metres) in the
   // azimuthal plane, and the azimuthal system places them; with 0, `direct` chooses the
   // geodesic direct problem over the azimuthal system. E_FAIL when a vertex cannot be placed.
+  // planeRing, when given, receives the ring's points in the azimuthal plane (the template's,
+  // cut).
   HRESULT Place(const std::vector<WKSPoint>& templ, double x, double y, double densification, bool direct,
-                std::vector<WKSPoint>& ring) const;
+                std::vector<WKSPoint>& ring, std::vector<WKSPoint>* planeRing = nullptr) const;
+  // One point of the azimuthal plane about (x, y) on the spheroid, as Place puts it.
+  bool PlaceOne(const WKSPoint& plane, double x, double y, bool direct, WKSPoint& geo) const;
   // The azimuthal plane centred on (x, y). E_FAIL when the system cannot be made.
   HRESULT Plane(double x, double y, GeoBufferPlane& plane) const;
 
