@@ -20,6 +20,7 @@
 #include "vexa/coordsys.h"
 #include "vexa/enumerators.h"
 #include "vexa/multipoint.h"
+#include "vexa/polycurve.h"
 #include "vexa/spatialref.h"
 
 namespace KOVA {
@@ -740,6 +741,32 @@ HRESULT BufferConstruction::RunGeographic(std::vector<Item>& items, ISpatialRefe
       ComPtr<IGeometry> united;
       if (HRESULT hr = UnionOf(polygons, sr, united.Address()); FAILED(hr)) return hr;
       made.assign(1, {-1, united});
+    }
+    // Exploded as the engine explodes planar buffers: each connected component its own output,
+    // with the ID of what it came from.
+    if (m_explode) {
+      std::vector<std::pair<LONG, ComPtr<IGeometry>>> parts;
+      for (auto& m : made) {
+        ComPtr<IPolygon4> polygon;
+        ComPtr<IGeometryBag> bag;
+        ComPtr<IGeometryCollection> components;
+        LONG count = 0;
+        if (SUCCEEDED(polygon.QueryFrom(m.second.Get())) &&
+            SUCCEEDED(polygon->get_ConnectedComponentBag(bag.Address())) && bag &&
+            SUCCEEDED(components.QueryFrom(bag.Get())) && SUCCEEDED(components->get_GeometryCount(&count)) &&
+            count > 1) {
+          for (LONG c = 0; c < count; ++c) {
+            ComPtr<IGeometry> component;
+            if (HRESULT hr = components->get_Geometry(c, component.Address()); FAILED(hr) || !component)
+              return Error(FAILED(hr) ? hr : E_FAIL, c_msgFailed, 0, iid);
+            component->putref_SpatialReference(sr);
+            parts.emplace_back(m.first, component);
+          }
+        } else {
+          parts.push_back(m);
+        }
+      }
+      made.swap(parts);
     }
     for (auto& m : made)
       if (HRESULT hr = out(m.first, m.second.Get()); FAILED(hr)) return hr;

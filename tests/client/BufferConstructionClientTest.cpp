@@ -989,6 +989,59 @@ TEST_F(GeographicLineBuffers, BuffersHoldingAPoleAreThePolesCaps) {
   }
 }
 
+// Exploded geographic buffers are one output a connected component, as planar ones; their
+// outlines stay chords whatever GenerateCurves says (a circle of the spheroid is no arc of the
+// geographic system).
+TEST_F(GeographicLineBuffers, ExplodedBuffersAreOneOutputAComponentAndChordsOnly) {
+  ComPtr<IPointCollection> pair = New<IPointCollection>(CLSID_Multipoint);
+  for (double x : {0.0, 10.0}) {
+    ComPtr<IGeometry> p = Point(x, 0);
+    pair->AddPoint(As<IPoint>(p.Get()).Get(), nullptr, nullptr);
+  }
+  As<IGeometry>(pair.Get())->putref_SpatialReference(As<ISpatialReference>(m_wgs.Get()).Get());
+  const Shape line{"line", false, {30, 0, 31, 0}, 0};
+  const struct {
+    bool unite, explode;
+    size_t outputs;
+    LONG ringsEach;  // 0: not all alike
+  } cases[] = {
+      {false, false, 4, 0},  // the multipoint's circles one polygon of two rings
+      {false, true, 5, 1},
+      {true, false, 1, 5},
+      {true, true, 5, 1},
+  };
+  double first = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.unite ? "united" : "apart") + (c.explode ? ", exploded" : ""));
+    m_properties->put_UnionOverlappingBuffers(c.unite ? VARIANT_TRUE : VARIANT_FALSE);
+    m_properties->put_ExplodeBuffers(c.explode ? VARIANT_TRUE : VARIANT_FALSE);
+    auto out = Build({As<IGeometry>(pair.Get()), GeoPoint(20, 0, m_wgs.Get()), GeoShape(line),
+                      GeoShape({"another line", false, {40, 0, 41, 0}, 0})},
+                     100e3);
+    ASSERT_EQ(out.size(), c.outputs);
+    double total = 0;
+    for (const ComPtr<IGeometry>& g : out) {
+      LONG rings = 0;
+      As<IGeometryCollection>(g.Get())->get_GeometryCount(&rings);
+      if (c.ringsEach > 0) {
+        EXPECT_EQ(rings, c.ringsEach);
+      }
+      total += AreaOf(g.Get());
+      ComPtr<ISpatialReference> sr;
+      g->get_SpatialReference(sr.Address());
+      EXPECT_EQ(sr.Get(), As<ISpatialReference>(m_wgs.Get()).Get());
+      int lines = 0;
+      EXPECT_EQ(Arcs(g.Get(), &lines), 0);
+      EXPECT_GT(lines, 16);
+    }
+    // Exploding or uniting apart buffers keeps every one of them.
+    if (first == 0) first = total;
+    EXPECT_NEAR(total, first, 1e-9 * first);
+  }
+  m_properties->put_UnionOverlappingBuffers(VARIANT_FALSE);
+  m_properties->put_ExplodeBuffers(VARIANT_FALSE);
+}
+
 TEST_F(BufferConstructionClient, StagedRunsReadCopiesFromFilesThatAreRemoved) {
   // Temporary files go to a folder of this test's own.
   char pattern[] = "/tmp/vx-buffer-stage-XXXXXX";
