@@ -793,8 +793,27 @@ HRESULT BufferConstruction::Run(std::vector<Item>& items, double distance, Out&&
     if (m_offsets) m_offsets->get_Count(&offsetCount);
     kovaGeometryDimension dimension = kovaGeometry0Dimension;
     items[0].geometry->get_Dimension(&dimension);
-    if (offsetCount > 1 || (m_progress && !CallsEngine(dimension)))
+    if (offsetCount > 1 || (m_progress && !CallsEngine(dimension))) {
       if (HRESULT hr = Stage(items); FAILED(hr)) return hr;
+    } else {
+      // Inputs in another reference than the first's are read as projected copies, as staging
+      // reads them back; the client's geometries stay as they are.
+      ComPtr<ISpatialReference> first;
+      items[0].geometry->get_SpatialReference(first.Address());
+      for (size_t i = 1; first && i < items.size(); ++i) {
+        ComPtr<ISpatialReference> own;
+        items[i].geometry->get_SpatialReference(own.Address());
+        if (!own || own.Get() == first.Get()) continue;
+        ComPtr<IClone> source, copy;
+        ComPtr<IGeometry> projected;
+        HRESULT hr = source.QueryFrom(items[i].geometry.Get());
+        if (SUCCEEDED(hr)) hr = source->Clone(copy.Address());
+        if (SUCCEEDED(hr)) hr = projected.QueryFrom(copy.Get());
+        if (FAILED(hr)) return Error(hr, c_msgFailed, 0, iid);
+        projected->Project(first.Get());
+        items[i].geometry = projected;
+      }
+    }
   }
 
   // One run grid for all the inputs: the first input's spatial reference.

@@ -1042,6 +1042,75 @@ TEST_F(GeographicLineBuffers, ExplodedBuffersAreOneOutputAComponentAndChordsOnly
   m_properties->put_ExplodeBuffers(VARIANT_FALSE);
 }
 
+// Inputs handed over as they are (a bag would project its members itself).
+class Inputs final : public Callback<IEnumGeometry> {
+ public:
+  explicit Inputs(std::vector<ComPtr<IGeometry>> v) : m_v(std::move(v)) {}
+  HRESULT Next(IGeometry** g) override {
+    *g = nullptr;
+    if (m_next >= m_v.size()) return S_FALSE;
+    *g = m_v[m_next++].Get();
+    (*g)->AddRef();
+    return S_OK;
+  }
+  HRESULT Reset() override {
+    m_next = 0;
+    return S_OK;
+  }
+  HRESULT get_Count(LONG* count) override {
+    *count = static_cast<LONG>(m_v.size());
+    return S_OK;
+  }
+
+ private:
+  std::vector<ComPtr<IGeometry>> m_v;
+  size_t m_next = 0;
+};
+
+// An input in another reference than the first is buffered as a projected copy, staged or
+// not; the client's geometry keeps its reference and coordinates.
+TEST_F(GeographicBuffers, InputsInAnotherReferenceAreBufferedAsProjectedCopies) {
+  ComPtr<IProjectedCoordinateSystem> utm;
+  ASSERT_EQ(m_env->CreateProjectedCoordinateSystem(32632, utm.Address()), S_OK);
+  ComPtr<IGeometry> far = Point(500000, 5000000);
+  far->putref_SpatialReference(As<ISpatialReference>(utm.Get()).Get());
+  // Where the buffer is to lie: a copy of the input projected here.
+  ComPtr<IClone> copy;
+  ASSERT_EQ(As<IClone>(far.Get())->Clone(copy.Address()), S_OK);
+  ComPtr<IGeometry> centre = As<IGeometry>(copy.Get());
+  ASSERT_EQ(centre->Project(As<ISpatialReference>(m_wgs.Get()).Get()), S_OK);
+  WKSPoint c{};
+  As<IPoint>(centre.Get())->QueryCoords(&c.X, &c.Y);
+  ASSERT_NEAR(c.X, 9, 1e-6);
+
+  for (bool staged : {false, true}) {
+    SCOPED_TRACE(staged ? "staged" : "unstaged");
+    Offsets* offsets = new Offsets(staged ? std::vector<double>{0, 0} : std::vector<double>{0});
+    m_properties->putref_DistanceOffsets(offsets);
+    offsets->Release();
+    Inputs* inputs = new Inputs({GeoPoint(0, 0, m_wgs.Get()), far});
+    ComPtr<IGeometryCollection> bag = New<IGeometryCollection>(CLSID_GeometryBag);
+    EXPECT_EQ(m_construction->ConstructBuffers(inputs, 100e3, bag.Get()), S_OK);
+    inputs->Release();
+    LONG n = 0;
+    bag->get_GeometryCount(&n);
+    ASSERT_EQ(n, staged ? 4 : 2);
+    ComPtr<IGeometry> second;
+    bag->get_Geometry(1, second.Address());
+    EXPECT_LT(Miss(Vertices(second.Get()), {c}, 100e3), 1e-3);
+    ComPtr<ISpatialReference> sr;
+    second->get_SpatialReference(sr.Address());
+    EXPECT_EQ(sr.Get(), As<ISpatialReference>(m_wgs.Get()).Get());
+    far->get_SpatialReference(sr.Address());
+    EXPECT_EQ(sr.Get(), As<ISpatialReference>(utm.Get()).Get());
+    double x = 0, y = 0;
+    As<IPoint>(far.Get())->QueryCoords(&x, &y);
+    EXPECT_EQ(x, 500000);
+    EXPECT_EQ(y, 5000000);
+  }
+  m_properties->putref_DistanceOffsets(nullptr);
+}
+
 TEST_F(BufferConstructionClient, StagedRunsReadCopiesFromFilesThatAreRemoved) {
   // Temporary files go to a folder of this test's own.
   char pattern[] = "/tmp/vx-buffer-stage-XXXXXX";
