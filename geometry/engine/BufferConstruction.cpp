@@ -492,8 +492,11 @@ HRESULT BufferConstruction::GeographicPlaneBuffer(IGeometry* geometry, ISpatialR
   const double deviation = std::fmin(0.01 * std::fmin(std::fabs(d), g_GeoBufferMaxDistance(a, f)), 0.5);
   std::vector<int32_t> starts;
   std::vector<double> xy;
-  if (HRESULT hr = plane.ToPlane(input.starts, input.xy, deviation / 4, starts, xy); FAILED(hr))
+  std::vector<WKSPoint> inputGeo;
+  if (HRESULT hr = plane.ToPlane(input.starts, input.xy, deviation / 4, starts, xy, &inputGeo); FAILED(hr))
     return Error(hr, c_msgFailed, 0, iid);
+  const std::vector<double> inputPlane = xy;
+  const std::vector<int32_t> inputStarts = starts;
   // An area's edges along a pole's parallel meet at the pole in the plane, and its edges up and
   // down the horizon's edge meridian lie on each other there: the spikes they leave go.
   if (kind == QN_SHAPE_AREA) {
@@ -555,6 +558,13 @@ HRESULT BufferConstruction::GeographicPlaneBuffer(IGeometry* geometry, ISpatialR
   const QN_Status status = QN_Buffer_Mixed(context, QN_Grid{}, &feature, 1, options, &shapes, &emptyHere);
   if (status.code != 0) return StatusFailure(this, status, iid);
   if (shapes.empty()) return S_OK;
+  // The plane is true in distances from its centre only: an outline vertex misses the distance
+  // by about d rho^2 / 6 a^2 at rho from it. Past a quarter of the deviation (what the input's
+  // edges are followed to) every vertex offset from an input vertex goes back at the distance
+  // from that vertex's place on the spheroid.
+  const double rho = reach + std::fabs(distance);
+  const bool snap = std::fabs(distance) * rho * rho / (6 * a * a) > deviation / 4;
+  const GeoBufferGenerators generators(inputStarts, inputPlane, inputGeo, distance);
   // Back on the spheroid as chords: the plane's arcs are no arcs there.
   const double densification = GetGlobals()->projectionDensification;
   std::vector<const QN_BufferShape*> made;
@@ -565,6 +575,7 @@ HRESULT BufferConstruction::GeographicPlaneBuffer(IGeometry* geometry, ISpatialR
                                      &cut);
         FAILED(hr))
       return Error(hr, c_msgFailed, 0, iid);
+    if (snap) generators.Snap(plane, cut, shape.shape.xy);
     const std::vector<int32_t>& parts = shape.shape.partStarts;
     for (size_t part = 0; part < parts.size(); ++part) {
       const size_t from = static_cast<size_t>(parts[part]);
@@ -595,7 +606,10 @@ HRESULT BufferConstruction::GeographicPlaneBuffer(IGeometry* geometry, ISpatialR
       imaged = plane.Forward(poles[0]) && plane.Forward(poles[1]);
     }
   }
-  const GeoBufferPlacer place = [&plane](const WKSPoint& p, WKSPoint& g) { return plane.Inverse(p, g); };
+  // A chord's point is within its sag (the deviation) of its circle.
+  const GeoBufferPlacer place = [&](const WKSPoint& p, WKSPoint& g) {
+    return snap ? generators.Place(plane, p, 2 * deviation + 1e-9 * std::fabs(distance), g) : plane.Inverse(p, g);
+  };
   const HRESULT hr = PoleOutline(
       planeRings, geoRings, false, place,
       [&](const std::vector<WKSPoint>& ring) {

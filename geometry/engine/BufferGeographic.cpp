@@ -1,5 +1,7 @@
 #include "geometry/engine/BufferGeographic.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <new>
 
@@ -366,10 +368,225 @@ HRESULT GeoBufferAzimuthal::Plane(double x, double y, GeoBufferPlane& plane) con
   plane.m_projcs = System(x, y);
   plane.m_x = x;
   plane.m_halfTurn = c_Pi / m_radiansPerUnit;
+  plane.m_axis = m_axis;
+  plane.m_e2 = m_flattening * (2 - m_flattening);
   return plane.m_projcs ? S_OK : E_FAIL;
 }
 
 GeoBufferPlane::~GeoBufferPlane() { qv_coordsys_del(m_projcs); }
+
+bool GeoBufferPlane::ToDistance(const WKSPoint& from, double distance, WKSPoint& v) const {
+  const double perUnit = c_Pi / m_halfTurn;
+  double s = 0, azimuth = 0, back = 0, lon = 0, lat = 0;
+  if (qv_geodesic_distance(m_axis, m_e2, from.X * perUnit, from.Y * perUnit, v.X * perUnit, v.Y * perUnit, &s,
+                           &azimuth, &back) != 0 ||
+      !(s > 0) || !std::isfinite(azimuth))
+    return false;
+  if (qv_geodesic_coordinate(m_axis, m_e2, from.X * perUnit, from.Y * perUnit, distance, azimuth, &lon, &lat) != 0 ||
+      !std::isfinite(lon) || !std::isfinite(lat))
+    return false;
+  v = {Unrolled(lon / perUnit, v.X, m_halfTurn), lat / perUnit};
+  return true;
+}
+
+bool GeoBufferPlane::Azimuth(const WKSPoint& from, const WKSPoint& to, double& azimuth) const {
+  const double perUnit = c_Pi / m_halfTurn;
+  double s = 0, back = 0;
+  return qv_geodesic_distance(m_axis, m_e2, from.X * perUnit, from.Y * perUnit, to.X * perUnit, to.Y * perUnit, &s,
+                              &azimuth, &back) == 0 &&
+         s > 1e-6 && std::isfinite(azimuth);
+}
+
+bool GeoBufferPlane::Tangent(const WKSPoint& from, const WKSPoint& to, double& azimuth) const {
+  const double perUnit = c_Pi / m_halfTurn;
+  const double phi = from.Y * perUnit, s = std::sin(phi);
+  const double w = 1 - m_e2 * s * s;
+  const double across = std::remainder(to.X - from.X, 2 * m_halfTurn) * perUnit * std::cos(phi) / std::sqrt(w);
+  const double up = (to.Y - from.Y) * perUnit * (1 - m_e2) / (w * std::sqrt(w));
+  if (!(std::hypot(across, up) > 1e-15)) return false;
+  azimuth = std::atan2(across, up);
+  return true;
+}
+
+bool GeoBufferPlane::Along(const WKSPoint& from, double azimuth, double distance, double near, WKSPoint& v) const {
+  const double perUnit = c_Pi / m_halfTurn;
+  double lon = 0, lat = 0;
+  if (qv_geodesic_coordinate(m_axis, m_e2, from.X * perUnit, from.Y * perUnit, distance, azimuth, &lon, &lat) != 0 ||
+      !std::isfinite(lon) || !std::isfinite(lat))
+    return false;
+  v = {Unrolled(lon / perUnit, near, m_halfTurn), lat / perUnit};
+  return true;
+}
+
+GeoBufferGenerators::GeoBufferGenerators(const std::vector<int32_t>& starts, const std::vector<double>& planeXY,
+                                         const std::vector<WKSPoint>& geo, double d)
+    : m_plane(planeXY), m_geo(geo), m_d(std::fabs(d)), m_cell(std::fabs(d) > 0 ? std::fabs(d) : 1) {
+  const size_t n = std::min(planeXY.size() / 2, geo.size());
+  m_before.assign(n, -1);
+  m_after.assign(n, -1);
+  for (size_t part = 0; part < starts.size(); ++part) {
+    const size_t from = static_cast<size_t>(starts[part]);
+    const size_t to = part + 1 < starts.size() ? static_cast<size_t>(starts[part + 1]) : n;
+    if (from >= to || to > n) continue;
+    for (size_t i = from; i < to; ++i) {
+      if (i > from) m_before[i] = static_cast<int64_t>(i - 1);
+      if (i + 1 < to) m_after[i] = static_cast<int64_t>(i + 1);
+    }
+    const bool ring = to - from > 3 && geo[from].X == geo[to - 1].X && geo[from].Y == geo[to - 1].Y;
+    if (ring) {
+      m_before[from] = static_cast<int64_t>(to - 2);
+      m_after[to - 1] = static_cast<int64_t>(from + 1);
+    }
+  }
+  m_sorted.reserve(n);
+  for (size_t i = 0; i < n; ++i)
+    m_sorted.push_back({{Cell(planeXY[2 * i]), Cell(planeXY[2 * i + 1])}, static_cast<int32_t>(i)});
+  std::sort(m_sorted.begin(), m_sorted.end());
+}
+
+int64_t GeoBufferGenerators::Nearest(const WKSPoint& p, double slack) const {
+  if (!(m_d > 0) || !std::isfinite(p.X) || !std::isfinite(p.Y)) return -1;
+  const int64_t cx = Cell(p.X), cy = Cell(p.Y);
+  int64_t best = -1;
+  double nearest = INFINITY;
+  for (int64_t x = cx - 1; x <= cx + 1; ++x)
+    for (int64_t y = cy - 1; y <= cy + 1; ++y) {
+      const std::pair<int64_t, int64_t> key{x, y};
+      auto at = std::lower_bound(m_sorted.begin(), m_sorted.end(), std::make_pair(key, INT32_MIN));
+      for (; at != m_sorted.end() && at->first == key; ++at) {
+        const size_t i = static_cast<size_t>(at->second);
+        const double r = std::hypot(p.X - m_plane[2 * i], p.Y - m_plane[2 * i + 1]);
+        if (r < nearest) nearest = r, best = at->second;
+      }
+    }
+  return best >= 0 && std::fabs(nearest - m_d) <= slack ? best : -1;
+}
+
+bool GeoBufferGenerators::Place(const GeoBufferPlane& plane, const WKSPoint& p, double slack, WKSPoint& geo) const {
+  if (!plane.Inverse(p, geo)) return false;
+  // The nearest input vertex, and of its edges the one p lies beside, if any.
+  const int64_t k = Nearest(p, INFINITY);
+  if (k < 0) return true;
+  const size_t a = static_cast<size_t>(k);
+  const double vertexDistance = std::hypot(p.X - m_plane[2 * a], p.Y - m_plane[2 * a + 1]);
+  double best = vertexDistance, t = 0;
+  int64_t other = -1;
+  for (int64_t n : {m_after[a], m_before[a]}) {
+    if (n < 0) continue;
+    const size_t b = static_cast<size_t>(n);
+    const double ax = m_plane[2 * a], ay = m_plane[2 * a + 1];
+    const double ex = m_plane[2 * b] - ax, ey = m_plane[2 * b + 1] - ay, length2 = ex * ex + ey * ey;
+    if (!(length2 > 0)) continue;
+    const double u = ((p.X - ax) * ex + (p.Y - ay) * ey) / length2;
+    if (!(u > 0 && u < 1)) continue;
+    const double r = std::fabs(ex * (p.Y - ay) - ey * (p.X - ax)) / std::sqrt(length2);
+    if (r < best) best = r, other = n, t = u;
+  }
+  if (!(std::fabs(best - m_d) <= slack)) return true;
+  if (other < 0) {
+    // Beside no edge: on the circle about the vertex.
+    WKSPoint q = p;
+    if (vertexDistance > 0)
+      q = {m_plane[2 * a] + (p.X - m_plane[2 * a]) * m_d / vertexDistance,
+           m_plane[2 * a + 1] + (p.Y - m_plane[2 * a + 1]) * m_d / vertexDistance};
+    if (!plane.Inverse(q, geo)) return false;
+    FromVertex(plane, a, geo);
+    return true;
+  }
+  const size_t b = static_cast<size_t>(other);
+  const WKSPoint& ga = m_geo[a];
+  const WKSPoint& gb = m_geo[b];
+  const WKSPoint foot{ga.X + t * std::remainder(gb.X - ga.X, 2 * plane.HalfTurn()), ga.Y + t * (gb.Y - ga.Y)};
+  double tangent = 0;
+  if (!plane.Tangent(foot, gb, tangent) && !plane.Tangent(ga, gb, tangent)) return true;
+  const double ex = m_plane[2 * b] - m_plane[2 * a], ey = m_plane[2 * b + 1] - m_plane[2 * a + 1];
+  const bool left = ex * (p.Y - m_plane[2 * a + 1]) - ey * (p.X - m_plane[2 * a]) > 0;
+  WKSPoint v = geo;
+  if (plane.Along(foot, tangent + (left ? -c_Pi / 2 : c_Pi / 2), m_d, geo.X, v)) geo = v;
+  return true;
+}
+
+bool GeoBufferGenerators::FromVertex(const GeoBufferPlane& plane, size_t k, WKSPoint& v) const {
+  const WKSPoint& a = m_geo[k];
+  double azimuth = 0;
+  if (!plane.Azimuth(a, v, azimuth)) return false;
+  for (int64_t n : {m_after[k], m_before[k]}) {
+    double edge = 0;
+    if (n < 0 || !plane.Tangent(a, m_geo[static_cast<size_t>(n)], edge)) continue;
+    const double off = std::remainder(azimuth - edge, 2 * c_Pi);
+    // Within a right angle of an edge the nearest point is on that edge, not the vertex.
+    if (std::fabs(off) < c_Pi / 2) azimuth = edge + std::copysign(c_Pi / 2, off);
+  }
+  return plane.Along(a, azimuth, m_d, v.X, v);
+}
+
+void GeoBufferGenerators::Snap(const GeoBufferPlane& plane, const std::vector<WKSPoint>& cut,
+                               std::vector<double>& xy) const {
+  // How far along a part the vertices of one offset edge are looked for.
+  constexpr int c_walk = 4096;
+  // An offset vertex lies at the distance from its input vertex to rounding.
+  const double slack = 1e-9 * m_d + 1e-9;
+  const size_t n = std::min(cut.size(), xy.size() / 2);
+  std::vector<int64_t> made(n, -1);
+  for (size_t i = 0; i < n; ++i) made[i] = Nearest(cut[i], slack);
+  for (size_t i = 0; i < n; ++i) {
+    WKSPoint v{xy[2 * i], xy[2 * i + 1]};
+    if (made[i] >= 0) {
+      if (FromVertex(plane, static_cast<size_t>(made[i]), v)) xy[2 * i] = v.X, xy[2 * i + 1] = v.Y;
+      continue;
+    }
+    // A point cut into a chord between two offset vertices: on an arc about one input vertex,
+    // or on the offset of the edge between two.
+    size_t before = i, after = i;
+    while (before > 0 && made[before] < 0) --before;
+    while (after + 1 < n && made[after] < 0) ++after;
+    if (made[before] < 0 || made[after] < 0) continue;
+    const size_t ka = static_cast<size_t>(made[before]), kb = static_cast<size_t>(made[after]);
+    if (ka == kb) {
+      if (Place(plane, cut[i], 2 * std::fmin(0.01 * m_d, 0.5) + slack, v)) xy[2 * i] = v.X, xy[2 * i + 1] = v.Y;
+      continue;
+    }
+    // The input vertices from ka to kb along their part (the engine may have dropped those in
+    // between that lie in line), and of their edges the one the point is nearest to.
+    const std::vector<int64_t>* way = nullptr;
+    for (const std::vector<int64_t>* w : {&m_after, &m_before}) {
+      size_t at = ka;
+      for (int step = 0; step < c_walk && (*w)[at] >= 0; ++step) {
+        at = static_cast<size_t>((*w)[at]);
+        if (at == kb) {
+          way = w;
+          break;
+        }
+      }
+      if (way) break;
+    }
+    if (!way) continue;
+    size_t e0 = ka, e1 = kb;
+    double t = 0, nearest = INFINITY;
+    for (size_t at = ka; at != kb;) {
+      const size_t next = static_cast<size_t>((*way)[at]);
+      const double ax = m_plane[2 * at], ay = m_plane[2 * at + 1];
+      const double ex = m_plane[2 * next] - ax, ey = m_plane[2 * next + 1] - ay, length2 = ex * ex + ey * ey;
+      if (length2 > 0) {
+        const double u = std::clamp(((cut[i].X - ax) * ex + (cut[i].Y - ay) * ey) / length2, 0.0, 1.0);
+        const double r = std::hypot(cut[i].X - ax - u * ex, cut[i].Y - ay - u * ey);
+        if (r < nearest) nearest = r, e0 = at, e1 = next, t = u;
+      }
+      at = next;
+    }
+    if (!std::isfinite(nearest)) continue;
+    const WKSPoint pa{m_plane[2 * e0], m_plane[2 * e0 + 1]}, pb{m_plane[2 * e1], m_plane[2 * e1 + 1]};
+    const double ex = pb.X - pa.X, ey = pb.Y - pa.Y;
+    const WKSPoint& ga = m_geo[e0];
+    const WKSPoint& gb = m_geo[e1];
+    const WKSPoint foot{ga.X + t * std::remainder(gb.X - ga.X, 2 * plane.HalfTurn()), ga.Y + t * (gb.Y - ga.Y)};
+    double tangent = 0;
+    if (!plane.Tangent(foot, gb, tangent) && !plane.Tangent(ga, gb, tangent)) continue;
+    // Left of the edge's way in the plane is left on the spheroid.
+    const bool left = ex * (cut[i].Y - pa.Y) - ey * (cut[i].X - pa.X) > 0;
+    if (plane.Along(foot, tangent + (left ? -c_Pi / 2 : c_Pi / 2), m_d, v.X, v)) xy[2 * i] = v.X, xy[2 * i + 1] = v.Y;
+  }
+}
 
 bool GeoBufferPlane::Forward(WKSPoint& p) const {
   return qv_geog_to_proj(m_projcs, reinterpret_cast<qv_point_t*>(&p), 1) == 1 && std::isfinite(p.X) &&
@@ -377,9 +594,11 @@ bool GeoBufferPlane::Forward(WKSPoint& p) const {
 }
 
 HRESULT GeoBufferPlane::ToPlane(const std::vector<int32_t>& starts, const std::vector<double>& xy, double tolerance,
-                                std::vector<int32_t>& planeStarts, std::vector<double>& planeXY) const {
+                                std::vector<int32_t>& planeStarts, std::vector<double>& planeXY,
+                                std::vector<WKSPoint>* geoPoints) const {
   planeStarts.clear();
   planeXY.clear();
+  if (geoPoints) geoPoints->clear();
   if (!m_projcs) return E_UNEXPECTED;
   // Halving an edge more often than this gains nothing a buffer's deviation shows.
   constexpr int c_depth = 24;
@@ -397,6 +616,7 @@ HRESULT GeoBufferPlane::ToPlane(const std::vector<int32_t>& starts, const std::v
       Piece a{{xy[2 * from], xy[2 * from + 1]}, {xy[2 * from], xy[2 * from + 1]}};
       if (!Forward(a.plane)) return E_FAIL;
       planeXY.insert(planeXY.end(), {a.plane.X, a.plane.Y});
+      if (geoPoints) geoPoints->push_back(a.geo);
       for (size_t k = from + 1; k < to; ++k) {
         Piece b{{xy[2 * k], xy[2 * k + 1]}, {xy[2 * k], xy[2 * k + 1]}};
         if (!Forward(b.plane)) return E_FAIL;
@@ -415,6 +635,7 @@ HRESULT GeoBufferPlane::ToPlane(const std::vector<int32_t>& starts, const std::v
             continue;
           }
           planeXY.insert(planeXY.end(), {end.plane.X, end.plane.Y});
+          if (geoPoints) geoPoints->push_back(end.geo);
           last = end;
           stack.pop_back();
         }

@@ -7,6 +7,8 @@
 // own angular unit and prime meridian.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -75,8 +77,10 @@ class GeoBufferPlane {
   // Paths (or rings) in geographic coordinates, part by part, into the plane: each edge, a
   // straight line of the geographic system, cut until the plane's chords stay within tolerance
   // (metres) of it. E_FAIL when a vertex cannot be placed; E_OUTOFMEMORY.
+  // geoPoints, when given, receives each plane vertex's place on the spheroid.
   HRESULT ToPlane(const std::vector<int32_t>& starts, const std::vector<double>& xy, double tolerance,
-                  std::vector<int32_t>& planeStarts, std::vector<double>& planeXY) const;
+                  std::vector<int32_t>& planeStarts, std::vector<double>& planeXY,
+                  std::vector<WKSPoint>* geoPoints = nullptr) const;
   // Rings of the plane back into geographic coordinates, in place: with densification > 0 every
   // chord first cut into pieces no longer than that (metres); longitudes kept within a half
   // turn of the centre's. E_FAIL when a vertex cannot be placed; E_OUTOFMEMORY.
@@ -87,12 +91,54 @@ class GeoBufferPlane {
   bool Inverse(const WKSPoint& plane, WKSPoint& geo) const;
   // One point of the spheroid in the plane.
   bool Forward(WKSPoint& p) const;
+  double HalfTurn() const { return m_halfTurn; }
+  // v (on the spheroid) moved along its geodesic from `from` to the distance (metres) from it.
+  bool ToDistance(const WKSPoint& from, double distance, WKSPoint& v) const;
+  // The azimuth (radians) at `from` of the edge to `to`, straight in the geographic system.
+  bool Tangent(const WKSPoint& from, const WKSPoint& to, double& azimuth) const;
+  // The azimuth (radians) of the geodesic from one point to another; false when they coincide.
+  bool Azimuth(const WKSPoint& from, const WKSPoint& to, double& azimuth) const;
+  // The point at the distance from `from` along the azimuth, its longitude near `near`'s.
+  bool Along(const WKSPoint& from, double azimuth, double distance, double near, WKSPoint& v) const;
 
  private:
   friend class GeoBufferAzimuthal;
   qv_struct_t* m_projcs = nullptr;
   double m_x = 0;
   double m_halfTurn = 0;
+  double m_axis = 0;
+  double m_e2 = 0;
+};
+
+// The input vertices an outline of the plane was made about: an outline vertex lies at the
+// distance from the one it was offset from (the nearest), and goes back to the spheroid at that
+// distance from its place there, which the plane's distortion alone would miss.
+class GeoBufferGenerators {
+ public:
+  // The input's vertices in the plane and on the spheroid, index for index; d the distance.
+  // starts: the input's parts; a part ending on its first vertex is a ring.
+  GeoBufferGenerators(const std::vector<int32_t>& starts, const std::vector<double>& planeXY,
+                      const std::vector<WKSPoint>& geo, double d);
+  // The input vertex nearest to p when p lies within slack of the distance from it; -1 else.
+  int64_t Nearest(const WKSPoint& p, double slack) const;
+  // p of the plane on the spheroid: radially onto the circle of its input vertex (within slack)
+  // and from that vertex's place by the distance; elsewhere as the plane places it.
+  bool Place(const GeoBufferPlane& plane, const WKSPoint& p, double slack, WKSPoint& geo) const;
+  // The outline's vertices (plane and spheroid, index for index) that lie on the distance from
+  // an input vertex, moved on the spheroid to exactly the distance from it.
+  void Snap(const GeoBufferPlane& plane, const std::vector<WKSPoint>& cut, std::vector<double>& xy) const;
+
+ private:
+  int64_t Cell(double v) const { return static_cast<int64_t>(std::floor(v / m_cell)); }
+  // v at the distance from input vertex k, its direction turned off the vertex's edges to at
+  // least a right angle, so that the vertex is what is nearest to it.
+  bool FromVertex(const GeoBufferPlane& plane, size_t k, WKSPoint& v) const;
+  std::vector<int64_t> m_before, m_after;  // each vertex's neighbours along its part, -1 none
+  const std::vector<double>& m_plane;
+  const std::vector<WKSPoint>& m_geo;
+  double m_d;
+  double m_cell;
+  std::vector<std::pair<std::pair<int64_t, int64_t>, int32_t>> m_sorted;
 };
 
 // The azimuthal system of one geographic system, recentred on each point it places a template

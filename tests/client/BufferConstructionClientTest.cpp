@@ -941,6 +941,9 @@ TEST_F(GeographicLineBuffers, BuffersHoldingAPoleAreThePolesCaps) {
       }
       EXPECT_GT(onEdge, 16u);
       EXPECT_LT(worst, tolerance);
+      // Lines and areas: their outline's vertices go back at the distance from the input, not
+      // where the plane alone would put them.
+      EXPECT_LT(worst, point ? 1e-3 : 0.1);
 
       // The area: of the circle itself (GeographicLib follows rings around a pole), of a line's
       // 2 d L + π d², of a cap's A + P d.
