@@ -662,61 +662,51 @@ HRESULT BufferConstruction::GeographicBuffer(IGeometry* geometry, ISpatialRefere
     const double densification = GetGlobals()->projectionDensification;
     const bool direct = !(densification > 0);
     const double a = m_azimuthal->SemiMajorAxis(), f = m_azimuthal->Flattening();
-    std::vector<std::vector<WKSPoint>> planes;
+    const double e2 = f * (2 - f), perUnit = m_azimuthal->RadiansPerUnit();
+    // The poles each circle holds: those nearer its centre than the distance.
+    std::vector<std::pair<bool, bool>> holds;
+    bool anyPole = false;
     for (const WKSPoint& c : centres) {
+      double north = INFINITY, south = INFINITY;
+      qv_geodesic_distance(a, e2, c.X * perUnit, c.Y * perUnit, c.X * perUnit, NumericConstants::Pi / 2, &north,
+                           nullptr, nullptr);
+      qv_geodesic_distance(a, e2, c.X * perUnit, c.Y * perUnit, c.X * perUnit, -NumericConstants::Pi / 2, &south,
+                           nullptr, nullptr);
+      holds.push_back({north < plan.distance, south < plan.distance});
+      anyPole = anyPole || holds.back().first || holds.back().second;
+    }
+    std::vector<std::vector<WKSPoint>> planes(centres.size());
+    for (size_t i = 0; i < centres.size(); ++i) {
       rings.emplace_back();
-      planes.emplace_back();
-      if (HRESULT hr = m_azimuthal->Place(m_template, c.X, c.Y, direct ? 0 : densification, true, rings.back(),
-                                          &planes.back());
+      if (HRESULT hr = m_azimuthal->Place(m_template, centres[i].X, centres[i].Y, direct ? 0 : densification, true,
+                                          rings.back(), anyPole ? &planes[i] : nullptr);
           FAILED(hr))
         return Error(hr, c_msgFailed, 0, iid);
     }
-    // A circle holding a pole is that pole's cap; one holding both is the horizon less a cap.
-    std::vector<ComPtr<IGeometry>> regions;
-    bool poles = false;
-    for (bool force : {false, true}) {
+    // A circle holding a pole is that pole's cap, one holding both the horizon less a cap; the
+    // others are then written within the horizon too.
+    if (anyPole) {
+      std::vector<ComPtr<IGeometry>> regions;
       for (size_t i = 0; i < centres.size(); ++i) {
         const WKSPoint c = centres[i];
         GeoBufferPlacer place = [&, c](const WKSPoint& p, WKSPoint& g) {
           return m_azimuthal->PlaceOne(p, c.X, c.Y, direct, g);
         };
-        // Both poles lie within the circle only past a quarter meridian, at least b π / 2.
-        bool both = false;
-        if (plan.distance > (1 - f) * a * NumericConstants::Pi / 2) {
-          ComPtr<IGeographicCoordinateSystem2> geographic;
-          WKSEnvelope horizon{};
-          if (SUCCEEDED(geographic.QueryFrom(sr)) && SUCCEEDED(geographic->GetHorizon(&horizon))) {
-            const double perRadian = horizon.YMax / (NumericConstants::Pi / 2);
-            const double e2 = f * (2 - f);
-            double north = INFINITY, south = INFINITY;
-            qv_geodesic_distance(a, e2, c.X / perRadian, c.Y / perRadian, c.X / perRadian, NumericConstants::Pi / 2,
-                                 &north, nullptr, nullptr);
-            qv_geodesic_distance(a, e2, c.X / perRadian, c.Y / perRadian, c.X / perRadian, -NumericConstants::Pi / 2,
-                                 &south, nullptr, nullptr);
-            both = north < plan.distance && south < plan.distance;
-          }
-        }
+        const bool both = holds[i].first && holds[i].second;
         ComPtr<IGeometry> region;
         const HRESULT hr = PoleOutline({planes[i]}, {rings[i]}, true, place,
-                                       [both](const std::vector<WKSPoint>&) { return both; }, force, sr,
+                                       [both](const std::vector<WKSPoint>&) { return both; }, true, sr,
                                        region.Address());
         if (FAILED(hr)) return hr;
-        if (hr == S_OK) {
-          regions.push_back(region);
-          poles = poles || !force;
+        if (hr == S_OK) regions.push_back(region);
+      }
+      if (regions.size() == centres.size()) {
+        if (regions.size() == 1) {
+          *out = regions[0].Detach();
+          return S_OK;
         }
+        return UnionOf(regions, sr, out);
       }
-      // Rings holding no pole go as they are, unless another ring's region is written within the
-      // horizon.
-      if (!poles || force || centres.size() == 1) break;
-      regions.clear();
-    }
-    if (poles) {
-      if (regions.size() == 1) {
-        *out = regions[0].Detach();
-        return S_OK;
-      }
-      return UnionOf(regions, sr, out);
     }
   }
   return UnitedPolygon(rings, sr, out);

@@ -161,6 +161,7 @@ class GeoBufferAzimuthal {
 
   double SemiMajorAxis() const { return m_axis; }
   double Flattening() const { return m_flattening; }
+  double RadiansPerUnit() const { return m_radiansPerUnit; }
 
   // The template's vertices about the point (x, y) in geographic coordinates, longitudes kept
   // within a half turn of x so that a ring across the antimeridian stays one ring. With
