@@ -1,8 +1,11 @@
 #include "geometry/engine/BufferConstruction.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "framework/Messages.h"
+#include "framework/NumericConstants.h"
 #include "framework/ThreadGlobals.h"
 #include "geometry/engine/BufferGeographic.h"
 #include "geometry/engine/EngineBuffer.h"
@@ -11,11 +14,13 @@
 #include "geometry/operators/DispatchCommon.h"
 #include "kernel/WKSOps.h"
 #include "obcore/obfile.h"
+#include "qv/qv.h"
 #include "vexa/bag.h"
 #include "vexa/clsid.h"
 #include "vexa/coordsys.h"
 #include "vexa/enumerators.h"
 #include "vexa/multipoint.h"
+#include "vexa/polycurve.h"
 #include "vexa/spatialref.h"
 
 namespace KOVA {
@@ -339,6 +344,115 @@ HRESULT BufferConstruction::UnionOf(const std::vector<ComPtr<IGeometry>>& polygo
   return S_OK;
 }
 
+HRESULT BufferConstruction::RingsPolygon(const std::vector<std::vector<WKSPoint>>& rings, ISpatialReference* sr,
+                                          IGeometry** out) {
+  QN_BufferShape shape;
+  for (const std::vector<WKSPoint>& ring : rings) {
+    shape.shape.partStarts.push_back(static_cast<int32_t>(shape.shape.xy.size() / 2));
+    for (const WKSPoint& p : ring) shape.shape.xy.insert(shape.shape.xy.end(), {p.X, p.Y});
+  }
+  const QN_BufferShape* one[] = {&shape};
+  return g_BufferPolygon(this, one, 1, false, sr, IID_IBufferConstruction, out);
+}
+
+HRESULT BufferConstruction::PoleOutline(const std::vector<std::vector<WKSPoint>>& plane,
+                                        const std::vector<std::vector<WKSPoint>>& geo, bool polar,
+                                        const GeoBufferPlacer& place,
+                                        const std::function<bool(const std::vector<WKSPoint>&)>& holdsBoth, bool force,
+                                        ISpatialReference* sr, IGeometry** out) {
+  REFIID iid = IID_IBufferConstruction;
+  *out = nullptr;
+  WKSEnvelope horizon{};
+  {
+    ComPtr<IGeographicCoordinateSystem2> geographic;
+    if (FAILED(geographic.QueryFrom(sr)) || FAILED(geographic->GetHorizon(&horizon))) return S_FALSE;
+  }
+  enum class Kind { plain, cap, both };
+  struct Ring {
+    std::vector<WKSPoint> plane, geo;
+    bool outer = true;
+    Kind kind = Kind::plain;
+  };
+  std::vector<Ring> rings;
+  bool any = false;
+  for (size_t r = 0; r < plane.size() && r < geo.size(); ++r) {
+    Ring ring{plane[r], geo[r]};
+    if (ring.geo.size() < 4 || ring.plane.size() != ring.geo.size()) continue;
+    double twiceArea = 0;
+    for (size_t i = 0; i + 1 < ring.plane.size(); ++i)
+      twiceArea += ring.plane[i].X * ring.plane[i + 1].Y - ring.plane[i + 1].X * ring.plane[i].Y;
+    // Every ring is taken clockwise, its region on its right; holes are taken away at the end.
+    ring.outer = twiceArea < 0;
+    if (!ring.outer) {
+      std::reverse(ring.plane.begin(), ring.plane.end());
+      std::reverse(ring.geo.begin(), ring.geo.end());
+    }
+    std::vector<WKSPoint> cap = ring.geo;
+    const HRESULT hr = g_GeoBufferPoleForm(ring.plane, cap, polar, horizon, place);
+    if (FAILED(hr)) return Error(hr, c_msgFailed, 0, iid);
+    if (hr == S_OK) {
+      ring.geo.swap(cap);
+      ring.kind = Kind::cap;
+    } else if (holdsBoth && holdsBoth(ring.plane)) {
+      ring.kind = Kind::both;
+    }
+    any = any || ring.kind != Kind::plain;
+    rings.push_back(std::move(ring));
+  }
+  if (!any && !force) return S_FALSE;
+  std::vector<ComPtr<IGeometry>> outers, holes;
+  for (Ring& ring : rings) {
+    ComPtr<IGeometry> region;
+    if (ring.kind == Kind::cap) {
+      if (HRESULT hr = RingsPolygon({ring.geo}, sr, region.Address()); FAILED(hr)) return hr;
+    } else {
+      // Both poles: the horizon less the region the outline leaves out (the ring taken the other
+      // way), which holds neither.
+      if (ring.kind == Kind::both) {
+        std::reverse(ring.plane.begin(), ring.plane.end());
+        std::reverse(ring.geo.begin(), ring.geo.end());
+      }
+      std::vector<std::vector<WKSPoint>> pieces;
+      if (HRESULT hr = g_GeoBufferSeamPieces(ring.plane, ring.geo, polar, horizon, place, pieces); FAILED(hr))
+        return Error(hr, c_msgFailed, 0, iid);
+      if (HRESULT hr = RingsPolygon(pieces, sr, region.Address()); FAILED(hr)) return hr;
+      if (ring.kind == Kind::both) {
+        ComPtr<IGeometry> whole, rest;
+        ComPtr<ITopologicalOperator> op;
+        if (HRESULT hr = HorizonPolygon(sr, whole.Address()); FAILED(hr)) return hr;
+        HRESULT hr = op.QueryFrom(whole.Get());
+        if (SUCCEEDED(hr)) hr = op->Difference(region.Get(), rest.Address());
+        if (FAILED(hr)) return Error(hr, c_msgFailed, 0, iid);
+        region = rest;
+      }
+    }
+    (ring.outer ? outers : holes).push_back(region);
+  }
+  if (outers.empty()) return S_FALSE;
+  ComPtr<IGeometry> result;
+  if (outers.size() == 1) {
+    result = outers[0];
+  } else if (HRESULT hr = UnionOf(outers, sr, result.Address()); FAILED(hr)) {
+    return hr;
+  }
+  if (!holes.empty()) {
+    ComPtr<IGeometry> taken, rest;
+    if (holes.size() == 1) {
+      taken = holes[0];
+    } else if (HRESULT hr = UnionOf(holes, sr, taken.Address()); FAILED(hr)) {
+      return hr;
+    }
+    ComPtr<ITopologicalOperator> op;
+    HRESULT hr = op.QueryFrom(result.Get());
+    if (SUCCEEDED(hr)) hr = op->Difference(taken.Get(), rest.Address());
+    if (FAILED(hr)) return Error(hr, c_msgFailed, 0, iid);
+    result = rest;
+  }
+  result->putref_SpatialReference(sr);
+  *out = result.Detach();
+  return S_OK;
+}
+
 HRESULT BufferConstruction::HorizonPolygon(ISpatialReference* sr, IGeometry** out) {
   REFIID iid = IID_IBufferConstruction;
   ComPtr<IGeographicCoordinateSystem2> geographic;
@@ -378,8 +492,35 @@ HRESULT BufferConstruction::GeographicPlaneBuffer(IGeometry* geometry, ISpatialR
   const double deviation = std::fmin(0.01 * std::fmin(std::fabs(d), g_GeoBufferMaxDistance(a, f)), 0.5);
   std::vector<int32_t> starts;
   std::vector<double> xy;
-  if (HRESULT hr = plane.ToPlane(input.starts, input.xy, deviation / 4, starts, xy); FAILED(hr))
+  std::vector<WKSPoint> inputGeo;
+  if (HRESULT hr = plane.ToPlane(input.starts, input.xy, deviation / 4, starts, xy, &inputGeo); FAILED(hr))
     return Error(hr, c_msgFailed, 0, iid);
+  const std::vector<double> inputPlane = xy;
+  const std::vector<int32_t> inputStarts = starts;
+  // An area's edges along a pole's parallel meet at the pole in the plane, and its edges up and
+  // down the horizon's edge meridian lie on each other there: the spikes they leave go.
+  if (kind == QN_SHAPE_AREA) {
+    std::vector<int32_t> cleanStarts;
+    std::vector<double> clean;
+    const size_t count = xy.size() / 2;
+    for (size_t part = 0; part < starts.size(); ++part) {
+      const size_t from = static_cast<size_t>(starts[part]);
+      const size_t to = part + 1 < starts.size() ? static_cast<size_t>(starts[part + 1]) : count;
+      std::vector<WKSPoint> ring;
+      auto same = [](const WKSPoint& p, const WKSPoint& q) { return std::hypot(p.X - q.X, p.Y - q.Y) < 1e-6; };
+      for (size_t k = from; k < to; ++k) {
+        const WKSPoint p{xy[2 * k], xy[2 * k + 1]};
+        if (!ring.empty() && same(ring.back(), p)) continue;
+        ring.push_back(p);
+        while (ring.size() >= 3 && same(ring[ring.size() - 3], ring.back())) ring.resize(ring.size() - 2);
+      }
+      if (ring.size() < 4) continue;
+      cleanStarts.push_back(static_cast<int32_t>(clean.size() / 2));
+      for (const WKSPoint& p : ring) clean.insert(clean.end(), {p.X, p.Y});
+    }
+    starts.swap(cleanStarts);
+    xy.swap(clean);
+  }
   if (starts.empty()) return S_OK;
   // The plane comes back only within the maximum of its centre, so the outline's reach (the
   // distance beyond the input's farthest vertex) is what the maximum bounds: past it the
@@ -417,13 +558,33 @@ HRESULT BufferConstruction::GeographicPlaneBuffer(IGeometry* geometry, ISpatialR
   const QN_Status status = QN_Buffer_Mixed(context, QN_Grid{}, &feature, 1, options, &shapes, &emptyHere);
   if (status.code != 0) return StatusFailure(this, status, iid);
   if (shapes.empty()) return S_OK;
+  // The plane is true in distances from its centre only: an outline vertex misses the distance
+  // by about d rho^2 / 6 a^2 at rho from it. Past a quarter of the deviation (what the input's
+  // edges are followed to) every vertex offset from an input vertex goes back at the distance
+  // from that vertex's place on the spheroid.
+  const double rho = reach + std::fabs(distance);
+  const bool snap = std::fabs(distance) * rho * rho / (6 * a * a) > deviation / 4;
+  const GeoBufferGenerators generators(inputStarts, inputPlane, inputGeo, distance);
   // Back on the spheroid as chords: the plane's arcs are no arcs there.
   const double densification = GetGlobals()->projectionDensification;
   std::vector<const QN_BufferShape*> made;
+  std::vector<std::vector<WKSPoint>> planeRings, geoRings;
   for (QN_BufferShape& shape : shapes) {
-    if (HRESULT hr = plane.FromPlane(shape.shape.partStarts, shape.shape.xy, densification > 0 ? densification : 0);
+    std::vector<WKSPoint> cut;
+    if (HRESULT hr = plane.FromPlane(shape.shape.partStarts, shape.shape.xy, densification > 0 ? densification : 0,
+                                     &cut);
         FAILED(hr))
       return Error(hr, c_msgFailed, 0, iid);
+    if (snap) generators.Snap(plane, cut, shape.shape.xy);
+    const std::vector<int32_t>& parts = shape.shape.partStarts;
+    for (size_t part = 0; part < parts.size(); ++part) {
+      const size_t from = static_cast<size_t>(parts[part]);
+      const size_t to = part + 1 < parts.size() ? static_cast<size_t>(parts[part + 1]) : cut.size();
+      planeRings.emplace_back(cut.begin() + static_cast<std::ptrdiff_t>(from),
+                              cut.begin() + static_cast<std::ptrdiff_t>(to));
+      geoRings.emplace_back();
+      for (size_t k = from; k < to; ++k) geoRings.back().push_back({shape.shape.xy[2 * k], shape.shape.xy[2 * k + 1]});
+    }
     shape.shape.z.clear();
     shape.shape.m.clear();
     shape.shape.id.clear();
@@ -432,6 +593,30 @@ HRESULT BufferConstruction::GeographicPlaneBuffer(IGeometry* geometry, ISpatialR
     shape.centres.clear();
     made.push_back(&shape);
   }
+  // An outline around a pole, or holding both, is written within the horizon.
+  WKSPoint poles[2] = {};
+  bool imaged = false;
+  {
+    ComPtr<IGeographicCoordinateSystem2> geographic;
+    WKSEnvelope horizon{};
+    if (SUCCEEDED(geographic.QueryFrom(sr)) && SUCCEEDED(geographic->GetHorizon(&horizon))) {
+      const double x = (box.XMin + box.XMax) / 2;
+      poles[0] = {x, horizon.YMax};
+      poles[1] = {x, horizon.YMin};
+      imaged = plane.Forward(poles[0]) && plane.Forward(poles[1]);
+    }
+  }
+  // A chord's point is within its sag (the deviation) of its circle.
+  const GeoBufferPlacer place = [&](const WKSPoint& p, WKSPoint& g) {
+    return snap ? generators.Place(plane, p, 2 * deviation + 1e-9 * std::fabs(distance), g) : plane.Inverse(p, g);
+  };
+  const HRESULT hr = PoleOutline(
+      planeRings, geoRings, false, place,
+      [&](const std::vector<WKSPoint>& ring) {
+        return imaged && g_GeoBufferRingHolds(ring, poles[0]) && g_GeoBufferRingHolds(ring, poles[1]);
+      },
+      false, sr, out);
+  if (hr != S_FALSE) return hr;
   return g_BufferPolygon(this, made.data(), made.size(), false, sr, iid, out);
 }
 
@@ -475,12 +660,53 @@ HRESULT BufferConstruction::GeographicBuffer(IGeometry* geometry, ISpatialRefere
     // Without projection densification the geodesic direct problem places the template's
     // vertices, which are exactly the azimuthal system's.
     const double densification = GetGlobals()->projectionDensification;
+    const bool direct = !(densification > 0);
+    const double a = m_azimuthal->SemiMajorAxis(), f = m_azimuthal->Flattening();
+    const double e2 = f * (2 - f), perUnit = m_azimuthal->RadiansPerUnit();
+    // The poles each circle holds: those nearer its centre than the distance.
+    std::vector<std::pair<bool, bool>> holds;
+    bool anyPole = false;
     for (const WKSPoint& c : centres) {
+      double north = INFINITY, south = INFINITY;
+      qv_geodesic_distance(a, e2, c.X * perUnit, c.Y * perUnit, c.X * perUnit, NumericConstants::Pi / 2, &north,
+                           nullptr, nullptr);
+      qv_geodesic_distance(a, e2, c.X * perUnit, c.Y * perUnit, c.X * perUnit, -NumericConstants::Pi / 2, &south,
+                           nullptr, nullptr);
+      holds.push_back({north < plan.distance, south < plan.distance});
+      anyPole = anyPole || holds.back().first || holds.back().second;
+    }
+    std::vector<std::vector<WKSPoint>> planes(centres.size());
+    for (size_t i = 0; i < centres.size(); ++i) {
       rings.emplace_back();
-      if (HRESULT hr = m_azimuthal->Place(m_template, c.X, c.Y, densification > 0 ? densification : 0, true,
-                                          rings.back());
+      if (HRESULT hr = m_azimuthal->Place(m_template, centres[i].X, centres[i].Y, direct ? 0 : densification, true,
+                                          rings.back(), anyPole ? &planes[i] : nullptr);
           FAILED(hr))
         return Error(hr, c_msgFailed, 0, iid);
+    }
+    // A circle holding a pole is that pole's cap, one holding both the horizon less a cap; the
+    // others are then written within the horizon too.
+    if (anyPole) {
+      std::vector<ComPtr<IGeometry>> regions;
+      for (size_t i = 0; i < centres.size(); ++i) {
+        const WKSPoint c = centres[i];
+        GeoBufferPlacer place = [&, c](const WKSPoint& p, WKSPoint& g) {
+          return m_azimuthal->PlaceOne(p, c.X, c.Y, direct, g);
+        };
+        const bool both = holds[i].first && holds[i].second;
+        ComPtr<IGeometry> region;
+        const HRESULT hr = PoleOutline({planes[i]}, {rings[i]}, true, place,
+                                       [both](const std::vector<WKSPoint>&) { return both; }, true, sr,
+                                       region.Address());
+        if (FAILED(hr)) return hr;
+        if (hr == S_OK) regions.push_back(region);
+      }
+      if (regions.size() == centres.size()) {
+        if (regions.size() == 1) {
+          *out = regions[0].Detach();
+          return S_OK;
+        }
+        return UnionOf(regions, sr, out);
+      }
     }
   }
   return UnitedPolygon(rings, sr, out);
@@ -520,6 +746,32 @@ HRESULT BufferConstruction::RunGeographic(std::vector<Item>& items, ISpatialRefe
       if (HRESULT hr = UnionOf(polygons, sr, united.Address()); FAILED(hr)) return hr;
       made.assign(1, {-1, united});
     }
+    // Exploded as the engine explodes planar buffers: each connected component its own output,
+    // with the ID of what it came from.
+    if (m_explode) {
+      std::vector<std::pair<LONG, ComPtr<IGeometry>>> parts;
+      for (auto& m : made) {
+        ComPtr<IPolygon4> polygon;
+        ComPtr<IGeometryBag> bag;
+        ComPtr<IGeometryCollection> components;
+        LONG count = 0;
+        if (SUCCEEDED(polygon.QueryFrom(m.second.Get())) &&
+            SUCCEEDED(polygon->get_ConnectedComponentBag(bag.Address())) && bag &&
+            SUCCEEDED(components.QueryFrom(bag.Get())) && SUCCEEDED(components->get_GeometryCount(&count)) &&
+            count > 1) {
+          for (LONG c = 0; c < count; ++c) {
+            ComPtr<IGeometry> component;
+            if (HRESULT hr = components->get_Geometry(c, component.Address()); FAILED(hr) || !component)
+              return Error(FAILED(hr) ? hr : E_FAIL, c_msgFailed, 0, iid);
+            component->putref_SpatialReference(sr);
+            parts.emplace_back(m.first, component);
+          }
+        } else {
+          parts.push_back(m);
+        }
+      }
+      made.swap(parts);
+    }
     for (auto& m : made)
       if (HRESULT hr = out(m.first, m.second.Get()); FAILED(hr)) return hr;
   }
@@ -545,8 +797,27 @@ HRESULT BufferConstruction::Run(std::vector<Item>& items, double distance, Out&&
     if (m_offsets) m_offsets->get_Count(&offsetCount);
     kovaGeometryDimension dimension = kovaGeometry0Dimension;
     items[0].geometry->get_Dimension(&dimension);
-    if (offsetCount > 1 || (m_progress && !CallsEngine(dimension)))
+    if (offsetCount > 1 || (m_progress && !CallsEngine(dimension))) {
       if (HRESULT hr = Stage(items); FAILED(hr)) return hr;
+    } else {
+      // Inputs in another reference than the first's are read as projected copies, as staging
+      // reads them back; the client's geometries stay as they are.
+      ComPtr<ISpatialReference> first;
+      items[0].geometry->get_SpatialReference(first.Address());
+      for (size_t i = 1; first && i < items.size(); ++i) {
+        ComPtr<ISpatialReference> own;
+        items[i].geometry->get_SpatialReference(own.Address());
+        if (!own || own.Get() == first.Get()) continue;
+        ComPtr<IClone> source, copy;
+        ComPtr<IGeometry> projected;
+        HRESULT hr = source.QueryFrom(items[i].geometry.Get());
+        if (SUCCEEDED(hr)) hr = source->Clone(copy.Address());
+        if (SUCCEEDED(hr)) hr = projected.QueryFrom(copy.Get());
+        if (FAILED(hr)) return Error(hr, c_msgFailed, 0, iid);
+        projected->Project(first.Get());
+        items[i].geometry = projected;
+      }
+    }
   }
 
   // One run grid for all the inputs: the first input's spatial reference.

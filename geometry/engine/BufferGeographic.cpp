@@ -1,5 +1,7 @@
 #include "geometry/engine/BufferGeographic.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <new>
 
@@ -84,6 +86,179 @@ void g_GeoBufferHorizonRing(const WKSEnvelope& h, std::vector<WKSPoint>& ring) {
   ring = {{h.XMin, h.YMin}, {h.XMin, h.YMax}, {h.XMax, h.YMax}, {h.XMax, h.YMin}, {h.XMin, h.YMin}};
 }
 
+namespace {
+
+// The ring's longitudes made continuous from its first vertex.
+std::vector<double> Continuous(const std::vector<WKSPoint>& geo, double turn) {
+  std::vector<double> u(geo.size());
+  if (geo.empty()) return u;
+  u[0] = geo[0].X;
+  for (size_t i = 1; i < geo.size(); ++i) u[i] = u[i - 1] + std::remainder(geo[i].X - geo[i - 1].X, turn);
+  return u;
+}
+
+// The place where the edge from vertex i to i + 1 meets the meridian `seam` (continuous
+// longitudes u): bisection along the edge in the plane, the longitude followed from u[i].
+bool SeamCrossing(const std::vector<WKSPoint>& plane, const std::vector<WKSPoint>& geo, const std::vector<double>& u,
+                  size_t i, double seam, double turn, bool polar, const GeoBufferPlacer& place, WKSPoint& crossing) {
+  const WKSPoint a = plane[i], b = plane[i + 1];
+  const double ra = std::hypot(a.X, a.Y), rb = std::hypot(b.X, b.Y);
+  const double ta = std::atan2(a.Y, a.X);
+  const double dt = std::remainder(std::atan2(b.Y, b.X) - ta, 2 * c_Pi);
+  auto at = [&](double t) -> WKSPoint {
+    if (!polar) return {a.X + t * (b.X - a.X), a.Y + t * (b.Y - a.Y)};
+    const double r = ra + t * (rb - ra), th = ta + t * dt;
+    return {r * std::cos(th), r * std::sin(th)};
+  };
+  const bool rising = u[i + 1] > u[i];
+  double lo = 0, hi = 1;
+  WKSPoint g{};
+  // Sixty halvings leave the edge's parameter at rounding.
+  for (int k = 0; k < 60; ++k) {
+    const double mid = (lo + hi) / 2;
+    if (!place(at(mid), g)) return false;
+    const double lon = u[i] + std::remainder(g.X - geo[i].X, turn);
+    if (rising ? lon < seam : lon > seam)
+      lo = mid;
+    else
+      hi = mid;
+  }
+  if (!place(at((lo + hi) / 2), g)) return false;
+  crossing = {seam, g.Y};
+  return true;
+}
+
+}  // namespace
+
+HRESULT g_GeoBufferPoleForm(const std::vector<WKSPoint>& plane, std::vector<WKSPoint>& geo, bool polar,
+                            const WKSEnvelope& horizon, const GeoBufferPlacer& place) {
+  const size_t n = geo.size();
+  if (n < 4 || plane.size() != n) return S_FALSE;
+  const double turn = horizon.XMax - horizon.XMin;
+  if (!(turn > 0)) return S_FALSE;
+  const std::vector<double> u = Continuous(geo, turn);
+  const double sweep = u[n - 1] - u[0];
+  if (!(std::fabs(sweep) > turn / 2)) return S_FALSE;
+  const bool east = sweep > 0;
+  auto band = [&](double lon) { return std::floor((lon - horizon.XMin) / turn); };
+  size_t edge = n;
+  for (size_t i = 0; i + 1 < n && edge == n; ++i)
+    if (band(u[i + 1]) != band(u[i])) edge = i;
+  if (edge == n) return S_FALSE;
+  const double seam = horizon.XMin + turn * std::fmax(band(u[edge]), band(u[edge + 1]));
+  WKSPoint crossing{};
+  if (!SeamCrossing(plane, geo, u, edge, seam, turn, polar, place, crossing)) return E_FAIL;
+  // From the crossing once around, longitudes brought within the horizon: eastward the crossing
+  // is the horizon's west edge, westward its east edge.
+  const double shift = (east ? horizon.XMin : horizon.XMax) - seam;
+  std::vector<WKSPoint> edgePath;
+  try {
+    edgePath.reserve(n + 4);
+    edgePath.push_back({east ? horizon.XMin : horizon.XMax, crossing.Y});
+    const size_t m = n - 1;  // distinct vertices
+    double lon = u[edge + 1];
+    for (size_t s = 0; s < m; ++s) {
+      const size_t j = (edge + 1 + s) % m;
+      if (s > 0) {
+        const size_t prev = (edge + s) % m;
+        lon += std::remainder(geo[j].X - geo[prev].X, turn);
+      }
+      const double x = std::fmin(std::fmax(lon + shift, horizon.XMin), horizon.XMax);
+      edgePath.push_back({x, geo[j].Y});
+    }
+    edgePath.push_back({east ? horizon.XMax : horizon.XMin, crossing.Y});
+    std::vector<WKSPoint> ring;
+    ring.reserve(edgePath.size() + 4);
+    if (east) {
+      // Eastward the region on the right is the south pole's cap.
+      ring.push_back({horizon.XMin, horizon.YMin});
+      ring.insert(ring.end(), edgePath.begin(), edgePath.end());
+      ring.push_back({horizon.XMax, horizon.YMin});
+      ring.push_back({horizon.XMin, horizon.YMin});
+    } else {
+      ring.push_back({horizon.XMin, horizon.YMax});
+      ring.push_back({horizon.XMax, horizon.YMax});
+      ring.insert(ring.end(), edgePath.begin(), edgePath.end());
+      ring.push_back({horizon.XMin, horizon.YMax});
+    }
+    geo.swap(ring);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+bool g_GeoBufferRingHolds(const std::vector<WKSPoint>& ring, const WKSPoint& p) {
+  int winding = 0;
+  for (size_t i = 0; i + 1 < ring.size(); ++i) {
+    const WKSPoint& a = ring[i];
+    const WKSPoint& b = ring[i + 1];
+    const double side = (b.X - a.X) * (p.Y - a.Y) - (p.X - a.X) * (b.Y - a.Y);
+    if (a.Y <= p.Y) {
+      if (b.Y > p.Y && side > 0) ++winding;
+    } else if (b.Y <= p.Y && side < 0) {
+      --winding;
+    }
+  }
+  return winding != 0;
+}
+
+HRESULT g_GeoBufferSeamPieces(const std::vector<WKSPoint>& plane, const std::vector<WKSPoint>& geo, bool polar,
+                              const WKSEnvelope& horizon, const GeoBufferPlacer& place,
+                              std::vector<std::vector<WKSPoint>>& pieces) {
+  pieces.clear();
+  const size_t n = geo.size();
+  const double turn = horizon.XMax - horizon.XMin;
+  if (n < 4 || plane.size() != n || !(turn > 0)) return E_INVALIDARG;
+  try {
+    std::vector<double> u = Continuous(geo, turn);
+    // Shifted whole by turns so that the ring starts within the horizon.
+    double low = u[0];
+    for (double v : u) low = std::fmin(low, v);
+    const double whole = turn * std::floor((low - horizon.XMin) / turn);
+    for (double& v : u) v -= whole;
+    double high = u[0];
+    for (double v : u) high = std::fmax(high, v);
+    if (high <= horizon.XMax) {
+      pieces.emplace_back(geo);
+      for (size_t i = 0; i < n; ++i) pieces.back()[i].X = u[i];
+      return S_OK;
+    }
+    // Cut at every crossing of the east edge; what lies east of it moves a turn west. The ring
+    // is started at a crossing, so every piece runs from one crossing to the next.
+    const double seam = horizon.XMax;
+    std::vector<std::pair<size_t, WKSPoint>> crossings;
+    for (size_t i = 0; i + 1 < n; ++i)
+      if ((u[i] < seam) != (u[i + 1] < seam)) {
+        WKSPoint c{};
+        if (!SeamCrossing(plane, geo, u, i, seam, turn, polar, place, c)) return E_FAIL;
+        crossings.push_back({i, c});
+      }
+    if (crossings.size() < 2) return E_FAIL;
+    const size_t m = n - 1;
+    for (size_t k = 0; k < crossings.size(); ++k) {
+      const auto& [from, start] = crossings[k];
+      const auto& [to, end] = crossings[(k + 1) % crossings.size()];
+      const bool eastSide = u[(from + 1) % m] >= seam;
+      const double shift = eastSide ? -turn : 0;
+      std::vector<WKSPoint> piece;
+      piece.push_back({start.X + shift, start.Y});
+      for (size_t j = (from + 1) % m;; j = (j + 1) % m) {
+        const double x = std::fmin(std::fmax(u[j] + shift, horizon.XMin), horizon.XMax);
+        piece.push_back({x, geo[j].Y});
+        if (j == to) break;
+      }
+      piece.push_back({end.X + shift, end.Y});
+      piece.push_back(piece.front());
+      pieces.push_back(std::move(piece));
+    }
+  } catch (const std::bad_alloc&) {
+    pieces.clear();
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
 GeoBufferAzimuthal::~GeoBufferAzimuthal() { qv_struct_del(m_geogcs); }
 
 bool GeoBufferAzimuthal::IsFor(const qv_struct_t* geogcs) const {
@@ -115,7 +290,7 @@ HRESULT GeoBufferAzimuthal::Prepare(ISpatialReference* sr) {
 }
 
 HRESULT GeoBufferAzimuthal::Place(const std::vector<WKSPoint>& templ, double x, double y, double densification,
-                                  bool direct, std::vector<WKSPoint>& ring) const {
+                                  bool direct, std::vector<WKSPoint>& ring, std::vector<WKSPoint>* planeRing) const {
   ring.clear();
   if (!m_geogcs) return E_UNEXPECTED;
   if (templ.empty()) return S_OK;
@@ -139,6 +314,7 @@ HRESULT GeoBufferAzimuthal::Place(const std::vector<WKSPoint>& templ, double x, 
     } else {
       ring = templ;
     }
+    if (planeRing) *planeRing = ring;
   } catch (const std::bad_alloc&) {
     ring.clear();
     return E_OUTOFMEMORY;
@@ -153,6 +329,14 @@ HRESULT GeoBufferAzimuthal::Place(const std::vector<WKSPoint>& templ, double x, 
   // The closing vertex is the first one, whatever the arithmetic did to it.
   if (ring.size() > 1) ring.back() = ring.front();
   return S_OK;
+}
+
+bool GeoBufferAzimuthal::PlaceOne(const WKSPoint& plane, double x, double y, bool direct, WKSPoint& geo) const {
+  if (!m_geogcs) return false;
+  std::vector<WKSPoint> one{plane};
+  if (FAILED(direct ? PlaceDirect(one, x, y) : PlaceAzimuthal(one, x, y))) return false;
+  geo = {Unrolled(one[0].X, x, c_Pi / m_radiansPerUnit), one[0].Y};
+  return std::isfinite(geo.X) && std::isfinite(geo.Y);
 }
 
 qv_struct_t* GeoBufferAzimuthal::System(double x, double y) const {
@@ -184,10 +368,225 @@ HRESULT GeoBufferAzimuthal::Plane(double x, double y, GeoBufferPlane& plane) con
   plane.m_projcs = System(x, y);
   plane.m_x = x;
   plane.m_halfTurn = c_Pi / m_radiansPerUnit;
+  plane.m_axis = m_axis;
+  plane.m_e2 = m_flattening * (2 - m_flattening);
   return plane.m_projcs ? S_OK : E_FAIL;
 }
 
 GeoBufferPlane::~GeoBufferPlane() { qv_coordsys_del(m_projcs); }
+
+bool GeoBufferPlane::ToDistance(const WKSPoint& from, double distance, WKSPoint& v) const {
+  const double perUnit = c_Pi / m_halfTurn;
+  double s = 0, azimuth = 0, back = 0, lon = 0, lat = 0;
+  if (qv_geodesic_distance(m_axis, m_e2, from.X * perUnit, from.Y * perUnit, v.X * perUnit, v.Y * perUnit, &s,
+                           &azimuth, &back) != 0 ||
+      !(s > 0) || !std::isfinite(azimuth))
+    return false;
+  if (qv_geodesic_coordinate(m_axis, m_e2, from.X * perUnit, from.Y * perUnit, distance, azimuth, &lon, &lat) != 0 ||
+      !std::isfinite(lon) || !std::isfinite(lat))
+    return false;
+  v = {Unrolled(lon / perUnit, v.X, m_halfTurn), lat / perUnit};
+  return true;
+}
+
+bool GeoBufferPlane::Azimuth(const WKSPoint& from, const WKSPoint& to, double& azimuth) const {
+  const double perUnit = c_Pi / m_halfTurn;
+  double s = 0, back = 0;
+  return qv_geodesic_distance(m_axis, m_e2, from.X * perUnit, from.Y * perUnit, to.X * perUnit, to.Y * perUnit, &s,
+                              &azimuth, &back) == 0 &&
+         s > 1e-6 && std::isfinite(azimuth);
+}
+
+bool GeoBufferPlane::Tangent(const WKSPoint& from, const WKSPoint& to, double& azimuth) const {
+  const double perUnit = c_Pi / m_halfTurn;
+  const double phi = from.Y * perUnit, s = std::sin(phi);
+  const double w = 1 - m_e2 * s * s;
+  const double across = std::remainder(to.X - from.X, 2 * m_halfTurn) * perUnit * std::cos(phi) / std::sqrt(w);
+  const double up = (to.Y - from.Y) * perUnit * (1 - m_e2) / (w * std::sqrt(w));
+  if (!(std::hypot(across, up) > 1e-15)) return false;
+  azimuth = std::atan2(across, up);
+  return true;
+}
+
+bool GeoBufferPlane::Along(const WKSPoint& from, double azimuth, double distance, double near, WKSPoint& v) const {
+  const double perUnit = c_Pi / m_halfTurn;
+  double lon = 0, lat = 0;
+  if (qv_geodesic_coordinate(m_axis, m_e2, from.X * perUnit, from.Y * perUnit, distance, azimuth, &lon, &lat) != 0 ||
+      !std::isfinite(lon) || !std::isfinite(lat))
+    return false;
+  v = {Unrolled(lon / perUnit, near, m_halfTurn), lat / perUnit};
+  return true;
+}
+
+GeoBufferGenerators::GeoBufferGenerators(const std::vector<int32_t>& starts, const std::vector<double>& planeXY,
+                                         const std::vector<WKSPoint>& geo, double d)
+    : m_plane(planeXY), m_geo(geo), m_d(std::fabs(d)), m_cell(std::fabs(d) > 0 ? std::fabs(d) : 1) {
+  const size_t n = std::min(planeXY.size() / 2, geo.size());
+  m_before.assign(n, -1);
+  m_after.assign(n, -1);
+  for (size_t part = 0; part < starts.size(); ++part) {
+    const size_t from = static_cast<size_t>(starts[part]);
+    const size_t to = part + 1 < starts.size() ? static_cast<size_t>(starts[part + 1]) : n;
+    if (from >= to || to > n) continue;
+    for (size_t i = from; i < to; ++i) {
+      if (i > from) m_before[i] = static_cast<int64_t>(i - 1);
+      if (i + 1 < to) m_after[i] = static_cast<int64_t>(i + 1);
+    }
+    const bool ring = to - from > 3 && geo[from].X == geo[to - 1].X && geo[from].Y == geo[to - 1].Y;
+    if (ring) {
+      m_before[from] = static_cast<int64_t>(to - 2);
+      m_after[to - 1] = static_cast<int64_t>(from + 1);
+    }
+  }
+  m_sorted.reserve(n);
+  for (size_t i = 0; i < n; ++i)
+    m_sorted.push_back({{Cell(planeXY[2 * i]), Cell(planeXY[2 * i + 1])}, static_cast<int32_t>(i)});
+  std::sort(m_sorted.begin(), m_sorted.end());
+}
+
+int64_t GeoBufferGenerators::Nearest(const WKSPoint& p, double slack) const {
+  if (!(m_d > 0) || !std::isfinite(p.X) || !std::isfinite(p.Y)) return -1;
+  const int64_t cx = Cell(p.X), cy = Cell(p.Y);
+  int64_t best = -1;
+  double nearest = INFINITY;
+  for (int64_t x = cx - 1; x <= cx + 1; ++x)
+    for (int64_t y = cy - 1; y <= cy + 1; ++y) {
+      const std::pair<int64_t, int64_t> key{x, y};
+      auto at = std::lower_bound(m_sorted.begin(), m_sorted.end(), std::make_pair(key, INT32_MIN));
+      for (; at != m_sorted.end() && at->first == key; ++at) {
+        const size_t i = static_cast<size_t>(at->second);
+        const double r = std::hypot(p.X - m_plane[2 * i], p.Y - m_plane[2 * i + 1]);
+        if (r < nearest) nearest = r, best = at->second;
+      }
+    }
+  return best >= 0 && std::fabs(nearest - m_d) <= slack ? best : -1;
+}
+
+bool GeoBufferGenerators::Place(const GeoBufferPlane& plane, const WKSPoint& p, double slack, WKSPoint& geo) const {
+  if (!plane.Inverse(p, geo)) return false;
+  // The nearest input vertex, and of its edges the one p lies beside, if any.
+  const int64_t k = Nearest(p, INFINITY);
+  if (k < 0) return true;
+  const size_t a = static_cast<size_t>(k);
+  const double vertexDistance = std::hypot(p.X - m_plane[2 * a], p.Y - m_plane[2 * a + 1]);
+  double best = vertexDistance, t = 0;
+  int64_t other = -1;
+  for (int64_t n : {m_after[a], m_before[a]}) {
+    if (n < 0) continue;
+    const size_t b = static_cast<size_t>(n);
+    const double ax = m_plane[2 * a], ay = m_plane[2 * a + 1];
+    const double ex = m_plane[2 * b] - ax, ey = m_plane[2 * b + 1] - ay, length2 = ex * ex + ey * ey;
+    if (!(length2 > 0)) continue;
+    const double u = ((p.X - ax) * ex + (p.Y - ay) * ey) / length2;
+    if (!(u > 0 && u < 1)) continue;
+    const double r = std::fabs(ex * (p.Y - ay) - ey * (p.X - ax)) / std::sqrt(length2);
+    if (r < best) best = r, other = n, t = u;
+  }
+  if (!(std::fabs(best - m_d) <= slack)) return true;
+  if (other < 0) {
+    // Beside no edge: on the circle about the vertex.
+    WKSPoint q = p;
+    if (vertexDistance > 0)
+      q = {m_plane[2 * a] + (p.X - m_plane[2 * a]) * m_d / vertexDistance,
+           m_plane[2 * a + 1] + (p.Y - m_plane[2 * a + 1]) * m_d / vertexDistance};
+    if (!plane.Inverse(q, geo)) return false;
+    FromVertex(plane, a, geo);
+    return true;
+  }
+  const size_t b = static_cast<size_t>(other);
+  const WKSPoint& ga = m_geo[a];
+  const WKSPoint& gb = m_geo[b];
+  const WKSPoint foot{ga.X + t * std::remainder(gb.X - ga.X, 2 * plane.HalfTurn()), ga.Y + t * (gb.Y - ga.Y)};
+  double tangent = 0;
+  if (!plane.Tangent(foot, gb, tangent) && !plane.Tangent(ga, gb, tangent)) return true;
+  const double ex = m_plane[2 * b] - m_plane[2 * a], ey = m_plane[2 * b + 1] - m_plane[2 * a + 1];
+  const bool left = ex * (p.Y - m_plane[2 * a + 1]) - ey * (p.X - m_plane[2 * a]) > 0;
+  WKSPoint v = geo;
+  if (plane.Along(foot, tangent + (left ? -c_Pi / 2 : c_Pi / 2), m_d, geo.X, v)) geo = v;
+  return true;
+}
+
+bool GeoBufferGenerators::FromVertex(const GeoBufferPlane& plane, size_t k, WKSPoint& v) const {
+  const WKSPoint& a = m_geo[k];
+  double azimuth = 0;
+  if (!plane.Azimuth(a, v, azimuth)) return false;
+  for (int64_t n : {m_after[k], m_before[k]}) {
+    double edge = 0;
+    if (n < 0 || !plane.Tangent(a, m_geo[static_cast<size_t>(n)], edge)) continue;
+    const double off = std::remainder(azimuth - edge, 2 * c_Pi);
+    // Within a right angle of an edge the nearest point is on that edge, not the vertex.
+    if (std::fabs(off) < c_Pi / 2) azimuth = edge + std::copysign(c_Pi / 2, off);
+  }
+  return plane.Along(a, azimuth, m_d, v.X, v);
+}
+
+void GeoBufferGenerators::Snap(const GeoBufferPlane& plane, const std::vector<WKSPoint>& cut,
+                               std::vector<double>& xy) const {
+  // How far along a part the vertices of one offset edge are looked for.
+  constexpr int c_walk = 4096;
+  // An offset vertex lies at the distance from its input vertex to rounding.
+  const double slack = 1e-9 * m_d + 1e-9;
+  const size_t n = std::min(cut.size(), xy.size() / 2);
+  std::vector<int64_t> made(n, -1);
+  for (size_t i = 0; i < n; ++i) made[i] = Nearest(cut[i], slack);
+  for (size_t i = 0; i < n; ++i) {
+    WKSPoint v{xy[2 * i], xy[2 * i + 1]};
+    if (made[i] >= 0) {
+      if (FromVertex(plane, static_cast<size_t>(made[i]), v)) xy[2 * i] = v.X, xy[2 * i + 1] = v.Y;
+      continue;
+    }
+    // A point cut into a chord between two offset vertices: on an arc about one input vertex,
+    // or on the offset of the edge between two.
+    size_t before = i, after = i;
+    while (before > 0 && made[before] < 0) --before;
+    while (after + 1 < n && made[after] < 0) ++after;
+    if (made[before] < 0 || made[after] < 0) continue;
+    const size_t ka = static_cast<size_t>(made[before]), kb = static_cast<size_t>(made[after]);
+    if (ka == kb) {
+      if (Place(plane, cut[i], 2 * std::fmin(0.01 * m_d, 0.5) + slack, v)) xy[2 * i] = v.X, xy[2 * i + 1] = v.Y;
+      continue;
+    }
+    // The input vertices from ka to kb along their part (the engine may have dropped those in
+    // between that lie in line), and of their edges the one the point is nearest to.
+    const std::vector<int64_t>* way = nullptr;
+    for (const std::vector<int64_t>* w : {&m_after, &m_before}) {
+      size_t at = ka;
+      for (int step = 0; step < c_walk && (*w)[at] >= 0; ++step) {
+        at = static_cast<size_t>((*w)[at]);
+        if (at == kb) {
+          way = w;
+          break;
+        }
+      }
+      if (way) break;
+    }
+    if (!way) continue;
+    size_t e0 = ka, e1 = kb;
+    double t = 0, nearest = INFINITY;
+    for (size_t at = ka; at != kb;) {
+      const size_t next = static_cast<size_t>((*way)[at]);
+      const double ax = m_plane[2 * at], ay = m_plane[2 * at + 1];
+      const double ex = m_plane[2 * next] - ax, ey = m_plane[2 * next + 1] - ay, length2 = ex * ex + ey * ey;
+      if (length2 > 0) {
+        const double u = std::clamp(((cut[i].X - ax) * ex + (cut[i].Y - ay) * ey) / length2, 0.0, 1.0);
+        const double r = std::hypot(cut[i].X - ax - u * ex, cut[i].Y - ay - u * ey);
+        if (r < nearest) nearest = r, e0 = at, e1 = next, t = u;
+      }
+      at = next;
+    }
+    if (!std::isfinite(nearest)) continue;
+    const WKSPoint pa{m_plane[2 * e0], m_plane[2 * e0 + 1]}, pb{m_plane[2 * e1], m_plane[2 * e1 + 1]};
+    const double ex = pb.X - pa.X, ey = pb.Y - pa.Y;
+    const WKSPoint& ga = m_geo[e0];
+    const WKSPoint& gb = m_geo[e1];
+    const WKSPoint foot{ga.X + t * std::remainder(gb.X - ga.X, 2 * plane.HalfTurn()), ga.Y + t * (gb.Y - ga.Y)};
+    double tangent = 0;
+    if (!plane.Tangent(foot, gb, tangent) && !plane.Tangent(ga, gb, tangent)) continue;
+    // Left of the edge's way in the plane is left on the spheroid.
+    const bool left = ex * (cut[i].Y - pa.Y) - ey * (cut[i].X - pa.X) > 0;
+    if (plane.Along(foot, tangent + (left ? -c_Pi / 2 : c_Pi / 2), m_d, v.X, v)) xy[2 * i] = v.X, xy[2 * i + 1] = v.Y;
+  }
+}
 
 bool GeoBufferPlane::Forward(WKSPoint& p) const {
   return qv_geog_to_proj(m_projcs, reinterpret_cast<qv_point_t*>(&p), 1) == 1 && std::isfinite(p.X) &&
@@ -195,9 +594,11 @@ bool GeoBufferPlane::Forward(WKSPoint& p) const {
 }
 
 HRESULT GeoBufferPlane::ToPlane(const std::vector<int32_t>& starts, const std::vector<double>& xy, double tolerance,
-                                std::vector<int32_t>& planeStarts, std::vector<double>& planeXY) const {
+                                std::vector<int32_t>& planeStarts, std::vector<double>& planeXY,
+                                std::vector<WKSPoint>* geoPoints) const {
   planeStarts.clear();
   planeXY.clear();
+  if (geoPoints) geoPoints->clear();
   if (!m_projcs) return E_UNEXPECTED;
   // Halving an edge more often than this gains nothing a buffer's deviation shows.
   constexpr int c_depth = 24;
@@ -215,6 +616,7 @@ HRESULT GeoBufferPlane::ToPlane(const std::vector<int32_t>& starts, const std::v
       Piece a{{xy[2 * from], xy[2 * from + 1]}, {xy[2 * from], xy[2 * from + 1]}};
       if (!Forward(a.plane)) return E_FAIL;
       planeXY.insert(planeXY.end(), {a.plane.X, a.plane.Y});
+      if (geoPoints) geoPoints->push_back(a.geo);
       for (size_t k = from + 1; k < to; ++k) {
         Piece b{{xy[2 * k], xy[2 * k + 1]}, {xy[2 * k], xy[2 * k + 1]}};
         if (!Forward(b.plane)) return E_FAIL;
@@ -233,6 +635,7 @@ HRESULT GeoBufferPlane::ToPlane(const std::vector<int32_t>& starts, const std::v
             continue;
           }
           planeXY.insert(planeXY.end(), {end.plane.X, end.plane.Y});
+          if (geoPoints) geoPoints->push_back(end.geo);
           last = end;
           stack.pop_back();
         }
@@ -247,7 +650,16 @@ HRESULT GeoBufferPlane::ToPlane(const std::vector<int32_t>& starts, const std::v
   return S_OK;
 }
 
-HRESULT GeoBufferPlane::FromPlane(std::vector<int32_t>& starts, std::vector<double>& xy, double densification) const {
+bool GeoBufferPlane::Inverse(const WKSPoint& plane, WKSPoint& geo) const {
+  if (!m_projcs) return false;
+  geo = plane;
+  if (qv_proj_to_geog(m_projcs, reinterpret_cast<qv_point_t*>(&geo), 1) != 1) return false;
+  geo.X = Unrolled(geo.X, m_x, m_halfTurn);
+  return std::isfinite(geo.X) && std::isfinite(geo.Y);
+}
+
+HRESULT GeoBufferPlane::FromPlane(std::vector<int32_t>& starts, std::vector<double>& xy, double densification,
+                                  std::vector<WKSPoint>* planePoints) const {
   if (!m_projcs) return E_UNEXPECTED;
   const size_t n = xy.size() / 2;
   std::vector<int32_t> cutStarts;
@@ -275,6 +687,13 @@ HRESULT GeoBufferPlane::FromPlane(std::vector<int32_t>& starts, std::vector<doub
     }
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
+  }
+  if (planePoints) {
+    try {
+      *planePoints = points;
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
   }
   const int count = static_cast<int>(points.size());
   if (qv_proj_to_geog(m_projcs, reinterpret_cast<qv_point_t*>(points.data()), count) != count) return E_FAIL;

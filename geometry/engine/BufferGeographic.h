@@ -7,6 +7,9 @@
 // own angular unit and prime meridian.
 #pragma once
 
+#include <cmath>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "vexa/platform/windows.h"
@@ -39,6 +42,29 @@ HRESULT g_GeoBufferTemplate(double distance, std::vector<WKSPoint>& ring);
 // The horizon's rectangle as a closed clockwise ring from (XMin, YMin).
 void g_GeoBufferHorizonRing(const WKSEnvelope& horizon, std::vector<WKSPoint>& ring);
 
+// Where a point of an outline's plane lies on the spheroid: false when it cannot be placed.
+using GeoBufferPlacer = std::function<bool(const WKSPoint& plane, WKSPoint& geo)>;
+
+// An outline ring that goes once around a pole, as the region on its right: its longitudes run
+// once across the horizon, so it is cut at the horizon's edge meridian (one vertex placed there
+// on the outline, found along the chord of the plane, or along the circle about the plane's
+// centre when `polar`) and closed along that meridian and the pole's parallel, clockwise.
+// plane and geo are the ring's vertices (closed) in its plane and on the spheroid. S_FALSE, geo
+// untouched, for a ring that goes around no pole; E_FAIL when the edge vertex cannot be placed.
+HRESULT g_GeoBufferPoleForm(const std::vector<WKSPoint>& plane, std::vector<WKSPoint>& geo, bool polar,
+                            const WKSEnvelope& horizon, const GeoBufferPlacer& place);
+
+// Whether a closed ring of the plane winds around p.
+bool g_GeoBufferRingHolds(const std::vector<WKSPoint>& ring, const WKSPoint& p);
+
+// The pieces of a closed ring that goes around no pole but crosses the horizon's edge meridian,
+// each brought within the horizon and closed along the meridian, the crossings placed on the
+// outline as for the pole form. A ring within the horizon, shifted whole by turns if need be,
+// is one piece. E_FAIL when a crossing cannot be placed.
+HRESULT g_GeoBufferSeamPieces(const std::vector<WKSPoint>& plane, const std::vector<WKSPoint>& geo, bool polar,
+                              const WKSEnvelope& horizon, const GeoBufferPlacer& place,
+                              std::vector<std::vector<WKSPoint>>& pieces);
+
 // The azimuthal equidistant plane about one centre (metres), for lines and areas buffered there.
 class GeoBufferPlane {
  public:
@@ -51,19 +77,68 @@ class GeoBufferPlane {
   // Paths (or rings) in geographic coordinates, part by part, into the plane: each edge, a
   // straight line of the geographic system, cut until the plane's chords stay within tolerance
   // (metres) of it. E_FAIL when a vertex cannot be placed; E_OUTOFMEMORY.
+  // geoPoints, when given, receives each plane vertex's place on the spheroid.
   HRESULT ToPlane(const std::vector<int32_t>& starts, const std::vector<double>& xy, double tolerance,
-                  std::vector<int32_t>& planeStarts, std::vector<double>& planeXY) const;
+                  std::vector<int32_t>& planeStarts, std::vector<double>& planeXY,
+                  std::vector<WKSPoint>* geoPoints = nullptr) const;
   // Rings of the plane back into geographic coordinates, in place: with densification > 0 every
   // chord first cut into pieces no longer than that (metres); longitudes kept within a half
   // turn of the centre's. E_FAIL when a vertex cannot be placed; E_OUTOFMEMORY.
-  HRESULT FromPlane(std::vector<int32_t>& starts, std::vector<double>& xy, double densification) const;
+  // planePoints, when given, receives the cut points of the plane (xy's vertices before placing).
+  HRESULT FromPlane(std::vector<int32_t>& starts, std::vector<double>& xy, double densification,
+                    std::vector<WKSPoint>* planePoints = nullptr) const;
+  // One point of the plane on the spheroid, its longitude within a half turn of the centre's.
+  bool Inverse(const WKSPoint& plane, WKSPoint& geo) const;
+  // One point of the spheroid in the plane.
+  bool Forward(WKSPoint& p) const;
+  double HalfTurn() const { return m_halfTurn; }
+  // v (on the spheroid) moved along its geodesic from `from` to the distance (metres) from it.
+  bool ToDistance(const WKSPoint& from, double distance, WKSPoint& v) const;
+  // The azimuth (radians) at `from` of the edge to `to`, straight in the geographic system.
+  bool Tangent(const WKSPoint& from, const WKSPoint& to, double& azimuth) const;
+  // The azimuth (radians) of the geodesic from one point to another; false when they coincide.
+  bool Azimuth(const WKSPoint& from, const WKSPoint& to, double& azimuth) const;
+  // The point at the distance from `from` along the azimuth, its longitude near `near`'s.
+  bool Along(const WKSPoint& from, double azimuth, double distance, double near, WKSPoint& v) const;
 
  private:
   friend class GeoBufferAzimuthal;
-  bool Forward(WKSPoint& p) const;
   qv_struct_t* m_projcs = nullptr;
   double m_x = 0;
   double m_halfTurn = 0;
+  double m_axis = 0;
+  double m_e2 = 0;
+};
+
+// The input vertices an outline of the plane was made about: an outline vertex lies at the
+// distance from the one it was offset from (the nearest), and goes back to the spheroid at that
+// distance from its place there, which the plane's distortion alone would miss.
+class GeoBufferGenerators {
+ public:
+  // The input's vertices in the plane and on the spheroid, index for index; d the distance.
+  // starts: the input's parts; a part ending on its first vertex is a ring.
+  GeoBufferGenerators(const std::vector<int32_t>& starts, const std::vector<double>& planeXY,
+                      const std::vector<WKSPoint>& geo, double d);
+  // The input vertex nearest to p when p lies within slack of the distance from it; -1 else.
+  int64_t Nearest(const WKSPoint& p, double slack) const;
+  // p of the plane on the spheroid: radially onto the circle of its input vertex (within slack)
+  // and from that vertex's place by the distance; elsewhere as the plane places it.
+  bool Place(const GeoBufferPlane& plane, const WKSPoint& p, double slack, WKSPoint& geo) const;
+  // The outline's vertices (plane and spheroid, index for index) that lie on the distance from
+  // an input vertex, moved on the spheroid to exactly the distance from it.
+  void Snap(const GeoBufferPlane& plane, const std::vector<WKSPoint>& cut, std::vector<double>& xy) const;
+
+ private:
+  int64_t Cell(double v) const { return static_cast<int64_t>(std::floor(v / m_cell)); }
+  // v at the distance from input vertex k, its direction turned off the vertex's edges to at
+  // least a right angle, so that the vertex is what is nearest to it.
+  bool FromVertex(const GeoBufferPlane& plane, size_t k, WKSPoint& v) const;
+  std::vector<int64_t> m_before, m_after;  // each vertex's neighbours along its part, -1 none
+  const std::vector<double>& m_plane;
+  const std::vector<WKSPoint>& m_geo;
+  double m_d;
+  double m_cell;
+  std::vector<std::pair<std::pair<int64_t, int64_t>, int32_t>> m_sorted;
 };
 
 // The azimuthal system of one geographic system, recentred on each point it places a template
@@ -86,14 +161,19 @@ class GeoBufferAzimuthal {
 
   double SemiMajorAxis() const { return m_axis; }
   double Flattening() const { return m_flattening; }
+  double RadiansPerUnit() const { return m_radiansPerUnit; }
 
   // The template's vertices about the point (x, y) in geographic coordinates, longitudes kept
   // within a half turn of x so that a ring across the antimeridian stays one ring. With
   // densification > 0 every chord is first cut into pieces no longer than that (metres) in the
   // azimuthal plane, and the azimuthal system places them; with 0, `direct` chooses the
   // geodesic direct problem over the azimuthal system. E_FAIL when a vertex cannot be placed.
+  // planeRing, when given, receives the ring's points in the azimuthal plane (the template's,
+  // cut).
   HRESULT Place(const std::vector<WKSPoint>& templ, double x, double y, double densification, bool direct,
-                std::vector<WKSPoint>& ring) const;
+                std::vector<WKSPoint>& ring, std::vector<WKSPoint>* planeRing = nullptr) const;
+  // One point of the azimuthal plane about (x, y) on the spheroid, as Place puts it.
+  bool PlaceOne(const WKSPoint& plane, double x, double y, bool direct, WKSPoint& geo) const;
   // The azimuthal plane centred on (x, y). E_FAIL when the system cannot be made.
   HRESULT Plane(double x, double y, GeoBufferPlane& plane) const;
 

@@ -528,13 +528,15 @@ class GeographicBuffers : public BufferConstructionClient {
     if (n > 0) points->QueryWKSPoints(0, n, v.data());
     return v;
   }
-  // The largest miss of the geodesic distance d from the nearest of the centres.
+  // The largest miss of the geodesic distance d from the nearest of the centres, vertices on a
+  // pole (closing a cap over it) aside.
   static double Miss(const std::vector<WKSPoint>& vertices, const std::vector<WKSPoint>& centres, double d,
                      double a = 6378137.0, double f = 1 / 298.257223563) {
     geod_geodesic g;
     geod_init(&g, a, f);
     double worst = 0;
     for (const WKSPoint& v : vertices) {
+      if (std::fabs(v.Y) == 90) continue;
       double best = INFINITY;
       for (const WKSPoint& c : centres) {
         double s = 0;
@@ -849,6 +851,267 @@ TEST_F(GeographicLineBuffers, UnionEmptiesAndFlatEnds) {
   LONG count = 0;
   ids->get_Count(&count);
   EXPECT_EQ(count, 2);
+}
+
+// Buffers holding a pole are that pole's cap: one ring running along the cap's edge from
+// -180 to 180 and closed over the pole's parallel; every vertex off the pole at the distance
+// (points within 1 mm, lines and areas within the plane's bound above); the geodesic area
+// that of the cap. A circle holding both poles is the horizon less what it leaves out.
+TEST_F(GeographicLineBuffers, BuffersHoldingAPoleAreThePolesCaps) {
+  struct Case {
+    const char* name;
+    kovaGeometryType type;
+    Flat xy;
+    double d;
+    int pole;  // +1 north, -1 south, 2 both
+  };
+  const Case cases[] = {
+      {"point at 89.5N", kovaGeometryPoint, {10, 89.5}, 200e3, 1},
+      {"point at 89.5S by the antimeridian", kovaGeometryPoint, {-179.9, -89.5}, 200e3, -1},
+      {"point at 80N, far", kovaGeometryPoint, {45, 80}, 2000e3, 1},
+      {"point past both poles", kovaGeometryPoint, {30, 10}, 15000e3, 2},
+      {"line crossing 88N", kovaGeometryPolyline, {20, 86, 20, 89.8}, 100e3, 1},
+      {"polygon around the south pole", kovaGeometryPolygon, {-180, -90, -180, -80, 180, -80, 180, -90, -180, -90},
+       50e3, -1},
+  };
+  constexpr double R = 6371e3;
+  geod_geodesic g;
+  geod_init(&g, 6378137.0, 1 / 298.257223563);
+  ComPtr<IGeometryEnvironment5> environment = New<IGeometryEnvironment5>(CLSID_GeometryEnvironment);
+  ASSERT_TRUE(environment);
+  double kept = 0;
+  environment->get_ProjectionDensification(&kept);
+  for (double densification : {0.0, 50000.0}) {
+    ASSERT_EQ(environment->put_ProjectionDensification(densification), S_OK);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (densification > 0 ? ", azimuthal route" : ""));
+      const bool point = c.type == kovaGeometryPoint;
+      ComPtr<IGeometry> input = point ? GeoPoint(c.xy[0], c.xy[1], m_wgs.Get())
+                                      : GeoShape({c.name, c.type == kovaGeometryPolygon, c.xy, c.d});
+      auto out = Build({input}, c.d);
+      ASSERT_EQ(out.size(), 1u);
+      EXPECT_GT(AreaOf(out[0].Get()), 0);  // clockwise
+      ComPtr<IEnvelope> box;
+      out[0]->get_Envelope(box.Address());
+      double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+      box->QueryCoords(&x0, &y0, &x1, &y1);
+      EXPECT_EQ(x0, -180);
+      EXPECT_EQ(x1, 180);
+      if (c.pole != -1) {
+        EXPECT_EQ(y1, 90);
+      }
+      if (c.pole != 1) {
+        EXPECT_EQ(y0, -90);
+      }
+      LONG rings = 0;
+      As<IGeometryCollection>(out[0].Get())->get_GeometryCount(&rings);
+      EXPECT_EQ(rings, 1);
+
+      // Every vertex off the poles lies on the buffer's edge.
+      const std::vector<WKSPoint> ring = Vertices(out[0].Get());
+      double tolerance = 1e-3;
+      if (!point) {
+        double rho = 0;
+        double cx = INFINITY, cy = INFINITY, cx1 = -INFINITY, cy1 = -INFINITY;
+        for (const WKSPoint& p : Points(c.xy))
+          cx = std::fmin(cx, p.X), cx1 = std::fmax(cx1, p.X), cy = std::fmin(cy, p.Y), cy1 = std::fmax(cy1, p.Y);
+        for (const WKSPoint& v : ring) {
+          double s = 0;
+          geod_inverse(&g, (cy + cy1) / 2, (cx + cx1) / 2, v.Y, v.X, &s, nullptr, nullptr);
+          rho = std::fmax(rho, s);
+        }
+        const double deviation = std::fmin(0.01 * c.d, 0.5);
+        tolerance += c.d * rho * rho / (6 * R * R) * 1.25 + deviation / 4 + (densification > 0 ? deviation : 0);
+      }
+      double worst = 0;
+      size_t onEdge = 0;
+      for (const WKSPoint& v : ring) {
+        if (std::fabs(v.Y) == 90) continue;
+        ++onEdge;
+        double s = 0;
+        if (point) {
+          s = Miss({v}, {{c.xy[0], c.xy[1]}}, 0);
+        } else if (c.type == kovaGeometryPolygon) {
+          // Outside a parallel's cap the nearest point of the parallel is on the same meridian.
+          geod_inverse(&g, v.Y, v.X, c.xy[3], v.X, &s, nullptr, nullptr);
+        } else {
+          s = DistanceToInput(g, c.xy, v);
+        }
+        worst = std::fmax(worst, std::fabs(s - c.d));
+      }
+      EXPECT_GT(onEdge, 16u);
+      EXPECT_LT(worst, tolerance);
+      // Lines and areas: their outline's vertices go back at the distance from the input, not
+      // where the plane alone would put them.
+      EXPECT_LT(worst, point ? 1e-3 : 0.1);
+
+      // The area: of the circle itself (GeographicLib follows rings around a pole), of a line's
+      // 2 d L + π d², of a cap's A + P d.
+      const double total = 4 * M_PI * 6371007.2 * 6371007.2;
+      double area = GeodesicArea(g, ring);
+      if (c.pole == 2) area = total - area;
+      double expected = 0;
+      if (point) {
+        std::vector<WKSPoint> circle;
+        for (int k = 0; k <= 3600; ++k) {
+          double lat = 0, lon = 0;
+          geod_direct(&g, c.xy[1], c.xy[0], -k * 0.1, c.d, &lat, &lon, nullptr);
+          circle.push_back({lon, lat});
+        }
+        expected = GeodesicArea(g, circle);
+        if (c.pole == 2) expected = total - expected;
+        EXPECT_NEAR(area, expected, 1e-4 * expected);
+      } else if (c.type == kovaGeometryPolyline) {
+        double length = 0;
+        geod_inverse(&g, c.xy[1], c.xy[0], c.xy[3], c.xy[2], &length, nullptr, nullptr);
+        expected = 2 * c.d * length + M_PI * c.d * c.d;
+        EXPECT_NEAR(area, expected, 0.01 * expected);
+      } else {
+        // The cap's area and perimeter by its parallel in short geodesics.
+        std::vector<WKSPoint> parallel;
+        for (int lon = -180; lon <= 180; ++lon) parallel.push_back({static_cast<double>(lon), c.xy[3]});
+        double perimeter = 0;
+        const double inside = GeodesicArea(g, parallel, &perimeter);
+        expected = inside + perimeter * c.d;
+        EXPECT_NEAR(area, expected, 0.01 * expected);
+      }
+    }
+  }
+  environment->put_ProjectionDensification(kept);
+
+  // Both poles: the antipode's side is left out, the centre's and the poles' kept.
+  auto out = Build({GeoPoint(30, 10, m_wgs.Get())}, 15000e3);
+  ASSERT_EQ(out.size(), 1u);
+  ComPtr<IRelationalOperator> relation = As<IRelationalOperator>(out[0].Get());
+  for (auto [x, y, inside] : {std::tuple{30.0, 10.0, true}, {0.0, 89.0, true}, {0.0, -89.0, true},
+                              {-150.0, -10.0, false}, {-155.0, -10.0, false}}) {
+    ComPtr<IGeometry> p = GeoPoint(x, y, m_wgs.Get());
+    VARIANT_BOOL holds = VARIANT_FALSE;
+    ASSERT_TRUE(SUCCEEDED(relation->Contains(p.Get(), &holds)));
+    EXPECT_EQ(holds != VARIANT_FALSE, inside) << x << " " << y;
+  }
+}
+
+// Exploded geographic buffers are one output a connected component, as planar ones; their
+// outlines stay chords whatever GenerateCurves says (a circle of the spheroid is no arc of the
+// geographic system).
+TEST_F(GeographicLineBuffers, ExplodedBuffersAreOneOutputAComponentAndChordsOnly) {
+  ComPtr<IPointCollection> pair = New<IPointCollection>(CLSID_Multipoint);
+  for (double x : {0.0, 10.0}) {
+    ComPtr<IGeometry> p = Point(x, 0);
+    pair->AddPoint(As<IPoint>(p.Get()).Get(), nullptr, nullptr);
+  }
+  As<IGeometry>(pair.Get())->putref_SpatialReference(As<ISpatialReference>(m_wgs.Get()).Get());
+  const Shape line{"line", false, {30, 0, 31, 0}, 0};
+  const struct {
+    bool unite, explode;
+    size_t outputs;
+    LONG ringsEach;  // 0: not all alike
+  } cases[] = {
+      {false, false, 4, 0},  // the multipoint's circles one polygon of two rings
+      {false, true, 5, 1},
+      {true, false, 1, 5},
+      {true, true, 5, 1},
+  };
+  double first = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.unite ? "united" : "apart") + (c.explode ? ", exploded" : ""));
+    m_properties->put_UnionOverlappingBuffers(c.unite ? VARIANT_TRUE : VARIANT_FALSE);
+    m_properties->put_ExplodeBuffers(c.explode ? VARIANT_TRUE : VARIANT_FALSE);
+    auto out = Build({As<IGeometry>(pair.Get()), GeoPoint(20, 0, m_wgs.Get()), GeoShape(line),
+                      GeoShape({"another line", false, {40, 0, 41, 0}, 0})},
+                     100e3);
+    ASSERT_EQ(out.size(), c.outputs);
+    double total = 0;
+    for (const ComPtr<IGeometry>& g : out) {
+      LONG rings = 0;
+      As<IGeometryCollection>(g.Get())->get_GeometryCount(&rings);
+      if (c.ringsEach > 0) {
+        EXPECT_EQ(rings, c.ringsEach);
+      }
+      total += AreaOf(g.Get());
+      ComPtr<ISpatialReference> sr;
+      g->get_SpatialReference(sr.Address());
+      EXPECT_EQ(sr.Get(), As<ISpatialReference>(m_wgs.Get()).Get());
+      int lines = 0;
+      EXPECT_EQ(Arcs(g.Get(), &lines), 0);
+      EXPECT_GT(lines, 16);
+    }
+    // Exploding or uniting apart buffers keeps every one of them.
+    if (first == 0) first = total;
+    EXPECT_NEAR(total, first, 1e-9 * first);
+  }
+  m_properties->put_UnionOverlappingBuffers(VARIANT_FALSE);
+  m_properties->put_ExplodeBuffers(VARIANT_FALSE);
+}
+
+// Inputs handed over as they are (a bag would project its members itself).
+class Inputs final : public Callback<IEnumGeometry> {
+ public:
+  explicit Inputs(std::vector<ComPtr<IGeometry>> v) : m_v(std::move(v)) {}
+  HRESULT Next(IGeometry** g) override {
+    *g = nullptr;
+    if (m_next >= m_v.size()) return S_FALSE;
+    *g = m_v[m_next++].Get();
+    (*g)->AddRef();
+    return S_OK;
+  }
+  HRESULT Reset() override {
+    m_next = 0;
+    return S_OK;
+  }
+  HRESULT get_Count(LONG* count) override {
+    *count = static_cast<LONG>(m_v.size());
+    return S_OK;
+  }
+
+ private:
+  std::vector<ComPtr<IGeometry>> m_v;
+  size_t m_next = 0;
+};
+
+// An input in another reference than the first is buffered as a projected copy, staged or
+// not; the client's geometry keeps its reference and coordinates.
+TEST_F(GeographicBuffers, InputsInAnotherReferenceAreBufferedAsProjectedCopies) {
+  ComPtr<IProjectedCoordinateSystem> utm;
+  ASSERT_EQ(m_env->CreateProjectedCoordinateSystem(32632, utm.Address()), S_OK);
+  ComPtr<IGeometry> far = Point(500000, 5000000);
+  far->putref_SpatialReference(As<ISpatialReference>(utm.Get()).Get());
+  // Where the buffer is to lie: a copy of the input projected here.
+  ComPtr<IClone> copy;
+  ASSERT_EQ(As<IClone>(far.Get())->Clone(copy.Address()), S_OK);
+  ComPtr<IGeometry> centre = As<IGeometry>(copy.Get());
+  ASSERT_EQ(centre->Project(As<ISpatialReference>(m_wgs.Get()).Get()), S_OK);
+  WKSPoint c{};
+  As<IPoint>(centre.Get())->QueryCoords(&c.X, &c.Y);
+  ASSERT_NEAR(c.X, 9, 1e-6);
+
+  for (bool staged : {false, true}) {
+    SCOPED_TRACE(staged ? "staged" : "unstaged");
+    Offsets* offsets = new Offsets(staged ? std::vector<double>{0, 0} : std::vector<double>{0});
+    m_properties->putref_DistanceOffsets(offsets);
+    offsets->Release();
+    Inputs* inputs = new Inputs({GeoPoint(0, 0, m_wgs.Get()), far});
+    ComPtr<IGeometryCollection> bag = New<IGeometryCollection>(CLSID_GeometryBag);
+    EXPECT_EQ(m_construction->ConstructBuffers(inputs, 100e3, bag.Get()), S_OK);
+    inputs->Release();
+    LONG n = 0;
+    bag->get_GeometryCount(&n);
+    ASSERT_EQ(n, staged ? 4 : 2);
+    ComPtr<IGeometry> second;
+    bag->get_Geometry(1, second.Address());
+    EXPECT_LT(Miss(Vertices(second.Get()), {c}, 100e3), 1e-3);
+    ComPtr<ISpatialReference> sr;
+    second->get_SpatialReference(sr.Address());
+    EXPECT_EQ(sr.Get(), As<ISpatialReference>(m_wgs.Get()).Get());
+    far->get_SpatialReference(sr.Address());
+    EXPECT_EQ(sr.Get(), As<ISpatialReference>(utm.Get()).Get());
+    double x = 0, y = 0;
+    As<IPoint>(far.Get())->QueryCoords(&x, &y);
+    EXPECT_EQ(x, 500000);
+    EXPECT_EQ(y, 5000000);
+  }
+  m_properties->putref_DistanceOffsets(nullptr);
 }
 
 TEST_F(BufferConstructionClient, StagedRunsReadCopiesFromFilesThatAreRemoved) {
