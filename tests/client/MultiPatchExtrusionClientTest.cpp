@@ -11,6 +11,7 @@
 #include "ClientFixture.h"
 #include "support/ErrorRecord.h"
 #include "support/MultiPatchBytes.h"
+#include "support/PolyShapeBytes.h"
 #include "vexa/environment.h"
 #include "vexa/envelope.h"
 #include "vexa/geometry.h"
@@ -650,6 +651,34 @@ TEST_F(MultiPatchExtrusionClient, SurfacesOfFacetsLayTheShapeAndCloseTheSolid) {
     EXPECT_EQ(upper.pieces, 1);
     EXPECT_NEAR(Volume(mp.Get()), BetweenPlanes(0, 0, 2, 3), 1e-12 * BetweenPlanes(0, 0, 2, 3)) << swapped;
   }
+}
+
+// A ring with a circular arc is densified by the thread's angle before it is extruded: the
+// solid holds the curved area times the height, and the walls follow the chords.
+TEST_F(MultiPatchExtrusionClient, ACurvedPolygonIsDensifiedFirst) {
+  // A half circle below (1, 0) inside the square [0, 2] x [-2, 0], then three straight edges.
+  vxtest::Form f;
+  f.type = 51 | vxtest::kCurves;
+  f.box[0] = 0, f.box[1] = -2, f.box[2] = 2, f.box[3] = 0;
+  f.parts = {0};
+  f.xy = {0, 0, 2, 0, 2, -2, 0, -2, 0, 0};
+  f.curves = true;
+  vxtest::AddArc(f, 0, 1, 0, 8 | 16);
+  std::vector<unsigned char> bytes = vxtest::Build(f);
+  ComPtr<IKOVAShape> polygon = New<IKOVAShape>(CLSID_Polygon);
+  LONG size = static_cast<LONG>(bytes.size());
+  ASSERT_EQ(polygon->ImportFromKOVAShape(&size, bytes.data()), S_OK);
+  ComPtr<IConstructMultiPatch> mp = NewMultiPatch();
+  ASSERT_EQ(mp->ConstructExtrudeFromTo(1, 6, As<IGeometry>(polygon).Get()), S_OK);
+  const std::vector<Part> parts = Parts(mp.Get());
+  ASSERT_EQ(parts.size(), 3u);
+  EXPECT_GT(parts[0].points.size(), 20u);
+  const double area = 4 - std::acos(-1.0) / 2;
+  EXPECT_NEAR(Volume(mp.Get()), 5 * area, 5 * 0.02);
+  // The caller's polygon keeps its curve.
+  VARIANT_BOOL curved = VARIANT_FALSE;
+  EXPECT_EQ(As<ISegmentCollection>(polygon)->HasNonLinearSegments(&curved), S_OK);
+  EXPECT_EQ(curved, VARIANT_TRUE);
 }
 
 }  // namespace
