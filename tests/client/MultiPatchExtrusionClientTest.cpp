@@ -144,6 +144,7 @@ class FacetPlane final : public PlaneSurface, public IFunctionalSurface3 {
     given = shape;
     *draped = nullptr;
     if (reserved != 0) return E_INVALIDARG;
+    if (drapeAnswer != S_OK) return drapeAnswer;  // S_FALSE: success without a geometry
     ComPtr<IClone> copy;
     HRESULT hr = As<IClone>(shape)->Clone(copy.Address());
     if (FAILED(hr)) return hr;
@@ -170,6 +171,7 @@ class FacetPlane final : public PlaneSurface, public IFunctionalSurface3 {
     ++pieces;
     return piece->QueryInterface(IID_IGeometry, reinterpret_cast<void**>(out));
   }
+  HRESULT drapeAnswer = S_OK;
   IGeometry* given = nullptr;
   IGeometry* made = nullptr;
   int pieces = 0;
@@ -679,6 +681,25 @@ TEST_F(MultiPatchExtrusionClient, ACurvedPolygonIsDensifiedFirst) {
   VARIANT_BOOL curved = VARIANT_FALSE;
   EXPECT_EQ(As<ISegmentCollection>(polygon)->HasNonLinearSegments(&curved), S_OK);
   EXPECT_EQ(curved, VARIANT_TRUE);
+}
+
+// A surface that cannot lay the shape ends the extrusion with its answer, or with an error when
+// it claims success without a geometry; the multipatch is left empty either way.
+TEST_F(MultiPatchExtrusionClient, AFailedDrapeLeavesTheMultipatchEmpty) {
+  const Shape rectangle{{{{0, 0, 0}, {0, 3, 0}, {2, 3, 0}, {2, 0, 0}, {0, 0, 0}}}};
+  for (HRESULT answer : {E_FAIL, S_FALSE}) {
+    FacetPlane lower(1, 0.1, 0, true);
+    PlaneSurface upper(5, 0, 0.2);
+    lower.domain = upper.domain = Box(-10, -10, 10, 10);
+    lower.drapeAnswer = answer;
+    ComPtr<IConstructMultiPatch> mp = NewMultiPatch();
+    ASSERT_EQ(mp->ConstructExtrude(10, Import(Square(), true).Get()), S_OK);
+    const HRESULT hr = mp->ConstructExtrudeBetween(&lower, &upper, Import(rectangle, true).Get());
+    EXPECT_EQ(hr, answer == E_FAIL ? E_FAIL : E_UNEXPECTED) << answer;
+    VARIANT_BOOL empty = VARIANT_FALSE;
+    As<IGeometry>(mp)->get_IsEmpty(&empty);
+    EXPECT_EQ(empty, VARIANT_TRUE) << answer;
+  }
 }
 
 }  // namespace
