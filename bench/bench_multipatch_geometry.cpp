@@ -2,7 +2,8 @@
 // 10^5 vertices triangulated beside GEOSConstrainedDelaunayTriangulation_r, the footprint of
 // 10^3 to 10^5 triangles beside GEOSUnaryUnion_r of the same triangles, and the volume of 10^6
 // triangles beside a plain summation loop over the same array; point distances to 10^5
-// triangles through the multipatch's cached triangle index beside a scan of every triangle.
+// triangles through the multipatch's cached triangle index beside a scan of every triangle; a
+// polyline's disjointness from those triangles through the environment's pair table.
 // Every answer is checked once, outside the timed loop.
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
@@ -19,6 +20,7 @@
 #include "support/TriangleDistance.h"
 #include "vexa/geometry.h"
 #include "vexa/multipatch.h"
+#include "vexa/multipoint.h"
 #include "vexa/polycurve.h"
 
 namespace {
@@ -308,6 +310,42 @@ void BM_MultiPatchPointDistance_Scan(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+ComPtr<IGeometry> PolylineZ(const std::vector<WKSPointZ>& points) {
+  ComPtr<IPointCollection4> c = bench::New<IPointCollection4>(CLSID_Polyline);
+  ComPtr<IZAware> z;
+  ComPtr<IGeometry> g;
+  std::vector<WKSPointZ> copy(points);
+  if (!c || FAILED(c->QueryInterface(IID_IZAware, z.VoidAddress())) || FAILED(z->put_ZAware(VARIANT_TRUE)) ||
+      FAILED(c->AddWKSPointZs(static_cast<LONG>(copy.size()), copy.data())) ||
+      FAILED(c->QueryInterface(IID_IGeometry, g.VoidAddress())))
+    return nullptr;
+  return g;
+}
+
+// A pair of the environment's table: the multipatch's 10^5 triangles read from its index each
+// call, beside a polyline far above them (every triangle's box is asked).
+void BM_MultiPatchPairDisjoint3D(benchmark::State& state) {
+  Bytes bytes = TrianglesBuffer(kQueryTriangles, nullptr);
+  ComPtr<IKOVAShape2> mp = Imported(bytes);
+  ComPtr<IRelationalOperator3D> relation;
+  if (!bench::Check(state, mp && SUCCEEDED(mp->QueryInterface(IID_IRelationalOperator3D, relation.VoidAddress())),
+                    "no relation"))
+    return;
+  ComPtr<IGeometry> above = PolylineZ({{10, 10, 5000}, {20, 30, 5000}});
+  ComPtr<IGeometry> through = PolylineZ({{0.5, 0.3, -10}, {0.5, 0.3, 2000}});
+  VARIANT_BOOL apart = VARIANT_FALSE, meets = VARIANT_TRUE;
+  const bool answered = above && through && SUCCEEDED(relation->Disjoint3D(above.Get(), &apart)) &&
+                        SUCCEEDED(relation->Disjoint3D(through.Get(), &meets));
+  if (!bench::Check(state, answered && apart == VARIANT_TRUE && meets == VARIANT_FALSE, "another disjointness"))
+    return;
+  for (auto _ : state) {
+    VARIANT_BOOL disjoint = VARIANT_FALSE;
+    relation->Disjoint3D(above.Get(), &disjoint);
+    benchmark::DoNotOptimize(disjoint);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 }  // namespace
 
 BENCHMARK(BM_MultiPatchRingTriangles_Vexa)->RangeMultiplier(10)->Range(10, 100000)->Unit(benchmark::kMicrosecond);
@@ -319,3 +357,4 @@ BENCHMARK(BM_MultiPatchVolume_Std)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MultiPatchPointDistance_Index)->Arg(10000)->Unit(benchmark::kMillisecond);
 // The scan of 10^4 points takes about 10^9 triangle measures: a tenth of them, per query alike.
 BENCHMARK(BM_MultiPatchPointDistance_Scan)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MultiPatchPairDisjoint3D)->Unit(benchmark::kMicrosecond);

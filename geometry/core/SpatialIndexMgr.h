@@ -228,6 +228,10 @@ class SpatialIndexMgr {
   // Triangles (and their envelopes) whose envelopes meet the box, or all without a box; the
   // caller frees both arrays with delete[].
   HRESULT Query(const WKSEnvelopeZ* box, LONG* count, WKSTriangleZ** triangles, WKSEnvelopeZ** envelopes);
+  // The whole table (triangles and their envelopes) in place, without a copy, good while this
+  // index lives; and the box of all corners (PointBox), made with the table.
+  HRESULT TriangleTable(LONG* count, const WKSTriangleZ** triangles, const WKSEnvelopeZ** envelopes,
+                        WKSEnvelopeZ* box);
   void BuildTopologyCache();
   LONG_PTR GetTopologyCache();
   // ---- end SpatialIndexTriangles.cpp ----
@@ -349,6 +353,7 @@ class SpatialIndexMgr {
   double m_kept;
   std::vector<WKSTriangleZ> m_triangles;
   std::vector<WKSEnvelopeZ> m_triangleEnvelopes;
+  WKSEnvelopeZ m_triangleBox{};
 
  private:
   // ---- SpatialIndexMgr.cpp: grid fields ----

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "geometry/core/PointBox.h"
 #include "geometry/core/QDXWrap.h"
 #include "geometry/core/SpatialIndexMgr.h"
 #include "hx/hx.h"
@@ -40,7 +41,12 @@ HRESULT SpatialIndexMgr::BuildTriangleIndex() {
       std::vector<WKSTriangleZ> triangles(static_cast<size_t>(count));
       std::vector<WKSEnvelopeZ> envelopes(static_cast<size_t>(count));
       if (count > 0) std::memcpy(triangles.data(), buffer, static_cast<size_t>(bytes));
-      for (size_t i = 0; i < triangles.size(); ++i) triangles[i].QueryWKSEnvelopeZ(&envelopes[i]);
+      PointBox corners;
+      for (size_t i = 0; i < triangles.size(); ++i) {
+        triangles[i].QueryWKSEnvelopeZ(&envelopes[i]);
+        for (const WKSPointZ& corner : triangles[i].corners) corners.Add(corner);
+      }
+      m_triangleBox = corners.Box();
       m_triangles.swap(triangles);
       m_triangleEnvelopes.swap(envelopes);
       m_triangleCount = count;
@@ -78,6 +84,21 @@ HRESULT SpatialIndexMgr::Query(const WKSEnvelopeZ* box, LONG* count, WKSTriangle
   *triangles = outTriangles;
   if (envelopes) *envelopes = outEnvelopes;
   if (count) *count = static_cast<LONG>(copied);
+  return S_OK;
+}
+
+HRESULT SpatialIndexMgr::TriangleTable(LONG* count, const WKSTriangleZ** triangles,
+                                       const WKSEnvelopeZ** envelopes, WKSEnvelopeZ* box) {
+  if (!count || !triangles || !envelopes || !box) return E_POINTER;
+  *count = 0;
+  *triangles = nullptr;
+  *envelopes = nullptr;
+  HRESULT hr = BuildTriangleIndex();
+  if (FAILED(hr)) return hr;
+  *count = static_cast<LONG>(m_triangles.size());
+  *triangles = m_triangles.data();
+  *envelopes = m_triangleEnvelopes.data();
+  *box = m_triangleBox;
   return S_OK;
 }
 

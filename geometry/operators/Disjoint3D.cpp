@@ -20,14 +20,21 @@ namespace KOVA {
 using V3 = Vector3DKernel;
 
 HRESULT TriangleSet3D::Read(SpatialIndexMgr& index) {
+  if (m_index) m_index->Release();
+  m_index = nullptr;
+  triangles = nullptr;
+  envelopes = nullptr;
+  count = 0;
   LONG n = 0;
-  WKSTriangleZ* t = nullptr;
-  WKSEnvelopeZ* e = nullptr;
-  const HRESULT hr = index.Query(nullptr, &n, &t, &e);
-  // The arrays are ours on every answer that handed them out, failures included.
-  triangles.reset(t);
-  envelopes.reset(e);
-  count = SUCCEEDED(hr) && t && e ? n : 0;
+  const WKSTriangleZ* t = nullptr;
+  const WKSEnvelopeZ* e = nullptr;
+  const HRESULT hr = index.TriangleTable(&n, &t, &e, &box);
+  if (FAILED(hr)) return hr;
+  index.AddRef();
+  m_index = &index;
+  triangles = t;
+  envelopes = e;
+  count = n;
   return hr;
 }
 

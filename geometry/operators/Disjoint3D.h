@@ -42,17 +42,28 @@ struct Operand3D {
 
 // A polygon's triangles with their envelopes, read once from its index (building the table on
 // first use). Into() lends them to an operand, which must not outlive the set.
+// The triangle table of an index, read in place: the set holds the index while it lives.
 struct TriangleSet3D {
-  std::unique_ptr<WKSTriangleZ[]> triangles;
-  std::unique_ptr<WKSEnvelopeZ[]> envelopes;
+  const WKSTriangleZ* triangles = nullptr;
+  const WKSEnvelopeZ* envelopes = nullptr;
   LONG count = 0;
+  WKSEnvelopeZ box{};  // the corners' box (PointBox)
 
+  TriangleSet3D() = default;
+  TriangleSet3D(const TriangleSet3D&) = delete;
+  TriangleSet3D& operator=(const TriangleSet3D&) = delete;
+  ~TriangleSet3D() {
+    if (m_index) m_index->Release();
+  }
   HRESULT Read(SpatialIndexMgr& index);
   void Into(Operand3D& operand) const {
-    operand.triangles = triangles.get();
-    operand.triangleEnvelopes = envelopes.get();
+    operand.triangles = triangles;
+    operand.triangleEnvelopes = envelopes;
     operand.triangleCount = count;
   }
+
+ private:
+  SpatialIndexMgr* m_index = nullptr;
 };
 
 // The points after `from` of the chords that hold the curve segment within the XY tolerance in

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "framework/Unknown.h"
+#include "geometry/core/PointBox.h"
 #include "geometry/core/SpatialIndexMgr.h"
 #include "geometry/core/ToleranceScope.h"
 #include "geometry/core/TriangleIndexOwner.h"
@@ -18,25 +19,6 @@
 namespace KOVA {
 
 namespace {
-
-// The box of points, gathered one by one; a NaN Z anywhere leaves the Z range NaN, so that the
-// kernels' check sees a Z-aware operand whose Zs are not all numbers.
-class BoxOfPoints {
- public:
-  void Add(const WKSPointZ& p) {
-    m_box = WKS::Union(m_box, WKSEnvelopeZ{p.X, p.Y, p.Z, p.X, p.Y, p.Z});
-    m_nanZ = m_nanZ || std::isnan(p.Z);
-  }
-  WKSEnvelopeZ Box() const {
-    WKSEnvelopeZ e = m_box;
-    if (m_nanZ) e.ZMin = e.ZMax = c_WKSNaN;
-    return e;
-  }
-
- private:
-  WKSEnvelopeZ m_box = WKS::EmptyEnvelopeZ();
-  bool m_nanZ = false;
-};
 
 HRESULT ReadMultipoint(IGeometry* g, Operand3DSource& out) {
   ComPtr<IPointCollection4> points;
@@ -86,11 +68,8 @@ HRESULT ReadTriangles(IGeometry* g, Operand3DSource& out, bool polygon) {
   index->Release();
   if (FAILED(hr)) return hr;
   out.triangles.Into(out.value);
-  // The triangles cover the polygon: their corners' box is its box.
-  BoxOfPoints box;
-  for (LONG i = 0; i < out.triangles.count; ++i)
-    for (const WKSPointZ& corner : out.triangles.triangles[i].corners) box.Add(corner);
-  out.value.extent = box.Box();
+  // The triangles cover the polygon: their corners' box, kept by the index, is its box.
+  out.value.extent = out.triangles.box;
   return S_OK;
 }
 
@@ -101,7 +80,7 @@ void ViewPoints(Operand3DSource& out) {
   v.pointCount = static_cast<LONG>(out.points.size());
   v.partStarts = out.starts.empty() ? nullptr : out.starts.data();
   v.partCount = static_cast<LONG>(out.starts.size());
-  BoxOfPoints box;
+  PointBox box;
   for (const WKSPointZ& p : out.points) box.Add(p);
   v.extent = box.Box();
 }

@@ -1,6 +1,8 @@
-// The facade's triangle and 3D-library exports. Both run on the shape representation; what
-// needs the rings densified or the edit representation is not built yet.
+// The facade's triangle and 3D-library exports. Both run on the shape representation; the
+// triangles of an edit-mode or curved polygon come from its densified shape buffer, the
+// 3D-library export of an edit-mode geometry is not built yet.
 #include <cstdint>
+#include <vector>
 
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/GeometryInterfaces.h"
@@ -8,6 +10,11 @@
 #include "geometry/polycurves/ShapePolyBase.h"
 
 namespace KOVA {
+
+namespace {
+// The rings' shape buffer: curves densified by the thread's angle, NaNs kept.
+constexpr LONG c_ringExportFlags = kovaShapeExportDistanceDensify | kovaShapeExportNoNaNReplace;
+}  // namespace
 
 HRESULT PolyBase::get_TriangulatedShapeSize(LONG* size) {
   if (!size) return E_POINTER;
@@ -22,9 +29,32 @@ HRESULT PolyBase::ExportToTriangulatedShape(LONG* triangleCount, BYTE** buffer, 
   if (!triangleCount || !buffer || !size || !allocated) return E_POINTER;
   *triangleCount = 0;
   *allocated = VARIANT_FALSE;
-  // Curved rings are triangulated from their densified copy, which the edit representation makes.
-  if (!StraightShape()) return PendingAnswer(this, IID_ITriangulatedShape);
-  return Shape()->ExportToTriangulatedShape(triangleCount, buffer, size, allocated);
+  if (StraightShape()) return Shape()->ExportToTriangulatedShape(triangleCount, buffer, size, allocated);
+  // Edit mode or curves: the rings as one shape-buffer export writes them, curves densified by
+  // the thread's angle, read by a shape representation of their own and triangulated there.
+  // A curved buffer would switch to edit mode to be measured: that happens on a copy, so that
+  // a query never changes the polygon.
+  return vxGuard(this, IID_ITriangulatedShape, [&]() -> HRESULT {
+    PolyBase* source = this;
+    ComPtr<IClone> copy;
+    HRESULT hr = S_OK;
+    if (InShapeMode()) {
+      if (FAILED(hr = Clone(copy.Address()))) return hr;
+      source = static_cast<PolyBase*>(copy.Get());
+    }
+    LONG need = 0;
+    if (FAILED(hr = source->get_KOVAShapeSizeEx2(c_ringExportFlags, &need))) return hr;
+    std::vector<BYTE> bytes(static_cast<size_t>(need > 0 ? need : 0));
+    LONG written = need;
+    if (FAILED(hr = source->ExportToKOVAShapeEx2(c_ringExportFlags, &written, bytes.data()))) return hr;
+    struct Held {
+      ShapePolyBase* shape;
+      ~Held() { shape->InternalRelease(); }
+    } rings{IsPolygonKind() ? static_cast<ShapePolyBase*>(new ShapePolygon(nullptr))
+                            : static_cast<ShapePolyBase*>(new ShapePolyline(nullptr))};
+    if (FAILED(hr = rings.shape->ImportFromKOVAShapeEx(0, &written, bytes.data()))) return hr;
+    return rings.shape->ExportToTriangulatedShape(triangleCount, buffer, size, allocated);
+  });
 }
 
 HRESULT PolyBase::ExportToVRXShape(IUnknown* engine, WKSEnvelope* clip, LONG flags, LONG_PTR data,

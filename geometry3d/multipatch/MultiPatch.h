@@ -450,6 +450,11 @@ class MultiPatch : public Unknown,
   bool m_knownSimple = false;
   // ---- MultiPatchExtrusion.cpp ----
   HRESULT BasicConstructExtrude(const MultiPatchFormat::ExtrusionInfo& rule, IGeometry* shape);
+  HRESULT ClipToDomains(const MultiPatchFormat::ExtrusionInfo& rule, bool polygon, ComPtr<IGeometry>& shape);
+  HRESULT ReadVertices(IGeometry* shape, MultiPatchFormat::PolyVertices& input);
+  static HRESULT RectangleOf(IGeometry* envelope, ComPtr<IGeometry>& polygon);
+  // Takes a current-form buffer the library wrote as the multipatch's content.
+  HRESULT TakeBuffer(std::vector<BYTE>& bytes);
   static bool ThreadNoBottoms();
   MultiPatchFormat::ExtrusionInfo m_extrusion;
   // The thread's setting when the multipatch was made: every extrusion starts from it.

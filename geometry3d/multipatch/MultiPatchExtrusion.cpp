@@ -5,17 +5,21 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "framework/ThreadGlobals.h"
 #include "geometry/core/GeometryErrors.h"
+#include "geometry/core/ToleranceScope.h"
 #include "geometry/formats/ShapeBuffer.h"
 #include "geometry3d/multipatch/MultiPatch.h"
 #include "geometry3d/multipatch/MultiPatchBuffer.h"
+#include "vexa/clsid.h"
 #include "vexa/envelope.h"
 #include "vexa/geometry3d.h"
 #include "vexa/polycurve.h"
 #include "vexa/results.h"
 #include "vexa/segments.h"
+#include "vexa/spatialref.h"
 
 namespace KOVA::MultiPatchFormat {
 
@@ -179,18 +183,39 @@ bool ReadPolyShape(const BYTE* data, size_t size, PolyVertices& out) {
   return true;
 }
 
+bool ExtrudeEnds(const ExtrusionInfo& rule, const PolyVertices& input, std::vector<WKSPointZ>& bases,
+                 std::vector<WKSPointZ>& tops) {
+  bases = input.points;
+  tops.resize(bases.size());
+  for (size_t i = 0; i < bases.size(); ++i)
+    if (!ExtrudeVertex(rule, bases[i], tops[i])) return false;
+  return true;
+}
+
+Direction FindDirection(const std::vector<WKSPointZ>& bases, const std::vector<WKSPointZ>& tops) {
+  for (size_t i = 0; i < bases.size() && i < tops.size(); ++i)
+    if (Moves(bases[i], tops[i])) return {true, bases[i].Z > tops[i].Z};
+  return {};
+}
+
 bool BuildExtrusion(const ExtrusionInfo& rule, const PolyVertices& input, bool polygon, bool noTops, bool noBottoms,
                     ExtrusionResult& result) {
   result = ExtrusionResult{};
+  std::vector<WKSPointZ> bases, tops;
+  if (!ExtrudeEnds(rule, input, bases, tops)) return false;
+  return WriteExtrusion(input, bases, tops, polygon, polygon && !FindDirection(bases, tops).moved, noTops, noBottoms,
+                        result);
+}
+
+bool WriteExtrusion(const PolyVertices& input, const std::vector<WKSPointZ>& bases, const std::vector<WKSPointZ>& tops,
+                    bool polygon, bool flat, bool noTops, bool noBottoms, ExtrusionResult& result) {
+  result = ExtrusionResult{};
+  flat = flat && polygon;
+  const Direction direction = FindDirection(bases, tops);
+  result.moved = direction.moved;
+  result.downward = direction.downward;
   const size_t N = input.points.size(), P = input.starts.size();
-  std::vector<WKSPointZ> bases(input.points), tops(N);
-  for (size_t i = 0; i < N; ++i) {
-    if (!ExtrudeVertex(rule, bases[i], tops[i])) return false;
-    if (!result.moved && Moves(bases[i], tops[i])) {
-      result.moved = true;
-      result.downward = bases[i].Z > tops[i].Z;
-    }
-  }
+  if (bases.size() != N || tops.size() != N) return false;
   auto partEnd = [&](size_t k) { return k + 1 < P ? static_cast<size_t>(input.starts[k + 1]) : N; };
 
   // The parts as (kind, vertex list); a vertex is an index into the input with top or base.
@@ -200,7 +225,6 @@ bool BuildExtrusion(const ExtrusionInfo& rule, const PolyVertices& input, bool p
   };
   std::vector<int32_t> kinds, starts;
   std::vector<Vertex> vertices;
-  const bool flat = polygon && !result.moved;
   uint64_t count = flat ? N : (polygon ? 2 * N + (noTops ? 0 : N) + (noBottoms ? 0 : N) : 2 * N);
   if (count > c_int32Max / 24 || P > c_int32Max / 8) return false;
   vertices.reserve(static_cast<size_t>(count));
@@ -370,14 +394,15 @@ HRESULT MultiPatch::ConstructExtrude(double offset, IGeometry* shape) {
 
 // Every check runs before the multipatch changes; the caller's geometry is only read (a
 // polygon is simplified on a copy). noTops and noBottoms start again from the multipatch's own
-// values on every call.
+// values on every call. From the first change on the multipatch is rebuilt from nothing, so a
+// failure of the surfaces' work leaves it empty.
 HRESULT MultiPatch::BasicConstructExtrude(const ExtrusionInfo& rule, IGeometry* shape) {
   if (!shape) return E_POINTER;
   m_extrusion = rule;
   kovaGeometryType type = kovaGeometryNull;
   HRESULT hr = shape->get_GeometryType(&type);
   if (FAILED(hr)) return hr;
-  const bool polygon = type == kovaGeometryPolygon, envelope = type == kovaGeometryEnvelope;
+  bool polygon = type == kovaGeometryPolygon, envelope = type == kovaGeometryEnvelope;
   if (type != kovaGeometryPolyline && !polygon && !envelope)
     return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IConstructMultiPatch);
   if (rule.fromKind == ExtrusionInfo::c_fromOwnZ) {
@@ -409,12 +434,27 @@ HRESULT MultiPatch::BasicConstructExtrude(const ExtrusionInfo& rule, IGeometry* 
     if (SUCCEEDED(c.QueryFrom(sr.Get())) && SUCCEEDED(c->Clone(copy.Address())) && copy) own.QueryFrom(copy.Get());
     if (!own) own = sr;
   }
+  const bool surfaces = rule.fromKind == ExtrusionInfo::c_fromSurface || rule.toKind == ExtrusionInfo::c_toSurface;
+  const bool between = rule.fromKind == ExtrusionInfo::c_fromSurface && rule.toKind == ExtrusionInfo::c_toSurface;
 
   return vxGuard(this, IID_IConstructMultiPatch, [&]() -> HRESULT {
-    MultiPatchFormat::PolyVertices input;
+    SetEmpty();
+    putref_SpatialReference(own.Get());
     VARIANT_BOOL empty = VARIANT_FALSE;
     source->get_IsEmpty(&empty);
-    if (!empty && envelope) {
+    if (empty) return S_OK;
+    MultiPatchFormat::PolyVertices input;
+    if (surfaces) {
+      // The surfaces' work runs on polygon objects: an envelope becomes its rectangle first.
+      if (envelope) {
+        if (FAILED(hr = RectangleOf(source.Get(), source))) return hr;
+        envelope = false;
+        polygon = true;
+      }
+      if (FAILED(hr = ClipToDomains(rule, polygon, source))) return hr;
+      if (hr == S_FALSE) return S_OK;
+    }
+    if (envelope) {
       ComPtr<IEnvelope> e;
       if (FAILED(hr = e.QueryFrom(source.Get()))) return hr;
       WKSEnvelope box{};
@@ -422,29 +462,175 @@ HRESULT MultiPatch::BasicConstructExtrude(const ExtrusionInfo& rule, IGeometry* 
       e->QueryWKSCoords(&box);
       if (rule.fromKind == ExtrusionInfo::c_fromOwnZ) e->get_ZMin(&zMin);
       EnvelopeRing(box, zMin, input);
-    } else if (!empty) {
-      ComPtr<IKOVAShape2> form;
-      if (FAILED(hr = form.QueryFrom(source.Get()))) return hr;
-      LONG size = 0;
-      if (FAILED(hr = form->get_KOVAShapeSizeEx2(kovaShapeExportAngularDensify, &size))) return hr;
-      std::vector<BYTE> bytes(static_cast<size_t>(size > 0 ? size : 0));
-      if (FAILED(hr = form->ExportToKOVAShapeEx2(kovaShapeExportAngularDensify, &size, bytes.data()))) return hr;
-      if (!MultiPatchFormat::ReadPolyShape(bytes.data(), static_cast<size_t>(size), input)) return E_UNEXPECTED;
-      // Without Zs the bases are found from the rule alone.
+      polygon = true;
+    } else if (FAILED(hr = ReadVertices(source.Get(), input))) {
+      return hr;
+    }
+    ExtrusionInfo used = rule;
+    std::vector<WKSPointZ> bases, tops;
+    if (!MultiPatchFormat::ExtrudeEnds(used, input, bases, tops)) return E_UNEXPECTED;
+    const MultiPatchFormat::Direction direction = MultiPatchFormat::FindDirection(bases, tops);
+    const bool flat = polygon && !direction.moved;
+    bool noTops = false, noBottoms = m_noBottoms;
+    // Surfaces of facets lay the shape onto themselves (the lower first) and close the solid
+    // with their own pieces in place of the caps.
+    ComPtr<IFunctionalSurface3> facets[2];
+    if (between && !flat) {
+      if (direction.downward) {
+        std::swap(used.fromSurface, used.toSurface);
+        for (size_t i = 0; i < bases.size(); ++i) std::swap(bases[i].Z, tops[i].Z);
+        m_extrusion = used;
+      }
+      bool draped = false;
+      for (int k = 0; k < 2; ++k) {
+        if (FAILED(facets[k].QueryFrom(k == 0 ? used.fromSurface : used.toSurface))) continue;
+        ComPtr<IGeometry> laid;
+        hr = facets[k]->DrapeShape(source.Get(), laid.Address(), 0);
+        if (FAILED(hr)) return hr;
+        kovaGeometryType laidType = kovaGeometryNull;
+        if (!laid) return Error(E_UNEXPECTED, c_msgEmptyGeometry, 0, IID_IConstructMultiPatch);
+        if (FAILED(laid->get_GeometryType(&laidType)) ||
+            laidType != (polygon ? kovaGeometryPolygon : kovaGeometryPolyline))
+          return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IConstructMultiPatch);
+        source = laid;
+        (k == 0 ? noBottoms : noTops) = true;
+        draped = true;
+      }
+      if (draped) {
+        if (FAILED(hr = ReadVertices(source.Get(), input))) return hr;
+        if (!MultiPatchFormat::ExtrudeEnds(used, input, bases, tops)) return E_UNEXPECTED;
+      }
     }
     MultiPatchFormat::ExtrusionResult result;
-    if (!MultiPatchFormat::BuildExtrusion(rule, input, polygon || envelope, false, m_noBottoms, result))
+    if (!MultiPatchFormat::WriteExtrusion(input, bases, tops, polygon, flat, noTops, noBottoms, result))
       return Error(E_OUTOFMEMORY, c_msgTooLargeForm, 0, IID_IConstructMultiPatch);
-    MultiPatchFormat::MultiPatchBuffer built;
-    LONG taken = 0;
-    if (built.Read(result.bytes.data(), result.bytes.size(), 0, &taken) != MultiPatchFormat::ReadStatus::Ok)
-      return E_UNEXPECTED;
-    m_buffer.Swap(built);
-    if (result.moved) m_downward = result.downward;
-    putref_SpatialReference(own.Get());
-    Changed();
+    if (FAILED(hr = TakeBuffer(result.bytes))) return hr;
+    if (direction.moved) m_downward = direction.downward;
+    if (!polygon || flat) return S_OK;
+    // The pieces of the surfaces under the shape, the lower one's first.
+    for (ComPtr<IFunctionalSurface3>& surface : facets) {
+      if (!surface) continue;
+      ComPtr<IPolygon> area;
+      if (FAILED(hr = area.QueryFrom(source.Get()))) return hr;
+      ComPtr<IGeometry> piece;
+      if (FAILED(hr = surface->GetPieceInside(area.Get(), 0, piece.Address()))) return hr;
+      kovaGeometryType pieceType = kovaGeometryNull;
+      if (!piece || FAILED(piece->get_GeometryType(&pieceType)) || pieceType != kovaGeometryMultiPatch)
+        return Error(VX_E_WRONG_TYPE, c_msgWrongType, 0, IID_IConstructMultiPatch);
+      std::vector<BYTE> united;
+      if (FAILED(hr = UniteWith(piece.Get(), united, IID_IConstructMultiPatch))) return hr;
+      if (FAILED(hr = TakeBuffer(united))) return hr;
+    }
     return S_OK;
   });
+}
+
+HRESULT MultiPatch::TakeBuffer(std::vector<BYTE>& bytes) {
+  MultiPatchFormat::MultiPatchBuffer built;
+  LONG taken = 0;
+  if (built.Read(bytes.data(), bytes.size(), 0, &taken) != MultiPatchFormat::ReadStatus::Ok) return E_UNEXPECTED;
+  m_buffer.Swap(built);
+  Changed();
+  return S_OK;
+}
+
+// One shape-buffer export (curves densified by the thread's angle) read into values.
+HRESULT MultiPatch::ReadVertices(IGeometry* shape, MultiPatchFormat::PolyVertices& input) {
+  ComPtr<IKOVAShape2> form;
+  HRESULT hr = form.QueryFrom(shape);
+  if (FAILED(hr)) return hr;
+  LONG size = 0;
+  // The distance flag is the one that densifies by the thread's angle.
+  if (FAILED(hr = form->get_KOVAShapeSizeEx2(kovaShapeExportDistanceDensify, &size))) return hr;
+  std::vector<BYTE> bytes(static_cast<size_t>(size > 0 ? size : 0));
+  if (FAILED(hr = form->ExportToKOVAShapeEx2(kovaShapeExportDistanceDensify, &size, bytes.data()))) return hr;
+  // Without Zs the bases are found from the rule alone.
+  if (!MultiPatchFormat::ReadPolyShape(bytes.data(), static_cast<size_t>(size), input)) return E_UNEXPECTED;
+  return S_OK;
+}
+
+// A polygon of the envelope's rectangle, in its spatial reference.
+HRESULT MultiPatch::RectangleOf(IGeometry* envelope, ComPtr<IGeometry>& polygon) {
+  ComPtr<IEnvelope> box;
+  ComPtr<ISegmentCollection> ring;
+  ComPtr<ISpatialReference> sr;
+  HRESULT hr = box.QueryFrom(envelope);
+  if (FAILED(hr) || FAILED(hr = ring.CreateInstance(CLSID_Polygon)) || FAILED(hr = ring->SetRectangle(box.Get())))
+    return hr;
+  ComPtr<IGeometry> made;
+  if (FAILED(hr = made.QueryFrom(ring.Get()))) return hr;
+  envelope->get_SpatialReference(sr.Address());
+  made->putref_SpatialReference(sr.Get());
+  polygon = made;
+  return S_OK;
+}
+
+// The shape cut to the domains of the surfaces in use (their overlap when there are two), each
+// domain taken in the multipatch's spatial reference; the cut through the pair table's
+// intersection, in the shape's dimension. S_FALSE when nothing of the shape lies inside.
+HRESULT MultiPatch::ClipToDomains(const ExtrusionInfo& rule, bool polygon, ComPtr<IGeometry>& shape) {
+  if (m_sr) {
+    ComPtr<ISpatialReferenceResolution> resolution;
+    if (SUCCEEDED(resolution.QueryFrom(m_sr))) resolution->SetDefaultZResolution();
+  }
+  IFunctionalSurface* used[2] = {rule.fromKind == ExtrusionInfo::c_fromSurface ? rule.fromSurface : nullptr,
+                                 rule.toKind == ExtrusionInfo::c_toSurface ? rule.toSurface : nullptr};
+  WKSEnvelope clip{};
+  bool first = true;
+  HRESULT hr = S_OK;
+  for (IFunctionalSurface* surface : used) {
+    if (!surface) continue;
+    ComPtr<IEnvelope> domain;
+    if (FAILED(hr = surface->get_Domain(domain.Address()))) return hr;
+    if (!domain) return Error(E_POINTER, c_msgEmptyGeometry, 0, IID_IConstructMultiPatch);
+    ComPtr<IGeometry> g;
+    if (FAILED(hr = g.QueryFrom(domain.Get()))) return hr;
+    ComPtr<ISpatialReference> theirs;
+    g->get_SpatialReference(theirs.Address());
+    if (m_sr && theirs && !g_SpatialReferencesAreEqual(m_sr, theirs.Get(), false, false)) {
+      // On a copy: the domain belongs to the surface.
+      ComPtr<IClone> original, copy;
+      if (FAILED(hr = original.QueryFrom(domain.Get())) || FAILED(hr = original->Clone(copy.Address())) ||
+          FAILED(hr = domain.QueryFrom(copy.Get())) || FAILED(hr = g.QueryFrom(copy.Get())) ||
+          FAILED(hr = g->Project(m_sr)))
+        return hr;
+    }
+    VARIANT_BOOL none = VARIANT_FALSE;
+    g->get_IsEmpty(&none);
+    if (none) return S_FALSE;
+    WKSEnvelope box{};
+    if (FAILED(hr = domain->QueryWKSCoords(&box))) return hr;
+    clip = first ? box
+                 : WKSEnvelope{std::fmax(clip.XMin, box.XMin), std::fmax(clip.YMin, box.YMin),
+                               std::fmin(clip.XMax, box.XMax), std::fmin(clip.YMax, box.YMax)};
+    first = false;
+    if (!(clip.XMin <= clip.XMax && clip.YMin <= clip.YMax)) return S_FALSE;
+  }
+  // A shape inside the clip area is its own cut: no overlay, the vertices as they were.
+  WKSEnvelope extent{};
+  ComPtr<IEnvelope> shapeBox;
+  if (SUCCEEDED(shape->get_Envelope(shapeBox.Address())) && shapeBox && SUCCEEDED(shapeBox->QueryWKSCoords(&extent)) &&
+      extent.XMin >= clip.XMin && extent.XMax <= clip.XMax && extent.YMin >= clip.YMin && extent.YMax <= clip.YMax)
+    return S_OK;
+  ComPtr<IEnvelope> area;
+  if (FAILED(hr = area.CreateInstance(CLSID_Envelope)) ||
+      FAILED(hr = area->PutCoords(clip.XMin, clip.YMin, clip.XMax, clip.YMax)))
+    return hr;
+  ComPtr<IGeometry> areaGeometry, clipArea, cut;
+  if (FAILED(hr = areaGeometry.QueryFrom(area.Get()))) return hr;
+  areaGeometry->putref_SpatialReference(m_sr);
+  if (FAILED(hr = RectangleOf(areaGeometry.Get(), clipArea))) return hr;
+  ComPtr<ITopologicalOperator> topology;
+  if (FAILED(hr = topology.QueryFrom(shape.Get())) ||
+      FAILED(hr = topology->Intersect(clipArea.Get(), polygon ? kovaGeometry2Dimension : kovaGeometry1Dimension,
+                                      cut.Address())))
+    return hr;
+  if (!cut) return E_UNEXPECTED;
+  VARIANT_BOOL none = VARIANT_FALSE;
+  cut->get_IsEmpty(&none);
+  if (none) return S_FALSE;
+  shape = cut;
+  return S_OK;
 }
 
 }  // namespace KOVA

@@ -54,6 +54,18 @@ struct PolyVertices {
 // Throws std::bad_alloc.
 bool ReadPolyShape(const BYTE* data, size_t size, PolyVertices& out);
 
+// The base and the top of every vertex by the rule, each surface asked once a vertex. False
+// for a kind that names no rule. Throws std::bad_alloc.
+bool ExtrudeEnds(const ExtrusionInfo& rule, const PolyVertices& input, std::vector<WKSPointZ>& bases,
+                 std::vector<WKSPointZ>& tops);
+
+// The first vertex whose top differs from its base (or holds a NaN) decides the direction.
+struct Direction {
+  bool moved = false;
+  bool downward = false;
+};
+Direction FindDirection(const std::vector<WKSPointZ>& bases, const std::vector<WKSPointZ>& tops);
+
 struct ExtrusionResult {
   std::vector<BYTE> bytes;  // a current-form multipatch buffer
   bool moved = false;       // some vertex's top differs from its base
@@ -67,5 +79,9 @@ struct ExtrusionResult {
 // do not fit a shape buffer, or a kind names no rule. Throws std::bad_alloc.
 bool BuildExtrusion(const ExtrusionInfo& rule, const PolyVertices& input, bool polygon, bool noTops, bool noBottoms,
                     ExtrusionResult& result);
+
+// The same from ends already found (ExtrudeEnds): `flat` writes the polygon's rings at the tops.
+bool WriteExtrusion(const PolyVertices& input, const std::vector<WKSPointZ>& bases, const std::vector<WKSPointZ>& tops,
+                    bool polygon, bool flat, bool noTops, bool noBottoms, ExtrusionResult& result);
 
 }  // namespace KOVA::MultiPatchFormat

@@ -56,6 +56,17 @@ struct IFunctionalSurface : public IUnknown {
   virtual HRESULT get_Domain(IEnvelope** domain) = 0;  // 4
 };
 
+// What a surface made of facets adds (asked of the same object as its heights): shapes laid
+// onto its facets and the pieces of itself under an area, so that an extrusion between two such
+// surfaces follows them and is closed by them.
+struct IFunctionalSurface3 : public IUnknown {
+  // The shape as a geometry of the same kind whose vertices follow the surface (a vertex
+  // wherever it crosses a facet edge); `reserved` is 0.
+  virtual HRESULT DrapeShape(IGeometry* shape, IGeometry** draped, LONG reserved) = 0;  // 3
+  // The part of the surface inside `area`, as a multipatch; `reserved` is 0.
+  virtual HRESULT GetPieceInside(IPolygon* area, LONG reserved, IGeometry** piece) = 0;  // 4
+};
+
 // The relations of every geometry pair: a is the geometry asked, b the other one.
 struct IRelationalOperatorImpl : public IUnknown {
   virtual HRESULT Touches(IGeometry* a, IGeometry* b, VARIANT_BOOL* result) = 0;   // 3
@@ -318,6 +329,7 @@ struct IConstructGeometryCollection : public IUnknown {
 };
 
 VX_INTERFACE_IID(IFunctionalSurface, IID_IFunctionalSurface);
+VX_INTERFACE_IID(IFunctionalSurface3, IID_IFunctionalSurface3);
 VX_INTERFACE_IID(IRelationalOperatorImpl, IID_IRelationalOperatorImpl);
 VX_INTERFACE_IID(IProximityOperatorImpl, IID_IProximityOperatorImpl);
 VX_INTERFACE_IID(ITopologicalOperatorImpl, IID_ITopologicalOperatorImpl);

@@ -2,6 +2,7 @@
 // kinds and vertices against hand-counted walls and caps, heights from constants, the input's
 // Zs, a vector, a line and plane surfaces, M and ID carried to the tops, the refusals that
 // leave the multipatch as it was, and the caller's geometry left unchanged.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -9,6 +10,8 @@
 
 #include "ClientFixture.h"
 #include "support/ErrorRecord.h"
+#include "support/MultiPatchBytes.h"
+#include "support/PolyShapeBytes.h"
 #include "vexa/environment.h"
 #include "vexa/envelope.h"
 #include "vexa/geometry.h"
@@ -86,10 +89,12 @@ struct Part {
   std::vector<WKSPointZ> points;
 };
 
-// A plane z = a + b x + c y as a surface of another library would offer it.
-class PlaneSurface final : public IFunctionalSurface {
+// A plane z = a + b x + c y as a surface of another library would offer it, over a domain
+// (none: the domain is refused).
+class PlaneSurface : public IFunctionalSurface {
  public:
   PlaneSurface(double a, double b, double c) : m_a(a), m_b(b), m_c(c) {}
+  virtual ~PlaneSurface() = default;
   HRESULT QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     if (IsEqualGUID(iid, IID_IUnknown) || IsEqualGUID(iid, IID_IFunctionalSurface)) {
@@ -102,18 +107,78 @@ class PlaneSurface final : public IFunctionalSurface {
   ULONG AddRef() override { return 2; }
   ULONG Release() override { return 1; }
   HRESULT get_Z(double x, double y, double* z) override {
-    *z = m_a + m_b * x + m_c * y;
+    *z = Height(x, y);
     ++calls;
     return S_OK;
   }
-  HRESULT get_Domain(IEnvelope** domain) override {
-    *domain = nullptr;
-    return E_NOTIMPL;
+  HRESULT get_Domain(IEnvelope** out) override {
+    *out = domain.Get();
+    if (!*out) return E_NOTIMPL;
+    domain->AddRef();
+    return S_OK;
   }
+  double Height(double x, double y) const { return m_a + m_b * x + m_c * y; }
   int calls = 0;
+  ComPtr<IEnvelope> domain;
 
  private:
   double m_a, m_b, m_c;
+};
+
+// The same plane as a surface of facets: a shape laid onto it comes back as a copy (the shape
+// it was given kept, to see the chain), and its piece under an area is that area's one ring
+// at the plane's heights, facing up, or down when it closes a solid from below.
+class FacetPlane final : public PlaneSurface, public IFunctionalSurface3 {
+ public:
+  FacetPlane(double a, double b, double c, bool facingDown) : PlaneSurface(a, b, c), m_down(facingDown) {}
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (out && IsEqualGUID(iid, IID_IFunctionalSurface3)) {
+      *out = static_cast<IFunctionalSurface3*>(this);
+      return S_OK;
+    }
+    return PlaneSurface::QueryInterface(iid, out);
+  }
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }
+  HRESULT DrapeShape(IGeometry* shape, IGeometry** draped, LONG reserved) override {
+    given = shape;
+    *draped = nullptr;
+    if (reserved != 0) return E_INVALIDARG;
+    if (drapeAnswer != S_OK) return drapeAnswer;  // S_FALSE: success without a geometry
+    ComPtr<IClone> copy;
+    HRESULT hr = As<IClone>(shape)->Clone(copy.Address());
+    if (FAILED(hr)) return hr;
+    hr = copy->QueryInterface(IID_IGeometry, reinterpret_cast<void**>(draped));
+    made = *draped;
+    return hr;
+  }
+  HRESULT GetPieceInside(IPolygon* area, LONG reserved, IGeometry** out) override {
+    *out = nullptr;
+    if (reserved != 0 || !piece) return E_INVALIDARG;
+    ComPtr<IPointCollection> points = As<IPointCollection>(area);
+    LONG n = 0;
+    points->get_PointCount(&n);
+    std::vector<WKSPoint> xy(static_cast<size_t>(n));
+    points->QueryWKSPoints(0, n, xy.data());
+    if (m_down) std::reverse(xy.begin(), xy.end());
+    vxtest::MultiPatchLayout layout;
+    layout.parts = {{0, kovaPatchFirstRing}};
+    for (const WKSPoint& p : xy) layout.xyz.insert(layout.xyz.end(), {p.X, p.Y, Height(p.X, p.Y)});
+    std::vector<uint8_t> bytes = vxtest::CurrentForm(layout);
+    LONG size = static_cast<LONG>(bytes.size());
+    HRESULT hr = piece->ImportFromKOVAShapeEx(0, &size, bytes.data());
+    if (FAILED(hr)) return hr;
+    ++pieces;
+    return piece->QueryInterface(IID_IGeometry, reinterpret_cast<void**>(out));
+  }
+  HRESULT drapeAnswer = S_OK;
+  IGeometry* given = nullptr;
+  IGeometry* made = nullptr;
+  int pieces = 0;
+  ComPtr<IKOVAShape2> piece;  // the multipatch the pieces are written into
+
+ private:
+  bool m_down;
 };
 
 class MultiPatchExtrusionClient : public VexaClient {
@@ -126,6 +191,16 @@ class MultiPatchExtrusionClient : public VexaClient {
     return As<IGeometry>(g);
   }
   ComPtr<IConstructMultiPatch> NewMultiPatch() { return New<IConstructMultiPatch>(CLSID_MultiPatch); }
+  ComPtr<IEnvelope> Box(double xmin, double ymin, double xmax, double ymax) {
+    ComPtr<IEnvelope> e = New<IEnvelope>(CLSID_Envelope);
+    EXPECT_EQ(e->PutCoords(xmin, ymin, xmax, ymax), S_OK);
+    return e;
+  }
+  static double Volume(IUnknown* mp) {
+    double volume = NAN;
+    EXPECT_EQ(As<IVolume>(mp)->get_Volume(&volume), S_OK);
+    return volume;
+  }
 
   static std::vector<Part> Parts(IUnknown* mp) {
     ComPtr<IGeneralMultiPatchInfo> info = As<IGeneralMultiPatchInfo>(mp);
@@ -280,6 +355,7 @@ TEST_F(MultiPatchExtrusionClient, HeightsAndShiftsOfEveryRule) {
   }
 
   // Between two planes: bases on the lower, tops on the upper, at each vertex's XY.
+  below.domain = above.domain = Box(-10, -10, 10, 10);
   ComPtr<IConstructMultiPatch> mp = NewMultiPatch();
   ASSERT_EQ(mp->ConstructExtrudeBetween(&below, &above, Import(square, true).Get()), S_OK);
   const std::vector<Part> parts = Parts(mp.Get());
@@ -436,6 +512,193 @@ TEST_F(MultiPatchExtrusionClient, NoBottomsIsTheSettingWhenTheMultipatchWasMade)
     ASSERT_EQ(with->ConstructExtrude(10, Import(Square(), true).Get()), S_OK);
     EXPECT_EQ(Parts(without.Get()).size(), 2u);
     EXPECT_EQ(Parts(with.Get()).size(), 3u);
+  }
+}
+
+// Between z = 1 + 0.1 x and z = 5 + 0.2 y the solid over [x0, x1] x [y0, y1] holds the
+// integral of 4 - 0.1 x + 0.2 y.
+double BetweenPlanes(double x0, double y0, double x1, double y1) {
+  const double area = (x1 - x0) * (y1 - y0);
+  return area * (4 - 0.1 * (x0 + x1) / 2 + 0.2 * (y0 + y1) / 2);
+}
+
+TEST_F(MultiPatchExtrusionClient, BetweenSurfacesEnclosesTheVolumeBetweenThem) {
+  const Shape rectangle{{{{0, 0, 0}, {0, 3, 0}, {2, 3, 0}, {2, 0, 0}, {0, 0, 0}}}};
+  const Shape square{{{{0, 0, 0}, {0, 4, 0}, {4, 4, 0}, {4, 0, 0}, {0, 0, 0}}}};
+  struct Case {
+    const char* what;
+    Shape shape;
+    bool swapped;                   // the upper plane given as the from surface
+    double d[2][4];                 // the lower's and the upper's domain
+    double volume;
+    WKSEnvelope box;                // the multipatch's XY extent
+  };
+  const Case cases[] = {
+      {"rectangle", rectangle, false, {{-10, -10, 10, 10}, {-10, -10, 10, 10}}, BetweenPlanes(0, 0, 2, 3), {0, 0, 2, 3}},
+      {"from the upper surface", rectangle, true, {{-10, -10, 10, 10}, {-10, -10, 10, 10}}, BetweenPlanes(0, 0, 2, 3),
+       {0, 0, 2, 3}},
+      {"cut to the domains' overlap", square, false, {{1, 0, 3, 4}, {0, 2, 4, 5}}, BetweenPlanes(1, 2, 3, 4),
+       {1, 2, 3, 4}},
+      {"cut to the domains' overlap, swapped", square, true, {{1, 0, 3, 4}, {0, 2, 4, 5}}, BetweenPlanes(1, 2, 3, 4),
+       {1, 2, 3, 4}},
+  };
+  for (const Case& c : cases) {
+    PlaneSurface lower(1, 0.1, 0), upper(5, 0, 0.2);
+    lower.domain = Box(c.d[0][0], c.d[0][1], c.d[0][2], c.d[0][3]);
+    upper.domain = Box(c.d[1][0], c.d[1][1], c.d[1][2], c.d[1][3]);
+    ComPtr<IConstructMultiPatch> mp = NewMultiPatch();
+    ASSERT_EQ(c.swapped ? mp->ConstructExtrudeBetween(&upper, &lower, Import(c.shape, true).Get())
+                        : mp->ConstructExtrudeBetween(&lower, &upper, Import(c.shape, true).Get()),
+              S_OK)
+        << c.what;
+    EXPECT_NEAR(Volume(mp.Get()), c.volume, 1e-12 * c.volume) << c.what;
+    const std::vector<Part> parts = Parts(mp.Get());
+    ASSERT_EQ(parts.size(), 3u) << c.what;
+    // Walls rise from the lower surface whichever was given first.
+    for (size_t i = 0; i + 1 < parts[0].points.size(); i += 2) {
+      const WKSPointZ& top = parts[0].points[i];
+      const WKSPointZ& base = parts[0].points[i + 1];
+      EXPECT_DOUBLE_EQ(base.Z, lower.Height(base.X, base.Y)) << c.what;
+      EXPECT_DOUBLE_EQ(top.Z, upper.Height(top.X, top.Y)) << c.what;
+      EXPECT_TRUE(base.X >= c.box.XMin && base.X <= c.box.XMax && base.Y >= c.box.YMin && base.Y <= c.box.YMax)
+          << c.what;
+    }
+    // Each vertex's height asked once of each surface.
+    EXPECT_EQ(lower.calls, static_cast<int>(parts[1].points.size())) << c.what;
+    EXPECT_EQ(upper.calls, static_cast<int>(parts[1].points.size())) << c.what;
+    ComPtr<IEnvelope> e;
+    ASSERT_EQ(As<IGeometry>(mp)->get_Envelope(e.Address()), S_OK);
+    WKSEnvelope got{};
+    e->QueryWKSCoords(&got);
+    EXPECT_NEAR(got.XMin, c.box.XMin, 1e-9) << c.what;
+    EXPECT_NEAR(got.YMin, c.box.YMin, 1e-9) << c.what;
+    EXPECT_NEAR(got.XMax, c.box.XMax, 1e-9) << c.what;
+    EXPECT_NEAR(got.YMax, c.box.YMax, 1e-9) << c.what;
+  }
+}
+
+TEST_F(MultiPatchExtrusionClient, BetweenSurfacesOfAnEnvelopeAndAPolyline) {
+  PlaneSurface lower(1, 0.1, 0), upper(5, 0, 0.2);
+  lower.domain = Box(1, -10, 3, 10);
+  upper.domain = Box(-10, -10, 10, 10);
+  ComPtr<IConstructMultiPatch> mp = NewMultiPatch();
+  ASSERT_EQ(mp->ConstructExtrudeBetween(&lower, &upper, As<IGeometry>(Box(0, 0, 2, 3)).Get()), S_OK);
+  EXPECT_NEAR(Volume(mp.Get()), BetweenPlanes(1, 0, 2, 3), 1e-12);
+
+  // A polyline across the domain keeps its piece inside: one strip from x 1 to x 3.
+  const Shape line{{{{0, 1, 0}, {4, 1, 0}}}};
+  ComPtr<IGeometry> polyline = Import(line, false);
+  ASSERT_EQ(mp->ConstructExtrudeBetween(&lower, &upper, polyline.Get()), S_OK);
+  const std::vector<Part> parts = Parts(mp.Get());
+  ASSERT_EQ(parts.size(), 1u);
+  ASSERT_EQ(parts[0].points.size(), 4u);
+  EXPECT_EQ(parts[0].kind, kovaPatchTriangleStrip);
+  double xs[2] = {parts[0].points[1].X, parts[0].points[3].X};
+  std::sort(xs, xs + 2);
+  EXPECT_NEAR(xs[0], 1, 1e-9);
+  EXPECT_NEAR(xs[1], 3, 1e-9);
+  for (const WKSPointZ& p : parts[0].points) EXPECT_NEAR(p.Y, 1, 1e-9);
+}
+
+TEST_F(MultiPatchExtrusionClient, DomainsThatDoNotServeLeaveTheMultipatchEmpty) {
+  const Shape rectangle{{{{0, 0, 0}, {0, 3, 0}, {2, 3, 0}, {2, 0, 0}, {0, 0, 0}}}};
+  struct Case {
+    const char* what;
+    bool lowerDomain;     // false: the lower surface refuses its domain
+    double upperDomain[4];
+    HRESULT expected;
+  };
+  const Case cases[] = {
+      {"domains apart", true, {50, 50, 60, 60}, S_OK},
+      {"shape outside both", true, {-10, 20, 10, 30}, S_OK},
+      {"a domain refused", false, {-10, -10, 10, 10}, E_NOTIMPL},
+  };
+  for (const Case& c : cases) {
+    PlaneSurface lower(1, 0.1, 0), upper(5, 0, 0.2);
+    if (c.lowerDomain) lower.domain = Box(-10, -10, 10, 40);
+    upper.domain = Box(c.upperDomain[0], c.upperDomain[1], c.upperDomain[2], c.upperDomain[3]);
+    ComPtr<IConstructMultiPatch> mp = NewMultiPatch();
+    ASSERT_EQ(mp->ConstructExtrude(10, Import(Square(), true).Get()), S_OK);
+    EXPECT_EQ(mp->ConstructExtrudeBetween(&lower, &upper, Import(rectangle, true).Get()), c.expected) << c.what;
+    VARIANT_BOOL empty = VARIANT_FALSE;
+    As<IGeometry>(mp)->get_IsEmpty(&empty);
+    EXPECT_EQ(empty, VARIANT_TRUE) << c.what;
+  }
+}
+
+TEST_F(MultiPatchExtrusionClient, SurfacesOfFacetsLayTheShapeAndCloseTheSolid) {
+  const Shape rectangle{{{{0, 0, 0}, {0, 3, 0}, {2, 3, 0}, {2, 0, 0}, {0, 0, 0}}}};
+  for (bool swapped : {false, true}) {
+    FacetPlane lower(1, 0.1, 0, true), upper(5, 0, 0.2, false);
+    lower.domain = upper.domain = Box(-10, -10, 10, 10);
+    lower.piece = New<IKOVAShape2>(CLSID_MultiPatch);
+    upper.piece = New<IKOVAShape2>(CLSID_MultiPatch);
+    ComPtr<IConstructMultiPatch> mp = NewMultiPatch();
+    ASSERT_EQ(swapped ? mp->ConstructExtrudeBetween(&upper, &lower, Import(rectangle, true).Get())
+                      : mp->ConstructExtrudeBetween(&lower, &upper, Import(rectangle, true).Get()),
+              S_OK)
+        << swapped;
+    // The lower surface lays the shape first, the upper lays what the lower made.
+    ASSERT_NE(lower.made, nullptr);
+    EXPECT_EQ(upper.given, lower.made) << swapped;
+    // Walls, then the lower piece, then the upper; no caps of the extrusion's own.
+    const std::vector<Part> parts = Parts(mp.Get());
+    ASSERT_EQ(parts.size(), 3u) << swapped;
+    EXPECT_EQ(parts[0].kind, kovaPatchTriangleStrip);
+    EXPECT_EQ(parts[1].kind, kovaPatchFirstRing);
+    EXPECT_EQ(parts[2].kind, kovaPatchFirstRing);
+    for (const WKSPointZ& p : parts[1].points) EXPECT_DOUBLE_EQ(p.Z, lower.Height(p.X, p.Y)) << swapped;
+    for (const WKSPointZ& p : parts[2].points) EXPECT_DOUBLE_EQ(p.Z, upper.Height(p.X, p.Y)) << swapped;
+    EXPECT_EQ(lower.pieces, 1);
+    EXPECT_EQ(upper.pieces, 1);
+    EXPECT_NEAR(Volume(mp.Get()), BetweenPlanes(0, 0, 2, 3), 1e-12 * BetweenPlanes(0, 0, 2, 3)) << swapped;
+  }
+}
+
+// A ring with a circular arc is densified by the thread's angle before it is extruded: the
+// solid holds the curved area times the height, and the walls follow the chords.
+TEST_F(MultiPatchExtrusionClient, ACurvedPolygonIsDensifiedFirst) {
+  // A half circle below (1, 0) inside the square [0, 2] x [-2, 0], then three straight edges.
+  vxtest::Form f;
+  f.type = 51 | vxtest::kCurves;
+  f.box[0] = 0, f.box[1] = -2, f.box[2] = 2, f.box[3] = 0;
+  f.parts = {0};
+  f.xy = {0, 0, 2, 0, 2, -2, 0, -2, 0, 0};
+  f.curves = true;
+  vxtest::AddArc(f, 0, 1, 0, 8 | 16);
+  std::vector<unsigned char> bytes = vxtest::Build(f);
+  ComPtr<IKOVAShape> polygon = New<IKOVAShape>(CLSID_Polygon);
+  LONG size = static_cast<LONG>(bytes.size());
+  ASSERT_EQ(polygon->ImportFromKOVAShape(&size, bytes.data()), S_OK);
+  ComPtr<IConstructMultiPatch> mp = NewMultiPatch();
+  ASSERT_EQ(mp->ConstructExtrudeFromTo(1, 6, As<IGeometry>(polygon).Get()), S_OK);
+  const std::vector<Part> parts = Parts(mp.Get());
+  ASSERT_EQ(parts.size(), 3u);
+  EXPECT_GT(parts[0].points.size(), 20u);
+  const double area = 4 - std::acos(-1.0) / 2;
+  EXPECT_NEAR(Volume(mp.Get()), 5 * area, 5 * 0.02);
+  // The caller's polygon keeps its curve.
+  VARIANT_BOOL curved = VARIANT_FALSE;
+  EXPECT_EQ(As<ISegmentCollection>(polygon)->HasNonLinearSegments(&curved), S_OK);
+  EXPECT_EQ(curved, VARIANT_TRUE);
+}
+
+// A surface that cannot lay the shape ends the extrusion with its answer, or with an error when
+// it claims success without a geometry; the multipatch is left empty either way.
+TEST_F(MultiPatchExtrusionClient, AFailedDrapeLeavesTheMultipatchEmpty) {
+  const Shape rectangle{{{{0, 0, 0}, {0, 3, 0}, {2, 3, 0}, {2, 0, 0}, {0, 0, 0}}}};
+  for (HRESULT answer : {E_FAIL, S_FALSE}) {
+    FacetPlane lower(1, 0.1, 0, true);
+    PlaneSurface upper(5, 0, 0.2);
+    lower.domain = upper.domain = Box(-10, -10, 10, 10);
+    lower.drapeAnswer = answer;
+    ComPtr<IConstructMultiPatch> mp = NewMultiPatch();
+    ASSERT_EQ(mp->ConstructExtrude(10, Import(Square(), true).Get()), S_OK);
+    const HRESULT hr = mp->ConstructExtrudeBetween(&lower, &upper, Import(rectangle, true).Get());
+    EXPECT_EQ(hr, answer == E_FAIL ? E_FAIL : E_UNEXPECTED) << answer;
+    VARIANT_BOOL empty = VARIANT_FALSE;
+    As<IGeometry>(mp)->get_IsEmpty(&empty);
+    EXPECT_EQ(empty, VARIANT_TRUE) << answer;
   }
 }
 

@@ -203,4 +203,35 @@ TEST_F(MultiPatchPairs3DClient, ALargeSurfaceAgreesWithAScanOfItsTriangles) {
   EXPECT_NEAR(d, lowest + 1.5, 1e-12);
 }
 
+// A polygon built point by point stays in edit mode; its triangles come from its shape buffer,
+// so a multipatch measures it as the same square read from a buffer.
+TEST_F(MultiPatchPairs3DClient, APolygonBuiltPointByPointAnswersAsItsShape) {
+  ComPtr<IGeometry> edited = PathOf(CLSID_Polygon, {{0, 0, 2}, {0, 4, 2}, {4, 4, 2}, {4, 0, 2}, {0, 0, 2}});
+  ComPtr<IGeometry> shaped = Square(0, 0, 4, 2);
+  struct Case {
+    const char* what;
+    MultiPatchLayout cube;
+    double distance;
+  };
+  const Case cases[] = {
+      {"a cube above", CubeLayout(1, 1, 5), 3},
+      {"a cube through it", CubeLayout(1, 1, 1.5), 0},
+      {"a cube beside a corner", CubeLayout(7, 8, 2), 5},
+      {"a cube below an edge", CubeLayout(-0.5, 1, -2), 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ComPtr<IGeometry> cube = FromLayout(c.cube);
+    double dEdit = -1, dShape = -2;
+    ASSERT_EQ(As<IProximityOperator3D>(cube)->ReturnDistance3D(edited.Get(), &dEdit), S_OK);
+    ASSERT_EQ(As<IProximityOperator3D>(cube)->ReturnDistance3D(shaped.Get(), &dShape), S_OK);
+    EXPECT_DOUBLE_EQ(dEdit, dShape);
+    EXPECT_NEAR(dEdit, c.distance, 1e-12);
+    VARIANT_BOOL jEdit = 7, jShape = 8;
+    EXPECT_EQ(As<IRelationalOperator3D>(cube)->Disjoint3D(edited.Get(), &jEdit), c.distance > 0 ? S_OK : S_FALSE);
+    EXPECT_EQ(As<IRelationalOperator3D>(cube)->Disjoint3D(shaped.Get(), &jShape), c.distance > 0 ? S_OK : S_FALSE);
+    EXPECT_EQ(jEdit, jShape);
+  }
+}
+
 }  // namespace

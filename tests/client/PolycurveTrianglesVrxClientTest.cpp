@@ -175,15 +175,29 @@ TEST_F(PolycurveExportsClient, CurvedPolygonWithIDsGoesFigureByFigure) {
   EXPECT_EQ(vxtest::AsGeometry(out)->simple.ids, (std::vector<int>{1, 0, 0, 1, 1}));
   out->Release();
 
-  // Its triangles would need the rings densified first: not yet.
+  // Its triangles come from the densified rings: the square less the half disc, the curve kept.
   ComPtr<ITriangulatedShape> triangles;
   ASSERT_EQ(shape->QueryInterface(IID_ITriangulatedShape, triangles.VoidAddress()), S_OK);
   BYTE* buffer = nullptr;
   LONG room = 0, count = -1;
   short allocated = 5;
-  EXPECT_EQ(triangles->ExportToTriangulatedShape(&count, &buffer, &room, &allocated), E_NOTIMPL);
-  EXPECT_EQ(count, 0);
-  EXPECT_EQ(allocated, VARIANT_FALSE);
+  ASSERT_EQ(triangles->ExportToTriangulatedShape(&count, &buffer, &room, &allocated), S_OK);
+  EXPECT_EQ(allocated, VARIANT_TRUE);
+  ASSERT_GT(count, 4);
+  ASSERT_LE(72 * count, room);
+  double area = 0;
+  for (LONG t = 0; t < count; ++t) {
+    WKSPointZ p[3];
+    std::memcpy(p, buffer + 72 * t, 72);
+    area += 0.5 * std::fabs((p[1].X - p[0].X) * (p[2].Y - p[0].Y) - (p[2].X - p[0].X) * (p[1].Y - p[0].Y));
+  }
+  EXPECT_NEAR(area, 4 - std::acos(-1.0) / 2, 0.02);
+  CoTaskMemFree(buffer);
+  ComPtr<ISegmentCollection> segments;
+  ASSERT_EQ(shape->QueryInterface(IID_ISegmentCollection, segments.VoidAddress()), S_OK);
+  VARIANT_BOOL curved = VARIANT_FALSE;
+  EXPECT_EQ(segments->HasNonLinearSegments(&curved), S_OK);
+  EXPECT_EQ(curved, VARIANT_TRUE);
 }
 
 }  // namespace

@@ -183,18 +183,31 @@ TEST(Dispatch3D, APolygonWithANaNZIsRefused) {
   }
 }
 
-// A polygon edited vertex by vertex is in edit mode, where its triangulation is not built yet:
-// the 3D rows refuse it with E_NOTIMPL and a record, never with an answer from no triangles.
-TEST(Dispatch3D, APolygonWithoutATriangulationIsRefused) {
+// A polygon edited vertex by vertex is in edit mode: its triangles come from its shape buffer,
+// and every pair answers as the same polygon read from a buffer does.
+TEST(Dispatch3D, APolygonEditedVertexByVertexAnswersAsItsShape) {
   XYTolerance tolerance(kTol);
   G edited = WithZs(Polygon({Square(0, 0, 10)}), Level(0));
-  G point = PtZ(5, 5, 3);
-  VARIANT_BOOL result = 7;
-  EXPECT_EQ(RelationalDispatch::s_BasicDisjoint(point.Get(), edited.Get(), &result, true), E_NOTIMPL);
-  EXPECT_FALSE(vxtest::ErrorDescription().empty());
-  double d = 0;
-  EXPECT_EQ(DistanceDispatch::s_BasicReturnDistance(edited.Get(), point.Get(), &d, true), E_NOTIMPL);
-  EXPECT_TRUE(std::isnan(d));
+  G shaped = LevelSquare(0);
+  const std::vector<G> others = {PtZ(5, 5, 3), PtZ(5, 5, 0), PtZ(-3, 14, 4),
+                                 PolylineZ({{{-5, 5}, {15, 5}}}, Level(2)), EnvZ(2, 2, 3, 3, -1, 2)};
+  for (size_t i = 0; i < others.size(); ++i) {
+    for (bool swap : {false, true}) {
+      SCOPED_TRACE("other " + std::to_string(i) + (swap ? ", swapped" : ""));
+      auto ask = [&](IGeometry* polygon, VARIANT_BOOL& disjoint, double& d) {
+        IGeometry* a = swap ? others[i].Get() : polygon;
+        IGeometry* b = swap ? polygon : others[i].Get();
+        EXPECT_TRUE(SUCCEEDED(RelationalDispatch::s_BasicDisjoint(a, b, &disjoint, true)));
+        EXPECT_EQ(DistanceDispatch::s_BasicReturnDistance(a, b, &d, true), S_OK);
+      };
+      VARIANT_BOOL fromEdit = 7, fromShape = 8;
+      double dEdit = -1, dShape = -2;
+      ask(edited.Get(), fromEdit, dEdit);
+      ask(shaped.Get(), fromShape, dShape);
+      EXPECT_EQ(fromEdit, fromShape);
+      EXPECT_DOUBLE_EQ(dEdit, dShape);
+    }
+  }
 }
 
 }  // namespace

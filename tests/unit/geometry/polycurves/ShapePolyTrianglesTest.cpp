@@ -249,10 +249,19 @@ TEST(ShapePolyTriangles, NullArgumentsAndCurvedBuffers) {
   EXPECT_EQ(polygon.object->ExportToTriangulatedShape(&count, &buffer, nullptr, &allocated), E_POINTER);
   EXPECT_EQ(polygon.object->ExportToTriangulatedShape(&count, &buffer, &size, nullptr), E_POINTER);
   EXPECT_EQ(polygon.object->get_TriangulatedShapeSize(nullptr), E_POINTER);
-  // Curved rings are densified first, which needs the edit representation.
-  polygon.Shape()->m_curveCount = 1;
-  EXPECT_EQ(polygon.object->ExportToTriangulatedShape(&count, &buffer, &size, &allocated), E_NOTIMPL);
-  polygon.Shape()->m_curveCount = 0;
+  // The edit representation triangulates its shape buffer: the same triangles as the shape form.
+  ASSERT_EQ(polygon.object->ExportToTriangulatedShape(&count, &buffer, &size, &allocated), S_OK);
+  const std::vector<BYTE> shaped(buffer, buffer + 72 * count);
+  if (allocated) CoTaskMemFree(buffer);
+  ASSERT_EQ(polygon.object->SwitchRepresentation(), S_OK);
+  ASSERT_FALSE(polygon.object->InShapeMode());
+  buffer = nullptr;
+  size = 0;
+  LONG edited = -1;
+  ASSERT_EQ(polygon.object->ExportToTriangulatedShape(&edited, &buffer, &size, &allocated), S_OK);
+  ASSERT_EQ(edited, count);
+  EXPECT_EQ(std::vector<BYTE>(buffer, buffer + 72 * edited), shaped);
+  if (allocated) CoTaskMemFree(buffer);
 }
 
 TEST(ShapePolyTriangles, ExportsOnSeveralThreadsAtOnce) {
