@@ -9,6 +9,7 @@
 
 #include "framework/Unknown.h"
 #include "vexa/xml.h"
+#include "xml/XmlPointValues.h"
 #include "xml/xml.h"
 #include "xmlengine/xmldoc.h"
 
@@ -334,6 +335,10 @@ class XMLSerializeData : public Unknown, public IXMLSerializeData {
   static HRESULT CreateFrom(const std::shared_ptr<DataContext>& context, DataElement* element, int depth,
                             const std::wstring& declaredNs, const std::wstring& declaredType, IUnknown** object,
                             UnknownErrorBase* reporter, REFIID iid);
+
+  // The point arrays of VxXmlWritePointValues and VxXmlReadPointXYs.
+  HRESULT WritePointValues(BSTR name, const XmlPointValue* points, size_t count);
+  HRESULT ReadPointXYs(LONG index, std::vector<WKSPoint>& points);
 
  private:
   HRESULT Child(LONG index, DataElement** child);
