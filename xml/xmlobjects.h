@@ -148,6 +148,7 @@ class XMLFlags : public Unknown, public IXMLFlags {
 };
 
 struct WriterState;
+struct DataElement;
 
 class XMLWriter : public Unknown, public IXMLWriter, public IXMLStream {
  public:
@@ -184,6 +185,12 @@ class XMLWriter : public Unknown, public IXMLWriter, public IXMLStream {
   HRESULT SaveToString(BSTR* document) override;
   HRESULT SaveToBytes(SAFEARRAY** utf8) override;
   HRESULT Reset() override;
+
+  // Writes a whole document's element tree straight into the document's bytes, when only the
+  // declaration has been written: the document is then finished. S_FALSE in any other state or
+  // for a tree the parts' way must judge (a limit reached, a text it would refuse, characters
+  // the engine writes as references in attributes); nothing is written then.
+  HRESULT WriteWholeTree(const DataElement& root);
 
  private:
   HRESULT WriteValueText(const std::wstring& text);
@@ -240,6 +247,8 @@ class XMLReader : public Unknown, public IXMLReader, public IXMLStream, public I
 
   // Parses UTF-8 bytes (the fuzz target and LoadFromBytes come here).
   HRESULT Load(const char* bytes, size_t length);
+  // The current element of a document loaded whole; null in the forward mode or with none.
+  const XmlNode* LoadedCurrent() const { return m_forward ? nullptr : m_current; }
 
  private:
   HRESULT Current(XmlNode** node);
@@ -379,8 +388,11 @@ class XMLSerializer : public Unknown, public IXMLSerializer {
 // document read (E_INVALIDARG past them, with no record); the reader is back on that element
 // afterwards. For hosts that hold a document's parameters as serialize data of their own.
 HRESULT ReadDataElement(IXMLReader* reader, DataElement& element);
-// Writes the tree as an element at the writer's position.
+// Writes the tree as an element at the writer's position: a whole document's tree into the
+// framework's own writer straight into its bytes, any other through the writer's methods.
 HRESULT WriteDataElement(IXMLWriter* writer, const DataElement& element);
+// The same always through the writer's methods (the two give the same bytes).
+HRESULT WriteDataElementByParts(IXMLWriter* writer, const DataElement& element);
 
 }  // namespace vxxml
 

@@ -548,6 +548,41 @@ HRESULT CopyFrom(IXMLReader* reader, DataElement& element, int depth, size_t& co
   return FAILED(hr) ? hr : closed;
 }
 
+// CopyFrom over a document loaded whole, read in place from its tree: the same element, with
+// no reader call or text copy between.
+HRESULT CopyNode(const XmlNode& node, DataElement& element, int depth, size_t& count) {
+  if (depth >= c_maxDepth) return E_INVALIDARG;
+  if (++count > c_maxElements) return E_INVALIDARG;
+  element.name = node.localName.str();
+  element.ns = node.ns.str();
+  std::wstring typeName, typeNs;
+  node.TypeAttribute(typeName, typeNs);
+  if (typeNs == c_xml_ns_xsd) {
+    element.xsdType = std::move(typeName);
+  } else {
+    element.typeName = std::move(typeName);
+    element.typeNs = std::move(typeNs);
+  }
+  const XmlAttribute* nil = node.FindAttribute(L"nil", c_xml_ns_xsi);
+  element.nil = nil && (nil->value == L"true" || nil->value == L"1");
+  element.text = node.text;
+  element.children.reserve(node.children.size());
+  for (const auto& child : node.children) {
+    auto copy = std::make_unique<DataElement>();
+    if (HRESULT hr = CopyNode(*child, *copy, depth + 1, count); FAILED(hr)) return hr;
+    element.children.push_back(std::move(copy));
+  }
+  return S_OK;
+}
+
+// The reader's current element as a tree: in place when the framework's reader holds the
+// document whole, else through the reader's methods.
+HRESULT CopyTree(IXMLReader* reader, DataElement& element, size_t& count) {
+  if (auto* own = dynamic_cast<XMLReader*>(reader))
+    if (const XmlNode* node = own->LoadedCurrent()) return CopyNode(*node, element, 0, count);
+  return CopyFrom(reader, element, 0, count);
+}
+
 }  // namespace
 
 HRESULT XMLSerializer::InternalQueryInterface(REFIID iid, void** out) {
@@ -582,7 +617,7 @@ HRESULT XMLSerializer::ReadObject(IXMLReader* reader, IPropertySet* properties, 
     if (!reader) return E_POINTER;
     DataElement root;
     size_t count = 0;
-    HRESULT hr = CopyFrom(reader, root, 0, count);
+    HRESULT hr = CopyTree(reader, root, count);
     if (hr == E_INVALIDARG) return Fail(hr, c_msgLimit);
     if (FAILED(hr)) return hr;
     std::wstring expectedName = BstrText(name), expectedNs = BstrText(ns);
@@ -624,10 +659,19 @@ HRESULT XMLSerializer::ReadDocument(BSTR document, IPropertySet* properties, IUn
 HRESULT ReadDataElement(IXMLReader* reader, DataElement& element) {
   if (!reader) return E_POINTER;
   size_t count = 0;
-  return CopyFrom(reader, element, 0, count);
+  return CopyTree(reader, element, count);
 }
 
 HRESULT WriteDataElement(IXMLWriter* writer, const DataElement& element) {
+  if (!writer) return E_POINTER;
+  if (auto* own = dynamic_cast<XMLWriter*>(writer)) {
+    const HRESULT hr = own->WriteWholeTree(element);
+    if (hr != S_FALSE) return hr;
+  }
+  return Emit(writer, element);
+}
+
+HRESULT WriteDataElementByParts(IXMLWriter* writer, const DataElement& element) {
   if (!writer) return E_POINTER;
   return Emit(writer, element);
 }

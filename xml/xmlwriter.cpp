@@ -391,6 +391,191 @@ HRESULT XMLWriter::GetNamespaceURI(BSTR prefix, BSTR* ns) {
   });
 }
 
+// ---- A whole tree at once ---------------------------------------------------------------
+
+namespace {
+
+// The engine's escapes: in text the predefined entities and carriage returns; in attribute
+// values also quotes, line feeds and tabs. False for a character the engine would write as a
+// reference in an attribute (any outside ASCII), which the parts' way then writes.
+bool AppendEscaped(std::string& out, const std::string& utf8, bool attribute) {
+  for (const char c : utf8) {
+    switch (c) {
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      case '\r': out += "&#13;"; break;
+      case '\n':
+        if (attribute) out += "&#10;";
+        else out += c;
+        break;
+      case '\t':
+        if (attribute) out += "&#9;";
+        else out += c;
+        break;
+      default:
+        if (attribute && static_cast<unsigned char>(c) >= 0x80) return false;
+        out += c;
+    }
+  }
+  return true;
+}
+
+// Walks the tree as Emit and the writer's StartElement would, choosing the same prefixes and
+// declarations from the same scopes, and appends the bytes the engine would write.
+class TreeBytes {
+ public:
+  TreeBytes(WriterState& state, std::string& out) : m_state(state), m_out(out) {}
+
+  // False for anything the parts' way must judge; the state's scopes are as before either way.
+  bool Element(const DataElement& e) {
+    if (m_state.frames.size() >= static_cast<size_t>(c_maxDepth) || ++m_elements > c_maxElements) return false;
+    if (e.name.size() > c_maxNameChars || !IsNCName(e.name) || !IsXmlText(e.ns.data(), e.ns.size())) return false;
+    // What Emit declares on the element: the prefixes of its namespace, of xsi and of its type.
+    NamespaceDeclarations declared;
+    std::vector<std::pair<std::wstring, std::wstring>> attributes;  // local name, value; all xsi
+    std::wstring prefix;
+    if (!e.ns.empty()) PrefixFor(declared, e.ns, L"vx", prefix);
+    if (e.object || !e.xsdType.empty()) {
+      std::wstring xsi;
+      PrefixFor(declared, c_xml_ns_xsi, L"xsi", xsi);
+      std::wstring type;
+      if (!e.xsdType.empty()) {
+        PrefixFor(declared, c_xml_ns_xsd, L"xs", prefix);
+        type = prefix + L":" + e.xsdType;
+      } else if (!e.typeName.empty()) {
+        if (e.typeNs.empty()) {
+          type = e.typeName;
+        } else {
+          PrefixFor(declared, e.typeNs, L"vx", prefix);
+          type = prefix + L":" + e.typeName;
+        }
+      }
+      if (!type.empty()) attributes.emplace_back(L"type", type);
+      if (e.nil) attributes.emplace_back(L"nil", L"true");
+    }
+    // What the writer's StartElement makes of it.
+    NamespaceDeclarations pending;
+    for (auto& d : declared) {
+      if (!IsDeclarable(d.first, d.second) || !IsXmlText(d.second.data(), d.second.size())) return false;
+      SlotFor(pending, std::wstring(d.first)) = d.second;
+    }
+    std::wstring elementPrefix;
+    if (e.ns.empty()) {
+      std::wstring defaultNs;
+      m_state.Resolve(pending, L"", defaultNs);
+      if (!defaultNs.empty()) pending.emplace_back(L"", L"");
+    } else if (!m_state.PrefixFor(pending, e.ns, true, elementPrefix)) {
+      elementPrefix = m_state.NewPrefix(pending);
+      pending.emplace_back(elementPrefix, e.ns);
+    }
+    std::vector<std::pair<std::string, std::string>> attributeOut;
+    for (const auto& a : attributes) {
+      std::wstring aPrefix;
+      if (!m_state.PrefixFor(pending, c_xml_ns_xsi, false, aPrefix)) {
+        aPrefix = m_state.NewPrefix(pending);
+        pending.emplace_back(aPrefix, c_xml_ns_xsi);
+      }
+      std::string q, value;
+      if (!IsXmlText(a.second.data(), a.second.size()) || !Utf8(aPrefix + L":" + a.first, q) || !Utf8(a.second, value))
+        return false;
+      attributeOut.emplace_back(std::move(q), std::move(value));
+    }
+    const size_t count = attributeOut.size() + pending.size();
+    if (count > c_maxAttributes || count > c_maxDocumentAttributes - m_attributes) return false;
+    m_attributes += count;
+    std::string qname;
+    if (!Utf8(elementPrefix.empty() ? e.name : elementPrefix + L":" + e.name, qname)) return false;
+    m_out += '<';
+    m_out += qname;
+    for (const auto& d : pending) {
+      std::string q, value;
+      if (!Utf8(d.first.empty() ? std::wstring(L"xmlns") : L"xmlns:" + d.first, q) || !Utf8(d.second, value)) return false;
+      if (!Attribute(q, value)) return false;
+    }
+    for (const auto& a : attributeOut)
+      if (!Attribute(a.first, a.second)) return false;
+    if (e.text.empty() && e.children.empty()) {
+      m_out += "/>";
+      return m_out.size() <= c_maxDocumentBytes;
+    }
+    m_out += '>';
+    if (!e.text.empty()) {
+      std::string utf8;
+      if (!IsXmlText(e.text.data(), e.text.size()) || !Utf8(e.text, utf8) || utf8.size() > c_maxTextBytes) return false;
+      AppendEscaped(m_out, utf8, false);
+    }
+    if (m_out.size() > c_maxDocumentBytes) return false;
+    m_state.frames.push_back({e.name, std::move(pending), 0});
+    bool written = true;
+    for (const auto& child : e.children)
+      if (!(written = Element(*child))) break;
+    m_state.frames.pop_back();
+    if (!written) return false;
+    m_out += "</";
+    m_out += qname;
+    m_out += '>';
+    return m_out.size() <= c_maxDocumentBytes;
+  }
+
+ private:
+  bool Attribute(const std::string& name, const std::string& value) {
+    m_out += ' ';
+    m_out += name;
+    m_out += "=\"";
+    if (!AppendEscaped(m_out, value, true)) return false;
+    m_out += '"';
+    return true;
+  }
+
+  // Emit's choice of a prefix: the writer's in scope, one declared here already, or a new one
+  // declared here (the preferred name, then numbered).
+  void PrefixFor(NamespaceDeclarations& declared, const std::wstring& uri, const wchar_t* preferred,
+                 std::wstring& prefix) {
+    if (!uri.empty() && m_state.PrefixFor({}, uri, true, prefix) && !prefix.empty()) return;
+    for (const auto& d : declared)
+      if (d.second == uri && !d.first.empty()) {
+        prefix = d.first;
+        return;
+      }
+    std::wstring candidate = preferred;
+    for (unsigned n = 1;; ++n) {
+      bool taken = false;
+      for (const auto& d : declared) taken = taken || d.first == candidate;
+      std::wstring bound;
+      if (!taken && !(m_state.Resolve({}, candidate, bound) && !bound.empty())) break;
+      candidate = preferred + std::to_wstring(n);
+    }
+    declared.emplace_back(candidate, uri);
+    prefix = candidate;
+  }
+
+  WriterState& m_state;
+  std::string& m_out;
+  size_t m_elements = 0;
+  size_t m_attributes = 0;
+};
+
+}  // namespace
+
+HRESULT XMLWriter::WriteWholeTree(const DataElement& root) {
+  return vxGuard(this, IID_IXMLWriter, [&]() -> HRESULT {
+    if (!m_state) return S_FALSE;
+    WriterState& s = *m_state;
+    if (!s.declaration || s.tooLarge || s.finished || s.rootClosed || !s.frames.empty() || s.elements != 0)
+      return S_FALSE;
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    TreeBytes bytes(s, out);
+    if (!bytes.Element(root)) return S_FALSE;
+    out += '\n';
+    if (out.size() > c_maxDocumentBytes) return S_FALSE;
+    s.output = std::move(out);
+    s.anything = s.rootClosed = s.finished = true;
+    return S_OK;
+  });
+}
+
 HRESULT XMLWriter::LoadFromString(BSTR) { return E_NOTIMPL; }
 HRESULT XMLWriter::LoadFromBytes(SAFEARRAY*) { return E_NOTIMPL; }
 
