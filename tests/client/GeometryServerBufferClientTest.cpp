@@ -2,6 +2,7 @@
 // on copies projected the same way (one distance, several as offsets, union, a buffer or an
 // output reference of its own), GEOS's buffer area of a point, the refusals, and that the
 // caller's array and geometries come back as they were.
+#include <GeographicLib/Geodesic.hpp>
 #include <geos_c.h>
 
 #include <cmath>
@@ -299,6 +300,43 @@ TEST_F(GeometryServerBuffer, EveryInputKeepsItsPositionWhereItsBufferIsEmpty) {
         EXPECT_NEAR((box.XMin + box.XMax) / 2, c.centres[i], 1e-6) << i;
         EXPECT_GT(Area(answered[i].Get()), 0) << i;
       }
+    }
+  }
+}
+
+// A geographic buffer reference: points in WGS 1984 buffered by metres give rings whose every
+// vertex lies at the distance from its point on the spheroid, within a millimetre by
+// GeographicLib's inverse problem, answered in the input reference (or, projected, in another).
+TEST_F(GeometryServerBuffer, GeographicBuffersLieAtTheirDistanceOnTheSpheroid) {
+  ComPtr<IUnit> metre;
+  ASSERT_EQ(env->CreateUnit(9001, metre.Address()), S_OK);
+  const GeographicLib::Geodesic& wgs84 = GeographicLib::Geodesic::WGS84();
+  struct Case {
+    const char* what;
+    WKSPoint centre;
+    double distance;
+  };
+  const Case cases[] = {
+      {"the equator", {10, 0}, 1000},
+      {"mid latitudes, 50 km", {-117.2, 34.05}, 50000},
+      {"far north", {25, 78}, 20000},
+      {"south, across the antimeridian", {179.9, -41}, 30000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ComPtr<IGeometryArray> result;
+    ASSERT_EQ(server->Buffer(SR(4326).Get(), nullptr, nullptr, Doubles({c.distance}).Get(), metre.Get(), VARIANT_FALSE,
+                             Array({PointAt(c.centre.X, c.centre.Y)}).Get(), result.Address()),
+              S_OK);
+    const auto answered = Elements<IGeometryArray, IGeometry>(result.Get());
+    ASSERT_EQ(answered.size(), 1u);
+    EXPECT_FALSE(HasSpatialReference(answered[0].Get()));
+    const std::vector<WKSPoint> ring = Points(answered[0].Get());
+    ASSERT_GE(ring.size(), 9u);
+    for (size_t k = 0; k < ring.size(); ++k) {
+      double s12 = 0;
+      wgs84.Inverse(c.centre.Y, c.centre.X, ring[k].Y, ring[k].X, s12);
+      EXPECT_NEAR(s12, c.distance, 1e-3) << k;
     }
   }
 }
