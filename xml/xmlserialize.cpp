@@ -383,8 +383,14 @@ HRESULT XMLSerializeData::ReadPointXYs(LONG index, std::vector<WKSPoint>& points
     if (HRESULT hr = Child(index, &array); FAILED(hr)) return hr;
     // Only what the point array would read as points of the element form: anything else goes
     // the objects' way, which decides about it and reports it.
-    auto libraryType = [](const DataElement& e, const wchar_t* type) {
-      return e.xsdType.empty() && !e.nil && e.typeName == type && VxXmlIsLibraryNamespace(e.typeNs.c_str());
+    // The points' namespace is asked about once, not for every point that repeats it.
+    const std::wstring* knownNs = nullptr;
+    auto libraryType = [&knownNs](const DataElement& e, const wchar_t* type) {
+      if (!e.xsdType.empty() || e.nil || e.typeName != type) return false;
+      if (knownNs && e.typeNs == *knownNs) return true;
+      if (!VxXmlIsLibraryNamespace(e.typeNs.c_str())) return false;
+      knownNs = &e.typeNs;
+      return true;
     };
     if (m_depth + 2 >= c_maxDepth || array->nil || !array->xsdType.empty() ||
         !(array->typeName.empty() || libraryType(*array, c_xml_type_ArrayOfPoint)))
