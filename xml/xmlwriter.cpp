@@ -428,9 +428,30 @@ class TreeBytes {
  public:
   TreeBytes(WriterState& state, std::string& out) : m_state(state), m_out(out) {}
 
+  // The start tag of an object element that declared nothing: its siblings of the same name and
+  // type, in the same scopes, start alike.
+  struct Memo {
+    const DataElement* element = nullptr;
+    std::string startTag, qname;
+    size_t attributes = 0;
+    bool Matches(const DataElement& e) const {
+      return element && Plain(e) && e.name == element->name && e.typeName == element->typeName &&
+             e.typeNs == element->typeNs;
+    }
+    static bool Plain(const DataElement& e) {
+      return e.object && e.ns.empty() && !e.nil && e.xsdType.empty() && !e.typeName.empty();
+    }
+  };
+
   // False for anything the parts' way must judge; the state's scopes are as before either way.
-  bool Element(const DataElement& e) {
+  bool Element(const DataElement& e, Memo* memo = nullptr) {
     if (m_state.frames.size() >= static_cast<size_t>(c_maxDepth) || ++m_elements > c_maxElements) return false;
+    if (memo && memo->Matches(e)) {
+      if (memo->attributes > c_maxDocumentAttributes - m_attributes) return false;
+      m_attributes += memo->attributes;
+      m_out += memo->startTag;
+      return Content(e, memo->qname, {});
+    }
     if (e.name.size() > c_maxNameChars || !IsNCName(e.name) || !IsXmlText(e.ns.data(), e.ns.size())) return false;
     // What Emit declares on the element: the prefixes of its namespace, of xsi and of its type.
     NamespaceDeclarations declared;
@@ -487,6 +508,7 @@ class TreeBytes {
     m_attributes += count;
     std::string qname;
     if (!Utf8(elementPrefix.empty() ? e.name : elementPrefix + L":" + e.name, qname)) return false;
+    const size_t start = m_out.size();
     m_out += '<';
     m_out += qname;
     for (const auto& d : pending) {
@@ -496,6 +518,18 @@ class TreeBytes {
     }
     for (const auto& a : attributeOut)
       if (!Attribute(a.first, a.second)) return false;
+    if (memo && pending.empty() && Memo::Plain(e)) {
+      memo->element = &e;
+      memo->startTag.assign(m_out, start, std::string::npos);
+      memo->qname = qname;
+      memo->attributes = count;
+    }
+    return Content(e, qname, std::move(pending));
+  }
+
+ private:
+  // What follows the start tag: the text, the children in the element's scope, the end tag.
+  bool Content(const DataElement& e, const std::string& qname, NamespaceDeclarations pending) {
     if (e.text.empty() && e.children.empty()) {
       m_out += "/>";
       return m_out.size() <= c_maxDocumentBytes;
@@ -507,10 +541,12 @@ class TreeBytes {
       AppendEscaped(m_out, utf8, false);
     }
     if (m_out.size() > c_maxDocumentBytes) return false;
-    m_state.frames.push_back({e.name, std::move(pending), 0});
+    // The scope's name is never asked for here: only its declarations.
+    m_state.frames.push_back({std::wstring(), std::move(pending), 0});
     bool written = true;
+    Memo siblings;
     for (const auto& child : e.children)
-      if (!(written = Element(*child))) break;
+      if (!(written = Element(*child, &siblings))) break;
     m_state.frames.pop_back();
     if (!written) return false;
     m_out += "</";
@@ -519,7 +555,6 @@ class TreeBytes {
     return m_out.size() <= c_maxDocumentBytes;
   }
 
- private:
   bool Attribute(const std::string& name, const std::string& value) {
     m_out += ' ';
     m_out += name;

@@ -340,8 +340,10 @@ class XmlWholeTree : public XmlFixture {
     } else {
       EXPECT_EQ(KOVA::vxxml::WriteDataElementByParts(writer.Get(), root), S_OK) << ErrorText();
     }
+    KOVA::ComPtr<IXMLStream> stream;
+    EXPECT_EQ(stream.QueryFrom(writer.Get()), S_OK);
     BString text;
-    EXPECT_EQ(KOVA::ComPtr<IXMLStream>(writer)->SaveToString(text.Address()), S_OK);
+    EXPECT_EQ(stream->SaveToString(text.Address()), S_OK);
     return text;
   }
 };
@@ -387,6 +389,19 @@ TEST_F(XmlWholeTree, WrittenWholeAsByParts) {
          nested->children.push_back(Object(L"Inner", L"Thing", L"urn:other"));
          nested->children.push_back(Object(L"Third", L"Thing", L"urn:third"));
          root->children.push_back(std::move(nested));
+         return root;
+       },
+       S_OK},
+      {"siblings alike and not: one declaring a namespace between them",
+       [] {
+         auto root = Object(L"Root", L"ArrayOfPoint", c_xml_ns_kova);
+         for (const wchar_t* ns : {c_xml_ns_kova, c_xml_ns_kova, L"urn:other", c_xml_ns_kova, L"urn:other"}) {
+           auto point = Object(L"Point", L"PointN", ns);
+           point->children.push_back(Node(L"X", L"1"));
+           root->children.push_back(std::move(point));
+         }
+         root->children.push_back(Object(L"Other", L"PointN", c_xml_ns_kova));
+         root->children.push_back(Object(L"Point", L"PointB", c_xml_ns_kova));
          return root;
        },
        S_OK},
