@@ -35,6 +35,7 @@ struct WriterState {
   bool rootClosed = false;
   bool finished = false;
   bool tooLarge = false;  // the document passed its size limit
+  bool indent = false;
   size_t elements = 0;
   size_t attributes = 0;  // namespace declarations included, as the reader counts them
   std::string output;
@@ -341,6 +342,7 @@ HRESULT XMLWriter::SetIndent(VARIANT_BOOL indent) {
     VX_WRITER_STATE
     if (s.anything) return Fail(E_FAIL, c_msgWriterState);
     if (!s.text.SetIndent(indent != VARIANT_FALSE)) return E_FAIL;
+    s.indent = indent != VARIANT_FALSE;
     return S_OK;
   });
 }
@@ -598,7 +600,9 @@ HRESULT XMLWriter::WriteWholeTree(const DataElement& root) {
   return vxGuard(this, IID_IXMLWriter, [&]() -> HRESULT {
     if (!m_state) return S_FALSE;
     WriterState& s = *m_state;
-    if (!s.declaration || s.tooLarge || s.finished || s.rootClosed || !s.frames.empty() || s.elements != 0)
+    // An indented document is the engine's to lay out.
+    if (!s.declaration || s.indent || s.tooLarge || s.finished || s.rootClosed || !s.frames.empty() ||
+        s.elements != 0)
       return S_FALSE;
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     TreeBytes bytes(s, out);

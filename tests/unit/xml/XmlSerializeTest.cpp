@@ -413,6 +413,14 @@ TEST_F(XmlWholeTree, WrittenWholeAsByParts) {
        },
        S_FALSE},
   };
+  // An indented document is laid out by the engine: never written whole.
+  {
+    auto root = cases[0].make();
+    ComPtr<IXMLWriter> writer = Make<IXMLWriter>(CLSID_XMLWriter);
+    ASSERT_EQ(writer->SetIndent(VARIANT_TRUE), S_OK);
+    ASSERT_EQ(writer->WriteXMLDeclaration(), S_OK);
+    EXPECT_EQ(dynamic_cast<KOVA::vxxml::XMLWriter*>(writer.Get())->WriteWholeTree(*root), S_FALSE);
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto root = c.make();
