@@ -1,9 +1,21 @@
 // The geometry server beside its peers on the same points: a Project of 10^5 points as a text
 // request against the typed operation (the document's cost), the typed operation against
-// PROJ's proj_trans_generic of the same EPSG operation, and a 10^3 x 10^3 intersection Relation
-// against GEOS's STRtree with prepared predicates. Each case checks its answer outside the loop.
+// PROJ's proj_trans_generic of the same EPSG operation, the same request posted over HTTP on
+// localhost to the server command against the in-process text request, and a 10^3 x 10^3
+// intersection Relation against GEOS's STRtree with prepared predicates. Each case checks its
+// answer outside the loop.
 #include <geos_c.h>
 #include <proj.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#ifdef VEXA_BENCH_SERVER_COMMAND
+#include <curl/curl.h>
+#endif
+
+extern char** environ;
 
 #include <cmath>
 #include <string>
@@ -141,6 +153,98 @@ void BM_ServerTypedProject_Std(benchmark::State& state) {
   Check(state, Near(p[0], ProjFirst()), "PROJ's run differs");
 }
 
+#ifdef VEXA_BENCH_SERVER_COMMAND
+// The server command on a free port of localhost, one worker, stopped with SIGTERM at the end.
+class ServerCommand {
+ public:
+  ServerCommand() {
+    int out[2];
+    if (pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    char command[] = VEXA_BENCH_SERVER_COMMAND;
+    char listen[] = "--listen", address[] = "127.0.0.1:0", threads[] = "--threads", one[] = "1";
+    char* argv[] = {command, listen, address, threads, one, nullptr};
+    if (posix_spawn(&m_pid, command, &actions, nullptr, argv, ::environ) != 0) m_pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    // "listening on http://127.0.0.1:PORT" once it serves.
+    std::string line;
+    char c = 0;
+    while (m_pid > 0 && read(out[0], &c, 1) == 1 && c != '\n') line += c;
+    close(out[0]);
+    const size_t colon = line.rfind(':');
+    if (line.rfind("listening on http://", 0) == 0 && colon != std::string::npos)
+      m_url = "http://127.0.0.1:" + line.substr(colon + 1) + "/GeometryServer";
+  }
+  ~ServerCommand() {
+    if (m_pid <= 0) return;
+    kill(m_pid, SIGTERM);
+    int status = 0;
+    waitpid(m_pid, &status, 0);
+  }
+  const std::string& Url() const { return m_url; }
+
+ private:
+  pid_t m_pid = -1;
+  std::string m_url;
+};
+
+std::string Utf8Of(const std::wstring& text) {
+  std::string out;
+  for (wchar_t w : text) {
+    const auto c = static_cast<uint32_t>(w);
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+size_t Collect(char* data, size_t size, size_t count, void* body) {
+  static_cast<std::string*>(body)->append(data, size * count);
+  return size * count;
+}
+
+void BM_ServerHttpProject_Vexa(benchmark::State& state) {
+  const ProjectInputs& in = Inputs();
+  ServerCommand server;
+  const std::string document = Utf8Of(in.document);
+  CURL* curl = curl_easy_init();
+  std::string body;
+  long code = 0;
+  if (curl && !server.Url().empty()) {
+    curl_easy_setopt(curl, CURLOPT_URL, server.Url().c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, document.data());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(document.size()));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    for (auto _ : state) {
+      body.clear();
+      curl_easy_perform(curl);
+      benchmark::DoNotOptimize(body.data());
+    }
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+  } else {
+    for (auto _ : state) benchmark::DoNotOptimize(code);
+  }
+  if (curl) curl_easy_cleanup(curl);
+  Check(state, code == 200 && body.find("ProjectResponse") != std::string::npos, "the HTTP request failed");
+}
+
+// The peer of the HTTP row: the same request handed to the server object in process.
+void BM_ServerHttpProject_Std(benchmark::State& state) { BM_ServerTextProject_Vexa(state); }
+#endif
+
 // 10^3 small squares on each side, on a grid offset by a third of a cell: each meets a few.
 std::vector<WKSPoint> SquareAt(int i, double shift) {
   const double x = (i % 40) * 3.0 + shift, y = (i / 40) * 3.0 + shift;
@@ -217,6 +321,10 @@ BENCHMARK(BM_ServerTextProject_Vexa)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ServerTextProject_Std)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ServerTypedProject_Vexa)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ServerTypedProject_Std)->Unit(benchmark::kMillisecond);
+#ifdef VEXA_BENCH_SERVER_COMMAND
+BENCHMARK(BM_ServerHttpProject_Vexa)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ServerHttpProject_Std)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 BENCHMARK(BM_ServerRelation_Vexa)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ServerRelation_Geos)->Unit(benchmark::kMillisecond);
 

@@ -1,4 +1,5 @@
 // Areas, lengths and buffers: the requests that answer arrays of doubles or take one.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -116,12 +117,10 @@ HRESULT GeometryServer::RunBuffer(ISpatialReference* inSR, ISpatialReference* bu
   if (FAILED(hr)) return hr;
   if (count <= 0) return ServerError(E_INVALIDARG, c_msgNoDistances);
   if (count > c_maxBufferDistances) return ServerError(E_INVALIDARG, c_msgTooManyDistances);
-  double first = 0;
   for (LONG i = 0; i < count; ++i) {
     double d = 0;
     if (FAILED(hr = distances->get_Element(i, &d))) return hr;
     if (!std::isfinite(d)) return ServerError(E_INVALIDARG, c_msgNotFiniteDistance, i);
-    if (i == 0) first = d;
   }
   std::vector<ComPtr<IGeometry>> inputs;
   double vertices = 0;
@@ -149,8 +148,8 @@ HRESULT GeometryServer::RunBuffer(ISpatialReference* inSR, ISpatialReference* bu
   else if (FAILED(hr = CheckDefineSR(outSR, to))) return hr;
 
   // The inputs are copies in a bag: the caller's array and geometries come back as they were.
-  ComPtr<IGeometry> inBag, outBag;
-  ComPtr<IGeometryCollection> inMembers, outMembers;
+  ComPtr<IGeometry> inBag;
+  ComPtr<IGeometryCollection> inMembers;
   if (FAILED(hr = inBag.CreateInstance(CLSID_GeometryBag)) || FAILED(hr = inBag->putref_SpatialReference(from.Get())) ||
       FAILED(hr = inMembers.QueryFrom(inBag.Get())))
     return hr;
@@ -170,27 +169,52 @@ HRESULT GeometryServer::RunBuffer(ISpatialReference* inSR, ISpatialReference* bu
   if (unionResults && (FAILED(hr = properties->put_UnionOverlappingBuffers(VARIANT_TRUE)) ||
                        FAILED(hr = properties->put_ExplodeBuffers(VARIANT_FALSE))))
     return hr;
-  // Several distances are the construction's offsets from a zero base distance.
-  double distance = first;
-  if (count > 1) {
-    distance = 0.0;
-    if (FAILED(hr = properties->putref_DistanceOffsets(distances))) return hr;
-  }
-  // The buffers stand in the buffer's reference until they are projected to the output's.
+  // One construction run a distance: each run's empty buffers are then known by input, so that
+  // every input keeps its position in the answer (distance by distance, an empty polygon where
+  // a buffer came out empty; a union answers one polygon a distance, empty when nothing is left).
   ComPtr<IEnumGeometry> members;
-  if (FAILED(hr = outBag.CreateInstance(CLSID_GeometryBag)) || FAILED(hr = outBag->putref_SpatialReference(within.Get())) ||
-      FAILED(hr = outMembers.QueryFrom(outBag.Get())) || FAILED(hr = members.QueryFrom(inBag.Get())) ||
-      FAILED(hr = construction->ConstructBuffers(members.Get(), distance, outMembers.Get())))
-    return hr;
-  if (to.Get() != within.Get() && FAILED(hr = outBag->Project(to.Get()))) return hr;
-
-  LONG made = 0;
-  if (FAILED(hr = outMembers->get_GeometryCount(&made))) return hr;
-  for (LONG i = 0; i < made; ++i) {
-    ComPtr<IGeometry> polygon;
-    if (FAILED(hr = outMembers->get_Geometry(i, polygon.Address())) || !polygon ||
-        FAILED(hr = polygon->putref_SpatialReference(nullptr)) || FAILED(hr = answer->Add(polygon.Get())))
-      return FAILED(hr) ? hr : E_FAIL;
+  if (FAILED(hr = members.QueryFrom(inBag.Get()))) return hr;
+  const LONG n = static_cast<LONG>(inputs.size());
+  for (LONG k = 0; k < count; ++k) {
+    double distance = 0;
+    if (FAILED(hr = distances->get_Element(k, &distance))) return hr;
+    // The buffers stand in the buffer's reference until they are projected to the output's.
+    ComPtr<IGeometry> outBag;
+    ComPtr<IGeometryCollection> outMembers;
+    if (FAILED(hr = outBag.CreateInstance(CLSID_GeometryBag)) ||
+        FAILED(hr = outBag->putref_SpatialReference(within.Get())) || FAILED(hr = outMembers.QueryFrom(outBag.Get())) ||
+        FAILED(hr = construction->ConstructBuffers(members.Get(), distance, outMembers.Get())))
+      return hr;
+    if (to.Get() != within.Get() && FAILED(hr = outBag->Project(to.Get()))) return hr;
+    LONG made = 0, emptyCount = 0;
+    ComPtr<ILongArray> emptyIds;
+    if (FAILED(hr = outMembers->get_GeometryCount(&made)) ||
+        FAILED(hr = construction->get_EmptyBufferIDs(emptyIds.Address())) ||
+        (emptyIds && FAILED(hr = emptyIds->get_Count(&emptyCount))))
+      return hr;
+    // The construction answers the non-empty buffers in input order and names the empty ones.
+    std::vector<bool> empty(static_cast<size_t>(n), false);
+    for (LONG e = 0; e < emptyCount; ++e) {
+      LONG id = -1;
+      if (FAILED(hr = emptyIds->get_Element(e, &id))) return hr;
+      if (id >= 0 && id < n) empty[static_cast<size_t>(id)] = true;
+    }
+    const LONG slots = unionResults ? 1 : n;
+    const LONG expected = unionResults ? (emptyCount < n ? 1 : 0)
+                                       : n - static_cast<LONG>(std::count(empty.begin(), empty.end(), true));
+    if (made != expected) return ServerError(E_FAIL, c_msgBufferMismatch);
+    LONG next = 0;
+    for (LONG i = 0; i < slots; ++i) {
+      const bool none = unionResults ? made == 0 : empty[static_cast<size_t>(i)];
+      ComPtr<IGeometry> polygon;
+      if (none) {
+        if (FAILED(hr = polygon.CreateInstance(CLSID_Polygon))) return hr;
+      } else if (FAILED(hr = outMembers->get_Geometry(next++, polygon.Address())) || !polygon ||
+                 FAILED(hr = polygon->putref_SpatialReference(nullptr))) {
+        return FAILED(hr) ? hr : E_FAIL;
+      }
+      if (FAILED(hr = answer->Add(polygon.Get()))) return hr;
+    }
   }
   *result = answer.Detach();
   return S_OK;

@@ -10,6 +10,7 @@
 
 #include "framework/Unknown.h"
 #include "vexa/xml.h"
+#include "xml/XmlPointValues.h"
 #include "xml/XmlUtils.h"
 #include "xml/xml.h"
 #include "xmlengine/xmldoc.h"
@@ -149,6 +150,7 @@ class XMLFlags : public Unknown, public IXMLFlags {
 };
 
 struct WriterState;
+struct DataElement;
 
 class XMLWriter : public Unknown, public IXMLWriter, public IXMLStream {
  public:
@@ -185,6 +187,12 @@ class XMLWriter : public Unknown, public IXMLWriter, public IXMLStream {
   HRESULT SaveToString(BSTR* document) override;
   HRESULT SaveToBytes(SAFEARRAY** utf8) override;
   HRESULT Reset() override;
+
+  // Writes a whole document's element tree straight into the document's bytes, when only the
+  // declaration has been written: the document is then finished. S_FALSE in any other state or
+  // for a tree the parts' way must judge (a limit reached, a text it would refuse, characters
+  // the engine writes as references in attributes); nothing is written then.
+  HRESULT WriteWholeTree(const DataElement& root);
 
  private:
   HRESULT WriteValueText(std::wstring_view text);
@@ -247,6 +255,8 @@ class XMLReader : public Unknown,
 
   // Parses UTF-8 bytes (the fuzz target and LoadFromBytes come here).
   HRESULT Load(const char* bytes, size_t length);
+  // The current element of a document loaded whole; null in the forward mode or with none.
+  const XmlNode* LoadedCurrent() const { return m_forward ? nullptr : m_current; }
 
  private:
   HRESULT Current(XmlNode** node);
@@ -343,6 +353,10 @@ class XMLSerializeData : public Unknown, public IXMLSerializeData {
                             const std::wstring& declaredNs, const std::wstring& declaredType, IUnknown** object,
                             UnknownErrorBase* reporter, REFIID iid);
 
+  // The point arrays of VxXmlWritePointValues and VxXmlReadPointXYs.
+  HRESULT WritePointValues(BSTR name, const XmlPointValue* points, size_t count);
+  HRESULT ReadPointXYs(LONG index, std::vector<WKSPoint>& points);
+
  private:
   HRESULT Child(LONG index, DataElement** child);
   // The text of the element at `index` read by `parse`; a text it refuses is a bad value.
@@ -382,8 +396,11 @@ class XMLSerializer : public Unknown, public IXMLSerializer {
 // document read (E_INVALIDARG past them, with no record); the reader is back on that element
 // afterwards. For hosts that hold a document's parameters as serialize data of their own.
 HRESULT ReadDataElement(IXMLReader* reader, DataElement& element);
-// Writes the tree as an element at the writer's position.
+// Writes the tree as an element at the writer's position: a whole document's tree into the
+// framework's own writer straight into its bytes, any other through the writer's methods.
 HRESULT WriteDataElement(IXMLWriter* writer, const DataElement& element);
+// The same always through the writer's methods (the two give the same bytes).
+HRESULT WriteDataElementByParts(IXMLWriter* writer, const DataElement& element);
 
 }  // namespace vxxml
 

@@ -1,5 +1,6 @@
 // The serialize data object of one element, and the serializer that runs objects through it.
 #include "obcore/obcore.h"
+#include "xml/GeometryXmlTypes.h"
 #include "xml/xml.h"
 #include "xml/xmlobjects.h"
 #include "xml/xmltext.h"
@@ -324,6 +325,89 @@ HRESULT XMLSerializeData::CreateFrom(const std::shared_ptr<DataContext>& context
   return S_OK;
 }
 
+// ---- Point arrays as values -----------------------------------------------------------------
+
+HRESULT XMLSerializeData::WritePointValues(BSTR name, const XmlPointValue* points, size_t count) {
+  return vxGuard(this, IID_IXMLSerializeData, [&]() -> HRESULT {
+    if (!m_writing) return Fail(E_FAIL, c_msgWriterState);
+    if (count > 0 && !points) return E_POINTER;
+    std::wstring n = BstrText(name);
+    if (n.size() > c_maxNameChars || m_context->elements >= c_maxElements) return Fail(E_INVALIDARG, c_msgLimit);
+    if (!IsNCName(n)) return Fail(E_INVALIDARG, c_msgBadName);
+    // The array and its points sit one and two levels below this element, as objects would.
+    if (m_depth + 2 >= c_maxDepth) return Fail(E_INVALIDARG, c_msgTooDeep);
+    size_t elements = 1;
+    for (size_t i = 0; i < count; ++i) {
+      const XmlPointValue& p = points[i];
+      elements += 3 + (p.hasM ? 1 : 0) + (p.hasZ ? 1 : 0) + (p.hasID ? 1 : 0);
+    }
+    if (elements > c_maxElements - m_context->elements) return Fail(E_INVALIDARG, c_msgLimit);
+    // Made whole before it is linked in, as an object's element is.
+    auto array = std::make_unique<DataElement>();
+    array->name = std::move(n);
+    array->object = true;
+    array->typeName = c_xml_type_ArrayOfPoint;
+    array->typeNs = c_xml_ns_kova;
+    array->children.reserve(count);
+    auto value = [](const wchar_t* valueName, std::wstring text) {
+      auto child = std::make_unique<DataElement>();
+      child->name = valueName;
+      child->text = std::move(text);
+      return child;
+    };
+    for (size_t i = 0; i < count; ++i) {
+      const XmlPointValue& p = points[i];
+      auto point = std::make_unique<DataElement>();
+      point->name = c_xml_type_Point;
+      point->object = true;
+      point->typeName = c_xml_type_PointN;
+      point->typeNs = c_xml_ns_kova;
+      point->children.reserve(5);
+      point->children.push_back(value(c_xml_element_X, FormatDouble(p.x)));
+      point->children.push_back(value(c_xml_element_Y, FormatDouble(p.y)));
+      if (p.hasM) point->children.push_back(value(c_xml_element_M, FormatDouble(p.m)));
+      if (p.hasZ) point->children.push_back(value(c_xml_element_Z, FormatDouble(p.z)));
+      if (p.hasID) point->children.push_back(value(c_xml_element_ID, FormatInteger(p.id)));
+      array->children.push_back(std::move(point));
+    }
+    m_element->children.push_back(std::move(array));
+    m_context->elements += elements;
+    return S_OK;
+  });
+}
+
+HRESULT XMLSerializeData::ReadPointXYs(LONG index, std::vector<WKSPoint>& points) {
+  return vxGuard(this, IID_IXMLSerializeData, [&]() -> HRESULT {
+    points.clear();
+    DataElement* array = nullptr;
+    if (HRESULT hr = Child(index, &array); FAILED(hr)) return hr;
+    // Only what the point array would read as points of the element form: anything else goes
+    // the objects' way, which decides about it and reports it.
+    // The points' namespace is asked about once, not for every point that repeats it.
+    const std::wstring* knownNs = nullptr;
+    auto libraryType = [&knownNs](const DataElement& e, const wchar_t* type) {
+      if (!e.xsdType.empty() || e.nil || e.typeName != type) return false;
+      if (knownNs && e.typeNs == *knownNs) return true;
+      if (!VxXmlIsLibraryNamespace(e.typeNs.c_str())) return false;
+      knownNs = &e.typeNs;
+      return true;
+    };
+    if (m_depth + 2 >= c_maxDepth || array->nil || !array->xsdType.empty() ||
+        !(array->typeName.empty() || libraryType(*array, c_xml_type_ArrayOfPoint)))
+      return S_FALSE;
+    points.reserve(array->children.size());
+    for (const auto& point : array->children) {
+      if (!libraryType(*point, c_xml_type_PointN) || point->children.size() != 2 ||
+          point->children[0]->name != c_xml_element_X || point->children[1]->name != c_xml_element_Y)
+        return S_FALSE;
+      WKSPoint xy{};
+      if (!ParseDouble(point->children[0]->text, &xy.X) || !ParseDouble(point->children[1]->text, &xy.Y)) return S_FALSE;
+      points.push_back(xy);
+    }
+    return S_OK;
+  });
+}
+
 // ---- XMLSerializer ---------------------------------------------------------------------
 
 namespace {
@@ -470,6 +554,41 @@ HRESULT CopyFrom(IXMLReader* reader, DataElement& element, int depth, size_t& co
   return FAILED(hr) ? hr : closed;
 }
 
+// CopyFrom over a document loaded whole, read in place from its tree: the same element, with
+// no reader call or text copy between.
+HRESULT CopyNode(const XmlNode& node, DataElement& element, int depth, size_t& count) {
+  if (depth >= c_maxDepth) return E_INVALIDARG;
+  if (++count > c_maxElements) return E_INVALIDARG;
+  element.name = node.localName.str();
+  element.ns = node.ns.str();
+  std::wstring typeName, typeNs;
+  node.TypeAttribute(typeName, typeNs);
+  if (typeNs == c_xml_ns_xsd) {
+    element.xsdType = std::move(typeName);
+  } else {
+    element.typeName = std::move(typeName);
+    element.typeNs = std::move(typeNs);
+  }
+  const XmlAttribute* nil = node.FindAttribute(L"nil", c_xml_ns_xsi);
+  element.nil = nil && (nil->value == L"true" || nil->value == L"1");
+  element.text = node.text;
+  element.children.reserve(node.children.size());
+  for (const auto& child : node.children) {
+    auto copy = std::make_unique<DataElement>();
+    if (HRESULT hr = CopyNode(*child, *copy, depth + 1, count); FAILED(hr)) return hr;
+    element.children.push_back(std::move(copy));
+  }
+  return S_OK;
+}
+
+// The reader's current element as a tree: in place when the framework's reader holds the
+// document whole, else through the reader's methods.
+HRESULT CopyTree(IXMLReader* reader, DataElement& element, size_t& count) {
+  if (auto* own = dynamic_cast<XMLReader*>(reader))
+    if (const XmlNode* node = own->LoadedCurrent()) return CopyNode(*node, element, 0, count);
+  return CopyFrom(reader, element, 0, count);
+}
+
 }  // namespace
 
 HRESULT XMLSerializer::InternalQueryInterface(REFIID iid, void** out) {
@@ -504,7 +623,7 @@ HRESULT XMLSerializer::ReadObject(IXMLReader* reader, IPropertySet* properties, 
     if (!reader) return E_POINTER;
     DataElement root;
     size_t count = 0;
-    HRESULT hr = CopyFrom(reader, root, 0, count);
+    HRESULT hr = CopyTree(reader, root, count);
     if (hr == E_INVALIDARG) return Fail(hr, c_msgLimit);
     if (FAILED(hr)) return hr;
     std::wstring expectedName = BstrText(name), expectedNs = BstrText(ns);
@@ -546,14 +665,34 @@ HRESULT XMLSerializer::ReadDocument(BSTR document, IPropertySet* properties, IUn
 HRESULT ReadDataElement(IXMLReader* reader, DataElement& element) {
   if (!reader) return E_POINTER;
   size_t count = 0;
-  return CopyFrom(reader, element, 0, count);
+  return CopyTree(reader, element, count);
 }
 
 HRESULT WriteDataElement(IXMLWriter* writer, const DataElement& element) {
+  if (!writer) return E_POINTER;
+  if (auto* own = dynamic_cast<XMLWriter*>(writer)) {
+    const HRESULT hr = own->WriteWholeTree(element);
+    if (hr != S_FALSE) return hr;
+  }
+  return Emit(writer, element);
+}
+
+HRESULT WriteDataElementByParts(IXMLWriter* writer, const DataElement& element) {
   if (!writer) return E_POINTER;
   return Emit(writer, element);
 }
 
 }  // namespace vxxml
+
+HRESULT VxXmlWritePointValues(IXMLSerializeData* data, BSTR name, const XmlPointValue* points, size_t count) {
+  auto* own = dynamic_cast<vxxml::XMLSerializeData*>(data);
+  return own ? own->WritePointValues(name, points, count) : S_FALSE;
+}
+
+HRESULT VxXmlReadPointXYs(IXMLSerializeData* data, LONG index, std::vector<WKSPoint>& points) {
+  points.clear();
+  auto* own = dynamic_cast<vxxml::XMLSerializeData*>(data);
+  return own ? own->ReadPointXYs(index, points) : S_FALSE;
+}
 
 }  // namespace KOVA

@@ -35,6 +35,7 @@ struct WriterState {
   bool rootClosed = false;
   bool finished = false;
   bool tooLarge = false;  // the document passed its size limit
+  bool indent = false;
   size_t elements = 0;
   size_t attributes = 0;  // namespace declarations included, as the reader counts them
   std::string output;
@@ -344,6 +345,7 @@ HRESULT XMLWriter::SetIndent(VARIANT_BOOL indent) {
     VX_WRITER_STATE
     if (s.anything) return Fail(E_FAIL, c_msgWriterState);
     if (!s.text.SetIndent(indent != VARIANT_FALSE)) return E_FAIL;
+    s.indent = indent != VARIANT_FALSE;
     return S_OK;
   });
 }
@@ -391,6 +393,228 @@ HRESULT XMLWriter::GetNamespaceURI(BSTR prefix, BSTR* ns) {
     std::wstring uri;
     if (!m_state || !m_state->Resolve({}, BstrText(prefix), uri) || uri.empty()) return E_FAIL;
     return MakeBstr(uri, ns);
+  });
+}
+
+// ---- A whole tree at once ---------------------------------------------------------------
+
+namespace {
+
+// The engine's escapes: in text the predefined entities and carriage returns; in attribute
+// values also quotes, line feeds and tabs. False for a character the engine would write as a
+// reference in an attribute (any outside ASCII), which the parts' way then writes.
+bool AppendEscaped(std::string& out, const std::string& utf8, bool attribute) {
+  for (const char c : utf8) {
+    switch (c) {
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '&': out += "&amp;"; break;
+      case '"': out += "&quot;"; break;
+      case '\r': out += "&#13;"; break;
+      case '\n':
+        if (attribute) out += "&#10;";
+        else out += c;
+        break;
+      case '\t':
+        if (attribute) out += "&#9;";
+        else out += c;
+        break;
+      default:
+        if (attribute && static_cast<unsigned char>(c) >= 0x80) return false;
+        out += c;
+    }
+  }
+  return true;
+}
+
+// Walks the tree as Emit and the writer's StartElement would, choosing the same prefixes and
+// declarations from the same scopes, and appends the bytes the engine would write.
+class TreeBytes {
+ public:
+  TreeBytes(WriterState& state, std::string& out) : m_state(state), m_out(out) {}
+
+  // The start tag of an object element that declared nothing: its siblings of the same name and
+  // type, in the same scopes, start alike.
+  struct Memo {
+    const DataElement* element = nullptr;
+    std::string startTag, qname;
+    size_t attributes = 0;
+    bool Matches(const DataElement& e) const {
+      return element && Plain(e) && e.name == element->name && e.typeName == element->typeName &&
+             e.typeNs == element->typeNs;
+    }
+    static bool Plain(const DataElement& e) {
+      return e.object && e.ns.empty() && !e.nil && e.xsdType.empty() && !e.typeName.empty();
+    }
+  };
+
+  // False for anything the parts' way must judge; the state's scopes are as before either way.
+  bool Element(const DataElement& e, Memo* memo = nullptr) {
+    if (m_state.frames.size() >= static_cast<size_t>(c_maxDepth) || ++m_elements > c_maxElements) return false;
+    if (memo && memo->Matches(e)) {
+      if (memo->attributes > c_maxDocumentAttributes - m_attributes) return false;
+      m_attributes += memo->attributes;
+      m_out += memo->startTag;
+      return Content(e, memo->qname, {});
+    }
+    if (e.name.size() > c_maxNameChars || !IsNCName(e.name) || !IsXmlText(e.ns.data(), e.ns.size())) return false;
+    // What Emit declares on the element: the prefixes of its namespace, of xsi and of its type.
+    NamespaceDeclarations declared;
+    std::vector<std::pair<std::wstring, std::wstring>> attributes;  // local name, value; all xsi
+    std::wstring prefix;
+    if (!e.ns.empty()) PrefixFor(declared, e.ns, L"vx", prefix);
+    if (e.object || !e.xsdType.empty()) {
+      std::wstring xsi;
+      PrefixFor(declared, c_xml_ns_xsi, L"xsi", xsi);
+      std::wstring type;
+      if (!e.xsdType.empty()) {
+        PrefixFor(declared, c_xml_ns_xsd, L"xs", prefix);
+        type = prefix + L":" + e.xsdType;
+      } else if (!e.typeName.empty()) {
+        if (e.typeNs.empty()) {
+          type = e.typeName;
+        } else {
+          PrefixFor(declared, e.typeNs, L"vx", prefix);
+          type = prefix + L":" + e.typeName;
+        }
+      }
+      if (!type.empty()) attributes.emplace_back(L"type", type);
+      if (e.nil) attributes.emplace_back(L"nil", L"true");
+    }
+    // What the writer's StartElement makes of it.
+    NamespaceDeclarations pending;
+    for (auto& d : declared) {
+      if (!IsDeclarable(d.first, d.second) || !IsXmlText(d.second.data(), d.second.size())) return false;
+      SlotFor(pending, std::wstring(d.first)) = d.second;
+    }
+    std::wstring elementPrefix;
+    if (e.ns.empty()) {
+      std::wstring defaultNs;
+      m_state.Resolve(pending, L"", defaultNs);
+      if (!defaultNs.empty()) pending.emplace_back(L"", L"");
+    } else if (!m_state.PrefixFor(pending, e.ns, true, elementPrefix)) {
+      elementPrefix = m_state.NewPrefix(pending);
+      pending.emplace_back(elementPrefix, e.ns);
+    }
+    std::vector<std::pair<std::string, std::string>> attributeOut;
+    for (const auto& a : attributes) {
+      std::wstring aPrefix;
+      if (!m_state.PrefixFor(pending, c_xml_ns_xsi, false, aPrefix)) {
+        aPrefix = m_state.NewPrefix(pending);
+        pending.emplace_back(aPrefix, c_xml_ns_xsi);
+      }
+      std::string q, value;
+      if (!IsXmlText(a.second.data(), a.second.size()) || !Utf8(aPrefix + L":" + a.first, q) || !Utf8(a.second, value))
+        return false;
+      attributeOut.emplace_back(std::move(q), std::move(value));
+    }
+    const size_t count = attributeOut.size() + pending.size();
+    if (count > c_maxAttributes || count > c_maxDocumentAttributes - m_attributes) return false;
+    m_attributes += count;
+    std::string qname;
+    if (!Utf8(elementPrefix.empty() ? e.name : elementPrefix + L":" + e.name, qname)) return false;
+    const size_t start = m_out.size();
+    m_out += '<';
+    m_out += qname;
+    for (const auto& d : pending) {
+      std::string q, value;
+      if (!Utf8(d.first.empty() ? std::wstring(L"xmlns") : L"xmlns:" + d.first, q) || !Utf8(d.second, value)) return false;
+      if (!Attribute(q, value)) return false;
+    }
+    for (const auto& a : attributeOut)
+      if (!Attribute(a.first, a.second)) return false;
+    if (memo && pending.empty() && Memo::Plain(e)) {
+      memo->element = &e;
+      memo->startTag.assign(m_out, start, std::string::npos);
+      memo->qname = qname;
+      memo->attributes = count;
+    }
+    return Content(e, qname, std::move(pending));
+  }
+
+ private:
+  // What follows the start tag: the text, the children in the element's scope, the end tag.
+  bool Content(const DataElement& e, const std::string& qname, NamespaceDeclarations pending) {
+    if (e.text.empty() && e.children.empty()) {
+      m_out += "/>";
+      return m_out.size() <= c_maxDocumentBytes;
+    }
+    m_out += '>';
+    if (!e.text.empty()) {
+      std::string utf8;
+      if (!IsXmlText(e.text.data(), e.text.size()) || !Utf8(e.text, utf8) || utf8.size() > c_maxTextBytes) return false;
+      AppendEscaped(m_out, utf8, false);
+    }
+    if (m_out.size() > c_maxDocumentBytes) return false;
+    // The scope's name is never asked for here: only its declarations.
+    m_state.frames.push_back({std::wstring(), std::move(pending), 0});
+    bool written = true;
+    Memo siblings;
+    for (const auto& child : e.children)
+      if (!(written = Element(*child, &siblings))) break;
+    m_state.frames.pop_back();
+    if (!written) return false;
+    m_out += "</";
+    m_out += qname;
+    m_out += '>';
+    return m_out.size() <= c_maxDocumentBytes;
+  }
+
+  bool Attribute(const std::string& name, const std::string& value) {
+    m_out += ' ';
+    m_out += name;
+    m_out += "=\"";
+    if (!AppendEscaped(m_out, value, true)) return false;
+    m_out += '"';
+    return true;
+  }
+
+  // Emit's choice of a prefix: the writer's in scope, one declared here already, or a new one
+  // declared here (the preferred name, then numbered).
+  void PrefixFor(NamespaceDeclarations& declared, const std::wstring& uri, const wchar_t* preferred,
+                 std::wstring& prefix) {
+    if (!uri.empty() && m_state.PrefixFor({}, uri, true, prefix) && !prefix.empty()) return;
+    for (const auto& d : declared)
+      if (d.second == uri && !d.first.empty()) {
+        prefix = d.first;
+        return;
+      }
+    std::wstring candidate = preferred;
+    for (unsigned n = 1;; ++n) {
+      bool taken = false;
+      for (const auto& d : declared) taken = taken || d.first == candidate;
+      std::wstring bound;
+      if (!taken && !(m_state.Resolve({}, candidate, bound) && !bound.empty())) break;
+      candidate = preferred + std::to_wstring(n);
+    }
+    declared.emplace_back(candidate, uri);
+    prefix = candidate;
+  }
+
+  WriterState& m_state;
+  std::string& m_out;
+  size_t m_elements = 0;
+  size_t m_attributes = 0;
+};
+
+}  // namespace
+
+HRESULT XMLWriter::WriteWholeTree(const DataElement& root) {
+  return vxGuard(this, IID_IXMLWriter, [&]() -> HRESULT {
+    if (!m_state) return S_FALSE;
+    WriterState& s = *m_state;
+    // An indented document is the engine's to lay out.
+    if (!s.declaration || s.indent || s.tooLarge || s.finished || s.rootClosed || !s.frames.empty() ||
+        s.elements != 0)
+      return S_FALSE;
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    TreeBytes bytes(s, out);
+    if (!bytes.Element(root)) return S_FALSE;
+    out += '\n';
+    if (out.size() > c_maxDocumentBytes) return S_FALSE;
+    s.output = std::move(out);
+    s.anything = s.rootClosed = s.finished = true;
+    return S_OK;
   });
 }
 

@@ -11,6 +11,7 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/formats/GeometryXml.h"
 #include "geometry/core/Point.h"
+#include "geometry/core/PointXmlValue.h"
 #include "geometry/core/PointTransform.h"
 #include "geometry/core/SpatialIndexMgr.h"
 #include "geometry/formats/ShapeBuffer.h"
@@ -1013,12 +1014,23 @@ HRESULT Multipoint::Serialize(IXMLSerializeData* data) {
   ComPtr<IEnvelope> extent;
   if (FAILED(hr = get_Envelope(extent.Address()))) return hr;
   if (FAILED(hr = data->WriteObjectElement(c_bstr_xml_element_Extent, extent.Get()))) return hr;
-  ComPtr<IPointArray> array;
-  hr = ObCreateInstance(CLSID_PointArray, nullptr, CLSCTX_INPROC_SERVER, IID_IPointArray, array.VoidAddress());
-  if (FAILED(hr) || !array) return Error(FAILED(hr) ? hr : E_FAIL, c_msgXmlPointArray, 0, IID_IXMLSerialize);
-  for (LONG i = 0; i < m_points.Count(); ++i)
-    if (FAILED(hr = array->Add(m_points.PointAt(i)))) return hr;
-  if (FAILED(hr = data->WriteObjectElement(c_bstr_xml_element_PointArray, array.Get()))) return hr;
+  // The points as values into the framework's own data; object by object elsewhere.
+  hr = S_FALSE;
+  {
+    std::vector<XmlPointValue> values(static_cast<size_t>(m_points.Count()));
+    bool own = true;
+    for (LONG i = 0; i < m_points.Count() && own; ++i) own = g_PointXmlValue(m_points.PointAt(i), values[static_cast<size_t>(i)]);
+    if (own) hr = VxXmlWritePointValues(data, c_bstr_xml_element_PointArray, values.data(), values.size());
+    if (FAILED(hr)) return hr;
+  }
+  if (hr == S_FALSE) {
+    ComPtr<IPointArray> array;
+    hr = ObCreateInstance(CLSID_PointArray, nullptr, CLSCTX_INPROC_SERVER, IID_IPointArray, array.VoidAddress());
+    if (FAILED(hr) || !array) return Error(FAILED(hr) ? hr : E_FAIL, c_msgXmlPointArray, 0, IID_IXMLSerialize);
+    for (LONG i = 0; i < m_points.Count(); ++i)
+      if (FAILED(hr = array->Add(m_points.PointAt(i)))) return hr;
+    if (FAILED(hr = data->WriteObjectElement(c_bstr_xml_element_PointArray, array.Get()))) return hr;
+  }
   if (sr && !noSR.WasSet()) {
     if (FAILED(hr = data->WriteObjectElement(c_bstr_xml_element_SpatialReference, sr))) return hr;
   }
@@ -1061,7 +1073,14 @@ HRESULT Multipoint::Deserialize(IXMLSerializeData* data) {
         if (FAILED(hr = data->ReadObjectElement(index, c_bstr_xml_ns_kova, c_bstr_xml_type_Envelope, extent.Address())))
           return hr;
       }
-      if (data->FindElement(c_bstr_xml_element_PointArray, &index) == S_OK) {
+      std::vector<WKSPoint> xys;
+      // Points of X and Y only into a multipoint aware of nothing are read as values.
+      if (data->FindElement(c_bstr_xml_element_PointArray, &index) == S_OK && aware == 0 &&
+          (hr = VxXmlReadPointXYs(data, index, xys)) == S_OK) {
+        if (!xys.empty() &&
+            FAILED(hr = staged.m_points.InsertWKSPoints(-1, static_cast<LONG>(xys.size()), xys.data())))
+          return Fail(hr, IID_IXMLSerialize);
+      } else if (data->FindElement(c_bstr_xml_element_PointArray, &index) == S_OK) {
         ComPtr<IUnknown> object;
         if (FAILED(hr = data->ReadObjectElement(index, c_bstr_xml_ns_kova, c_bstr_xml_type_ArrayOfPoint,
                                                 object.Address())))

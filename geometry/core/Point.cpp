@@ -11,6 +11,7 @@
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/Multipoint.h"
 #include "geometry/core/PointPool.h"
+#include "geometry/core/PointXmlValue.h"
 #include "geometry/core/PointTransform.h"
 #include "geometry/formats/GeometryXml.h"
 #include "geometry/formats/ShapeBuffer.h"
@@ -1191,27 +1192,42 @@ HRESULT Point::Serialize(IXMLSerializeData* data) {
   } else {
     hr = data->SetTypeName(c_bstr_xml_type_PointN);
     if (FAILED(hr)) return hr;
-    double x = c_NaN, y = c_NaN;
-    {
-      // An empty point writes NaN; its getters' records must not outlive the success.
-      ErrorRecordScope keep;
-      get_X(&x);
-      get_Y(&y);
-    }
-    if (FAILED(hr = data->WriteDoubleElement(c_bstr_xml_element_X, x))) return hr;
-    if (FAILED(hr = data->WriteDoubleElement(c_bstr_xml_element_Y, y))) return hr;
-    if (HasAware(kovaAttrM)) {
-      double m = m_attributes->attributes.m;
-      if (m == Shape::c_NoDataValue) m = c_NaN;
-      if (FAILED(hr = data->WriteDoubleElement(c_bstr_xml_element_M, m))) return hr;
-    }
-    if (HasAware(kovaAttrZ) && FAILED(hr = data->WriteDoubleElement(c_bstr_xml_element_Z, m_attributes->attributes.z)))
-      return hr;
-    if (HasAware(kovaAttrPointID) && FAILED(hr = data->WriteIntegerElement(c_bstr_xml_element_ID, m_attributes->attributes.id)))
-      return hr;
+    const XmlPointValue v = g_PointXmlValue(*this);
+    if (FAILED(hr = data->WriteDoubleElement(c_bstr_xml_element_X, v.x))) return hr;
+    if (FAILED(hr = data->WriteDoubleElement(c_bstr_xml_element_Y, v.y))) return hr;
+    if (v.hasM && FAILED(hr = data->WriteDoubleElement(c_bstr_xml_element_M, v.m))) return hr;
+    if (v.hasZ && FAILED(hr = data->WriteDoubleElement(c_bstr_xml_element_Z, v.z))) return hr;
+    if (v.hasID && FAILED(hr = data->WriteIntegerElement(c_bstr_xml_element_ID, v.id))) return hr;
   }
   hr = WriteSpatialReferenceElement(data, m_spatialReference);
   return FAILED(hr) ? hr : S_OK;
+}
+
+XmlPointValue g_PointXmlValue(Point& point) {
+  XmlPointValue v{c_NaN, c_NaN, c_NaN, c_NaN, 0, false, false, false};
+  if (!point.IsEmptyPoint()) {
+    // An empty point writes NaN; its getters' records must not outlive the success.
+    ErrorRecordScope keep;
+    point.get_X(&v.x);
+    point.get_Y(&v.y);
+  }
+  const LONG aware = point.Awareness();
+  const PointAttributeStorage* attributes = point.Attributes();
+  if (!attributes) return v;
+  v.hasM = (aware & kovaAttrM) != 0;
+  v.hasZ = (aware & kovaAttrZ) != 0;
+  v.hasID = (aware & kovaAttrPointID) != 0;
+  v.m = attributes->attributes.m == Shape::c_NoDataValue ? c_NaN : attributes->attributes.m;
+  v.z = attributes->attributes.z;
+  v.id = attributes->attributes.id;
+  return v;
+}
+
+bool g_PointXmlValue(IPoint* point, XmlPointValue& value) {
+  auto* own = dynamic_cast<Point*>(point);
+  if (!own) return false;
+  value = g_PointXmlValue(*own);
+  return true;
 }
 
 HRESULT Point::Deserialize(IXMLSerializeData* data) {

@@ -33,6 +33,7 @@ inline constexpr unsigned short c_msgNoRelationString = 60812;
 inline constexpr unsigned short c_msgRelationNotAvailable = 60813;
 inline constexpr unsigned short c_msgBadMessageName = 60814;
 inline constexpr unsigned short c_msgNotFiniteDistance = 60816;
+inline constexpr unsigned short c_msgBufferMismatch = 60817;
 
 // Log codes of construction.
 inline constexpr long c_logConstructing = 60014;

@@ -2,6 +2,7 @@
 // on copies projected the same way (one distance, several as offsets, union, a buffer or an
 // output reference of its own), GEOS's buffer area of a point, the refusals, and that the
 // caller's array and geometries come back as they were.
+#include <GeographicLib/Geodesic.hpp>
 #include <geos_c.h>
 
 #include <cmath>
@@ -244,6 +245,100 @@ TEST_F(GeometryServerBuffer, Refusals) {
   IGeometryArray* raw = reinterpret_cast<IGeometryArray*>(0x1);
   EXPECT_TRUE(FAILED(server->Buffer(sr.Get(), nullptr, nullptr, Doubles({1}).Get(), degree.Get(), 0, one.Get(), &raw)));
   EXPECT_EQ(raw, nullptr);
+}
+
+// Every input keeps its position in the answer: distance by distance, an empty polygon where a
+// buffer comes out empty (an empty input, a negative distance shrinking a polygon or a point to
+// nothing); a union answers one polygon a distance, empty when nothing is left. Each slot names
+// the centre x of its polygon, or NAN for an empty one. The request document answers the same.
+TEST_F(GeometryServerBuffer, EveryInputKeepsItsPositionWhereItsBufferIsEmpty) {
+  struct Case {
+    const char* what;
+    std::vector<ComPtr<IGeometry>> inputs;
+    std::vector<double> distances;
+    bool unite;
+    std::vector<double> centres;
+  };
+  const Case cases[] = {
+      {"an empty input among points", {PointAt(0, 0), New<IGeometry>(CLSID_Polygon), PointAt(100, 0)}, {5}, false,
+       {0, NAN, 100}},
+      {"a negative distance shrinks the middle square to nothing",
+       {Square(-50, -50, 100), Square(498, -2, 4), Square(975, -25, 50)}, {-5}, false, {0, NAN, 1000}},
+      {"two distances, the first empty for both", {Square(-5, -5, 10), PointAt(100, 0)}, {-6, 3}, false,
+       {NAN, NAN, 0, 100}},
+      {"united: one polygon a distance", {Square(-2, -2, 4), Square(8, -2, 4)}, {-3, 1, -2.5}, true, {NAN, 5, NAN}},
+      {"united, one input left", {Square(-2, -2, 4), Square(-10, -10, 20)}, {-3}, true, {0}},
+  };
+  ComPtr<ISpatialReference> sr = SR(3857);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ComPtr<IGeometryArray> typed;
+    ASSERT_EQ(server->Buffer(sr.Get(), nullptr, nullptr, Doubles(c.distances).Get(), nullptr,
+                             c.unite ? VARIANT_TRUE : VARIANT_FALSE, Array(c.inputs).Get(), typed.Address()),
+              S_OK);
+    const std::wstring document =
+        Document(L"Buffer", Element(L"InSpatialReference", sr.Get()) + Element(L"Distances", Doubles(c.distances).Get()) +
+                                Value(L"UnionResults", c.unite ? L"true" : L"false") +
+                                Element(L"InGeometryArray", Array(c.inputs).Get()));
+    std::wstring response;
+    ASSERT_EQ(Send(document, &response), S_OK);
+    ComPtr<IUnknown> object = ResultObject(response, L"BufferResponse", L"Result");
+    ASSERT_TRUE(object);
+    for (IGeometryArray* result : {typed.Get(), As<IGeometryArray>(object.Get()).Get()}) {
+      const auto answered = Elements<IGeometryArray, IGeometry>(result);
+      ASSERT_EQ(answered.size(), c.centres.size());
+      for (size_t i = 0; i < answered.size(); ++i) {
+        ASSERT_TRUE(answered[i]) << i;
+        kovaGeometryType type = kovaGeometryNull;
+        answered[i]->get_GeometryType(&type);
+        EXPECT_EQ(type, kovaGeometryPolygon) << i;
+        VARIANT_BOOL isEmpty = VARIANT_FALSE;
+        answered[i]->get_IsEmpty(&isEmpty);
+        EXPECT_EQ(isEmpty != VARIANT_FALSE, std::isnan(c.centres[i])) << i;
+        if (std::isnan(c.centres[i])) continue;
+        const WKSEnvelope box = Box(answered[i].Get());
+        EXPECT_NEAR((box.XMin + box.XMax) / 2, c.centres[i], 1e-6) << i;
+        EXPECT_GT(Area(answered[i].Get()), 0) << i;
+      }
+    }
+  }
+}
+
+// A geographic buffer reference: points in WGS 1984 buffered by metres give rings whose every
+// vertex lies at the distance from its point on the spheroid, within a millimetre by
+// GeographicLib's inverse problem, answered in the input reference (or, projected, in another).
+TEST_F(GeometryServerBuffer, GeographicBuffersLieAtTheirDistanceOnTheSpheroid) {
+  ComPtr<IUnit> metre;
+  ASSERT_EQ(env->CreateUnit(9001, metre.Address()), S_OK);
+  const GeographicLib::Geodesic& wgs84 = GeographicLib::Geodesic::WGS84();
+  struct Case {
+    const char* what;
+    WKSPoint centre;
+    double distance;
+  };
+  const Case cases[] = {
+      {"the equator", {10, 0}, 1000},
+      {"mid latitudes, 50 km", {-117.2, 34.05}, 50000},
+      {"far north", {25, 78}, 20000},
+      {"south, across the antimeridian", {179.9, -41}, 30000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ComPtr<IGeometryArray> result;
+    ASSERT_EQ(server->Buffer(SR(4326).Get(), nullptr, nullptr, Doubles({c.distance}).Get(), metre.Get(), VARIANT_FALSE,
+                             Array({PointAt(c.centre.X, c.centre.Y)}).Get(), result.Address()),
+              S_OK);
+    const auto answered = Elements<IGeometryArray, IGeometry>(result.Get());
+    ASSERT_EQ(answered.size(), 1u);
+    EXPECT_FALSE(HasSpatialReference(answered[0].Get()));
+    const std::vector<WKSPoint> ring = Points(answered[0].Get());
+    ASSERT_GE(ring.size(), 9u);
+    for (size_t k = 0; k < ring.size(); ++k) {
+      double s12 = 0;
+      wgs84.Inverse(c.centre.Y, c.centre.X, ring[k].Y, ring[k].X, s12);
+      EXPECT_NEAR(s12, c.distance, 1e-3) << k;
+    }
+  }
 }
 
 // No geometries: an empty answer whatever the references, nothing buffered.

@@ -537,6 +537,82 @@ TEST_F(GeometryServerObject, RelationRefusals) {
   EXPECT_EQ(TakeRecord().description, L"The relation would test more than 100,000,000 pairs.");
 }
 
+// An array that only says how many it holds and counts the elements asked for.
+class CountedArray : public IGeometryArray {
+ public:
+  explicit CountedArray(LONG count) : m_count(count) {}
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = IsEqualGUID(iid, IID_IUnknown) || IsEqualGUID(iid, IID_IGeometryArray) ? this : nullptr;
+    return *out ? S_OK : E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }
+  HRESULT get_Count(LONG* count) override {
+    *count = m_count;
+    return S_OK;
+  }
+  HRESULT get_Element(LONG, IGeometry** element) override {
+    ++asked;
+    *element = nullptr;
+    return E_FAIL;
+  }
+  HRESULT Remove(LONG) override { return E_NOTIMPL; }
+  HRESULT RemoveAll() override { return E_NOTIMPL; }
+  HRESULT Add(IGeometry*) override { return E_NOTIMPL; }
+  HRESULT Insert(LONG, IGeometry*) override { return E_NOTIMPL; }
+  LONG asked = 0;
+
+ private:
+  LONG m_count;
+};
+
+// The array and vertex caps, reached cheaply: an array that says it holds 1,000,001 geometries
+// (none of which is asked for), one multipoint of 10,001 vertices held 1,000 times. Every
+// geometry request refuses them with the cap's record before any geometry is made.
+TEST_F(GeometryServerObject, ArraysOverTheCapsAreRefusedBeforeAnyWork) {
+  ComPtr<ISpatialReference> sr = SR(3857);
+  CountedArray tooMany(1000001);
+  std::vector<WKSPoint> vertices(10001);
+  for (size_t i = 0; i < vertices.size(); ++i) vertices[i] = {static_cast<double>(i), 0};
+  ComPtr<IGeometry> multipoint = Poly(CLSID_Multipoint, vertices);
+  ComPtr<IGeometryArray> heavy = New<IGeometryArray>(CLSID_GeometryArray);
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(heavy->Add(multipoint.Get()), S_OK);
+  ComPtr<IGeometryArray> one = Array({PointAt(0, 0)});
+  struct Case {
+    const char* what;
+    IGeometryArray* array;
+    const wchar_t* description;
+  };
+  const Case cases[] = {
+      {"1,000,001 geometries", &tooMany, L"A geometry array holds more than 1,000,000 geometries."},
+      {"10,001,000 vertices", heavy.Get(), L"The request holds more than 10,000,000 vertices."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ComPtr<IGeometryArray> result;
+    EXPECT_EQ(server->Project(sr.Get(), SR(4326).Get(), kovaTransformForward, nullptr, nullptr, c.array,
+                              result.Address()),
+              E_INVALIDARG);
+    EXPECT_EQ(TakeRecord().description, c.description);
+    EXPECT_EQ(server->Simplify(sr.Get(), c.array, result.Address()), E_INVALIDARG);
+    EXPECT_EQ(TakeRecord().description, c.description);
+    EXPECT_EQ(server->Densify(sr.Get(), c.array, 1.0, VARIANT_TRUE, 0.0, result.Address()), E_INVALIDARG);
+    EXPECT_EQ(TakeRecord().description, c.description);
+    ComPtr<IRelationResultArray> pairs;
+    EXPECT_EQ(server->Relation(sr.Get(), c.array, one.Get(), kovaGeometryRelationIntersects, nullptr, pairs.Address()),
+              E_INVALIDARG);
+    EXPECT_EQ(TakeRecord().description, c.description);
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(pairs);
+  }
+  // No element of the array over the cap was asked for; the caller's arrays are as they were.
+  EXPECT_EQ(tooMany.asked, 0);
+  LONG n = 0;
+  ASSERT_EQ(heavy->get_Count(&n), S_OK);
+  EXPECT_EQ(n, 1000);
+}
+
 // ---- Densify and Simplify --------------------------------------------------------------------------
 
 TEST_F(GeometryServerObject, DensifyBoundsItsSegments) {

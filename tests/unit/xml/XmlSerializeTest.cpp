@@ -1,6 +1,8 @@
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <memory>
 
 #include "framework/NumericConstants.h"
 #include "XmlTestObjects.h"
@@ -300,6 +302,135 @@ TEST_F(XmlSerialize, VariantElementsKeepTheirType) {
   LONG count = 0;
   reading->GetElementCount(&count);
   EXPECT_EQ(count, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A tree of data elements, each made whole by the caller.
+std::unique_ptr<KOVA::vxxml::DataElement> Node(const wchar_t* name, std::wstring text = L"") {
+  auto e = std::make_unique<KOVA::vxxml::DataElement>();
+  e->name = name;
+  e->text = std::move(text);
+  return e;
+}
+std::unique_ptr<KOVA::vxxml::DataElement> Object(const wchar_t* name, const wchar_t* type, const wchar_t* typeNs) {
+  auto e = Node(name);
+  e->object = true;
+  e->typeName = type;
+  e->typeNs = typeNs;
+  return e;
+}
+
+class XmlWholeTree : public XmlFixture {
+ protected:
+  // The document of the tree after the declaration, written whole (or, as `direct` says, the
+  // parts' way) and answered as text.
+  BString Document(const KOVA::vxxml::DataElement& root, bool whole, HRESULT* direct = nullptr) {
+    ComPtr<IXMLWriter> writer = Make<IXMLWriter>(CLSID_XMLWriter);
+    EXPECT_EQ(writer->WriteXMLDeclaration(), S_OK);
+    if (whole) {
+      auto* own = dynamic_cast<KOVA::vxxml::XMLWriter*>(writer.Get());
+      *direct = own ? own->WriteWholeTree(root) : E_FAIL;
+      // Refused whole, the tree goes the parts' way.
+      if (*direct == S_FALSE) {
+        EXPECT_EQ(KOVA::vxxml::WriteDataElement(writer.Get(), root), S_OK) << ErrorText();
+      }
+    } else {
+      EXPECT_EQ(KOVA::vxxml::WriteDataElementByParts(writer.Get(), root), S_OK) << ErrorText();
+    }
+    KOVA::ComPtr<IXMLStream> stream;
+    EXPECT_EQ(stream.QueryFrom(writer.Get()), S_OK);
+    BString text;
+    EXPECT_EQ(stream->SaveToString(text.Address()), S_OK);
+    return text;
+  }
+};
+
+// A document's tree written straight into the bytes gives what the writer's methods give:
+// prefixes chosen and declared where first needed, in-scope ones reused, the engine's escapes,
+// empty elements closed at once. A tree the engine would write with character references in
+// an attribute goes the parts' way.
+TEST_F(XmlWholeTree, WrittenWholeAsByParts) {
+  using KOVA::c_xml_ns_kova;
+  struct Case {
+    const char* what;
+    std::function<std::unique_ptr<KOVA::vxxml::DataElement>()> make;
+    HRESULT direct;
+  };
+  const Case cases[] = {
+      {"a response in the library namespace",
+       [] {
+         auto root = Node(L"ProjectResponse");
+         root->ns = c_xml_ns_kova;
+         auto array = Object(L"Result", L"ArrayOfGeometry", c_xml_ns_kova);
+         auto point = Object(L"Geometry", L"PointN", c_xml_ns_kova);
+         point->children.push_back(Node(L"X", L"1.5"));
+         point->children.push_back(Node(L"Y", L"-2e+300"));
+         array->children.push_back(std::move(point));
+         array->children.push_back(Object(L"Geometry", L"", L""));
+         array->children.back()->nil = true;
+         root->children.push_back(std::move(array));
+         return root;
+       },
+       S_OK},
+      {"texts the engine escapes, empty elements, types of other namespaces",
+       [] {
+         auto root = Object(L"Root", L"Sample", c_xml_ns_kova);
+         root->children.push_back(Node(L"Name", L"a <b> & \"c\" 'd'\r\n\tline \u00e9\U0001F600"));
+         root->children.push_back(Node(L"Empty"));
+         auto typed = Node(L"Typed", L"7");
+         typed->xsdType = L"int";
+         root->children.push_back(std::move(typed));
+         root->children.push_back(Object(L"Other", L"Thing", L"urn:other"));
+         root->children.push_back(Object(L"Plain", L"Untyped", L""));
+         auto nested = Object(L"Nested", L"Thing", L"urn:other");
+         nested->children.push_back(Object(L"Inner", L"Thing", L"urn:other"));
+         nested->children.push_back(Object(L"Third", L"Thing", L"urn:third"));
+         root->children.push_back(std::move(nested));
+         return root;
+       },
+       S_OK},
+      {"siblings alike and not: one declaring a namespace between them",
+       [] {
+         auto root = Object(L"Root", L"ArrayOfPoint", c_xml_ns_kova);
+         for (const wchar_t* ns : {c_xml_ns_kova, c_xml_ns_kova, L"urn:other", c_xml_ns_kova, L"urn:other"}) {
+           auto point = Object(L"Point", L"PointN", ns);
+           point->children.push_back(Node(L"X", L"1"));
+           root->children.push_back(std::move(point));
+         }
+         root->children.push_back(Object(L"Other", L"PointN", c_xml_ns_kova));
+         root->children.push_back(Object(L"Point", L"PointB", c_xml_ns_kova));
+         return root;
+       },
+       S_OK},
+      {"a type name outside ASCII",
+       [] {
+         auto root = Object(L"Root", L"T\u00e9", c_xml_ns_kova);
+         root->children.push_back(Node(L"A", L"1"));
+         return root;
+       },
+       S_FALSE},
+  };
+  // An indented document is laid out by the engine: never written whole.
+  {
+    auto root = cases[0].make();
+    ComPtr<IXMLWriter> writer = Make<IXMLWriter>(CLSID_XMLWriter);
+    ASSERT_EQ(writer->SetIndent(VARIANT_TRUE), S_OK);
+    ASSERT_EQ(writer->WriteXMLDeclaration(), S_OK);
+    EXPECT_EQ(dynamic_cast<KOVA::vxxml::XMLWriter*>(writer.Get())->WriteWholeTree(*root), S_FALSE);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto root = c.make();
+    HRESULT direct = E_FAIL;
+    const BString whole = Document(*root, true, &direct);
+    EXPECT_EQ(direct, c.direct);
+    const BString parts = Document(*root, false);
+    ASSERT_TRUE(whole.Get() && parts.Get());
+    EXPECT_STREQ(whole.Get(), parts.Get());
+  }
 }
 
 }  // namespace
