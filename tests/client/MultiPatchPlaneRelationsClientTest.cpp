@@ -12,6 +12,7 @@
 
 namespace {
 
+using vxtest::CubeLayout;
 using vxtest::CurrentForm;
 using vxtest::MultiPatchLayout;
 
@@ -19,13 +20,7 @@ class MultiPatchPlaneRelationsClient : public VexaClient {
  protected:
   // The unit cube [0, 1]^3 as one triangles part.
   ComPtr<IGeometry> Cube() {
-    const double c[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
-    const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
-                              {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
-    MultiPatchLayout s;
-    s.parts = {{0, 6}};
-    for (const auto& f : faces)
-      for (int k : f) s.xyz.insert(s.xyz.end(), {c[k][0], c[k][1], c[k][2]});
+    const MultiPatchLayout s = CubeLayout(0, 0, 0);
     std::vector<uint8_t> b = CurrentForm(s);
     ComPtr<IKOVAShape2> mp = New<IKOVAShape2>(CLSID_MultiPatch);
     LONG n = static_cast<LONG>(b.size());

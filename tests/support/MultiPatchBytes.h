@@ -149,4 +149,17 @@ inline double DoubleAt(const std::vector<uint8_t>& b, size_t at) {
 inline void PutDouble(std::vector<uint8_t>& b, size_t at, double v) { std::memcpy(b.data() + at, &v, 8); }
 
 }  // namespace multipatch_bytes_h
+
+// The unit cube [0, 1]^3 shifted by (dx, dy, dz), as one triangles part (12 triangles).
+inline MultiPatchLayout CubeLayout(double dx, double dy, double dz) {
+  const double c[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+  const int faces[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                            {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+  MultiPatchLayout s;
+  s.parts = {{0, 6}};
+  for (const auto& f : faces)
+    for (int k : f) s.xyz.insert(s.xyz.end(), {c[k][0] + dx, c[k][1] + dy, c[k][2] + dz});
+  return s;
+}
+
 }  // namespace vxtest
