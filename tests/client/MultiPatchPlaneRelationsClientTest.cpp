@@ -8,6 +8,7 @@
 #include "vexa/geometry.h"
 #include "vexa/multipatch.h"
 #include "vexa/polycurve.h"
+#include "vexa/results.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ TEST_F(MultiPatchPlaneRelationsClient, EveryGeometryAsksItsPairsInSpace) {
   ComPtr<IPoint> flat = New<IPoint>(CLSID_Point);
   flat->PutCoords(0, 0);
   double d = 0;
-  EXPECT_EQ(As<IProximityOperator3D>(flat)->ReturnDistance3D(cube.Get(), &d), static_cast<HRESULT>(0x80040234));
+  EXPECT_EQ(As<IProximityOperator3D>(flat)->ReturnDistance3D(cube.Get(), &d), VX_E_NOT_Z_AWARE);
 }
 
 }  // namespace
