@@ -275,7 +275,7 @@ HRESULT Envelope::InternalQueryInterface(REFIID iid, void** out) {
   IGeometry5* g = this;
   IEnvelope3* e = this;
   IPersistStream* ps = this;
-  if (Match<IAttributeAwareness>(iid, this, out) || Match<IGeometry>(iid, g, out) ||
+  if (Match<IKOVAPairFacts>(iid, this, out) || Match<IAttributeAwareness>(iid, this, out) || Match<IGeometry>(iid, g, out) ||
       Match<IGeometry2>(iid, g, out) || Match<IGeometry3>(iid, g, out) || Match<IGeometry4>(iid, g, out) ||
       Match<IGeometry5>(iid, g, out) || Match<IClone>(iid, this, out) || Match<IEnvelope>(iid, e, out) ||
       Match<IEnvelope2>(iid, e, out) || Match<IEnvelope3>(iid, e, out) || Match<IEnvelope3D>(iid, this, out) ||
@@ -307,6 +307,15 @@ HRESULT Envelope::get_GeometryType(kovaGeometryType* type) {
   if (!type) return E_POINTER;
   *type = kovaGeometryEnvelope;
   return S_OK;
+}
+
+void Envelope::ReadPairFacts(bool, PairFacts* f) {
+  f->type = kovaGeometryEnvelope;
+  f->empty = WKS::IsEmpty(m_box);
+  f->zAware = HasAware(kovaAttrZ);
+  f->spatialReference = m_spatialReference;
+  f->box = m_box;
+  f->hasPoint = f->hasPointZ = false;
 }
 
 HRESULT Envelope::get_Dimension(kovaGeometryDimension* dimension) {

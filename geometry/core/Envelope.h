@@ -5,6 +5,7 @@
 #include "framework/Unknown.h"
 #include "geometry/core/EnvironmentRoads.h"
 #include "geometry/core/GeometryInterfaces.h"
+#include "geometry/core/PairFacts.h"
 #include "geometry/core/PointAttributes.h"
 #include "obcore/wks.h"
 #include "vexa/envelope.h"
@@ -44,7 +45,8 @@ class Envelope : public Unknown,
                  public ProximityOperator3DByTable<Envelope, Pending3D::ZChecked>,
                  public IEnvelope3D,
                  public XMLVersionSupport90,
-                 public VRXShapeExport<Envelope> {
+                 public VRXShapeExport<Envelope>,
+                 public IKOVAPairFacts {
  public:
   static constexpr short c_StreamVersion = 3;
   static constexpr LONG c_WkbSize = 93;       // a box: one ring of five points
@@ -199,6 +201,8 @@ class Envelope : public Unknown,
   VX_DECLARE_IZAWARE_REST
 
   VX_DECLARE_IXMLSERIALIZE
+
+  void ReadPairFacts(bool z, PairFacts* facts) override;
 
   // Empty, or apart from the clip box: nothing for the 3D library to draw.
   bool DrawsNothingIn(const WKSEnvelope* clip) const;

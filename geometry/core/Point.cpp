@@ -212,6 +212,12 @@ namespace KOVA {
 
 HRESULT Point::InternalQueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
+  // Asked on every pairwise call: first.
+  if (IsEqualGUID(iid, IID_IKOVAPairFacts)) {
+    *out = static_cast<IKOVAPairFacts*>(this);
+    AddRef();
+    return S_OK;
+  }
   if (AnswerGeometryFamily(this, iid, out) == S_OK) return S_OK;
   HRESULT hr = vxQueryInterfaces<IPoint, IMAware, IZAware, IPointIDAware, IConstructPoint2, IConstructPoint,
                                  IRelationalOperator, IProximityOperator, ITopologicalOperator, IHitTest, IWkb,
@@ -255,6 +261,20 @@ HRESULT Point::NewCopy(REFIID iid, void** out) {
 }
 
 // ---- IGeometry5 --------------------------------------------------------------------------
+
+void Point::ReadPairFacts(bool z, PairFacts* f) {
+  f->type = kovaGeometryPoint;
+  f->empty = m_empty;
+  f->zAware = HasAware(kovaAttrZ);
+  f->spatialReference = m_spatialReference;
+  f->box = m_empty ? WKS::EmptyEnvelope() : WKSEnvelope{m_x, m_y, m_x, m_y};
+  f->hasPoint = !m_empty;
+  f->hasPointZ = z && !m_empty;
+  f->point = {m_empty ? c_NaN : m_x, m_empty ? c_NaN : m_y, c_NaN};
+  if (f->hasPointZ)
+    f->point.Z = m_attributes ? m_attributes->attributes.GetAttribute(kovaAttrZ)
+                              : PointAttributes::s_GetEmptyAttribute(kovaAttrZ);
+}
 
 HRESULT Point::get_GeometryType(kovaGeometryType* type) {
   if (!type) return E_POINTER;

@@ -7,6 +7,7 @@
 #include "framework/Unknown.h"
 #include "geometry/core/EnvironmentRoads.h"
 #include "geometry/core/GeometryInterfaces.h"
+#include "geometry/core/PairFacts.h"
 #include "geometry/core/PointAttributes.h"
 #include "obcore/wks.h"
 #include "vexa/geometry.h"
@@ -40,7 +41,8 @@ class Point : public Unknown,
               public ProximityOperator3DByTable<Point, Pending3D::ZChecked>,
               public RelationalOperator3DByTable<Point>,
               public XMLVersionSupport90,
-              public VRXShapeExport<Point> {
+              public VRXShapeExport<Point>,
+              public IKOVAPairFacts {
  public:
   // Stream version the point writes; above it nothing is read.
   static constexpr short cCurVers = 2;
@@ -174,6 +176,8 @@ class Point : public Unknown,
   HRESULT Snap() override;
 
   VX_DECLARE_IXMLSERIALIZE
+
+  void ReadPairFacts(bool z, PairFacts* facts) override;
 
   // For the library's own code.
   bool IsEmptyPoint() const { return m_empty; }

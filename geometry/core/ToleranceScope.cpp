@@ -291,6 +291,92 @@ void ToleranceScope::SetByGeometries(IGeometry* a, IGeometry* b, bool withAttrib
   SetXYFromExtent(g, extent);
 }
 
+ToleranceScope::ToleranceScope(ISpatialReference* common, PairOperand& a, PairOperand& b) : m_globals(GetGlobals()) {
+  ThreadGlobals* g = m_globals;
+  m_savedXYTolerance = g->xyTolerance;
+  if (g->xyToleranceSet) return;
+  if (common) {
+    SetXYFromTolerance(g, ToleranceOf(common).Get());
+    if (g->xyToleranceSet) return;
+  }
+  WKSEnvelope extent = WKS::Union(a.BoxInScope(), b.BoxInScope());
+  SetXYFromExtent(g, extent);
+}
+
+ToleranceScope::ToleranceScope(IGeometry* a, IGeometry* b, LONG attributeMask, const PairFacts* factsA,
+                               const PairFacts* factsB)
+    : m_globals(GetGlobals()) {
+  factsA = g_FactsOf(factsA, a);
+  factsB = g_FactsOf(factsB, b);
+  if (attributeMask || !factsA || !factsB) {
+    BeginGeometries(a, b, false, attributeMask, false);
+    return;
+  }
+  ThreadGlobals* g = m_globals;
+  m_savedXYTolerance = g->xyTolerance;
+  if (g->xyToleranceSet) return;
+  if (factsA->spatialReference) {
+    SetXYFromTolerance(g, ToleranceOf(factsA->spatialReference).Get());
+    if (g->xyToleranceSet) return;
+  }
+  WKSEnvelope extent = WKS::Union(factsA->box, factsB->box);
+  SetXYFromExtent(g, extent);
+}
+
+// ---- Pair operands -----------------------------------------------------------------------
+
+PairOperand::PairOperand(IGeometry* g, bool z) : m_geometry(g) {
+  IKOVAPairFacts* own = nullptr;
+  if (g && SUCCEEDED(g->QueryInterface(IID_IKOVAPairFacts, reinterpret_cast<void**>(&own))) && own) {
+    own->ReadPairFacts(z, &m_facts);
+    m_facts.geometry = g;
+    own->Release();  // the caller's reference keeps the geometry alive
+    m_own = true;
+  }
+}
+
+int PairOperand::Type() {
+  if (!m_own && !m_typeRead) {
+    kovaGeometryType type = kovaGeometryNull;
+    m_facts.type = SUCCEEDED(m_geometry->get_GeometryType(&type)) ? static_cast<int>(type) : 0;
+    m_typeRead = true;
+  }
+  return m_facts.type;
+}
+
+bool PairOperand::IsEmpty() {
+  if (!m_own && !m_emptyRead) {
+    VARIANT_BOOL empty = VARIANT_FALSE;
+    m_facts.empty = m_geometry->get_IsEmpty(&empty) == S_OK;
+    m_emptyRead = true;
+  }
+  return m_facts.empty;
+}
+
+ISpatialReference* PairOperand::SpatialReference() {
+  if (!m_own && !m_referenceRead) {
+    m_heldReference = SpatialReferenceOf(m_geometry);
+    m_facts.spatialReference = m_heldReference.Get();
+    m_referenceRead = true;
+  }
+  return m_facts.spatialReference;
+}
+
+WKSEnvelope PairOperand::BoxInScope() { return m_own ? m_facts.box : ExtentOf(m_geometry); }
+
+bool g_PairReferencesAreEqual(PairOperand& a, PairOperand& b, ISpatialReference** common) {
+  if (common) *common = nullptr;
+  ISpatialReference* ra = a.SpatialReference();
+  ISpatialReference* rb = b.SpatialReference();
+  if (!ra || !rb) {
+    if (common) *common = ra ? ra : rb;
+    return true;
+  }
+  const bool equal = ra == rb || g_SpatialReferencesAreEqual(ra, rb, false, false);
+  if (equal && common) *common = ra;
+  return equal;
+}
+
 // ---- Spatial-reference equality ----------------------------------------------------------
 
 bool g_SpatialReferencesAreEqual(ISpatialReference* a, ISpatialReference* b, bool leftLongitude, bool full) {

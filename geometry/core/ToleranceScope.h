@@ -3,6 +3,7 @@
 // ends. Kernels read the record, never arguments.
 #pragma once
 
+#include "geometry/core/PairFacts.h"
 #include "kernel/Vector.h"
 #include "vexa/geometry.h"
 #include "vexa/spatialref.h"
@@ -51,6 +52,11 @@ class ToleranceScope {
   // force, else the reference's, else the pair's default grid. The thread's record is read
   // once, and the reference asked only when no tolerance is in force.
   ToleranceScope(ISpatialReference* common, IGeometry* a, IGeometry* b);
+  // The same over operands already read: their boxes are taken only when the extent decides.
+  ToleranceScope(ISpatialReference* common, PairOperand& a, PairOperand& b);
+  // Exactly ToleranceScope(a, b, false, attributeMask, false); without attributes, and given
+  // both operands' facts (g_FactsOf), the XY tolerance is taken from those.
+  ToleranceScope(IGeometry* a, IGeometry* b, LONG attributeMask, const PairFacts* factsA, const PairFacts* factsB);
   ~ToleranceScope();
   ToleranceScope(const ToleranceScope&) = delete;
   ToleranceScope& operator=(const ToleranceScope&) = delete;

@@ -31,11 +31,14 @@ WKSEnvelope BoxOf(IGeometry* g) {
   return box;
 }
 
-HRESULT CallRow(const PairRow& row, IGeometry* a, IGeometry* b, bool is3D, REFIID iid, PairAnswer& answer) {
+HRESULT CallRow(const PairRow& row, IGeometry* a, IGeometry* b, bool is3D, REFIID iid, PairAnswer& answer,
+                const PairFacts* factsA, const PairFacts* factsB) {
   const PairTableKernel kernel = row.kernel ? row.kernel : row.engine;
   if (!kernel) return s_Error(c_source, L"vexa.hlp", E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, iid);
   IGeometry* first = row.swapped ? b : a;
   IGeometry* second = row.swapped ? a : b;
+  answer.first = row.swapped ? factsB : factsA;
+  answer.second = row.swapped ? factsA : factsB;
   const HRESULT hr = vxGuardStatic(c_source, iid, [&]() -> HRESULT { return kernel(first, second, is3D, answer); });
   // The kernels' own refusals carry no record: another maker's curve, whose value is not read,
   // and an intersection that could not be decided.

@@ -18,7 +18,9 @@ WKSEnvelope BoxOf(IGeometry* g);
 
 // The row's kernel on the operands in its order, guarded: an exception becomes E_OUTOFMEMORY or
 // E_FAIL with a record for iid; a kernel's E_INVALIDARG (another maker's curve) and E_FAIL get
-// theirs. A row without a kernel answers E_NOTIMPL with its record.
-HRESULT CallRow(const PairRow& row, IGeometry* a, IGeometry* b, bool is3D, REFIID iid, PairAnswer& answer);
+// theirs. A row without a kernel answers E_NOTIMPL with its record. The operands' facts (may
+// be null), in the caller's order, reach the kernel in its own.
+HRESULT CallRow(const PairRow& row, IGeometry* a, IGeometry* b, bool is3D, REFIID iid, PairAnswer& answer,
+                const PairFacts* factsA = nullptr, const PairFacts* factsB = nullptr);
 
 }  // namespace KOVA::PairDispatch

@@ -9,6 +9,7 @@
 //   VX_E_NOT_Z_AWARE                a 3D distance of an operand without Zs (message 267; NaN)
 #pragma once
 
+#include "geometry/core/PairFacts.h"
 #include "vexa/geometry.h"
 
 namespace KOVA {
@@ -17,6 +18,9 @@ struct DistanceDispatch {
   static HRESULT s_BasicReturnDistance(IGeometry* a, IGeometry* b, double* distance, bool is3D);
   // The lookup and the kernel only, for callers that have checked the operands.
   static HRESULT s_ReturnDistanceImpl(IGeometry* a, IGeometry* b, double* distance, bool is3D);
+
+ private:
+  static HRESULT ReturnDistance(PairOperand& a, PairOperand& b, double* distance, bool is3D);
 };
 
 inline constexpr unsigned short c_msgNoDistanceKernel = 285;

@@ -16,6 +16,12 @@ WKSPointZ g_ReadPairPoint(IGeometry* point, bool z) {
   return p;
 }
 
+WKSPointZ g_ReadPairPoint(IGeometry* point, bool z, const PairFacts* facts) {
+  facts = g_FactsOf(facts, point);
+  if (!facts || !facts->hasPoint || (z && !facts->hasPointZ)) return g_ReadPairPoint(point, z);
+  return {facts->point.X, facts->point.Y, z ? facts->point.Z : c_WKSNaN};
+}
+
 WKSEnvelopeZ g_ReadPairEnvelope(IGeometry* envelope, bool z) {
   WKSEnvelopeZ e = WKS::EmptyEnvelopeZ();
   ComPtr<IEnvelope2> face;

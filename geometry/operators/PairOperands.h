@@ -5,14 +5,17 @@
 // interface check (another maker's curve is refused).
 #pragma once
 
+#include "geometry/core/PairFacts.h"
 #include "geometry/segments/SegmentPairDispatch.h"
 #include "obcore/wks.h"
 #include "vexa/geometry.h"
 
 namespace KOVA {
 
-// X and Y (NaN for an empty point); Z too with z (NaN where the point has none).
+// X and Y (NaN for an empty point); Z too with z (NaN where the point has none). With the
+// point's facts (g_FactsOf) the same values are taken from those.
 WKSPointZ g_ReadPairPoint(IGeometry* point, bool z);
+WKSPointZ g_ReadPairPoint(IGeometry* point, bool z, const PairFacts* facts);
 // The box (empty for an empty envelope); its Z range with z.
 WKSEnvelopeZ g_ReadPairEnvelope(IGeometry* envelope, bool z);
 inline WKSPoint XYOf(const WKSPointZ& p) { return {p.X, p.Y}; }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "geometry/core/PairFacts.h"
 #include "geometry/segments/SegmentPairs.h"
 #include "vexa/geometry.h"
 
@@ -38,10 +39,14 @@ inline constexpr int PairTableKey(int typeA, int typeB) { return PairKey(typeA, 
 inline constexpr int c_PairTableFirstKey = PairTableKey(kovaGeometryPoint, kovaGeometryPoint);
 inline constexpr int c_PairTableLastKey = PairTableKey(kovaGeometryEllipticArc, kovaGeometryEllipticArc);
 
-// What a kernel answers: a relation's truth or a distance.
+// What a kernel answers: a relation's truth or a distance. The dispatchers hand in beside it
+// what they read of the operands, in the kernel's order (null for another maker's geometry,
+// or a kernel called on its own): a kernel may take a point's coordinates from there.
 struct PairAnswer {
   bool holds = false;
   double distance = 0;
+  const PairFacts* first = nullptr;
+  const PairFacts* second = nullptr;
 };
 
 // A kernel: the operands in the kernel's own order, the 3D flag of the request. S_OK with the

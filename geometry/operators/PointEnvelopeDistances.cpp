@@ -42,8 +42,8 @@ HRESULT DistancePtPt(IGeometry* a, IGeometry* b, bool is3D, PairAnswer& answer) 
     HRESULT hr = RequireZ(a, b);
     if (FAILED(hr)) return hr;
   }
-  ToleranceScope scope(a, b, false, is3D ? kovaAttrZ : 0, false);
-  const WKSPointZ p = g_ReadPairPoint(a, is3D), q = g_ReadPairPoint(b, is3D);
+  ToleranceScope scope(a, b, is3D ? kovaAttrZ : 0, answer.first, answer.second);
+  const WKSPointZ p = g_ReadPairPoint(a, is3D, answer.first), q = g_ReadPairPoint(b, is3D, answer.second);
   answer.distance = is3D ? WKS::Norm(WKS::Sub(p, q), 2) : WKS::Norm(WKS::Sub(XYOf(p), XYOf(q)), 2);
   return S_OK;
 }

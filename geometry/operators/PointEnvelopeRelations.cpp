@@ -71,8 +71,9 @@ bool g_OverlapsEnvEnvValue(const WKSEnvelope& a, const WKSEnvelope& b) {
 namespace PairKernels {
 
 HRESULT DisjointPtPt(IGeometry* a, IGeometry* b, bool is3D, PairAnswer& answer) {
-  ToleranceScope scope(a, b, false, is3D ? kovaAttrZ : 0, false);
-  answer.holds = g_DisjointPtPtValue(g_ReadPairPoint(a, is3D), g_ReadPairPoint(b, is3D), is3D);
+  ToleranceScope scope(a, b, is3D ? kovaAttrZ : 0, answer.first, answer.second);
+  answer.holds =
+      g_DisjointPtPtValue(g_ReadPairPoint(a, is3D, answer.first), g_ReadPairPoint(b, is3D, answer.second), is3D);
   return S_OK;
 }
 
@@ -188,7 +189,10 @@ HRESULT DisjointSegSeg(IGeometry* a, IGeometry* b, bool, PairAnswer& answer) {
 }
 
 HRESULT DisjointPtPo(IGeometry* point, IGeometry* polygon, bool, PairAnswer& answer) {
-  answer.holds = g_DisjointPtPo(point, polygon, nullptr, nullptr);
+  const PairFacts* area = g_FactsOf(answer.second, polygon);
+  answer.holds = area ? g_DisjointPtPo(point, XYOf(g_ReadPairPoint(point, false, answer.first)), polygon, area->box,
+                                       nullptr, nullptr)
+                      : g_DisjointPtPo(point, polygon, nullptr, nullptr);
   return S_OK;
 }
 

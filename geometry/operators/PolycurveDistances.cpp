@@ -143,7 +143,7 @@ bool AnyPartIn(IGeometry* polygon, const MeasuredPolycurve& parts) {
 // keep an index is searched in its kept tree; a small one's segments are scanned, which costs
 // less than reading them into a tree for one query.
 HRESULT PointToPolycurve(IGeometry* point, IGeometry* polycurve, PairAnswer& answer) {
-  const WKSPoint p = XYOf(g_ReadPairPoint(point, false));
+  const WKSPoint p = XYOf(g_ReadPairPoint(point, false, answer.first));
   double best = c_Infinity;
   if (PolyBase* own = PolyBase::OwnOf(polycurve);
       own && own->IndexSegmentCount() >= SpatialIndexMgr::s_cMinSegmentsForIndexing) {
@@ -169,13 +169,13 @@ HRESULT PointToPolycurve(IGeometry* point, IGeometry* polycurve, PairAnswer& ans
 namespace PairKernels {
 
 HRESULT DistancePtPl(IGeometry* point, IGeometry* polycurve, bool, PairAnswer& answer) {
-  ToleranceScope scope(point, polycurve, false, 0, false);
+  ToleranceScope scope(point, polycurve, 0, answer.first, answer.second);
   return PointToPolycurve(point, polycurve, answer);
 }
 
 HRESULT DistancePtPo(IGeometry* point, IGeometry* polygon, bool, PairAnswer& answer) {
-  ToleranceScope scope(point, polygon, false, 0, false);
-  if (g_PolygonPlaceValue(polygon, XYOf(g_ReadPairPoint(point, false))) != PolygonPlace::Outside) {
+  ToleranceScope scope(point, polygon, 0, answer.first, answer.second);
+  if (g_PolygonPlaceValue(polygon, XYOf(g_ReadPairPoint(point, false, answer.first))) != PolygonPlace::Outside) {
     answer.distance = 0;
     return S_OK;
   }

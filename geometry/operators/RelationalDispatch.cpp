@@ -45,9 +45,12 @@ HRESULT Footprint(IGeometry*& g, int& type, ComPtr<IGeometry>& held) {
 }
 
 // The table's answer for the key; a key without a row is unsupported, answered with S_FALSE
-// while Pre81Compatibility is on where the operation allows it.
-HRESULT Dispatch(PairOperation op, IGeometry* a, IGeometry* b, int ta, int tb, bool is3D, bool pre81Shortcut,
+// while Pre81Compatibility is on where the operation allows it. A multipatch's footprint is a
+// new geometry: its facts are its own, read by the kernel.
+HRESULT Dispatch(PairOperation op, PairOperand& pa, PairOperand& pb, int ta, int tb, bool is3D, bool pre81Shortcut,
                  VARIANT_BOOL* result) {
+  IGeometry* a = pa.Geometry();
+  IGeometry* b = pb.Geometry();
   ComPtr<IGeometry> footprintA, footprintB;
   if (!is3D) {
     HRESULT hr = Footprint(a, ta, footprintA);
@@ -57,7 +60,8 @@ HRESULT Dispatch(PairOperation op, IGeometry* a, IGeometry* b, int ta, int tb, b
   const PairRow* row = g_FindPairRow(op, is3D, PairTableKey(ta, tb));
   if (!row) return pre81Shortcut && Pre81() ? S_FALSE : Unsupported();
   PairAnswer answer;
-  HRESULT hr = CallRow(*row, a, b, is3D, IID_IRelationalOperatorImpl, answer);
+  HRESULT hr = CallRow(*row, a, b, is3D, IID_IRelationalOperatorImpl, answer, footprintA ? nullptr : pa.Facts(),
+                       footprintB ? nullptr : pb.Facts());
   return FAILED(hr) ? hr : Answer(answer.holds, result);
 }
 
@@ -68,13 +72,15 @@ bool Null(IGeometry* a, IGeometry* b, VARIANT_BOOL* result) {
   return !a || !b;
 }
 
+WKSEnvelope BoxOfOperand(PairOperand& g) { return g.Own() ? g.Facts()->box : BoxOf(g.Geometry()); }
+
 // The envelope short-cut of Touches and Crosses: a's box grown by the tolerance in force misses
 // b's box.
-bool BoxesApart(IGeometry* a, IGeometry* b) {
-  WKSEnvelope x = BoxOf(a);
+bool BoxesApart(PairOperand& a, PairOperand& b) {
+  WKSEnvelope x = BoxOfOperand(a);
   const double t = Vector2D::ToleranceOrZero();
   WKS::Expand(x, t, t);
-  return !WKS::Intersects(x, BoxOf(b));
+  return !WKS::Intersects(x, BoxOfOperand(b));
 }
 
 }  // namespace
@@ -82,12 +88,13 @@ bool BoxesApart(IGeometry* a, IGeometry* b) {
 HRESULT RelationalDispatch::s_BasicDisjoint(IGeometry* a, IGeometry* b, VARIANT_BOOL* result, bool is3D) {
   if (Null(a, b, result)) return E_POINTER;
   return vxGuardStatic(c_source, IID_IRelationalOperatorImpl, [&]() -> HRESULT {
-    const int ta = TypeOf(a), tb = TypeOf(b);
-    ComPtr<ISpatialReference> common;
-    if (!g_SpatialReferencesAreEqual(a, b, common.Address(), false, false)) return VX_E_SPATIAL_REFERENCES_DIFFER;
-    ToleranceScope scope(common.Get(), a, b);
-    if (IsEmpty(a) || IsEmpty(b)) return Answer(true, result);
-    return Dispatch(PairOperation::Disjoint, a, b, ta, tb, is3D, false, result);
+    PairOperand pa(a, is3D), pb(b, is3D);
+    const int ta = pa.Type(), tb = pb.Type();
+    ISpatialReference* common = nullptr;
+    if (!g_PairReferencesAreEqual(pa, pb, &common)) return VX_E_SPATIAL_REFERENCES_DIFFER;
+    ToleranceScope scope(common, pa, pb);
+    if (pa.IsEmpty() || pb.IsEmpty()) return Answer(true, result);
+    return Dispatch(PairOperation::Disjoint, pa, pb, ta, tb, is3D, false, result);
   });
 }
 
@@ -101,12 +108,14 @@ HRESULT RelationalDispatch::s_Contains(IGeometry* a, IGeometry* b, VARIANT_BOOL*
       return Pre81() ? S_FALSE
                      : s_Error(c_source, L"vexa.hlp", E_INVALIDARG, c_msgHigherDimension, 0,
                                IID_IRelationalOperatorImpl);
-    ComPtr<ISpatialReference> common;
-    if (!g_SpatialReferencesAreEqual(a, b, common.Address(), false, false)) return VX_E_SPATIAL_REFERENCES_DIFFER;
-    ToleranceScope scope(common.Get(), a, b);
-    if (IsEmpty(a)) return S_FALSE;
-    if (IsEmpty(b)) return Answer(true, result);
-    return Dispatch(PairOperation::Contains, a, b, TypeOf(a), TypeOf(b), false, false, result);
+    PairOperand pa(a, false), pb(b, false);
+    ISpatialReference* common = nullptr;
+    if (!g_PairReferencesAreEqual(pa, pb, &common)) return VX_E_SPATIAL_REFERENCES_DIFFER;
+    ToleranceScope scope(common, pa, pb);
+    if (pa.IsEmpty()) return S_FALSE;
+    if (pb.IsEmpty()) return Answer(true, result);
+    const int ta = pa.Type();
+    return Dispatch(PairOperation::Contains, pa, pb, ta, pb.Type(), false, false, result);
   });
 }
 
@@ -117,31 +126,37 @@ HRESULT RelationalDispatch::s_Within(IGeometry* a, IGeometry* b, VARIANT_BOOL* r
 HRESULT RelationalDispatch::s_Touches(IGeometry* a, IGeometry* b, VARIANT_BOOL* result) {
   if (Null(a, b, result)) return E_POINTER;
   return vxGuardStatic(c_source, IID_IRelationalOperatorImpl, [&]() -> HRESULT {
-    if (IsEmpty(a) || IsEmpty(b)) return S_FALSE;
-    if (!g_SpatialReferencesAreEqual(a, b, nullptr, false, false)) return VX_E_SPATIAL_REFERENCES_DIFFER;
+    PairOperand pa(a, false), pb(b, false);
+    if (pa.IsEmpty() || pb.IsEmpty()) return S_FALSE;
+    if (!g_PairReferencesAreEqual(pa, pb, nullptr)) return VX_E_SPATIAL_REFERENCES_DIFFER;
     ToleranceScope scope(a, b, false, 0, false);
-    if (BoxesApart(a, b)) return S_OK;  // false, but answered: the boxes alone decide
-    return Dispatch(PairOperation::Touches, a, b, TypeOf(a), TypeOf(b), false, true, result);
+    if (BoxesApart(pa, pb)) return S_OK;  // false, but answered: the boxes alone decide
+    const int ta = pa.Type();
+    return Dispatch(PairOperation::Touches, pa, pb, ta, pb.Type(), false, true, result);
   });
 }
 
 HRESULT RelationalDispatch::s_Overlaps(IGeometry* a, IGeometry* b, VARIANT_BOOL* result) {
   if (Null(a, b, result)) return E_POINTER;
   return vxGuardStatic(c_source, IID_IRelationalOperatorImpl, [&]() -> HRESULT {
-    if (!g_SpatialReferencesAreEqual(a, b, nullptr, false, false)) return VX_E_SPATIAL_REFERENCES_DIFFER;
-    if (IsEmpty(a) || IsEmpty(b)) return S_FALSE;
-    return Dispatch(PairOperation::Overlaps, a, b, TypeOf(a), TypeOf(b), false, true, result);
+    PairOperand pa(a, false), pb(b, false);
+    if (!g_PairReferencesAreEqual(pa, pb, nullptr)) return VX_E_SPATIAL_REFERENCES_DIFFER;
+    if (pa.IsEmpty() || pb.IsEmpty()) return S_FALSE;
+    const int ta = pa.Type();
+    return Dispatch(PairOperation::Overlaps, pa, pb, ta, pb.Type(), false, true, result);
   });
 }
 
 HRESULT RelationalDispatch::s_Crosses(IGeometry* a, IGeometry* b, VARIANT_BOOL* result) {
   if (Null(a, b, result)) return E_POINTER;
   return vxGuardStatic(c_source, IID_IRelationalOperatorImpl, [&]() -> HRESULT {
-    if (!g_SpatialReferencesAreEqual(a, b, nullptr, false, false)) return VX_E_SPATIAL_REFERENCES_DIFFER;
-    if (IsEmpty(a) || IsEmpty(b)) return S_FALSE;
+    PairOperand pa(a, false), pb(b, false);
+    if (!g_PairReferencesAreEqual(pa, pb, nullptr)) return VX_E_SPATIAL_REFERENCES_DIFFER;
+    if (pa.IsEmpty() || pb.IsEmpty()) return S_FALSE;
     ToleranceScope scope(a, b, false, 0, false);
-    if (BoxesApart(a, b)) return S_FALSE;
-    return Dispatch(PairOperation::Crosses, a, b, TypeOf(a), TypeOf(b), false, true, result);
+    if (BoxesApart(pa, pb)) return S_FALSE;
+    const int ta = pa.Type();
+    return Dispatch(PairOperation::Crosses, pa, pb, ta, pb.Type(), false, true, result);
   });
 }
 

@@ -167,8 +167,11 @@ bool g_ContainsPoPt(IGeometry* polygon, IGeometry* point, LONG ring) {
 }
 
 bool g_DisjointPtPo(IGeometry* point, IGeometry* polygon, LONG* part, LONG* segment) {
-  const WKSPoint p = CoordsOf(point);
-  WKSEnvelope e = EnvelopeOf(polygon);
+  return g_DisjointPtPo(point, CoordsOf(point), polygon, EnvelopeOf(polygon), part, segment);
+}
+
+bool g_DisjointPtPo(IGeometry* point, const WKSPoint& p, IGeometry* polygon, WKSEnvelope e, LONG* part,
+                    LONG* segment) {
   double t = Vector2D::RawTolerance();
   if (std::isnan(t)) {
     // No tolerance in force: the grown envelope takes the pair's, as the envelope test's own

@@ -34,6 +34,9 @@ bool g_ContainsPoPt(IGeometry* polygon, IGeometry* point, LONG ring);
 // be null) name the boundary segment the point lies on, or are both -1 (written only when both
 // are given) for an interior point. The caller's tolerance holds.
 bool g_DisjointPtPo(IGeometry* point, IGeometry* polygon, LONG* part, LONG* segment);
+// The same with the point's coordinates and the polygon's box already read.
+bool g_DisjointPtPo(IGeometry* point, const WKSPoint& p, IGeometry* polygon, WKSEnvelope box, LONG* part,
+                    LONG* segment);
 // The point lies in the ring's interior; every segment of the ring is visited. Own scope.
 bool g_ContainsRiPt(IGeometry* ring, IGeometry* point);
 // The coordinates lie inside the polygon or on its boundary; walks the boundary strips. Own

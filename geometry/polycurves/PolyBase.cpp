@@ -75,6 +75,22 @@ HRESULT PolyBase::QueryWKSEnvelope(WKSEnvelope* envelope) {
   return m_rep->QueryWKSEnvelope(envelope);
 }
 
+// What the getters answer, read without counting the reference.
+void PolyBase::ReadPairFacts(bool, PairFacts* f) {
+  kovaGeometryType type = kovaGeometryNull;
+  f->type = SUCCEEDED(get_GeometryType(&type)) ? static_cast<int>(type) : 0;
+  VARIANT_BOOL flag = VARIANT_FALSE;
+  f->empty = get_IsEmpty(&flag) == S_OK;
+  flag = VARIANT_FALSE;
+  f->zAware = SUCCEEDED(get_ZAware(&flag)) && flag != VARIANT_FALSE;
+  ISpatialReference* sr = nullptr;
+  m_rep->get_SpatialReference(&sr);
+  if (sr) sr->Release();  // this polycurve keeps its own reference
+  f->spatialReference = sr;
+  if (FAILED(QueryWKSEnvelope(&f->box))) f->box = WKS::EmptyEnvelope();
+  f->hasPoint = f->hasPointZ = false;
+}
+
 // The shape representation keeps no changed flag: a buffer as read is unchanged.
 HRESULT PolyBase::get_Changed(VARIANT_BOOL* changed) {
   if (!changed) return E_POINTER;
@@ -599,6 +615,7 @@ HRESULT PolyBase::AnswerShared(REFIID iid, void** out, std::initializer_list<con
     AddRef();
     return S_OK;
   };
+  if (IsEqualGUID(iid, IID_IKOVAPairFacts)) return hand(static_cast<IKOVAPairFacts*>(this));
   if (IsEqualGUID(iid, IID_IKOVAPolycurveImpl)) return hand(static_cast<IGeometry5*>(this));
   if (AnswerGeometryFamily(static_cast<IGeometry5*>(this), iid, out) == S_OK) return S_OK;
   if (AnyOf(iid, {&IID_IKOVAShape, &IID_IKOVAShape2})) return hand(static_cast<IKOVAShape2*>(this));

@@ -33,6 +33,7 @@
 #include "framework/Unknown.h"
 #include "geometry/core/EnvironmentRoads.h"
 #include "geometry/core/GeometryInterfaces.h"
+#include "geometry/core/PairFacts.h"
 #include "geometry/core/SpatialIndexMgr.h"
 #include "geometry/polycurves/PolycurveRepresentation.h"
 #include "geometry/polycurves/ShapePolyBase.h"
@@ -87,6 +88,7 @@ class PolyBase : public Unknown,
                  public RelationalOperator3DByTable<PolyBase>,
                  public XMLVersionSupport90,
                  public IVRXShape,
+                 public IKOVAPairFacts,
                  public SpatialIndexPolycurve {
  public:
   enum Mode : uint8_t { c_ShapeMode = 0, c_EditMode = 1 };
@@ -126,6 +128,7 @@ class PolyBase : public Unknown,
   HRESULT SnapToSpatialReference() override;
   HRESULT GeoNormalizeFromLongitude(double longitude) override;
   HRESULT QueryWKSEnvelope(WKSEnvelope* envelope) override;
+  void ReadPairFacts(bool z, PairFacts* facts) override;
   HRESULT get_Changed(VARIANT_BOOL* changed) override;
   HRESULT put_Changed(VARIANT_BOOL changed) override;
   HRESULT get_PointCount(LONG* count) override;

@@ -1,0 +1,215 @@
+// The dispatchers read the library's own geometries through one private call and any other
+// geometry through its public interfaces: both roads must give the same answers, codes and
+// error records. A veiled geometry forwards everything to one of ours but the private call, so
+// each case is asked of the plain pair, of the pair veiled, and of each mixed order.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "PairFixture.h"
+#include "framework/ResultCodes.h"
+#include "geometry/core/PairFacts.h"
+#include "geometry/operators/DistanceDispatch.h"
+#include "geometry/operators/RelationalDispatch.h"
+#include "support/ErrorRecord.h"
+#include "support/FakeSpatialReference.h"
+
+using KOVA::DistanceDispatch;
+using KOVA::RelationalDispatch;
+using namespace vxtest::operators;
+
+namespace {
+
+// Another maker's geometry as far as the dispatchers can tell: its own IGeometry3 over one of
+// ours, every other interface the inner object's.
+class Veiled final : public IGeometry3 {
+ public:
+  explicit Veiled(IGeometry* inner) : m_inner(inner) {
+    m_inner->AddRef();
+    m_inner->QueryInterface(IID_IGeometry3, reinterpret_cast<void**>(&m_inner3));
+  }
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (IsEqualGUID(iid, KOVA::IID_IKOVAPairFacts)) {
+      *out = nullptr;
+      return E_NOINTERFACE;
+    }
+    // The extent record only where the inner geometry keeps one (segments do not).
+    const bool record = m_inner3 && (IsEqualGUID(iid, IID_IGeometry2) || IsEqualGUID(iid, IID_IGeometry3));
+    if (IsEqualGUID(iid, IID_IUnknown) || IsEqualGUID(iid, IID_IGeometry) || record) {
+      *out = static_cast<IGeometry3*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return m_inner->QueryInterface(iid, out);
+  }
+  ULONG AddRef() override { return ++m_count; }
+  ULONG Release() override {
+    const ULONG n = --m_count;
+    if (n == 0) delete this;
+    return n;
+  }
+  HRESULT get_GeometryType(kovaGeometryType* t) override { return m_inner->get_GeometryType(t); }
+  HRESULT get_Dimension(kovaGeometryDimension* d) override { return m_inner->get_Dimension(d); }
+  HRESULT get_SpatialReference(ISpatialReference** sr) override { return m_inner->get_SpatialReference(sr); }
+  HRESULT putref_SpatialReference(ISpatialReference* sr) override { return m_inner->putref_SpatialReference(sr); }
+  HRESULT get_IsEmpty(VARIANT_BOOL* e) override { return m_inner->get_IsEmpty(e); }
+  HRESULT SetEmpty() override { return m_inner->SetEmpty(); }
+  HRESULT QueryEnvelope(IEnvelope* e) override { return m_inner->QueryEnvelope(e); }
+  HRESULT get_Envelope(IEnvelope** e) override { return m_inner->get_Envelope(e); }
+  HRESULT Project(ISpatialReference* sr) override { return m_inner->Project(sr); }
+  HRESULT SnapToSpatialReference() override { return m_inner->SnapToSpatialReference(); }
+  HRESULT GeoNormalize() override { return m_inner->GeoNormalize(); }
+  HRESULT GeoNormalizeFromLongitude(double l) override { return m_inner->GeoNormalizeFromLongitude(l); }
+  HRESULT ProjectEx(ISpatialReference* sr, kovaTransformDirection d, IUnknown* t, VARIANT_BOOL a, double l,
+                    double v) override {
+    return m_inner3->ProjectEx(sr, d, t, a, l, v);
+  }
+  HRESULT QueryWKSEnvelope(WKSEnvelope* e) override { return m_inner3->QueryWKSEnvelope(e); }
+
+ private:
+  ~Veiled() {
+    if (m_inner3) m_inner3->Release();
+    m_inner->Release();
+  }
+  IGeometry* m_inner;
+  IGeometry3* m_inner3 = nullptr;
+  std::atomic<ULONG> m_count{1};
+};
+
+G Veil(const G& g) {
+  G v;
+  v.Attach(new Veiled(g.Get()));
+  return v;
+}
+
+G WithReference(G g, ISpatialReference* sr) {
+  EXPECT_EQ(g->putref_SpatialReference(sr), S_OK);
+  return g;
+}
+
+enum class Op { Disjoint, Disjoint3D, Contains, Touches, Overlaps, Crosses, Distance, Distance3D };
+
+// What one call gives back: its code, its answer and the thread's record.
+struct Outcome {
+  HRESULT hr;
+  double value;
+  std::wstring record;
+};
+
+Outcome Ask(Op op, IGeometry* a, IGeometry* b) {
+  SetErrorInfo(0, nullptr);
+  VARIANT_BOOL r = 7;
+  double d = -1;
+  HRESULT hr = E_UNEXPECTED;
+  switch (op) {
+    case Op::Disjoint: hr = RelationalDispatch::s_BasicDisjoint(a, b, &r, false); break;
+    case Op::Disjoint3D: hr = RelationalDispatch::s_BasicDisjoint(a, b, &r, true); break;
+    case Op::Contains: hr = RelationalDispatch::s_Contains(a, b, &r); break;
+    case Op::Touches: hr = RelationalDispatch::s_Touches(a, b, &r); break;
+    case Op::Overlaps: hr = RelationalDispatch::s_Overlaps(a, b, &r); break;
+    case Op::Crosses: hr = RelationalDispatch::s_Crosses(a, b, &r); break;
+    case Op::Distance: hr = DistanceDispatch::s_BasicReturnDistance(a, b, &d, false); break;
+    case Op::Distance3D: hr = DistanceDispatch::s_BasicReturnDistance(a, b, &d, true); break;
+  }
+  const bool distance = op == Op::Distance || op == Op::Distance3D;
+  return {hr, distance ? d : static_cast<double>(r), vxtest::ErrorDescription()};
+}
+
+struct Case {
+  std::string name;
+  G a, b;
+  // The tolerance in force; NaN leaves it to the references and the default grid.
+  double tolerance;
+};
+
+void ExpectOneAnswer(const std::vector<Case>& cases) {
+  const std::vector<Op> ops = {Op::Disjoint, Op::Disjoint3D, Op::Contains, Op::Touches,
+                               Op::Overlaps, Op::Crosses,    Op::Distance, Op::Distance3D};
+  for (const Case& c : cases) {
+    const G va = Veil(c.a), vb = Veil(c.b);
+    for (Op op : ops) {
+      SCOPED_TRACE(c.name + ", operation " + std::to_string(static_cast<int>(op)));
+      XYTolerance tolerance(c.tolerance);
+      const Outcome plain = Ask(op, c.a.Get(), c.b.Get());
+      struct Road {
+        const char* name;
+        IGeometry *a, *b;
+      };
+      for (const Road& road : {Road{"both veiled", va.Get(), vb.Get()}, Road{"first veiled", va.Get(), c.b.Get()},
+                               Road{"second veiled", c.a.Get(), vb.Get()}}) {
+        SCOPED_TRACE(road.name);
+        const Outcome other = Ask(op, road.a, road.b);
+        EXPECT_EQ(other.hr, plain.hr);
+        if (std::isnan(plain.value)) {
+          EXPECT_TRUE(std::isnan(other.value));
+        } else {
+          EXPECT_EQ(other.value, plain.value);
+        }
+        EXPECT_EQ(other.record, plain.record);
+      }
+      // The thread's tolerance is the caller's again.
+      KOVA::ThreadGlobals* g = KOVA::GetGlobals();
+      if (std::isnan(c.tolerance)) {
+        EXPECT_FALSE(g->xyToleranceSet);
+      } else {
+        EXPECT_EQ(g->xyTolerance, c.tolerance);
+      }
+    }
+  }
+}
+
+const Rings kHoledSquare = {Square(0, 0, 10), Square(4, 4, 2, true)};
+constexpr double kNone = NAN;
+
+TEST(PairFacts, OwnAndOtherGeometriesAnswerAlike) {
+  ExpectOneAnswer({
+      {"points apart", Pt(0, 0), Pt(3, 4), 0.01},
+      {"points within the tolerance", Pt(0, 0), Pt(0.004, 0.005), 0.01},
+      {"points within the default grid's tolerance only", Pt(1, 1), Pt(1 + 1e-10, 1), kNone},
+      {"points apart by the default grid", Pt(1, 1), Pt(1 + 1e-3, 1), kNone},
+      {"points one Z apart", PtZ(0, 0, 1), PtZ(0, 0, 2), 0.01},
+      {"a point with Z and one without", PtZ(0, 0, 1), Pt(0, 0), 0.01},
+      {"a point on an envelope's border", Pt(10, 5), Env(0, 0, 10, 10), kNone},
+      {"an envelope and an inner point", Env(0, 0, 10, 10), Pt(5, 5), 0.01},
+      {"envelopes with Z ranges", EnvZ(0, 0, 1, 1, 0, 1), EnvZ(0.5, 0.5, 2, 2, 3, 4), 0.01},
+      {"a point in a polygon's hole", Pt(5, 5), Polygon(kHoledSquare), kNone},
+      {"a point in a polygon", Pt(1, 1), Polygon(kHoledSquare), kNone},
+      {"a point on a polygon's hole border", Pt(4, 5), Polygon(kHoledSquare), 0.01},
+      {"a polygon and a point outside", Polygon(kHoledSquare), Pt(12, 5), kNone},
+      {"a point on a polyline", Pt(5, 0), Polyline({{{0, 0}, {10, 0}}}), kNone},
+      {"a polyline and a polygon", Polyline({{{-1, 1}, {11, 1}}}), Polygon(kHoledSquare), 0.01},
+      {"an empty point", EmptyPt(), Pt(1, 1), kNone},
+      {"a point and an empty point", Pt(1, 1), EmptyPt(), 0.01},
+      {"an empty polygon", Pt(1, 1), Polygon({}), kNone},
+      {"a point and a line, not a table pair everywhere", Pt(0, 0), Li({0, 0}, {1, 1}), 0.01},
+  });
+}
+
+TEST(PairFacts, SpatialReferencesAnswerAlike) {
+  ComPtr<FakeSpatialReference> coarse, other, toleranceless;
+  coarse.Attach(new FakeSpatialReference());
+  other.Attach(new FakeSpatialReference());
+  toleranceless.Attach(new FakeSpatialReference());
+  coarse->xyTolerance = 0.5;
+  other->xyTolerance = 0.001;
+  ISpatialReference* c = static_cast<ISpatialReference2*>(coarse.Get());
+  ISpatialReference* o = static_cast<ISpatialReference2*>(other.Get());
+  ISpatialReference* n = static_cast<ISpatialReference2*>(toleranceless.Get());
+  ExpectOneAnswer({
+      // The first operand's reference gives the tolerance; the second's when the first has none.
+      {"points within the first's tolerance", WithReference(Pt(0, 0), c), Pt(0.2, 0.2), kNone},
+      {"points within the second's tolerance", Pt(0, 0), WithReference(Pt(0.2, 0.2), c), kNone},
+      {"one reference object on both", WithReference(Pt(0, 0), c), WithReference(Pt(0.3, 0.3), c), kNone},
+      {"references that differ", WithReference(Pt(0, 0), c), WithReference(Pt(0.3, 0.3), o), kNone},
+      {"a reference without a tolerance", WithReference(Pt(0, 0), n), Pt(1e-10, 0), kNone},
+      {"a polygon's reference", WithReference(Polygon(kHoledSquare), c), Pt(10.3, 5), kNone},
+      {"a point's reference beside a polygon", WithReference(Pt(10.3, 5), c), Polygon(kHoledSquare), kNone},
+      {"an envelope's reference", WithReference(Env(0, 0, 1, 1), c), Env(1.4, 0, 2, 1), kNone},
+      {"a tolerance in force wins over the reference", WithReference(Pt(0, 0), c), Pt(0.2, 0.2), 0.01},
+  });
+}
+
+}  // namespace
