@@ -32,7 +32,7 @@ enum : int {
   Mpa = kovaGeometryMultiPatch,
   Ri = kovaGeometryRing,
   Li = kovaGeometryLine,
-  Arc = kovaGeometryCircularArc,
+  Cir = kovaGeometryCircularArc,  // not Arc: the class of that name is declared beside the polycurves
   Bez = kovaGeometryBezier3Curve,
   Ela = kovaGeometryEllipticArc,
 };
@@ -61,7 +61,7 @@ constexpr Entry c_Entries[] = {
   {Op::Disjoint, c_InBoth, Pt,  Env, K::DisjointPtEnv,  M},
   {Op::Disjoint, c_In2D,   Pt,  Mpa, c_Footprint,       M},  // multipatches: on the footprint
   {Op::Disjoint, c_InBoth, Pt,  Li,  K::DisjointPtSeg,  M},
-  {Op::Disjoint, c_InBoth, Pt,  Arc, K::DisjointPtSeg,  M},
+  {Op::Disjoint, c_InBoth, Pt,  Cir, K::DisjointPtSeg,  M},
   {Op::Disjoint, c_InBoth, Pt,  Bez, K::DisjointPtSeg,  M},
   {Op::Disjoint, c_InBoth, Pt,  Ela, K::DisjointPtSeg,  M},
   {Op::Disjoint, c_In2D,   Mpt, Mpt, K::DisjointMptMpt, O},
@@ -83,15 +83,15 @@ constexpr Entry c_Entries[] = {
   {Op::Disjoint, c_InBoth, Env, Env, K::DisjointEnvEnv, O},
   {Op::Disjoint, c_In2D,   Env, Mpa, c_Footprint,       M},
   {Op::Disjoint, c_In2D,   Env, Li,  K::DisjointEnvSeg, M},
-  {Op::Disjoint, c_InBoth, Env, Arc, K::DisjointEnvSeg, M},
+  {Op::Disjoint, c_InBoth, Env, Cir, K::DisjointEnvSeg, M},
   {Op::Disjoint, c_InBoth, Env, Bez, K::DisjointEnvSeg, M},
   {Op::Disjoint, c_InBoth, Env, Ela, K::DisjointEnvSeg, M},
   {Op::Disjoint, c_In2D,   Li,  Li,  K::DisjointSegSeg, O},
-  {Op::Disjoint, c_InBoth, Li,  Arc, K::DisjointSegSeg, M},
+  {Op::Disjoint, c_InBoth, Li,  Cir, K::DisjointSegSeg, M},
   {Op::Disjoint, c_InBoth, Li,  Bez, K::DisjointSegSeg, M},
   {Op::Disjoint, c_InBoth, Li,  Ela, K::DisjointSegSeg, M},
-  {Op::Disjoint, c_InBoth, Arc, Arc, K::DisjointSegSeg, O},
-  {Op::Disjoint, c_InBoth, Arc, Bez, K::DisjointSegSeg, M},
+  {Op::Disjoint, c_InBoth, Cir, Cir, K::DisjointSegSeg, O},
+  {Op::Disjoint, c_InBoth, Cir, Bez, K::DisjointSegSeg, M},
   {Op::Disjoint, c_InBoth, Bez, Bez, K::DisjointSegSeg, O},
 
   // ---- Contains (first contains second; Within swaps before the lookup) ----------------------
@@ -132,7 +132,7 @@ constexpr Entry c_Entries[] = {
   {Op::Distance, c_In2D,   Pt,  Po,  K::DistancePtPo,   M},
   {Op::Distance, c_InBoth, Pt,  Env, K::DistancePtEnv,  M},
   {Op::Distance, c_InBoth, Pt,  Li,  K::DistancePtSeg,  M},
-  {Op::Distance, c_InBoth, Pt,  Arc, K::DistancePtSeg,  M},
+  {Op::Distance, c_InBoth, Pt,  Cir, K::DistancePtSeg,  M},
   {Op::Distance, c_InBoth, Pt,  Bez, K::DistancePtSeg,  M},
   {Op::Distance, c_InBoth, Pt,  Ela, K::DistancePtSeg,  M},
   {Op::Distance, c_In2D,   Mpt, Mpt, K::DistanceMptMpt, O},
@@ -147,15 +147,15 @@ constexpr Entry c_Entries[] = {
   {Op::Distance, c_In2D,   Po,  Env, K::DistancePbEnv,  M},
   {Op::Distance, c_InBoth, Env, Env, K::DistanceEnvEnv, O},
   {Op::Distance, c_In2D,   Env, Li,  K::DistanceEnvSeg, M},
-  {Op::Distance, c_InBoth, Env, Arc, K::DistanceEnvSeg, M},
+  {Op::Distance, c_InBoth, Env, Cir, K::DistanceEnvSeg, M},
   {Op::Distance, c_InBoth, Env, Bez, K::DistanceEnvSeg, M},
   {Op::Distance, c_InBoth, Env, Ela, K::DistanceEnvSeg, M},
   {Op::Distance, c_In2D,   Li,  Li,  K::DistanceSegSeg, O},
-  {Op::Distance, c_InBoth, Li,  Arc, K::DistanceSegSeg, M},
+  {Op::Distance, c_InBoth, Li,  Cir, K::DistanceSegSeg, M},
   {Op::Distance, c_InBoth, Li,  Bez, K::DistanceSegSeg, M},
   {Op::Distance, c_InBoth, Li,  Ela, K::DistanceSegSeg, M},
-  {Op::Distance, c_InBoth, Arc, Arc, K::DistanceSegSeg, O},
-  {Op::Distance, c_InBoth, Arc, Bez, K::DistanceSegSeg, M},
+  {Op::Distance, c_InBoth, Cir, Cir, K::DistanceSegSeg, O},
+  {Op::Distance, c_InBoth, Cir, Bez, K::DistanceSegSeg, M},
   {Op::Distance, c_InBoth, Bez, Bez, K::DistanceSegSeg, O},
 };
 // clang-format on
@@ -253,7 +253,7 @@ constexpr EngineEntry c_EngineEntries[] = {
   {Op::Crosses, Env, Pl, E::Crosses},
 };
 // clang-format on
-constexpr int c_OverlayIntersectTypes[] = {Pl, Po, Env, kovaGeometryPath, Ri, Li, Arc, Bez, Ela};
+constexpr int c_OverlayIntersectTypes[] = {Pl, Po, Env, kovaGeometryPath, Ri, Li, Cir, Bez, Ela};
 
 constexpr size_t c_KeySlots = c_PairTableLastKey + 1;
 constexpr size_t c_Operations = static_cast<size_t>(Op::Count);
