@@ -161,16 +161,7 @@ void SegmentGraph::DeleteOldFaceSweepEntries(const WKSPoint& p) {
     SweepSegment* s = m_faceSweepEnds.front().second;
     std::pop_heap(m_faceSweepEnds.begin(), m_faceSweepEnds.end(), later);
     m_faceSweepEnds.pop_back();
-    for (int slab = s->slabLow; slab <= s->slabHigh; ++slab) {
-      SweepEntry key;
-      key.slab = static_cast<int16_t>(slab);
-      for (SweepEntry* entry = m_status->Find(&key); entry && entry->slab == key.slab; entry = m_status->Next()) {
-        if (entry->sweepSegment != s) continue;
-        m_status->RemoveCurrent();
-        delete entry;
-        break;
-      }
-    }
+    DeleteSweepEntries(s);
   }
 }
 

@@ -53,6 +53,7 @@ struct SweepSegment : GraphPooled<&ThreadGlobals::sweepSegmentHeap> {
   uint32_t labels = 0;
   int16_t slabLow = 0, slabHigh = 0;
   uint8_t flags = 0;
+  uint64_t entryOrder = 0;  // the order of its sweep-status entries, one for all its slabs
 };
 
 struct ToEvent : QueueEvent, GraphPooled<&ThreadGlobals::toEventHeap> {
@@ -115,6 +116,9 @@ struct ComplexIntersectionEvent : QueueEvent {
 struct SweepEntry {
   SweepSegment* sweepSegment = nullptr;
   int16_t slab = 0;
+  // Newer entries of a slab have greater orders and stand first; a key left at the greatest
+  // order finds the slab's first entry.
+  uint64_t order = UINT64_MAX;
 
   static void* operator new(size_t bytes) { return AllocateGraphRecord(&ThreadGlobals::sweepEntryHeap, bytes); }
   static void operator delete(void* block, size_t bytes) noexcept {

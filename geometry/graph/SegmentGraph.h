@@ -83,7 +83,8 @@ class GraphScope {
 //   event queue          x with the tolerance, then y exactly; two start events of one segment
 //                        throw DuplicateSegmentError
 //   intersection queue   0 within the tolerance (norm metric 0), else as the event queue
-//   sweep status         by slab only: entries of one slab are equal (newest first)
+//   sweep status         by slab, then newest first: a segment's entries are found by its own
+//                        order, not by a walk over its slabs
 struct EventOrder {
   const SegmentGraph* graph;
   int operator()(const QueueEvent* key, const QueueEvent* element, SkipListIterator<QueueEvent>*) const;
@@ -94,7 +95,8 @@ struct IntersectionOrder {
 };
 struct SlabOrder {
   int operator()(const SweepEntry* key, const SweepEntry* element, SkipListIterator<SweepEntry>*) const {
-    return key->slab < element->slab ? -1 : key->slab > element->slab ? 1 : 0;
+    if (key->slab != element->slab) return key->slab < element->slab ? -1 : 1;
+    return key->order > element->order ? -1 : key->order < element->order ? 1 : 0;
   }
 };
 
@@ -431,6 +433,9 @@ class SegmentGraph {
   void PlaceInSlabs(SweepSegment* s) const;
   // The slab of a y, held to 0 .. slab count (0 for all while no sweep has laid the slabs out).
   int16_t SlabAt(double y) const noexcept;
+  // Slabs of equal height over the envelope, unless most pieces would crowd into one of them
+  // (a few pieces reaching far beyond the rest): then slabs holding as many lower ends each.
+  void LayOutSlabs();
 
   // ---- chains and roots ----
   // What planarizing leaves more finely cut than the operators want: the y-monotone pieces of
@@ -543,6 +548,9 @@ class SegmentGraph {
   int16_t m_slabCount = 40;
   double m_slabBase = 0;
   double m_slabHeight = 0;
+  uint64_t m_entryOrder = 0;
+  // Where slabs 1, 2, ... start when the pieces lay them out (empty: slabs of equal height).
+  std::vector<double> m_slabStarts;  // the last order given to a segment's sweep-status entries
   // The sweep segments the current start event marked, and those whose registration changes.
   std::vector<SweepSegment*> m_eventScratch;
   std::vector<SweepSegment*> m_sweepChanges;

@@ -16,6 +16,13 @@ namespace KOVA {
 namespace {
 
 constexpr int16_t c_Slabs = 40;
+// Pieces of a graph below which the slabs stay of equal height however the pieces fill them.
+constexpr size_t c_CrowdedSlabPieces = 2048;
+// Slabs laid out by the pieces: lower ends a slab, the most slabs, and the sweep-status entries
+// a piece may have on average.
+constexpr size_t c_LowsPerSlab = 128;
+constexpr size_t c_MostSlabs = 2048;
+constexpr size_t c_EntriesPerPiece = 16;
 constexpr uint8_t c_Visited = 1u << 0;
 constexpr uint8_t c_HasIntersections = 1u << 1;
 constexpr uint8_t c_Stale = 1u << 4;
@@ -189,7 +196,58 @@ void JoinLostNodes(const std::vector<SegmentEdge*>& edges, size_t count) {
 
 }  // namespace
 
-int16_t SegmentGraph::SlabAt(double y) const noexcept { return SlabOf(y, m_slabBase, m_slabHeight, m_slabCount); }
+int16_t SegmentGraph::SlabAt(double y) const noexcept {
+  if (m_slabStarts.empty()) return SlabOf(y, m_slabBase, m_slabHeight, m_slabCount);
+  return static_cast<int16_t>(std::upper_bound(m_slabStarts.begin(), m_slabStarts.end(), y) - m_slabStarts.begin());
+}
+
+void SegmentGraph::LayOutSlabs() {
+  const double tol = m_tolerance;
+  m_slabStarts.clear();
+  // Without a height (a horizontal graph and no tolerance, or no usable envelope) there is one
+  // slab, which every piece shares.
+  m_slabCount = c_Slabs;
+  m_slabBase = m_envelope.YMin - tol;
+  m_slabHeight = (m_envelope.YMax + tol - m_slabBase) / c_Slabs;
+  if (!m_envelopeValid || !(m_slabHeight > 0) || !std::isfinite(m_slabHeight) || !std::isfinite(m_slabBase)) {
+    m_slabCount = 1;
+    m_slabHeight = 0;
+    if (!std::isfinite(m_slabBase)) m_slabBase = 0;
+    return;
+  }
+  // Every start event walks the entries of its slabs, so a slab that holds most pieces makes
+  // the sweep quadratic in them. Small graphs keep the equal slabs whatever they hold.
+  const size_t n = m_events->Count();
+  if (n < c_CrowdedSlabPieces) return;
+  std::vector<WKSEnvelope> boxes;
+  boxes.reserve(n);
+  std::vector<size_t> held(static_cast<size_t>(c_Slabs) + 1, 0);
+  size_t most = 0;
+  SkipListIterator<QueueEvent> walk(*m_events);
+  for (QueueEvent* q = walk.First(); q; q = walk.Next()) {
+    if (q->kind != 1) continue;
+    boxes.push_back(Widened(*static_cast<FromEvent*>(q)->segment, tol));
+    most = std::max(most, ++held[static_cast<size_t>(SlabAt(boxes.back().YMin))]);
+  }
+  if (most <= boxes.size() / 4) return;
+  // Slabs holding about c_LowsPerSlab lower ends each, fewer where pieces spanning many of
+  // them would need too many entries; slabs that would start at one height are one slab.
+  std::vector<double> lows(boxes.size());
+  for (size_t i = 0; i < boxes.size(); ++i) lows[i] = boxes[i].YMin;
+  std::sort(lows.begin(), lows.end());
+  for (size_t count = std::clamp<size_t>(lows.size() / c_LowsPerSlab, c_Slabs, c_MostSlabs);; count /= 2) {
+    m_slabStarts.clear();
+    for (size_t k = 1; k < count; ++k) {
+      const double start = lows[lows.size() * k / count];
+      if (m_slabStarts.empty() || start > m_slabStarts.back()) m_slabStarts.push_back(start);
+    }
+    m_slabCount = static_cast<int16_t>(m_slabStarts.size() + 1);
+    if (count <= static_cast<size_t>(c_Slabs)) return;
+    size_t entries = 0;
+    for (const WKSEnvelope& b : boxes) entries += static_cast<size_t>(SlabAt(b.YMax) - SlabAt(b.YMin)) + 1;
+    if (entries <= c_EntriesPerPiece * boxes.size()) return;
+  }
+}
 
 void SegmentGraph::PlaceInSlabs(SweepSegment* s) const {
   const WKSEnvelope B = Widened(*s->segment, m_tolerance);
@@ -213,16 +271,8 @@ void SegmentGraph::Planarize() {
         throw SegmentGraphError("a coordinate is not finite");
   }
 
-  // Slabs of the envelope grown by the tolerance. Without a height (a horizontal graph and no
-  // tolerance, or no usable envelope) there is one slab, which every piece shares.
-  m_slabCount = c_Slabs;
-  m_slabBase = m_envelope.YMin - tol;
-  m_slabHeight = (m_envelope.YMax + tol - m_slabBase) / c_Slabs;
-  if (!m_envelopeValid || !(m_slabHeight > 0) || !std::isfinite(m_slabHeight) || !std::isfinite(m_slabBase)) {
-    m_slabCount = 1;
-    m_slabHeight = 0;
-    if (!std::isfinite(m_slabBase)) m_slabBase = 0;
-  }
+  // Slabs of the envelope grown by the tolerance.
+  LayOutSlabs();
 
   // Start and end phase. Breaking overlaps queues new pieces; a sweep that takes more than ten
   // events per start event is snapping without end and gives up.
@@ -374,10 +424,12 @@ void SegmentGraph::OnToEvent(ToEvent* e) {
 }
 
 void SegmentGraph::AddSweepEntries(SweepSegment* s) {
+  s->entryOrder = ++m_entryOrder;
   for (int slab = s->slabLow; slab <= s->slabHigh; ++slab) {
     auto* entry = new SweepEntry();
     entry->sweepSegment = s;
     entry->slab = static_cast<int16_t>(slab);
+    entry->order = s->entryOrder;
     try {
       m_status->Insert(entry);
     } catch (...) {
@@ -388,16 +440,16 @@ void SegmentGraph::AddSweepEntries(SweepSegment* s) {
 }
 
 void SegmentGraph::DeleteSweepEntries(SweepSegment* s) {
+  // Each entry is found by its slab and the segment's order: a walk over the slabs would cost
+  // every entry they hold, which is the whole status where one slab holds most pieces.
   SweepEntry key;
-  key.slab = s->slabLow;
-  m_status->Find(&key);
-  while (SweepEntry* entry = m_status->Current()) {
-    if (entry->slab > s->slabHigh) break;
-    if (entry->sweepSegment == s) {
+  key.order = s->entryOrder;
+  for (int slab = s->slabLow; slab <= s->slabHigh; ++slab) {
+    key.slab = static_cast<int16_t>(slab);
+    SweepEntry* entry = m_status->Find(&key);
+    if (entry && entry->sweepSegment == s) {
       m_status->RemoveCurrent();
       delete entry;
-    } else {
-      m_status->Next();
     }
   }
 }

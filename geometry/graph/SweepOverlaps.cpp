@@ -70,11 +70,20 @@ QueueEvent* SegmentGraph::QueuedNodeNear(const WKSPoint& p, const QueueEvent* ex
   // and within the tolerance of p.y; each column is read over that stretch of y only.
   const QueueEvent low{4, {p.X - tol, p.Y}}, high{4, {p.X + tol, p.Y}};
   const double last = order.Column(&high);
-  QueueEvent key = ColumnKey(order.Column(&low), p.Y - tol);
+  double reading = order.Column(&low);
+  QueueEvent key = ColumnKey(reading, p.Y - tol);
   QueueEvent* q = m_nodes->Find(&key);
   while (q) {
     const double column = order.Column(q);
     if (column > last) break;
+    if (column != reading) {
+      // The search passed into a later column, at its lowest node: that column is read from
+      // p.y - tol too, not walked up from its bottom.
+      reading = column;
+      key = ColumnKey(column, p.Y - tol);
+      q = m_nodes->Find(&key);
+      continue;
+    }
     if (q->point.Y > p.Y + tol) {
       // On to the next column; there is none past an infinite one.
       const double next = std::nextafter(column, INFINITY);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EditSplitClient.h"
+#include "vexa/circulararc.h"
 #include "vexa/clsid.h"
 #include "vexa/path.h"
 #include "vexa/polycurve.h"
@@ -177,6 +178,91 @@ TEST_F(CutClient, CutsAnswerTheirCodesAndNeverChangeTheirInputs) {
     }
     EXPECT_EQ(Bytes(c.cut), before);
     EXPECT_EQ(Bytes(c.cutter), cutterBefore);
+  }
+}
+
+// Curves through the cut: a circle cut by a line keeps a circular arc on each side, and a square
+// cut by an arc loses the quarter disc the arc bounds. Each pair of sides adds up to the input,
+// each side measured in closed form; the inputs stay as they were.
+TEST_F(CutClient, CurvedPolygonsAndCurvedCuttersCutIntoTheirClosedFormAreas) {
+  const double pi = std::acos(-1.0);
+  auto arc = [&](WKSPoint center, WKSPoint from, WKSPoint to, kovaArcOrientation way = kovaArcCounterClockwise) {
+    ComPtr<ICircularArc> a = New<ICircularArc>(CLSID_CircularArc);
+    ComPtr<IPoint> c = New<IPoint>(CLSID_Point), f = New<IPoint>(CLSID_Point), t = New<IPoint>(CLSID_Point);
+    c->PutCoords(center.X, center.Y);
+    f->PutCoords(from.X, from.Y);
+    t->PutCoords(to.X, to.Y);
+    EXPECT_EQ(a->PutCoords(c.Get(), f.Get(), t.Get(), way), S_OK);
+    return As<ISegment>(a);
+  };
+  auto curved = [&](const CLSID& clsid, ComPtr<ISegment> segment) {
+    ComPtr<ISegmentCollection> made = New<ISegmentCollection>(clsid);
+    EXPECT_EQ(made->AddSegment(segment.Get(), nullptr, nullptr), S_OK);
+    ComPtr<IPolycurve3> out = As<IPolycurve3>(made);
+    KnownSimple(out.Get());
+    return out;
+  };
+  // The shape buffer of a curved geometry: the form that holds curve records.
+  auto curveBytes = [](IUnknown* g) {
+    ComPtr<IKOVAShape2> shape;
+    EXPECT_EQ(g->QueryInterface(IID_IKOVAShape2, shape.VoidAddress()), S_OK);
+    LONG size = 0;
+    EXPECT_EQ(shape->get_KOVAShapeSizeEx2(0, &size), S_OK);
+    std::vector<BYTE> bytes(static_cast<size_t>(size));
+    EXPECT_TRUE(SUCCEEDED(shape->ExportToKOVAShapeEx2(0, &size, bytes.data())));
+    bytes.resize(static_cast<size_t>(size));
+    return bytes;
+  };
+  // Whether a side holds a circular arc.
+  auto hasArc = [](IGeometry* side) {
+    ComPtr<ISegmentCollection> segments;
+    if (!side || FAILED(side->QueryInterface(IID_ISegmentCollection, segments.VoidAddress()))) return false;
+    LONG n = 0;
+    segments->get_SegmentCount(&n);
+    for (LONG i = 0; i < n; ++i) {
+      ComPtr<ISegment> s;
+      kovaGeometryType type = kovaGeometryNull;
+      if (SUCCEEDED(segments->get_Segment(i, s.Address())) && SUCCEEDED(s->get_GeometryType(&type)) &&
+          type == kovaGeometryCircularArc)
+        return true;
+    }
+    return false;
+  };
+  ComPtr<IPolycurve3> circle = curved(CLSID_Polygon, arc({5, 5}, {10, 5}, {10, 5}, kovaArcClockwise));
+  ComPtr<IPolycurve3> square = Make({{0, 0, 0, 10, 10, 10, 10, 0, 0, 0}}, false, true);
+  KnownSimple(square.Get());
+  ComPtr<IPolycurve3> line = Make({{5, -5, 5, 15}});
+  KnownSimple(line.Get());
+  // From south of the square round through (5, 0) and (0, 5) to its west.
+  ComPtr<IPolycurve3> bow = curved(CLSID_Polyline, arc({0, 0}, {0, -5}, {-5, 0}));
+  // A closed cutter of one circle inside the square.
+  ComPtr<IPolycurve3> ring = curved(CLSID_Polyline, arc({5, 5}, {7, 5}, {7, 5}));
+  struct Case {
+    const char* name;
+    IPolycurve3* cut;
+    IPolycurve3* cutter;
+    double small, large;  // the sides' areas, the smaller first
+    bool arcs;            // both sides keep a circular arc
+  };
+  const Case cases[] = {
+      {"circle by a line", circle.Get(), line.Get(), 12.5 * pi, 12.5 * pi, true},
+      {"square by an arc", square.Get(), bow.Get(), 6.25 * pi, 100 - 6.25 * pi, true},
+      {"square by a circle", square.Get(), ring.Get(), 4 * pi, 100 - 4 * pi, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<BYTE> before = curveBytes(c.cut), cutterBefore = curveBytes(c.cutter);
+    ComPtr<ITopologicalOperator> topology;
+    ASSERT_EQ(c.cut->QueryInterface(IID_ITopologicalOperator, topology.VoidAddress()), S_OK);
+    ComPtr<IGeometry> left, right;
+    ASSERT_EQ(topology->Cut(c.cutter, left.Address(), right.Address()), S_OK);
+    const double a = Measure(left.Get()), b = Measure(right.Get());
+    EXPECT_NEAR(std::fmin(a, b), c.small, 1e-9 * c.large);
+    EXPECT_NEAR(std::fmax(a, b), c.large, 1e-9 * c.large);
+    EXPECT_EQ(hasArc(left.Get()), c.arcs);
+    EXPECT_EQ(hasArc(right.Get()), c.arcs);
+    EXPECT_EQ(curveBytes(c.cut), before);
+    EXPECT_EQ(curveBytes(c.cutter), cutterBefore);
   }
 }
 

@@ -166,6 +166,30 @@ TEST_F(Sweep, APieceSpanningTheEnvelopesHeightHasAnEntryInEverySlab) {
   for (int i = 0; i <= 40; ++i) EXPECT_EQ(slabs[static_cast<size_t>(i)], i);
 }
 
+// One piece reaching far beyond the rest stretches the envelope: slabs of equal height would
+// put every other piece into the lowest, and each start event would walk all the pieces active
+// there. The slabs then hold about as many lower ends each, and the answer stays the same.
+TEST_F(Sweep, PiecesCrowdingOneSlabOfTheEnvelopeGetSlabsOfTheirOwn) {
+  constexpr size_t n = 2100;
+  graph.SetEnvelope({0, -1, 10, 1e12});
+  graph.Set1D();
+  std::vector<double> lows;
+  for (size_t i = 0; i < n; ++i) {
+    const double y = 0.01 * static_cast<double>(i);
+    Start(Line({0, y}, {10, y}));
+    lows.push_back(y);
+  }
+  Start(Line({5, -1}, {5, 1e12}), c_Second);
+  lows.push_back(-1);
+  graph.Planarize();
+  std::map<int, size_t> held;
+  for (const double y : lows) ++held[graph.SlabAt(y)];
+  for (const auto& [slab, count] : held) EXPECT_LE(count, lows.size() / 8) << "slab " << slab;
+  // Each line cut in two where the long one crosses it, the long one into n + 1 pieces.
+  EXPECT_EQ(graph.EdgeCount(), 2 * n + n + 1);
+  EXPECT_TRUE(graph.Status()->IsEmpty());
+}
+
 TEST_F(Sweep, SlabNumbersAreHeldInRangeBeforeTheyAreConverted) {
   graph.SetEnvelope({0, 0, 1, 1});
   graph.Set1D();
