@@ -1,12 +1,14 @@
 // The requests that answer geometries: Project, Relation, Densify, Simplify and label points.
 // Every one works on copies: the caller's geometries and spatial references come back as they
 // were, and the results carry no spatial reference.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "geometry/core/ProjectionOperators.h"
+#include "obcore/wks.h"
 #include "server/GeometryServer.h"
 #include "server/RequestParameters.h"
 #include "server/ServerVocabulary.h"
@@ -77,6 +79,45 @@ HRESULT NewGeometryArray(ComPtr<IGeometryArray>& array) { return array.CreateIns
 // Strips the spatial reference the operation needed from a result.
 HRESULT ClearSpatialReference(IGeometry* geometry) { return geometry->putref_SpatialReference(nullptr); }
 
+// A multipoint aware of nothing projects as one array of values: its coordinates read once,
+// projected in one pass exactly as its own projection would, and handed to a new multipoint,
+// with no point object copied, relabelled and walked again for each vertex. S_FALSE for what
+// takes the way of a copy: other geometries, attributes, empty points, systems that do not
+// project, every point lost (whose failure the copy reports).
+HRESULT ProjectPlainMultipoint(IGeometry* input, ISpatialReference* from, ISpatialReference* to,
+                               kovaTransformDirection direction, ITransformation* transformation, LONG hint,
+                               ComPtr<IGeometry>& projected) {
+  projected.Reset();
+  kovaGeometryType type = kovaGeometryNull;
+  if (FAILED(input->get_GeometryType(&type)) || type != kovaGeometryMultipoint) return S_FALSE;
+  ComPtr<IZAware> z;
+  ComPtr<IMAware> m;
+  ComPtr<IPointIDAware> id;
+  VARIANT_BOOL zAware = VARIANT_TRUE, mAware = VARIANT_TRUE, idAware = VARIANT_TRUE;
+  if (FAILED(z.QueryFrom(input)) || FAILED(z->get_ZAware(&zAware)) || zAware || FAILED(m.QueryFrom(input)) ||
+      FAILED(m->get_MAware(&mAware)) || mAware || FAILED(id.QueryFrom(input)) ||
+      FAILED(id->get_PointIDAware(&idAware)) || idAware)
+    return S_FALSE;
+  ComPtr<IPointCollection> points;
+  LONG count = 0;
+  if (FAILED(points.QueryFrom(input)) || FAILED(points->get_PointCount(&count)) || count <= 0 ||
+      g_PointValuesMove(from, to) != PointValuesMove::Project)
+    return S_FALSE;
+  std::vector<WKSPoint> xy(static_cast<size_t>(count));
+  HRESULT hr = points->QueryWKSPoints(0, count, xy.data());
+  if (FAILED(hr)) return hr;
+  for (const WKSPoint& p : xy)
+    if (WKS::IsEmpty(p)) return S_FALSE;
+  g_ProjectPointValues(from, to, direction, transformation, hint, count, xy.data());
+  std::erase_if(xy, [](const WKSPoint& p) { return WKS::IsEmpty(p); });
+  if (xy.empty()) return S_FALSE;
+  ComPtr<IPointCollection> made;
+  if (FAILED(hr = made.CreateInstance(CLSID_Multipoint)) ||
+      FAILED(hr = made->AddWKSPoints(static_cast<LONG>(xy.size()), xy.data())))
+    return hr;
+  return projected.QueryFrom(made.Get());
+}
+
 }  // namespace
 
 // ---- Project -------------------------------------------------------------------------------------
@@ -145,6 +186,13 @@ HRESULT GeometryServer::RunProject(ISpatialReference* inSR, ISpatialReference* o
   if (FAILED(hr = NewGeometryArray(projected))) return hr;
   for (auto& input : inputs) {
     ComPtr<IGeometry> copy;
+    if (FAILED(hr = ProjectPlainMultipoint(input.Get(), from.Get(), to.Get(), chosenDirection, chosen.Get(), hint,
+                                           copy)))
+      return hr;
+    if (hr == S_OK) {
+      if (FAILED(hr = projected->Add(copy.Get()))) return hr;
+      continue;
+    }
     ComPtr<IGeometry5> projectable;
     if (FAILED(hr = CopyWith(input.Get(), from.Get(), copy)) || FAILED(hr = projectable.QueryFrom(copy.Get())))
       return hr;

@@ -12,23 +12,37 @@
 
 namespace KOVA {
 
-HRESULT PointCollectionImpl::ProjectEx(ISpatialReference* sr, kovaTransformDirection direction,
-                                       IUnknown* transformation, VARIANT_BOOL, double, double, LONG hint) {
+PointValuesMove g_PointValuesMove(ISpatialReference* from, ISpatialReference* to) {
   ComPtr<IUnknown> a, b;
-  if (m_spatialReference) a.QueryFrom(m_spatialReference);
-  if (sr) b.QueryFrom(sr);
-  if (a.Get() == b.Get()) return S_OK;
-  if (!m_spatialReference || !sr) return putref_SpatialReference(sr);
-  if (g_SpatialReferencesAreEqual(m_spatialReference, sr, true, false)) return putref_SpatialReference(sr);
+  if (from) a.QueryFrom(from);
+  if (to) b.QueryFrom(to);
+  if (a.Get() == b.Get()) return PointValuesMove::Same;
+  if (!from || !to || g_SpatialReferencesAreEqual(from, to, true, false)) return PointValuesMove::Relabel;
+  return PointValuesMove::Project;
+}
 
+bool g_ProjectPointValues(ISpatialReference* from, ISpatialReference* to, kovaTransformDirection direction,
+                          IUnknown* transformation, LONG hint, LONG count, WKSPoint* points) {
   ComPtr<ITransformation> t;
   if (transformation) t.QueryFrom(transformation);
   PointProjectionPlan plan;
-  plan.Prepare(m_spatialReference, sr, direction, t.Get(), hint);
+  plan.Prepare(from, to, direction, t.Get(), hint);
+  if (count <= 0 || plan.IsIdentity()) return false;
+  plan.RunEach(count, points, true);
+  return true;
+}
+
+HRESULT PointCollectionImpl::ProjectEx(ISpatialReference* sr, kovaTransformDirection direction,
+                                       IUnknown* transformation, VARIANT_BOOL, double, double, LONG hint) {
+  switch (g_PointValuesMove(m_spatialReference, sr)) {
+    case PointValuesMove::Same: return S_OK;
+    case PointValuesMove::Relabel: return putref_SpatialReference(sr);
+    case PointValuesMove::Project: break;
+  }
 
   const LONG n = Count();
   const bool hadPoints = n > 0;
-  if (n > 0 && !plan.IsIdentity()) {
+  if (n > 0) {
     std::vector<WKSPoint> xy;
     try {
       xy.resize(static_cast<size_t>(n));
@@ -44,14 +58,14 @@ HRESULT PointCollectionImpl::ProjectEx(ISpatialReference* sr, kovaTransformDirec
       else
         p->QueryCoords(&xy[static_cast<size_t>(i)].X, &xy[static_cast<size_t>(i)].Y);
     }
-    plan.RunEach(n, xy.data(), true);
-    for (LONG i = 0; i < n; ++i) {
-      const WKSPoint& q = xy[static_cast<size_t>(i)];
-      if (WKS::IsEmpty(q))
-        PointAt(i)->SetEmpty();
-      else
-        PointAt(i)->PutCoords(q.X, q.Y);
-    }
+    if (g_ProjectPointValues(m_spatialReference, sr, direction, transformation, hint, n, xy.data()))
+      for (LONG i = 0; i < n; ++i) {
+        const WKSPoint& q = xy[static_cast<size_t>(i)];
+        if (WKS::IsEmpty(q))
+          PointAt(i)->SetEmpty();
+        else
+          PointAt(i)->PutCoords(q.X, q.Y);
+      }
   }
 
   // Lost points leave; the others keep their order.

@@ -103,6 +103,15 @@ class PointProjectionPlan {
   double m_targetLeft = 0;
 };
 
+// What a point set's projection from one reference into another does: nothing (one object),
+// a change of label only (no reference on a side, or equal references), or a projection.
+enum class PointValuesMove { Same, Relabel, Project };
+PointValuesMove g_PointValuesMove(ISpatialReference* from, ISpatialReference* to);
+// The coordinates of a point set projected as their collection projects them: each point
+// keeps its own outcome, NaN where it is lost. False when the plan leaves them as they are.
+bool g_ProjectPointValues(ISpatialReference* from, ISpatialReference* to, kovaTransformDirection direction,
+                          IUnknown* transformation, LONG hint, LONG count, WKSPoint* points);
+
 // Or-s into location and geometry the bits of the poles of pcs a projection must watch (a pole
 // that is a point, or the centre of a polar aspect) that lie in box and for which
 // inside(pole) holds.

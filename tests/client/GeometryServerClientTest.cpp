@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <string>
 #include <utility>
@@ -350,6 +351,95 @@ TEST_F(GeometryServerObject, ProjectMatchesProjOnBothHalves) {
   double x = 0, y = 0;
   As<IPoint>(points[0].Get())->QueryCoords(&x, &y);
   EXPECT_EQ(x, -120);
+}
+
+// A multipoint comes back as its own projection makes it, bit for bit, whichever way the
+// request takes: points lost beyond the horizon leave in order, Z values stay, an empty point
+// and a multipoint losing everything answer as the multipoint's projection does.
+TEST_F(GeometryServerObject, ProjectedMultipointsMatchTheirOwnProjection) {
+  struct Case {
+    const char* name;
+    std::vector<WKSPoint> points;
+    bool zAware;
+    bool emptyPoint;
+  };
+  const std::vector<Case> cases = {
+      {"plain", {{-120, 35}, {10.5, 50.25}, {151.2, -33.9}, {0, 0}, {-179.99, 84.9}}, false, false},
+      {"beyond the horizon", {{10, 20}, {0, 90}, {-30, -89.999999}, {20, -90}, {170, 60}}, false, false},
+      {"nothing left", {{0, 90}, {10, -90}}, false, false},
+      {"with z", {{-120, 35}, {10.5, 50.25}}, true, false},
+      {"an empty point", {{-120, 35}, {10.5, 50.25}}, false, true},
+  };
+  ComPtr<ISpatialReference> from = SR(4326), to = SR(3857);
+  Proj4326To3857 peer;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ComPtr<IGeometry> input = Poly(CLSID_Multipoint, c.points);
+    ComPtr<IPointCollection> collection = As<IPointCollection>(input.Get());
+    if (c.zAware) {
+      ASSERT_EQ(As<IZAware>(input.Get())->put_ZAware(VARIANT_TRUE), S_OK);
+      for (LONG i = 0; i < static_cast<LONG>(c.points.size()); ++i) {
+        ComPtr<IPoint> p;
+        ASSERT_EQ(collection->get_Point(i, p.Address()), S_OK);
+        p->put_Z(100.0 + i);
+        ASSERT_EQ(collection->UpdatePoint(i, p.Get()), S_OK);
+      }
+    }
+    if (c.emptyPoint) {
+      ComPtr<IPoint> empty = New<IPoint>(CLSID_Point);
+      ASSERT_EQ(collection->AddPoint(empty.Get(), nullptr, nullptr), S_OK);
+    }
+    // The multipoint's own projection of a copy, the reference.
+    ComPtr<IClone> copy;
+    ASSERT_EQ(As<IClone>(input.Get())->Clone(copy.Address()), S_OK);
+    ComPtr<IGeometry> expected = As<IGeometry>(copy.Get());
+    ASSERT_EQ(expected->putref_SpatialReference(from.Get()), S_OK);
+    const HRESULT expectedHr = expected->Project(to.Get());
+
+    ComPtr<IGeometryArray> result;
+    const HRESULT hr = server->Project(from.Get(), to.Get(), kovaTransformForward, nullptr, nullptr,
+                                       Array({input}).Get(), result.Address());
+    ASSERT_EQ(SUCCEEDED(hr), SUCCEEDED(expectedHr)) << std::hex << hr << " " << expectedHr;
+    if (FAILED(hr)) {
+      EXPECT_EQ(hr, expectedHr);
+      EXPECT_FALSE(result);
+      continue;
+    }
+    auto out = Elements<IGeometryArray, IGeometry>(result.Get());
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_FALSE(HasSpatialReference(out[0].Get()));
+    ComPtr<IPointCollection> got = As<IPointCollection>(out[0].Get()), want = As<IPointCollection>(expected.Get());
+    LONG n = 0, m = 0;
+    got->get_PointCount(&n);
+    want->get_PointCount(&m);
+    ASSERT_EQ(n, m);
+    VARIANT_BOOL zAware = VARIANT_FALSE;
+    As<IZAware>(out[0].Get())->get_ZAware(&zAware);
+    EXPECT_EQ(zAware != VARIANT_FALSE, c.zAware);
+    for (LONG i = 0; i < n; ++i) {
+      ComPtr<IPoint> a, b;
+      ASSERT_EQ(got->get_Point(i, a.Address()), S_OK);
+      ASSERT_EQ(want->get_Point(i, b.Address()), S_OK);
+      WKSPointZ pa{0, 0, 0}, pb{0, 0, 0};
+      a->QueryCoords(&pa.X, &pa.Y);
+      b->QueryCoords(&pb.X, &pb.Y);
+      a->get_Z(&pa.Z);
+      b->get_Z(&pb.Z);
+      EXPECT_EQ(std::memcmp(&pa.X, &pb.X, 2 * sizeof(double)), 0) << i << ": " << pa.X << " " << pb.X;
+      if (c.zAware) {
+        EXPECT_EQ(pa.Z, pb.Z) << i;
+      }
+    }
+    // The plain points also stand beside PROJ.
+    if (!c.zAware && !c.emptyPoint && n == static_cast<LONG>(c.points.size())) {
+      for (LONG i = 0; i < n; ++i) {
+        WKSPoint q{0, 0}, e = peer.Forward(c.points[static_cast<size_t>(i)]);
+        got->QueryWKSPoints(i, 1, &q);
+        EXPECT_NEAR(q.X, e.X, 1e-3) << i;
+        EXPECT_NEAR(q.Y, e.Y, 1e-3) << i;
+      }
+    }
+  }
 }
 
 TEST_F(GeometryServerObject, ProjectRefusesUnknownSystemsAndNullElements) {
