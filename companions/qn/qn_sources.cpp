@@ -638,10 +638,10 @@ bool WriteRoundedAreas(GEOSContextHandle_t h, const GEOSGeometry* floating, doub
   writer.Rewind(from);
   if (!WriteResult(h, on.get(), Take::Areas, writer)) return false;
   // One validity pass in the common case: of what was written.
-  if (writer.Moved() ? WrittenAreasValid(h, on.get(), writer.Written(), from) : GEOSisValid_r(h, on.get()) == 1)
-    return true;
+  const bool moved = writer.Moved();
+  if (moved ? WrittenAreasValid(h, on.get(), writer.Written(), from) : GEOSisValid_r(h, on.get()) == 1) return true;
   writer.Rewind(from);
-  if (writer.Moved() && GEOSisValid_r(h, on.get()) == 1) {
+  if (moved && GEOSisValid_r(h, on.get()) == 1) {
     writer.SetExact(false);
     const bool written = WriteResult(h, on.get(), Take::Areas, writer);
     writer.SetExact(true);
