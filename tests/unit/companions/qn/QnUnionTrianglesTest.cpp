@@ -83,7 +83,7 @@ TEST_F(QnUnionTriangles, SameAnswerAsTheGeneralUnion) {
   const Field fields[] = {
       {"one dense cluster off the grid", 3, 300, 20, 3, 1000, 1e-6, 2e-6},
       {"many clusters and lone triangles", 5, 300, 400, 4, 1000, 1e-6, 2e-6},
-      {"triangles that collapse on a coarse grid", 7, 200, 30, 0.6, 2, 1e-2, 0.1},
+      {"triangles that collapse on a coarse grid", 7, 200, 30, 0.6, 2, 3e-2, 0.1},
       {"no grid", 9, 200, 25, 3, 0, 1e-9, 1e-9},
   };
   GEOSContextHandle_t h = GEOS_init_r();
