@@ -631,6 +631,26 @@ bool WriteAreas(GEOSContextHandle_t h, const GEOSGeometry* g, ResultWriter& writ
   return written;
 }
 
+bool WriteRoundedAreas(GEOSContextHandle_t h, const GEOSGeometry* floating, double gridSize, ResultWriter& writer) {
+  Geom on(GEOSGeom_setPrecision_r(h, floating, gridSize, GEOS_PREC_NO_TOPO), GeomDeleter{h});
+  if (!on) return false;
+  const size_t from = writer.Parts();
+  writer.Rewind(from);
+  if (!WriteResult(h, on.get(), Take::Areas, writer)) return false;
+  // One validity pass in the common case: of what was written.
+  const bool moved = writer.Moved();
+  if (moved ? WrittenAreasValid(h, on.get(), writer.Written(), from) : GEOSisValid_r(h, on.get()) == 1) return true;
+  writer.Rewind(from);
+  if (moved && GEOSisValid_r(h, on.get()) == 1) {
+    writer.SetExact(false);
+    const bool written = WriteResult(h, on.get(), Take::Areas, writer);
+    writer.SetExact(true);
+    return written;
+  }
+  Geom snapped(GEOSGeom_setPrecision_r(h, floating, gridSize, 0), GeomDeleter{h});
+  return snapped && WriteAreas(h, snapped.get(), writer);
+}
+
 bool CollectLines(GEOSContextHandle_t h, const GEOSGeometry* g, std::vector<std::vector<double>>& pieces) {
   const int type = GEOSGeomTypeId_r(h, g);
   if (type == GEOS_LINESTRING) {

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "ladex/Tessellator.h"
+#include "qn/qn_triangles.h"
 
 namespace KOVA::MultiPatchGeometry {
 
@@ -232,8 +233,7 @@ HRESULT MultiPatch::UniteShadows(const std::vector<WKSPoint>& shadows, double to
     grid.yOrigin = y0;
     grid.units = tolerance > 0 && std::isfinite(tolerance) ? 1.0 / tolerance : 0.0;
     QN_PathsResult united;
-    const QN_Status qs =
-        QN_Shape_UnionAreas(EngineContext(), grid, inputs.data(), static_cast<int32_t>(count), false, &united);
+    const QN_Status qs = QN_Shape_UnionTriangles(EngineContext(), grid, inputs.data(), static_cast<int32_t>(count), &united);
     if (qs.code != 0) {
       long message = 0;
       const HRESULT hr = g_QNStatus2HRESULT(qs, message);
