@@ -383,29 +383,48 @@ bool Sources::OnEdge(double gx, double gy, int32_t only, QN_Source& source, doub
   auto visit = [&](const Chunk& c) {
     for (int32_t j = 0; j < c.count; ++j) consider(c, j);
   };
-  // The choice does not depend on the order edges are considered in: the nearest chunk first
-  // sets a bound, then a chunk is passed over only where no edge of it can be within reach or
-  // nearer than the best so far.
-  size_t first = m_chunks.size();
-  double closest = INFINITY;
-  for (size_t i = 0; i < m_chunks.size(); ++i) {
-    const Chunk& c = m_chunks[i];
-    if (only >= 0 && c.input != only) continue;
-    const double d = far(c);
-    if (first == m_chunks.size() || d < closest) {
-      first = i;
-      closest = d;
-    }
+  // The choice does not depend on the order edges are considered in (nor on an edge considered
+  // twice). The first queries pass over chunks by their boxes: the nearest chunk first sets a
+  // bound, then a chunk is passed over only where no edge of it can be within reach or nearer
+  // than the best so far. Many queries pay for an index of the chunks.
+  if (!m_indexed && ++m_scans > c_ScansBeforeIndex) {
+    m_indexed = true;
+    m_index.Build(m_chunks.size(), m_extent, [&](size_t c) { return m_chunks[c].box; });
   }
-  if (first == m_chunks.size()) return false;
-  visit(m_chunks[first]);
-  const double reach2 = m_reach * m_reach;
-  for (size_t i = 0; i < m_chunks.size(); ++i) {
-    const Chunk& c = m_chunks[i];
-    if (i == first || (only >= 0 && c.input != only)) continue;
-    const double d = far(c);
-    if (d > reach2 && d > any.d) continue;
-    visit(c);
+  if (m_indexed) {
+    auto visitIndexed = [&](int32_t c) {
+      const Chunk& chunk = m_chunks[static_cast<size_t>(c)];
+      if (only < 0 || chunk.input == only) visit(chunk);
+    };
+    double r = m_reach;
+    const double span = std::max(m_extent.x1 - m_extent.x0, m_extent.y1 - m_extent.y0) + std::hypot(gx - m_extent.x0, gy - m_extent.y0);
+    for (;;) {
+      m_index.Query({gx - r, gy - r, gx + r, gy + r}, visitIndexed);
+      if (near.edge >= 0 || (any.edge >= 0 && any.d <= r * r) || r > 2 * span) break;
+      r *= 4;
+    }
+  } else {
+    size_t first = m_chunks.size();
+    double closest = INFINITY;
+    for (size_t i = 0; i < m_chunks.size(); ++i) {
+      const Chunk& c = m_chunks[i];
+      if (only >= 0 && c.input != only) continue;
+      const double d = far(c);
+      if (first == m_chunks.size() || d < closest) {
+        first = i;
+        closest = d;
+      }
+    }
+    if (first == m_chunks.size()) return false;
+    visit(m_chunks[first]);
+    const double reach2 = m_reach * m_reach;
+    for (size_t i = 0; i < m_chunks.size(); ++i) {
+      const Chunk& c = m_chunks[i];
+      if (i == first || (only >= 0 && c.input != only)) continue;
+      const double d = far(c);
+      if (d > reach2 && d > any.d) continue;
+      visit(c);
+    }
   }
   const Best& b = near.edge >= 0 ? near : any;
   if (b.edge < 0) return false;

@@ -294,6 +294,12 @@ class Sources {
     int32_t first;                  // the ordinal of edge k over all inputs' edges
   };
   static constexpr size_t c_ChunkEdges = 32;
+  // The first few queries pass over the chunks: an index of them pays only for many (a cut's
+  // crossings are few, an overlay's may be many).
+  static constexpr int c_ScansBeforeIndex = 8;
+  int m_scans = 0;
+  bool m_indexed = false;
+  BucketGrid m_index;
   void BuildEdges();
   const Grid& m_grid;
   const std::vector<RunInput>& m_inputs;
