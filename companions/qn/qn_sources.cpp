@@ -315,38 +315,50 @@ Sources::~Sources() {
 
 void Sources::BuildEdges() {
   m_built = true;
-  bool any = false;
+  Box extent = Box::None();
+  int32_t ordinal = 0;
   for (size_t k = 0; k < m_inputs.size(); ++k) {
     const GridShape& s = m_inputs[k].placed;
     for (size_t p = 0; p < s.parts.size(); ++p) {
       const auto& xy = s.parts[p];
-      for (size_t i = 0; i + 1 < xy.size() / 2; ++i)
-        m_edges.push_back({static_cast<int32_t>(k), static_cast<int32_t>(p), static_cast<int32_t>(i)});
-      for (size_t i = 0; i + 1 < xy.size(); i += 2) {
-        if (!any) m_extent = {xy[i], xy[i + 1], xy[i], xy[i + 1]};
-        any = true;
-        m_extent = {std::min(m_extent.x0, xy[i]), std::min(m_extent.y0, xy[i + 1]), std::max(m_extent.x1, xy[i]),
-                    std::max(m_extent.y1, xy[i + 1])};
+      extent.Add(xy);
+      const size_t edges = xy.size() / 2 > 0 ? xy.size() / 2 - 1 : 0;
+      for (size_t i = 0; i < edges; i += c_ChunkEdges) {
+        const size_t n = std::min(c_ChunkEdges, edges - i);
+        Box box = Box::None();
+        for (size_t v = i; v <= i + n; ++v) {
+          box.x0 = std::min(box.x0, xy[2 * v]);
+          box.x1 = std::max(box.x1, xy[2 * v]);
+          box.y0 = std::min(box.y0, xy[2 * v + 1]);
+          box.y1 = std::max(box.y1, xy[2 * v + 1]);
+        }
+        m_chunks.push_back({box, static_cast<int32_t>(k), static_cast<int32_t>(p), static_cast<int32_t>(i),
+                            static_cast<int32_t>(n), ordinal + static_cast<int32_t>(i)});
       }
+      ordinal += static_cast<int32_t>(edges);
     }
   }
+  if (extent.x0 <= extent.x1) m_extent = extent;
   // Snap-rounding moves a crossing by up to half a cell's diagonal; without a grid, GEOS's
   // crossings are exact to a few ulps of the coordinates.
   const double size = std::max({std::fabs(m_extent.x0), std::fabs(m_extent.x1), std::fabs(m_extent.y0), std::fabs(m_extent.y1), 1.0});
   m_reach = m_grid.GridSize() > 0 ? 0.75 * m_grid.GridSize() : 1e-9 * size;
+  // The chunks' boxes grown far beyond the rounding of a point's distance to an edge: a box's
+  // distance then never exceeds the distance computed for an edge inside it.
+  const double slack = 1e-9 * size;
+  for (Chunk& c : m_chunks) c.box = {c.box.x0 - slack, c.box.y0 - slack, c.box.x1 + slack, c.box.y1 + slack};
 }
 
 bool Sources::OnEdge(double gx, double gy, int32_t only, QN_Source& source, double* dx, double* dy) {
   if (!m_built) BuildEdges();
-  if (m_edges.empty()) return false;
+  if (m_chunks.empty()) return false;
   struct Best {
     double d = INFINITY, t = 0;
-    int32_t edge = -1;
+    int32_t edge = -1, input = -1, part = 0, k = 0;  // edge: ordinal over all inputs' edges
   } near, any;
-  auto consider = [&](int32_t e) {
-    const Edge& edge = m_edges[static_cast<size_t>(e)];
-    if (only >= 0 && edge.input != only) return;
-    const double* xy = m_inputs[static_cast<size_t>(edge.input)].placed.parts[static_cast<size_t>(edge.part)].data() + 2 * edge.k;
+  auto consider = [&](const Chunk& c, int32_t j) {
+    const int32_t e = c.first + j, input = c.input, k = c.k + j;
+    const double* xy = m_inputs[static_cast<size_t>(input)].placed.parts[static_cast<size_t>(c.part)].data() + 2 * k;
     const double ex = xy[2] - xy[0], ey = xy[3] - xy[1];
     const double len2 = ex * ex + ey * ey;
     double t = len2 > 0 ? ((gx - xy[0]) * ex + (gy - xy[1]) * ey) / len2 : 0;
@@ -355,45 +367,73 @@ bool Sources::OnEdge(double gx, double gy, int32_t only, QN_Source& source, doub
     const double d = px * px + py * py;  // squared
     auto better = [&](const Best& b) {
       if (b.edge < 0) return true;
-      const Edge& o = m_edges[static_cast<size_t>(b.edge)];
-      return d < b.d || (d == b.d && (edge.input < o.input || (edge.input == o.input && e < b.edge)));
+      return d < b.d || (d == b.d && (input < b.input || (input == b.input && e < b.edge)));
     };
     if (d <= m_reach * m_reach) {
       // within reach the lowest input wins, then the nearest edge
-      const int32_t was = near.edge < 0 ? INT32_MAX : m_edges[static_cast<size_t>(near.edge)].input;
-      if (edge.input < was || (edge.input == was && better(near))) near = {d, t, e};
+      const int32_t was = near.edge < 0 ? INT32_MAX : near.input;
+      if (input < was || (input == was && better(near))) near = {d, t, e, input, c.part, k};
     }
-    if (better(any)) any = {d, t, e};
+    if (better(any)) any = {d, t, e, input, c.part, k};
   };
+  auto far = [&](const Chunk& c) {  // squared distance to the chunk's box
+    const double bx = std::max({0.0, c.box.x0 - gx, gx - c.box.x1}), by = std::max({0.0, c.box.y0 - gy, gy - c.box.y1});
+    return bx * bx + by * by;
+  };
+  auto visit = [&](const Chunk& c) {
+    for (int32_t j = 0; j < c.count; ++j) consider(c, j);
+  };
+  // The choice does not depend on the order edges are considered in (nor on an edge considered
+  // twice). The first queries pass over chunks by their boxes: the nearest chunk first sets a
+  // bound, then a chunk is passed over only where no edge of it can be within reach or nearer
+  // than the best so far. Many queries pay for an index of the chunks.
   if (!m_indexed && ++m_scans > c_ScansBeforeIndex) {
     m_indexed = true;
-    m_index.Build(m_edges.size(), m_extent, [&](size_t e) {
-      const Edge& edge = m_edges[e];
-      const double* xy = m_inputs[static_cast<size_t>(edge.input)].placed.parts[static_cast<size_t>(edge.part)].data() + 2 * edge.k;
-      return Box{std::min(xy[0], xy[2]), std::min(xy[1], xy[3]), std::max(xy[0], xy[2]), std::max(xy[1], xy[3])};
-    });
+    m_index.Build(m_chunks.size(), m_extent, [&](size_t c) { return m_chunks[c].box; });
   }
-  if (!m_indexed) {
-    // Every edge once: the choice does not depend on the order edges are considered in.
-    for (size_t e = 0; e < m_edges.size(); ++e) consider(static_cast<int32_t>(e));
-  } else {
+  if (m_indexed) {
+    auto visitIndexed = [&](int32_t c) {
+      const Chunk& chunk = m_chunks[static_cast<size_t>(c)];
+      if (only < 0 || chunk.input == only) visit(chunk);
+    };
     double r = m_reach;
     const double span = std::max(m_extent.x1 - m_extent.x0, m_extent.y1 - m_extent.y0) + std::hypot(gx - m_extent.x0, gy - m_extent.y0);
     for (;;) {
-      m_index.Query({gx - r, gy - r, gx + r, gy + r}, consider);
+      m_index.Query({gx - r, gy - r, gx + r, gy + r}, visitIndexed);
       if (near.edge >= 0 || (any.edge >= 0 && any.d <= r * r) || r > 2 * span) break;
       r *= 4;
+    }
+  } else {
+    size_t first = m_chunks.size();
+    double closest = INFINITY;
+    for (size_t i = 0; i < m_chunks.size(); ++i) {
+      const Chunk& c = m_chunks[i];
+      if (only >= 0 && c.input != only) continue;
+      const double d = far(c);
+      if (first == m_chunks.size() || d < closest) {
+        first = i;
+        closest = d;
+      }
+    }
+    if (first == m_chunks.size()) return false;
+    visit(m_chunks[first]);
+    const double reach2 = m_reach * m_reach;
+    for (size_t i = 0; i < m_chunks.size(); ++i) {
+      const Chunk& c = m_chunks[i];
+      if (i == first || (only >= 0 && c.input != only)) continue;
+      const double d = far(c);
+      if (d > reach2 && d > any.d) continue;
+      visit(c);
     }
   }
   const Best& b = near.edge >= 0 ? near : any;
   if (b.edge < 0) return false;
-  const Edge& edge = m_edges[static_cast<size_t>(b.edge)];
-  const GridShape& s = m_inputs[static_cast<size_t>(edge.input)].placed;
-  const size_t p = static_cast<size_t>(edge.part), k = static_cast<size_t>(edge.k);
+  const GridShape& s = m_inputs[static_cast<size_t>(b.input)].placed;
+  const size_t p = static_cast<size_t>(b.part), k = static_cast<size_t>(b.k);
   if (b.t >= 1) {
-    source = {edge.input, s.first[p][k + 1], 0.0};
+    source = {b.input, s.first[p][k + 1], 0.0};
   } else {
-    source = {edge.input, b.t > 0 ? s.last[p][k] : s.first[p][k], b.t};
+    source = {b.input, b.t > 0 ? s.last[p][k] : s.first[p][k], b.t};
   }
   if (dx) *dx = s.parts[p][2 * k + 2] - s.parts[p][2 * k];
   if (dy) *dy = s.parts[p][2 * k + 3] - s.parts[p][2 * k + 1];
@@ -476,6 +516,7 @@ void ResultWriter::Append(const double* xy, size_t n) {
 
 void ResultWriter::Rewind(size_t parts) {
   m_moved = false;
+  m_shift2 = 0;
   if (parts >= m_out.partStarts.size()) return;
   const size_t n = static_cast<size_t>(m_out.partStarts[parts]);
   m_out.partStarts.resize(parts);
@@ -495,7 +536,10 @@ void ResultWriter::Restore(size_t at) {
     const double gx = x + m_grid.Raw().xOrigin, gy = y + m_grid.Raw().yOrigin;
     x = in.xy[2 * s.vertex];
     y = in.xy[2 * s.vertex + 1];
-    m_moved = m_moved || x != gx || y != gy;
+    if (x != gx || y != gy) {
+      m_moved = true;
+      m_shift2 = std::max(m_shift2, (x - gx) * (x - gx) + (y - gy) * (y - gy));
+    }
   } else {
     if (s.input < 0 && (!m_edgeSources || !m_sources.OnEdge(x, y, -1, s))) s = QN_Source{};
     x += m_grid.Raw().xOrigin;
@@ -567,11 +611,131 @@ void RingCounts(GEOSContextHandle_t h, const GEOSGeometry* g, std::vector<int>& 
   }
 }
 
+// Whether the rings written from part `from` on keep the grid's shape: each vertex went back to
+// its exact coordinates in a straight line of at most `shift`, so an edge moved by no more.
+// Where every two edges that share no vertex stay farther apart than twice the shift and no
+// edge comes that near to its neighbour's far end, no two edges met on the way: the rings
+// neither touched nor crossed, so the answer is valid as the grid's was, and a ring that never
+// touched itself kept its turn. False where that is not sure (then validity decides).
+bool KeepsGridShape(const QN_PathsResult& out, size_t from, double shift) {
+  const size_t parts = out.partStarts.size(), n = out.xy.size() / 2;
+  if (from >= parts) return true;
+  const double* xy = out.xy.data();
+  double big = 1;
+  for (size_t i = 2 * static_cast<size_t>(out.partStarts[from]); i < 2 * n; ++i) big = std::max(big, std::fabs(xy[i]));
+  if (!std::isfinite(big) || !std::isfinite(shift)) return false;
+  // Far beyond the rounding of the distances and turns computed below.
+  const double reach = 2 * shift + 1e-12 * big;
+  struct Edge {
+    uint32_t a;           // its first vertex; the second follows
+    uint32_t ring, last;  // the ring's first and last edges
+  };
+  std::vector<Edge> edges;
+  for (size_t k = from; k < parts; ++k) {
+    const size_t begin = static_cast<size_t>(out.partStarts[k]);
+    const size_t end = k + 1 < parts ? static_cast<size_t>(out.partStarts[k + 1]) : n;
+    if (end < begin + 4 || xy[2 * begin] != xy[2 * end - 2] || xy[2 * begin + 1] != xy[2 * end - 1]) return false;
+    for (size_t i = begin; i + 1 < end; ++i)
+      edges.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(begin), static_cast<uint32_t>(end - 2)});
+  }
+  auto box = [&](size_t i, size_t j) {  // edges [i, j) grown by the reach
+    Box b = Box::None();
+    for (size_t e = i; e < j; ++e)
+      for (uint32_t v = edges[e].a; v <= edges[e].a + 1; ++v) {
+        b.x0 = std::min(b.x0, xy[2 * v]);
+        b.x1 = std::max(b.x1, xy[2 * v]);
+        b.y0 = std::min(b.y0, xy[2 * v + 1]);
+        b.y1 = std::max(b.y1, xy[2 * v + 1]);
+      }
+    return Box{b.x0 - reach, b.y0 - reach, b.x1 + reach, b.y1 + reach};
+  };
+  // Squared distance of vertex p to edge e.
+  auto toEdge = [&](uint32_t p, const Edge& e) {
+    const double* a = xy + 2 * e.a;
+    const double ex = a[2] - a[0], ey = a[3] - a[1], len2 = ex * ex + ey * ey;
+    const double px = xy[2 * p] - a[0], py = xy[2 * p + 1] - a[1];
+    const double t = len2 > 0 ? std::clamp((px * ex + py * ey) / len2, 0.0, 1.0) : 0.0;
+    const double dx = px - t * ex, dy = py - t * ey;
+    return dx * dx + dy * dy;
+  };
+  // Whether both ends of f lie strictly on one side of e's line, beyond the turn's rounding.
+  auto oneSide = [&](const Edge& e, const Edge& f) {
+    const double* a = xy + 2 * e.a;
+    const double ux = a[2] - a[0], uy = a[3] - a[1];
+    double sign = 0;
+    for (uint32_t p = f.a; p <= f.a + 1; ++p) {
+      const double vx = xy[2 * p] - a[0], vy = xy[2 * p + 1] - a[1];
+      const double turn = ux * vy - uy * vx;
+      const double error = 1e-14 * (std::fabs(ux * vy) + std::fabs(uy * vx) +
+                                    big * (std::fabs(ux) + std::fabs(uy) + std::fabs(vx) + std::fabs(vy)));
+      if (!(std::fabs(turn) > error) || turn * sign < 0) return false;
+      sign = turn;
+    }
+    return true;
+  };
+  const double reach2 = reach * reach;
+  auto apart = [&](const Edge& e, const Edge& f) {
+    if (e.ring == f.ring && (e.a + 1 == f.a || f.a + 1 == e.a || (e.a == e.ring && f.a == e.last) ||
+                             (f.a == f.ring && e.a == f.last))) {
+      // Neighbours share a vertex: each one's far end stays off the other.
+      const uint32_t eFar = e.a + 1 == f.a || (f.a == f.ring && e.a == f.last) ? e.a : e.a + 1;
+      const uint32_t fFar = eFar == e.a ? f.a + 1 : f.a;
+      return toEdge(eFar, f) > reach2 && toEdge(fFar, e) > reach2;
+    }
+    if (!oneSide(e, f) && !oneSide(f, e)) return false;
+    return toEdge(f.a, e) > reach2 && toEdge(f.a + 1, e) > reach2 && toEdge(e.a, f) > reach2 && toEdge(e.a + 1, f) > reach2;
+  };
+  // Runs of consecutive edges, swept by their boxes' left sides; of two runs whose boxes meet,
+  // the edges that meet the other run's box are compared.
+  constexpr size_t c_Run = 8;
+  std::vector<Box> grown(edges.size());
+  for (size_t i = 0; i < edges.size(); ++i) grown[i] = box(i, i + 1);
+  struct Run {
+    Box box;
+    size_t begin, end;
+  };
+  std::vector<Run> runs;
+  for (size_t i = 0; i < edges.size(); i += c_Run) {
+    const size_t j = std::min(edges.size(), i + c_Run);
+    Box b = grown[i];
+    for (size_t e = i + 1; e < j; ++e)
+      b = {std::min(b.x0, grown[e].x0), std::min(b.y0, grown[e].y0), std::max(b.x1, grown[e].x1), std::max(b.y1, grown[e].y1)};
+    runs.push_back({b, i, j});
+  }
+  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.box.x0 < b.box.x0; });
+  std::vector<size_t> near;
+  auto compare = [&](const Run& r, const Run& s) {
+    near.clear();
+    for (size_t j = s.begin; j < s.end; ++j)
+      if (grown[j].Meets(r.box)) near.push_back(j);
+    if (near.empty()) return true;
+    for (size_t i = r.begin; i < r.end; ++i) {
+      if (!grown[i].Meets(s.box)) continue;
+      for (size_t j : near)
+        if (grown[i].Meets(grown[j]) && !apart(edges[i], edges[j])) return false;
+    }
+    return true;
+  };
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const Run& r = runs[i];
+    for (size_t e = r.begin; e < r.end; ++e)
+      for (size_t f = e + 1; f < r.end; ++f)
+        if (grown[e].Meets(grown[f]) && !apart(edges[e], edges[f])) return false;
+    for (size_t j = i + 1; j < runs.size() && runs[j].box.x0 <= r.box.x1; ++j)
+      if (r.box.Meets(runs[j].box) && !compare(r, runs[j])) return false;
+  }
+  return true;
+}
+
 // Whether the polygons written from part `from` on are valid in the coordinates they were given.
-bool WrittenAreasValid(GEOSContextHandle_t h, const GEOSGeometry* g, const QN_PathsResult& out, size_t from) {
+bool WrittenAreasValid(GEOSContextHandle_t h, const GEOSGeometry* g, const QN_PathsResult& out, size_t from,
+                       double shift) {
   std::vector<int> counts;
   RingCounts(h, g, counts);
   const size_t parts = out.partStarts.size(), n = out.xy.size() / 2;
+  size_t rings = 0;
+  for (int count : counts) rings += static_cast<size_t>(count);
+  if (rings == parts - from && KeepsGridShape(out, from, shift)) return true;
   auto ring = [&](size_t k) -> GEOSGeometry* {
     const size_t begin = static_cast<size_t>(out.partStarts[k]);
     const size_t end = k + 1 < parts ? static_cast<size_t>(out.partStarts[k + 1]) : n;
@@ -623,7 +787,7 @@ bool WriteAreas(GEOSContextHandle_t h, const GEOSGeometry* g, ResultWriter& writ
   const size_t from = writer.Parts();
   writer.Rewind(from);
   if (!WriteResult(h, g, Take::Areas, writer)) return false;
-  if (!writer.Moved() || WrittenAreasValid(h, g, writer.Written(), from)) return true;
+  if (!writer.Moved() || WrittenAreasValid(h, g, writer.Written(), from, writer.Shift())) return true;
   writer.Rewind(from);
   writer.SetExact(false);
   const bool written = WriteResult(h, g, Take::Areas, writer);

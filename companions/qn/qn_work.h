@@ -259,8 +259,8 @@ struct RunInput {
 };
 
 // Where grid points lie on the inputs: input vertices by their grid cell (the lowest input's
-// first vertex wins), and for other points the input edges near them, through a bucket grid
-// built on the first such query.
+// first vertex wins), and for other points the input edges near them, through runs of edges
+// and their boxes built on the first such query.
 class Sources {
  public:
   // The tags: open addressing, a power of two of slots, linear probes.
@@ -286,21 +286,26 @@ class Sources {
   const std::vector<RunInput>& Inputs() const { return m_inputs; }
 
  private:
-  struct Edge {
-    int32_t input, part, k;  // grid points k and k + 1 of the part
+  // Runs of consecutive edges of a part, with their boxes: built in one pass, they let a query
+  // pass over most edges without an index to build.
+  struct Chunk {
+    Box box;
+    int32_t input, part, k, count;  // edges k .. k + count - 1: grid points k and k + 1 of the part
+    int32_t first;                  // the ordinal of edge k over all inputs' edges
   };
-  void BuildEdges();
-  // The first few queries scan the edges: an index pays only for many (a cut's crossings are
-  // few, an overlay's may be many).
-  static constexpr int c_ScansBeforeIndex = 2;
+  static constexpr size_t c_ChunkEdges = 32;
+  // The first few queries pass over the chunks: an index of them pays only for many (a cut's
+  // crossings are few, an overlay's may be many).
+  static constexpr int c_ScansBeforeIndex = 8;
   int m_scans = 0;
   bool m_indexed = false;
+  BucketGrid m_index;
+  void BuildEdges();
   const Grid& m_grid;
   const std::vector<RunInput>& m_inputs;
   std::vector<Slot> m_tags;
   size_t m_mask = 0;
-  std::vector<Edge> m_edges;
-  BucketGrid m_index;
+  std::vector<Chunk> m_chunks;
   bool m_built = false;
   double m_reach = 0;
   Box m_extent{0, 0, 0, 0};
@@ -323,6 +328,8 @@ class ResultWriter {
   void SetExact(bool exact) { m_exact = exact; }
   // Whether some vertex written since the last Rewind took coordinates other than the grid's.
   bool Moved() const { return m_moved; }
+  // The largest distance a vertex written since the last Rewind was moved from its grid point.
+  double Shift() const { return std::sqrt(m_shift2); }
   size_t Parts() const { return m_out.partStarts.size(); }
   const QN_PathsResult& Written() const { return m_out; }
   // Drops every part from `parts` on.
@@ -336,6 +343,7 @@ class ResultWriter {
   QN_PathsResult& m_out;
   bool m_z = false, m_m = false, m_id = false;
   bool m_exact = true, m_moved = false;
+  double m_shift2 = 0;  // squared
   bool m_edgeSources = true;
 };
 

@@ -339,6 +339,64 @@ TEST_F(QnOverlay, SeededAreaPairsBesideGeos) {
   }
 }
 
+// The result's rings as written (each exterior clockwise, followed by its holes) as GEOS polygons;
+// null where a ring runs the wrong way.
+GEOSGeometry* AsWritten(GEOSContextHandle_t h, const QN_PathsResult& r) {
+  std::vector<GEOSGeometry*> polygons, holes;
+  GEOSGeometry* shell = nullptr;
+  auto close = [&] {
+    if (shell) polygons.push_back(GEOSGeom_createPolygon_r(h, shell, holes.data(), static_cast<unsigned>(holes.size())));
+    shell = nullptr;
+    holes.clear();
+  };
+  bool turned = false;
+  for (size_t p = 0; p < r.partStarts.size(); ++p) {
+    const Range k = PartRange(r.partStarts, r.xy.size() / 2, p);
+    double twice = 0;
+    for (size_t i = k.begin; i + 1 < k.end; ++i) twice += r.xy[2 * i] * r.xy[2 * i + 3] - r.xy[2 * i + 2] * r.xy[2 * i + 1];
+    GEOSGeometry* ring = GEOSGeom_createLinearRing_r(
+        h, GEOSCoordSeq_copyFromBuffer_r(h, r.xy.data() + 2 * k.begin, static_cast<unsigned>(k.end - k.begin), 0, 0));
+    if (twice < 0) {
+      close();
+      shell = ring;
+    } else if (shell) {
+      holes.push_back(ring);
+    } else {
+      turned = true;
+      GEOSGeom_destroy_r(h, ring);
+    }
+  }
+  close();
+  GEOSGeometry* all = GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, polygons.data(), static_cast<unsigned>(polygons.size()));
+  if (!turned) return all;
+  GEOSGeom_destroy_r(h, all);
+  return nullptr;
+}
+
+TEST_F(QnOverlay, AnswersOffTheGridValidAsWritten) {
+  // Input vertices take back their exact coordinates unless that would make the answer invalid
+  // or turn a ring over: on fine and coarse grids the answer, in the coordinates it was given, is
+  // valid with its exteriors clockwise and its holes counter-clockwise.
+  std::mt19937 rng(4545);
+  std::uniform_real_distribution<double> shift(-12, 12);
+  Reference geos;
+  const QN_Grid grids[] = {{-3, 7, 1e4}, {0.3, 0.1, 4}, {0.05, 0.02, 1.5}};
+  for (int pair = 0; pair < 12; ++pair) {
+    const Parts a = SeededArea(rng, 0, 0, pair % 2 == 0);
+    const Parts b = SeededArea(rng, shift(rng), shift(rng), pair % 3 == 0);
+    for (const QN_Grid& grid : grids)
+      for (int32_t option : {int32_t{QN_OPTION_INTERSECTION}, int32_t{QN_OPTION_DIFFERENCE}, int32_t{QN_OPTION_SYMMETRIC_DIFFERENCE}, int32_t{-1}}) {
+        SCOPED_TRACE(::testing::Message() << "pair " << pair << " units " << grid.units << " option " << option);
+        const QN_PathsResult r = option < 0 ? Union({a, b}, false, grid)
+                                            : Overlay(a, QN_SHAPE_AREA, b, QN_SHAPE_AREA, option, QN_SHAPE_AREA, grid);
+        GEOSGeometry* written = AsWritten(geos.H(), r);
+        ASSERT_NE(written, nullptr) << "a ring runs the wrong way";
+        EXPECT_EQ(GEOSisValid_r(geos.H(), written), 1) << GEOSisValidReason_r(geos.H(), written);
+        GEOSGeom_destroy_r(geos.H(), written);
+      }
+  }
+}
+
 TEST_F(QnOverlay, SeededPathPairsBesideGeos) {
   std::mt19937 rng(7);
   Reference geos;
