@@ -1,6 +1,7 @@
 // Inputs onto the grid and into GEOS, and results back: each result vertex's source on the
 // inputs, with its coordinates, Z, M and ID restored or interpolated.
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 #include "qn/qn_work.h"
@@ -801,9 +802,12 @@ bool WriteRoundedAreas(GEOSContextHandle_t h, const GEOSGeometry* floating, doub
   const size_t from = writer.Parts();
   writer.Rewind(from);
   if (!WriteResult(h, on.get(), Take::Areas, writer)) return false;
-  // One validity pass in the common case: of what was written.
+  // One validity pass in the common case: of what was written. The rounded form is not known
+  // valid, so the shift pre-test (which takes the grid's answer for valid) is left out.
   const bool moved = writer.Moved();
-  if (moved ? WrittenAreasValid(h, on.get(), writer.Written(), from) : GEOSisValid_r(h, on.get()) == 1) return true;
+  constexpr double c_unknown = std::numeric_limits<double>::infinity();
+  if (moved ? WrittenAreasValid(h, on.get(), writer.Written(), from, c_unknown) : GEOSisValid_r(h, on.get()) == 1)
+    return true;
   writer.Rewind(from);
   if (moved && GEOSisValid_r(h, on.get()) == 1) {
     writer.SetExact(false);
