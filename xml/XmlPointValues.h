@@ -28,7 +28,7 @@ HRESULT VxXmlWritePointValues(IXMLSerializeData* data, BSTR name, const XmlPoint
 // Reads the point array at `index` into X and Y values when it is one the point array would
 // read as points of the element form holding X and Y only, each once, and nothing else: S_OK
 // with the values, S_FALSE for any other content (the caller reads it as objects, which then
-// decides), a failure for a text that is no number.
+// decides, a text that is no number included).
 HRESULT VxXmlReadPointXYs(IXMLSerializeData* data, LONG index, std::vector<WKSPoint>& points);
 
 }  // namespace KOVA

@@ -94,6 +94,19 @@ WKSEnvelope ExtentOf(IGeometry* a, IGeometry* b) {
   return WKS::Union(ExtentOfInScope(a), ExtentOfInScope(b));
 }
 
+// The two-operand start: nothing while a tolerance is in force, else the common reference's,
+// else the default grid's for the extent `extent()` gives, read only then.
+template <class Extent>
+void SetXYForPair(ThreadGlobals* g, ISpatialReference* common, Extent&& extent) {
+  if (g->xyToleranceSet) return;
+  if (common) {
+    SetXYFromTolerance(g, ToleranceOf(common).Get());
+    if (g->xyToleranceSet) return;
+  }
+  WKSEnvelope box = extent();
+  SetXYFromExtent(g, box);
+}
+
 }  // namespace
 
 // ---- AttributeToleranceScope -------------------------------------------------------------
@@ -254,16 +267,9 @@ ToleranceScope::ToleranceScope(IGeometry* a, IGeometry* b, bool force, LONG attr
 }
 
 ToleranceScope::ToleranceScope(ISpatialReference* common, IGeometry* a, IGeometry* b) : m_globals(GetGlobals()) {
-  ThreadGlobals* g = m_globals;
-  m_savedXYTolerance = g->xyTolerance;
-  if (g->xyToleranceSet) return;
-  if (common) {
-    SetXYFromTolerance(g, ToleranceOf(common).Get());
-    if (g->xyToleranceSet) return;
-  }
+  m_savedXYTolerance = m_globals->xyTolerance;
   // The common reference is a's whenever a has one, so a's is not asked again.
-  WKSEnvelope extent = ExtentOf(a, b);
-  SetXYFromExtent(g, extent);
+  SetXYForPair(m_globals, common, [&] { return ExtentOf(a, b); });
 }
 
 ToleranceScope::~ToleranceScope() {
@@ -292,15 +298,8 @@ void ToleranceScope::SetByGeometries(IGeometry* a, IGeometry* b, bool withAttrib
 }
 
 ToleranceScope::ToleranceScope(ISpatialReference* common, PairOperand& a, PairOperand& b) : m_globals(GetGlobals()) {
-  ThreadGlobals* g = m_globals;
-  m_savedXYTolerance = g->xyTolerance;
-  if (g->xyToleranceSet) return;
-  if (common) {
-    SetXYFromTolerance(g, ToleranceOf(common).Get());
-    if (g->xyToleranceSet) return;
-  }
-  WKSEnvelope extent = WKS::Union(a.BoxInScope(), b.BoxInScope());
-  SetXYFromExtent(g, extent);
+  m_savedXYTolerance = m_globals->xyTolerance;
+  SetXYForPair(m_globals, common, [&] { return WKS::Union(a.BoxInScope(), b.BoxInScope()); });
 }
 
 ToleranceScope::ToleranceScope(IGeometry* a, IGeometry* b, LONG attributeMask, const PairFacts* factsA,
