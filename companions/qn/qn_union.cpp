@@ -124,6 +124,29 @@ bool ForEach(GEOSContextHandle_t h, size_t count, F&& work) {
 
 }  // namespace
 
+namespace KOVA::qn {
+
+std::vector<std::vector<size_t>> ClustersOfBoxes(const std::vector<Box>& boxes, const std::vector<size_t>& ids) {
+  PackedTree tree;
+  tree.Build(boxes);
+  Clusters clusters(boxes.size());
+  for (size_t k = 0; k < boxes.size(); ++k)
+    tree.Query(boxes[k], [&](int32_t j) { clusters.Join(k, static_cast<size_t>(j)); });
+  std::vector<std::vector<size_t>> groups;
+  std::vector<int64_t> groupOf(boxes.size(), -1);
+  for (int32_t j : tree.Order()) {
+    const size_t root = clusters.Root(static_cast<size_t>(j));
+    if (groupOf[root] < 0) {
+      groupOf[root] = static_cast<int64_t>(groups.size());
+      groups.emplace_back();
+    }
+    groups[static_cast<size_t>(groupOf[root])].push_back(ids[static_cast<size_t>(j)]);
+  }
+  return groups;
+}
+
+}  // namespace KOVA::qn
+
 QN_Status QN_Shape_UnionAreas(void* context, const QN_Grid& grid, const QN_Paths* inputs, int32_t count,
                               bool symmetricDifference, QN_PathsResult* result) {
   if (!result || count < 0 || (count > 0 && !inputs)) return QN_BadInput;
@@ -147,22 +170,7 @@ QN_Status QN_Shape_UnionAreas(void* context, const QN_Grid& grid, const QN_Paths
         present.push_back(i);
         boxes.push_back(Envelope(runs[i].placed));
       }
-    PackedTree tree;
-    tree.Build(boxes);
-    Clusters clusters(present.size());
-    for (size_t k = 0; k < present.size(); ++k)
-      tree.Query(boxes[k], [&](int32_t j) { clusters.Join(k, static_cast<size_t>(j)); });
-    // Members of each cluster in the tree's spatial order; clusters in the order of their first.
-    std::vector<std::vector<size_t>> groups;
-    std::vector<int64_t> groupOf(present.size(), -1);
-    for (int32_t j : tree.Order()) {
-      const size_t root = clusters.Root(static_cast<size_t>(j));
-      if (groupOf[root] < 0) {
-        groupOf[root] = static_cast<int64_t>(groups.size());
-        groups.emplace_back();
-      }
-      groups[static_cast<size_t>(groupOf[root])].push_back(present[static_cast<size_t>(j)]);
-    }
+    const std::vector<std::vector<size_t>> groups = ClustersOfBoxes(boxes, present);
 
     // Each cluster's members (each as it is when valid, else in its valid form), then
     // rounds of neighbours combined in pairs.

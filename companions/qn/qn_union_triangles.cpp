@@ -1,8 +1,6 @@
 // The union of many triangles: the general union's clusters (inputs whose envelopes meet), each
 // cluster in one cascaded GEOS union instead of rounds of pairs. A triangle with area is a valid
 // polygon as it stands, so no member needs a validity pass or a repair.
-#include <numeric>
-
 #include "qn/qn_triangles.h"
 #include "qn/qn_work.h"
 
@@ -17,11 +15,6 @@ bool HasArea(GEOSContextHandle_t h, const GridShape& placed) {
   const std::vector<double>& r = placed.parts[0];
   const int side = GEOSOrientationIndex_r(h, r[0], r[1], r[2], r[3], r[4], r[5]);
   return side == 1 || side == -1;
-}
-
-size_t Root(std::vector<size_t>& parent, size_t i) {
-  while (parent[i] != i) i = parent[i] = parent[parent[i]];
-  return i;
 }
 
 // One cluster's floating answer; null when GEOS failed.
@@ -63,25 +56,7 @@ QN_Status QN_Shape_UnionTriangles(void* context, const QN_Grid& grid, const QN_P
         b.Add(runs[i].placed.parts[0]);
         boxes.push_back(b);
       }
-    PackedTree tree;
-    tree.Build(boxes);
-    std::vector<size_t> parent(present.size());
-    std::iota(parent.begin(), parent.end(), size_t{0});
-    for (size_t k = 0; k < present.size(); ++k)
-      tree.Query(boxes[k], [&](int32_t j) {
-        const size_t a = Root(parent, k), b = Root(parent, static_cast<size_t>(j));
-        if (a != b) parent[std::max(a, b)] = std::min(a, b);
-      });
-    std::vector<std::vector<size_t>> groups;
-    std::vector<int64_t> groupOf(present.size(), -1);
-    for (int32_t j : tree.Order()) {
-      const size_t root = Root(parent, static_cast<size_t>(j));
-      if (groupOf[root] < 0) {
-        groupOf[root] = static_cast<int64_t>(groups.size());
-        groups.emplace_back();
-      }
-      groups[static_cast<size_t>(groupOf[root])].push_back(present[static_cast<size_t>(j)]);
-    }
+    const std::vector<std::vector<size_t>> groups = ClustersOfBoxes(boxes, present);
     // Input vertices take back their exact coordinates (cluster by cluster, as the general union
     // writes them); new vertices need no source edge.
     QN_PathsResult out;

@@ -166,6 +166,10 @@ class PackedTree {
   std::vector<std::vector<Box>> m_levels;  // level 0: the items' boxes in leaf order
 };
 
+// The items whose boxes meet, directly or through others, as groups of their `ids`: members of
+// each group in the packed tree's spatial order, groups in the order of their first member.
+std::vector<std::vector<size_t>> ClustersOfBoxes(const std::vector<Box>& boxes, const std::vector<size_t>& ids);
+
 // Items' boxes in the cells of a uniform grid over their extent (counted into one flat array, no
 // sort): built in linear time, for many small queries.
 class BucketGrid {
