@@ -149,6 +149,9 @@ class ProjectedCoordinateSystem : public Unknown,
   HRESULT ConstructFromHorizon() override;
   HRESULT UpdatePCSInfo(int flags);
   HRESULT UpdatePCSHorizon();
+  // UpdatePCSHorizon on the given records (null: the engine gave none); the list stays the caller's.
+  HRESULT ApplyPCSHorizon(const qv_horizon_t* list);
+  HRESULT BuildPCSHorizonPolygon(const qv_horizon_t* list, double halfMeter, double metersPerUnit);
   HRESULT UpdateGCSHorizon();
   HRESULT BuildExcludingHorizon(const std::vector<WKSPoint>& vertices, int replicate, double halfTurn,
                                 ISpatialReference* sr, IGeometry3* polygon);

@@ -15,6 +15,8 @@
 #include "spatialref/ProjectedCoordinateSystem.h"
 #include "spatialref/SpatialReferenceComponent.h"
 #include "vexa/clsid.h"
+#include "vexa/envelope.h"
+#include "vexa/environment.h"
 #include "vexa/multipoint.h"
 #include "vexa/polycurve.h"
 #include "vexa/results.h"
@@ -46,11 +48,9 @@ bool Finite(const qv_point_t& p) { return std::isfinite(p.x) && std::isfinite(p.
 // but a list it cannot describe must not be walked.
 bool SoundHorizonList(const qv_horizon_t* list) {
   if (!list || list->count < 1) return false;
-  const int minimum = list->kind == QV_HORIZON_RECTANGLE ? 2 : 3;
   for (int i = 0; i < list->count; ++i) {
     const qv_horizon_t& r = list[i];
-    if (r.size < minimum || !r.points) return false;
-    if (r.kind == QV_HORIZON_RECTANGLE && r.size < 2) return false;
+    if (r.size < (r.kind == QV_HORIZON_RECTANGLE ? 2 : 3) || !r.points) return false;
     for (int k = 0; k < r.size; ++k)
       if (!Finite(r.points[k])) return false;
   }
@@ -243,29 +243,153 @@ HRESULT ProjectedCoordinateSystem::GetSouthPole(WKSPoint* pole) { return PoleIma
 
 HRESULT ProjectedCoordinateSystem::UpdatePCSHorizon() {
   if (m_projectedHorizonValid) return S_OK;
+  HorizonList list(qv_horizon_pcs_generate(HorizonDefinition()));
+  return ApplyPCSHorizon(list.get());
+}
+
+HRESULT ProjectedCoordinateSystem::ApplyPCSHorizon(const qv_horizon_t* list) {
   if (m_projectedHorizonPolygon) m_projectedHorizonPolygon->Release();
   m_projectedHorizonPolygon = nullptr;
-  HorizonList list(qv_horizon_pcs_generate(HorizonDefinition()));
   if (!list) {
     m_projectedHorizon = EmptyEnvelope();
     m_projectedHorizonValid = true;
     return S_OK;
   }
-  if (!SoundHorizonList(list.get())) return Error(VX_E_BAD_VALUE, VX_MSG_VCS_PARAMETER_MISSING, 0, IID_IProjectedCoordinateSystem4);
-  if (list->kind != QV_HORIZON_RECTANGLE) {
-    // A polygon horizon is shrunk by an offset and cut to the domain: topology-engine work.
-    return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, IID_IProjectedCoordinateSystem4);
-  }
+  if (!SoundHorizonList(list)) return Error(VX_E_BAD_VALUE, VX_MSG_VCS_PARAMETER_MISSING, 0, IID_IProjectedCoordinateSystem4);
   const double metersPerUnit = HorizonMetersPerUnit();
   if (std::isnan(metersPerUnit)) return Error(VX_E_BAD_VALUE, VX_MSG_VCS_PARAMETER_MISSING, 0, IID_IProjectedCoordinateSystem4);
-  // Half a meter inside the engine's rectangle (half a micrometre on a 64-bit grid), so that
+  // Half a meter inside the engine's horizon (half a micrometre on a 64-bit grid), so that
   // points projected onto its edges stay valid.
   const double halfMeter = 0.5 / metersPerUnit;
+  if (list->kind != QV_HORIZON_RECTANGLE) return BuildPCSHorizonPolygon(list, halfMeter, metersPerUnit);
   const double e = HorizonIsHighPrecision() ? halfMeter * 1e-6 : halfMeter;
   const qv_point_t& ll = list->points[0];
   const qv_point_t& ur = list->points[1];
   m_projectedHorizon = WKSEnvelope{std::min(ll.x, ur.x) + e, std::min(ll.y, ur.y) + e, std::max(ll.x, ur.x) - e,
                                    std::max(ll.y, ur.y) - e};
+  m_projectedHorizonValid = true;
+  return S_OK;
+}
+
+namespace {
+
+// A record's ring: a rectangle record's two corners become its four, clockwise.
+std::vector<WKSPoint> HorizonRecordRing(const qv_horizon_t& record) {
+  std::vector<WKSPoint> ring;
+  if (record.kind == QV_HORIZON_RECTANGLE) {
+    const qv_point_t& a = record.points[0];
+    const qv_point_t& b = record.points[1];
+    const double x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y), x1 = std::max(a.x, b.x), y1 = std::max(a.y, b.y);
+    ring = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
+  } else {
+    ring.resize(static_cast<size_t>(record.size));
+    for (size_t k = 0; k < ring.size(); ++k) ring[k] = WKSPoint{record.points[k].x, record.points[k].y};
+  }
+  return ring;
+}
+
+HRESULT NewHorizonRing(const qv_horizon_t& record, IGeometry3** out) {
+  ComPtr<IPointCollection> points;
+  HRESULT hr = points.CreateInstance(CLSID_Polygon);
+  if (FAILED(hr)) return hr;
+  std::vector<WKSPoint> ring = HorizonRecordRing(record);
+  if (FAILED(hr = points->SetWKSPoints(static_cast<LONG>(ring.size()), ring.data()))) return hr;
+  return points->QueryInterface(IID_IGeometry3, reinterpret_cast<void**>(out));
+}
+
+}  // namespace
+
+// The valid region as a polygon: the records' rings (united when there are several), cut to
+// the domain, then shrunk by half a meter so that points projected onto its edge stay valid.
+HRESULT ProjectedCoordinateSystem::BuildPCSHorizonPolygon(const qv_horizon_t* list, double halfMeter,
+                                                          double metersPerUnit) {
+  ComPtr<IGeometry3> polygon;
+  HRESULT hr = list->count > 1 ? polygon.CreateInstance(CLSID_Polygon) : NewHorizonRing(list[0], polygon.Address());
+  if (FAILED(hr)) return hr;
+  if (list->count > 1) {
+    ComPtr<IGeometryCollection> bag;
+    if (FAILED(hr = bag.CreateInstance(CLSID_GeometryBag))) return hr;
+    for (int i = 0; i < list->count; ++i) {
+      ComPtr<IGeometry3> ring;
+      if (FAILED(hr = NewHorizonRing(list[i], ring.Address())) || FAILED(hr = bag->AddGeometry(ring.Get(), nullptr, nullptr)))
+        return hr;
+    }
+    ComPtr<ITopologicalOperator> topology;
+    ComPtr<IEnumGeometry> others;
+    if (FAILED(hr = topology.QueryFrom(polygon.Get())) || FAILED(hr = others.QueryFrom(bag.Get())) ||
+        FAILED(hr = topology->ConstructUnion(others.Get())))
+      return hr;
+  }
+  ComPtr<IPolygon> ring;
+  if (FAILED(hr = ring.QueryFrom(polygon.Get())) || FAILED(hr = ring->Close())) return hr;
+  ComPtr<ITopologicalOperator2> topology;
+  if (FAILED(hr = topology.QueryFrom(polygon.Get()))) return hr;
+
+  // The domain: a horizon holding all of it needs no polygon; otherwise the polygon is cut to it.
+  double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+  bool hasDomain = false;
+  {
+    ErrorRecordScope scope;  // no XY precision is no error here: the domain step is skipped
+    hasDomain = SUCCEEDED(GetDomain(&xmin, &xmax, &ymin, &ymax)) && xmax > xmin && ymax > ymin;
+  }
+  if (hasDomain) {
+    const double cx = 0.5 * (xmin + xmax), cy = 0.5 * (ymin + ymax);
+    const double hx = 0.5 * (xmax - xmin) * 1.000001, hy = 0.5 * (ymax - ymin) * 1.000001;
+    const WKSEnvelope domain{cx - hx, cy - hy, cx + hx, cy + hy};
+    ComPtr<IEnvelope> box;
+    if (FAILED(hr = box.CreateInstance(CLSID_Envelope)) ||
+        FAILED(hr = box->PutCoords(domain.XMin, domain.YMin, domain.XMax, domain.YMax)))
+      return hr;
+    ComPtr<IRelationalOperator> relation;
+    VARIANT_BOOL inside = VARIANT_FALSE;
+    if (FAILED(hr = relation.QueryFrom(polygon.Get()))) return hr;
+    ComPtr<IGeometry> boxGeometry;
+    if (FAILED(hr = boxGeometry.QueryFrom(box.Get())) || FAILED(hr = relation->Contains(boxGeometry.Get(), &inside)))
+      return hr;
+    if (inside) {
+      m_projectedHorizon = domain;
+      m_projectedHorizonValid = true;
+      return S_OK;
+    }
+    if (FAILED(hr = topology->put_IsKnownSimple(VARIANT_TRUE)) || FAILED(hr = topology->Clip(box.Get()))) return hr;
+  }
+
+  // Inside by half a meter, bevelled past twice that; a failing offset keeps the polygon as
+  // it is.
+  {
+    ErrorRecordScope scope;
+    ComPtr<IConstructCurveImpl> construct;
+    ComPtr<IPolycurve> shrunk, source;
+    ComPtr<IGeometry3> replacement;
+    if (SUCCEEDED(construct.CreateInstance(CLSID_GeometryEnvironment)) && SUCCEEDED(shrunk.CreateInstance(CLSID_Polygon)) &&
+        SUCCEEDED(source.QueryFrom(polygon.Get())) &&
+        SUCCEEDED(construct->ConstructOffset(shrunk.Get(), source.Get(), halfMeter, 4, 2.0)) &&
+        SUCCEEDED(replacement.QueryFrom(shrunk.Get())))
+      polygon = replacement;
+  }
+  if (FAILED(hr = UpdatePCSInfo(0))) return hr;
+  ComPtr<IPolycurve> curve;
+  if (FAILED(hr = curve.QueryFrom(polygon.Get()))) return hr;
+  if ((m_pcsInfo->flags & 8) && FAILED(hr = curve->Densify(300000.0 / metersPerUnit, 0.0))) return hr;
+
+  // Back to the compact form the clips read fastest, then marked for them.
+  ComPtr<IKOVAShape> shape;
+  LONG size = 0;
+  if (FAILED(hr = shape.QueryFrom(polygon.Get())) || FAILED(hr = shape->get_KOVAShapeSize(&size))) return hr;
+  std::vector<BYTE> bytes(static_cast<size_t>(size));
+  if (FAILED(hr = shape->ExportToKOVAShape(&size, bytes.data())) || FAILED(hr = shape->ImportFromKOVAShape(&size, bytes.data())))
+    return hr;
+  {
+    ErrorRecordScope scope;  // tuning only: a refusal leaves the polygon usable
+    ComPtr<ITopologicalOperator2> simple;
+    if (SUCCEEDED(simple.QueryFrom(polygon.Get()))) simple->put_IsKnownSimple(VARIANT_TRUE);
+    ComPtr<ISpatialIndex> index;
+    if (SUCCEEDED(index.QueryFrom(polygon.Get()))) index->put_AllowIndexing(VARIANT_TRUE);
+  }
+  WKSEnvelope envelope;
+  if (FAILED(hr = polygon->QueryWKSEnvelope(&envelope))) return hr;
+  m_projectedHorizon = envelope;
+  m_projectedHorizonPolygon = polygon.Detach();
   m_projectedHorizonValid = true;
   return S_OK;
 }

@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "ProjectedCoordinateSystemHorizonFixture.h"
+#include "module/ClassTable.h"
+#include "module/InProcServer.h"
+#include "obcore/obpersist.h"
 #include "support/ErrorRecord.h"
+#include "support/FakeTopologyEngine.h"
 #include "vexa/results.h"
 
 using KOVA::ProjectedCoordinateSystem;
@@ -263,6 +267,170 @@ TEST(PcsHorizonProjected, ANewDomainRebuildsTheHorizon) {
   WKSEnvelope again{};
   ASSERT_EQ(pcs->GetPCSHorizon(&again, &flag, &polygon), S_OK);
   EXPECT_EQ(again.XMin, envelope.XMin);
+}
+
+// ---- polygon horizons: records planted as an engine giving polygons would hand them out ----
+
+// The library's own classes, as a loaded library serves them: the polygon horizon is built
+// from polygons, a bag, an envelope and the geometry environment.
+class PcsPolygonHorizon : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    KOVA::vxStaticInitialize();
+    VxRegisterClassProvider(VxModuleFromAddress(reinterpret_cast<const void*>(&KOVA::ObGetClassObject)),
+                            KOVA::ObGetClassObject);
+    m_saved = ObGetLocalClassSource();
+    ObSetLocalClassSource(&KOVA::ObGetClassObject);
+  }
+  void TearDown() override {
+    vxtest::ForgetThreadRoads();
+    ObSetLocalClassSource(m_saved);
+    VxUnregisterClassProvider(VxModuleFromAddress(reinterpret_cast<const void*>(&KOVA::ObGetClassObject)));
+    KOVA::vxStaticDestroy();
+  }
+
+ private:
+  ObClassSourceProc m_saved = nullptr;
+};
+
+struct PlantedHorizon {
+  std::vector<std::vector<qv_point_t>> rings;
+  std::vector<int> kinds;
+  std::vector<qv_horizon_t> records;
+  const qv_horizon_t* List() {
+    records.clear();
+    for (size_t i = 0; i < rings.size(); ++i)
+      records.push_back({static_cast<int>(rings.size()), kinds[i], 1, 0, static_cast<int>(rings[i].size()),
+                         rings[i].data()});
+    return records.data();
+  }
+};
+
+std::vector<WKSPoint> HorizonVertices(IGeometry* polygon) {
+  std::vector<WKSPoint> out;
+  IPointCollection* points = nullptr;
+  if (!polygon || FAILED(polygon->QueryInterface(IID_IPointCollection, reinterpret_cast<void**>(&points)))) return out;
+  LONG n = 0;
+  points->get_PointCount(&n);
+  out.resize(static_cast<size_t>(n));
+  if (n) points->QueryWKSPoints(0, n, out.data());
+  points->Release();
+  return out;
+}
+
+bool HasVertex(const std::vector<WKSPoint>& vertices, WKSPoint p) {
+  for (const WKSPoint& v : vertices)
+    if (std::fabs(v.X - p.X) < 1e-7 && std::fabs(v.Y - p.Y) < 1e-7) return true;
+  return false;
+}
+
+// An L, clockwise, in meters.
+const std::vector<qv_point_t> kHorizonL = {{0, 0}, {0, 1000}, {500, 1000}, {500, 500}, {1000, 500}, {1000, 0}};
+
+TEST_F(PcsPolygonHorizon, IsCutToTheDomainAndShrunkHalfAMeter) {
+  struct Case {
+    const char* name;
+    double domain[4];                   // xmin, xmax, ymin, ymax
+    std::vector<WKSPoint> vertices;     // every one must be in the answer
+    WKSEnvelope envelope;
+  };
+  const Case cases[] = {
+      {"a domain about it",
+       {-1e6, 1e6, -1e6, 1e6},
+       {{0.5, 0.5}, {0.5, 999.5}, {499.5, 999.5}, {499.5, 499.5}, {999.5, 499.5}, {999.5, 0.5}},
+       {0.5, 0.5, 999.5, 999.5}},
+      // The domain's right edge (enlarged by a millionth about its centre) cuts the L's foot.
+      {"a domain cutting it", {-700, 700, -1000, 3000}, {{0.5, 0.5}, {499.5, 499.5}}, {0.5, 0.5, 0, 999.5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pcs pcs = Pcs::Code(32633);
+    ASSERT_EQ(pcs->put_IsHighPrecision(VARIANT_FALSE), S_OK);
+    ASSERT_EQ(pcs->SetDomain(c.domain[0], c.domain[1], c.domain[2], c.domain[3]), S_OK);
+    double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+    ASSERT_EQ(pcs->GetDomain(&xmin, &xmax, &ymin, &ymax), S_OK);
+    PlantedHorizon planted{{kHorizonL}, {QV_HORIZON_POLYGON}, {}};
+    ASSERT_EQ(pcs->ApplyPCSHorizon(planted.List()), S_OK);
+    WKSEnvelope envelope{};
+    VARIANT_BOOL flag = VARIANT_FALSE;
+    IGeometry* polygon = nullptr;
+    ASSERT_EQ(pcs->GetPCSHorizon(&envelope, &flag, &polygon), S_OK);
+    ASSERT_NE(polygon, nullptr);
+    const std::vector<WKSPoint> vertices = HorizonVertices(polygon);
+    polygon->Release();
+    for (const WKSPoint& v : c.vertices) EXPECT_TRUE(HasVertex(vertices, v)) << v.X << " " << v.Y;
+    const double right = c.envelope.XMax ? c.envelope.XMax : 0.5 * (xmin + xmax) + 0.5 * (xmax - xmin) * 1.000001 - 0.5;
+    EXPECT_NEAR(envelope.XMin, c.envelope.XMin, 1e-7);
+    EXPECT_NEAR(envelope.YMin, c.envelope.YMin, 1e-7);
+    EXPECT_NEAR(envelope.XMax, std::min(right, 999.5), 1e-6);
+    EXPECT_NEAR(envelope.YMax, c.envelope.YMax, 1e-7);
+    for (const WKSPoint& v : vertices) {
+      EXPECT_GE(v.X, envelope.XMin - 1e-9);
+      EXPECT_LE(v.X, envelope.XMax + 1e-9);
+    }
+  }
+}
+
+TEST_F(PcsPolygonHorizon, SeveralRecordsAreUnitedBeforeTheShrink) {
+  Pcs pcs = Pcs::Code(32633);
+  ASSERT_EQ(pcs->SetDomain(-1e6, 1e6, -1e6, 1e6), S_OK);
+  // A square ring and a rectangle record by its two corners, overlapping.
+  PlantedHorizon planted{{{{0, 0}, {0, 600}, {600, 600}, {600, 0}}, {{400, 400}, {1000, 1000}}},
+                         {QV_HORIZON_POLYGON, QV_HORIZON_RECTANGLE},
+                         {}};
+  ASSERT_EQ(pcs->ApplyPCSHorizon(planted.List()), S_OK);
+  WKSEnvelope envelope{};
+  VARIANT_BOOL flag;
+  IGeometry* polygon = nullptr;
+  ASSERT_EQ(pcs->GetPCSHorizon(&envelope, &flag, &polygon), S_OK);
+  ASSERT_NE(polygon, nullptr);
+  const std::vector<WKSPoint> vertices = HorizonVertices(polygon);
+  polygon->Release();
+  EXPECT_EQ(vertices.size(), 9u);  // eight corners and the closing point
+  for (WKSPoint v : std::vector<WKSPoint>{{0.5, 0.5}, {0.5, 599.5}, {400.5, 599.5}, {400.5, 999.5}, {999.5, 999.5},
+                                          {999.5, 400.5}, {599.5, 400.5}, {599.5, 0.5}})
+    EXPECT_TRUE(HasVertex(vertices, v)) << v.X << " " << v.Y;
+  EXPECT_NEAR(envelope.XMax, 999.5, 1e-7);
+}
+
+TEST_F(PcsPolygonHorizon, ADomainInsideItLeavesNoPolygon) {
+  Pcs pcs = Pcs::Code(32633);
+  ASSERT_EQ(pcs->SetDomain(100, 200, 100, 200), S_OK);
+  double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+  ASSERT_EQ(pcs->GetDomain(&xmin, &xmax, &ymin, &ymax), S_OK);
+  ASSERT_LT(xmax, 500);
+  PlantedHorizon planted{{kHorizonL}, {QV_HORIZON_POLYGON}, {}};
+  ASSERT_EQ(pcs->ApplyPCSHorizon(planted.List()), S_OK);
+  WKSEnvelope envelope{};
+  VARIANT_BOOL flag;
+  IGeometry* polygon = reinterpret_cast<IGeometry*>(1);
+  ASSERT_EQ(pcs->GetPCSHorizon(&envelope, &flag, &polygon), S_OK);
+  EXPECT_EQ(polygon, nullptr);
+  const double grow = 0.5 * (xmax - xmin) * 1e-6;
+  EXPECT_NEAR(envelope.XMin, xmin - grow, 1e-9);
+  EXPECT_NEAR(envelope.XMax, xmax + grow, 1e-9);
+}
+
+TEST_F(PcsPolygonHorizon, IsDensifiedWhenTheProjectionAsks) {
+  for (unsigned char flags : {0, 8}) {
+    SCOPED_TRACE(static_cast<int>(flags));
+    Pcs pcs = Pcs::Code(32633);
+    ASSERT_EQ(pcs->SetDomain(-1e8, 1e8, -1e8, 1e8), S_OK);
+    pcs.Plant(0, flags);
+    PlantedHorizon planted{{{{0, 0}, {0, 2e6}, {2e6, 2e6}, {2e6, 0}}}, {QV_HORIZON_POLYGON}, {}};
+    ASSERT_EQ(pcs->ApplyPCSHorizon(planted.List()), S_OK);
+    WKSEnvelope envelope{};
+    VARIANT_BOOL flag;
+    IGeometry* polygon = nullptr;
+    ASSERT_EQ(pcs->GetPCSHorizon(&envelope, &flag, &polygon), S_OK);
+    ASSERT_NE(polygon, nullptr);
+    const std::vector<WKSPoint> v = HorizonVertices(polygon);
+    polygon->Release();
+    double longest = 0;
+    for (size_t i = 1; i < v.size(); ++i) longest = std::max(longest, std::hypot(v[i].X - v[i - 1].X, v[i].Y - v[i - 1].Y));
+    if (flags) EXPECT_LE(longest, 300000.0 + 1e-6);
+    else EXPECT_NEAR(longest, 2e6 - 1, 1e-6);
+  }
 }
 
 TEST(PcsHorizonGeographic, RectangularHorizonInRecordForm) {
