@@ -1,6 +1,7 @@
 // The points where tangents from a point touch a circular arc, an elliptic arc or a Bezier
-// curve, through the geometry environment's ConstructTangent: circles and ellipses against the
+// curve, through the geometry environment's ConstructTangent and the multipoint's own: circles and ellipses against the
 // chord of contact, Bezier curves against the tangency condition, and the refusals.
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -41,16 +42,29 @@ class TangentPointsClient : public VexaClient {
     a->QueryInterface(IID_ICurve, c.VoidAddress());
     return c;
   }
-  // The points the call adds, and its HRESULT.
-  std::vector<WKSPoint> Tangents(ICurve* curve, double x, double y, HRESULT& hr) {
-    ComPtr<IGeometryCollection> points = New<IGeometryCollection>(CLSID_Multipoint);
-    hr = tangents->ConstructTangent(points.Get(), curve, Pt(x, y).Get());
+  static std::vector<WKSPoint> Points(IUnknown* multipoint) {
     ComPtr<IPointCollection> pc;
-    EXPECT_EQ(points->QueryInterface(IID_IPointCollection, pc.VoidAddress()), S_OK);
+    EXPECT_EQ(multipoint->QueryInterface(IID_IPointCollection, pc.VoidAddress()), S_OK);
     LONG n = 0;
     pc->get_PointCount(&n);
     std::vector<WKSPoint> out(static_cast<size_t>(n));
     if (n > 0) pc->QueryWKSPoints(0, n, out.data());
+    return out;
+  }
+  // The points the call adds, and its HRESULT; the multipoint's own ConstructTangent must
+  // answer the same, bit for bit.
+  std::vector<WKSPoint> Tangents(ICurve* curve, double x, double y, HRESULT& hr) {
+    ComPtr<IGeometryCollection> points = New<IGeometryCollection>(CLSID_Multipoint);
+    hr = tangents->ConstructTangent(points.Get(), curve, Pt(x, y).Get());
+    std::vector<WKSPoint> out = Points(points.Get());
+    ComPtr<IConstructMultipoint> own = New<IConstructMultipoint>(CLSID_Multipoint);
+    EXPECT_EQ(own->ConstructTangent(curve, Pt(x, y).Get()), hr);
+    const std::vector<WKSPoint> again = Points(own.Get());
+    EXPECT_EQ(again.size(), out.size());
+    for (size_t i = 0; i < std::min(again.size(), out.size()); ++i) {
+      EXPECT_EQ(again[i].X, out[i].X);
+      EXPECT_EQ(again[i].Y, out[i].Y);
+    }
     return out;
   }
   std::vector<WKSPoint> Tangents(ICurve* curve, double x, double y) {
