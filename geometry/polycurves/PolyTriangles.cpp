@@ -1,6 +1,6 @@
 // The facade's triangle and 3D-library exports. Both run on the shape representation; the
 // triangles of an edit-mode or curved polygon come from its densified shape buffer, the
-// 3D-library export of an edit-mode geometry is not built yet.
+// 3D-library export of an edit-mode geometry from a shape-mode copy.
 #include <cstdint>
 #include <vector>
 
@@ -61,9 +61,18 @@ HRESULT PolyBase::ExportToVRXShape(IUnknown* engine, WKSEnvelope* clip, LONG fla
                                    IUnknown** geometry) {
   if (!geometry) return E_POINTER;
   *geometry = nullptr;
-  if (!InShapeMode()) return PendingAnswer(this, IID_IVRXShape);
-  return Shape()->ExportToVRXShapeImpl(engine, clip, static_cast<ULONG>(flags), reinterpret_cast<BYTE*>(data),
-                                       geometry);
+  if (InShapeMode())
+    return Shape()->ExportToVRXShapeImpl(engine, clip, static_cast<ULONG>(flags), reinterpret_cast<BYTE*>(data),
+                                         geometry);
+  // Edit mode: a copy goes back to its shape form, curves kept, so the export never changes the
+  // caller's geometry or its mode.
+  ComPtr<IClone> copy;
+  HRESULT hr = Clone(copy.Address());
+  if (FAILED(hr)) return hr;
+  PolyBase* source = static_cast<PolyBase*>(copy.Get());
+  if (FAILED(hr = source->SwitchToShapeMode(false, 0, nullptr, nullptr))) return hr;
+  return source->Shape()->ExportToVRXShapeImpl(engine, clip, static_cast<ULONG>(flags), reinterpret_cast<BYTE*>(data),
+                                               geometry);
 }
 
 }  // namespace KOVA

@@ -200,4 +200,61 @@ TEST_F(PolycurveExportsClient, CurvedPolygonWithIDsGoesFigureByFigure) {
   EXPECT_EQ(curved, VARIANT_TRUE);
 }
 
+// A geometry in its edit form exports what its shape form exports, and stays in its edit form.
+TEST_F(PolycurveExportsClient, EditedGeometriesExportAsTheirShapeForm) {
+  vxtest::Form curved;
+  curved.type = 51 | vxtest::kCurves | vxtest::kIDs;
+  curved.box[0] = 0, curved.box[1] = -2, curved.box[2] = 2, curved.box[3] = 0;
+  curved.parts = {0};
+  curved.xy = {0, 0, 2, 0, 2, -2, 0, -2, 0, 0};
+  curved.curves = curved.ids = true;
+  vxtest::AddArc(curved, 0, 1, 0, 8 | 16);
+  curved.idValues = {1, 0, 0, 2, 1};
+  const std::vector<unsigned char> curvedBytes = vxtest::Build(curved);
+  struct Case {
+    const char* what;
+    const CLSID* clsid;
+    LONG type;  // 0: the curved polygon with IDs
+  };
+  const Case cases[] = {{"holed polygon", &CLSID_Polygon, 5},
+                        {"two-part polyline", &CLSID_Polyline, 3},
+                        {"curved polygon with IDs", &CLSID_Polygon, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ComPtr<IVRXShape> vrx = New<IVRXShape>(*c.clsid);
+    if (c.type) {
+      ASSERT_TRUE(Import(vrx.Get(), c.type, {c_outer, c_hole}));
+    } else {
+      ComPtr<IKOVAShape> shape;
+      ASSERT_EQ(vrx->QueryInterface(IID_IKOVAShape, shape.VoidAddress()), S_OK);
+      LONG size = static_cast<LONG>(curvedBytes.size());
+      ASSERT_EQ(shape->ImportFromKOVAShape(&size, const_cast<unsigned char*>(curvedBytes.data())), S_OK);
+    }
+    const WKSEnvelope clip{-1, -1, 1, 1};
+    auto exported = [&](const WKSEnvelope* box) {
+      vxtest::Engine engine;
+      IUnknown* out = nullptr;
+      EXPECT_EQ(vrx->ExportToVRXShape(static_cast<IVRXEngine*>(&engine), const_cast<WKSEnvelope*>(box), 0, 0, &out),
+                S_OK);
+      std::vector<int> ids;
+      if (out) {
+        ids = vxtest::AsGeometry(out)->simple.ids;
+        out->Release();
+      }
+      return std::make_pair(engine.log->calls, ids);
+    };
+    const auto whole = exported(nullptr), clipped = exported(&clip);
+    ASSERT_FALSE(whole.first.empty());
+    ComPtr<ISegmentCollection> segments;
+    ASSERT_EQ(vrx->QueryInterface(IID_ISegmentCollection, segments.VoidAddress()), S_OK);
+    ComPtr<ISegment> first;
+    ASSERT_EQ(segments->get_Segment(0, first.Address()), S_OK);
+    VARIANT_BOOL slow = VARIANT_FALSE;
+    ASSERT_EQ(vrx->DbgIsSlowMode(&slow), S_OK);  // the edit form now
+    EXPECT_EQ(exported(nullptr), whole);
+    EXPECT_EQ(exported(&clip), clipped);
+    EXPECT_EQ(vrx->DbgIsSlowMode(&slow), S_OK);
+  }
+}
+
 }  // namespace
