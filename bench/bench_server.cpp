@@ -228,6 +228,9 @@ void BM_ServerHttpProject_Vexa(benchmark::State& state) {
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(document.size()));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    // One request before the clock: the server process makes its references and projection
+    // once, as the in-process peer did before its row.
+    curl_easy_perform(curl);
     for (auto _ : state) {
       body.clear();
       curl_easy_perform(curl);
