@@ -17,6 +17,7 @@
 #include "geometry/engine/OffsetConstruct.h"
 #include "geometry/operators/DispatchCommon.h"
 #include "geometry/operators/DistanceDispatch.h"
+#include "geometry/operators/Operand3DReader.h"
 #include "geometry/operators/RelationalDispatch.h"
 #include "geometry/operators/TopologicalDispatch.h"
 #include "geometry/segments/ConstructArcImpl.h"
@@ -483,6 +484,11 @@ HRESULT GeometryEnvironment::Disjoint3D(IGeometry* a, IGeometry* b, VARIANT_BOOL
 }
 HRESULT GeometryEnvironment::ReturnDistance3D(IGeometry* a, IGeometry* b, double* distance) {
   return DistanceDispatch::s_BasicReturnDistance(a, b, distance, true);
+}
+HRESULT GeometryEnvironment::QueryNearestPoint3D(IGeometry* surface, IGeometry* point, WKSPointZ* nearest) {
+  if (!surface || !point || !nearest) return E_POINTER;
+  return vxGuard(this, IID_IProximityOperator3D,
+                 [&]() -> HRESULT { return g_NearestPointOfTriangles3D(surface, point, nearest); });
 }
 
 HRESULT GeometryEnvironment::Intersect(IGeometry* a, IGeometry* b, kovaGeometryDimension dimension,

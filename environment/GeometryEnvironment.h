@@ -204,6 +204,7 @@ class GeometryEnvironment final : public Unknown,
   // IKOVAPairRoads3D
   HRESULT Disjoint3D(IGeometry* a, IGeometry* b, VARIANT_BOOL* disjoint) override;
   HRESULT ReturnDistance3D(IGeometry* a, IGeometry* b, double* distance) override;
+  HRESULT QueryNearestPoint3D(IGeometry* surface, IGeometry* point, WKSPointZ* nearest) override;
 
  private:
   HRESULT Pending(REFIID iid) { return Error(E_NOTIMPL, VX_MSG_NOT_IMPLEMENTED, 0, iid); }

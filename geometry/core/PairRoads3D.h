@@ -1,6 +1,6 @@
 // The pair table's answers in space lie above the core, beside its planar faces: the geometry
 // environment answers this interface beside them, so that the geometries below can ask for
-// the disjointness and the distance of two geometries in 3D.
+// the disjointness and the distance of two geometries in 3D, and a surface's nearest point.
 #pragma once
 
 #include "vexa/geometry.h"
@@ -15,6 +15,9 @@ struct IKOVAPairRoads3D : public IUnknown {
   virtual HRESULT Disjoint3D(IGeometry* a, IGeometry* b, VARIANT_BOOL* disjoint) = 0;  // 3
   // The distance in space between a and b.
   virtual HRESULT ReturnDistance3D(IGeometry* a, IGeometry* b, double* distance) = 0;  // 4
+  // The point of the surface of surface's triangles nearest in space to point (NaN coordinates
+  // when there is none).
+  virtual HRESULT QueryNearestPoint3D(IGeometry* surface, IGeometry* point, WKSPointZ* nearest) = 0;  // 5
 };
 
 }  // namespace KOVA

@@ -127,21 +127,25 @@ namespace {
 bool IsNotBuilt(Disjoint3DKernel kernel) { return kernel == &g_Disjoint3DNotBuilt; }
 bool IsNotBuilt(Distance3DKernel kernel) { return kernel == &g_ReturnDistance3DNotBuilt; }
 
+// Both operands read under the scope in force, unless either has no Zs (the kernel's check
+// refuses it with its record) or read is false.
+HRESULT ReadPair3D(IGeometry* first, IGeometry* second, Operand3DSource& a, Operand3DSource& b, bool read) {
+  a.value.zAware = g_IsZAware(first);
+  b.value.zAware = g_IsZAware(second);
+  if (!read || !a.value.zAware || !b.value.zAware) return S_OK;
+  HRESULT hr = g_ReadOperand3D(first, a);
+  if (SUCCEEDED(hr)) hr = g_ReadOperand3D(second, b);
+  return hr;
+}
+
 // The one adapter, over either kind of value kernel.
 template <class Kernel>
 HRESULT Call3D(Kernel kernel, IGeometry* first, IGeometry* second, PairAnswer& answer) {
   // The dispatcher's XY tolerance stays; the pair's Z tolerance joins it where none is in force.
   ToleranceScope scope(first, second, false, kovaAttrZ, false);
   Operand3DSource a, b;
-  // A pair no kernel takes yet is refused without reading its operands, and so is a pair with an
-  // operand without Zs: the kernel's check makes the refusal and its record.
-  a.value.zAware = g_IsZAware(first);
-  b.value.zAware = g_IsZAware(second);
-  if (!IsNotBuilt(kernel) && a.value.zAware && b.value.zAware) {
-    HRESULT hr = g_ReadOperand3D(first, a);
-    if (SUCCEEDED(hr)) hr = g_ReadOperand3D(second, b);
-    if (FAILED(hr)) return hr;
-  }
+  // A pair no kernel takes yet is refused without reading its operands.
+  if (const HRESULT hr = ReadPair3D(first, second, a, b, !IsNotBuilt(kernel)); FAILED(hr)) return hr;
   if constexpr (std::is_same_v<Kernel, Disjoint3DKernel>) {
     bool disjoint = false;
     const HRESULT hr = kernel(a.value, b.value, &disjoint);
@@ -179,6 +183,14 @@ constexpr auto c_disjointAdapters = DisjointKernels(std::make_index_sequence<std
 constexpr auto c_distanceAdapters = DistanceKernels(std::make_index_sequence<std::size(c_distance3DRows)>{});
 
 }  // namespace
+
+HRESULT g_NearestPointOfTriangles3D(IGeometry* surface, IGeometry* point, WKSPointZ* nearest) {
+  WKS::SetEmpty(*nearest);
+  ToleranceScope scope(point, surface, false, kovaAttrZ, false);
+  Operand3DSource p, s;
+  if (const HRESULT hr = ReadPair3D(point, surface, p, s, true); FAILED(hr)) return hr;
+  return g_ReturnDistancePtTShp(p.value, s.value, nullptr, nearest);
+}
 
 std::span<const PairTableKernel> g_Disjoint3DRowKernels() { return c_disjointAdapters; }
 std::span<const PairTableKernel> g_Distance3DRowKernels() { return c_distanceAdapters; }

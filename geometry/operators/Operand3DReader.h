@@ -34,10 +34,15 @@ struct Operand3DSource {
 
 // Reads g into out under the tolerances in force (the curves' chords keep the XY tolerance).
 // S_OK; E_INVALIDARG for another maker's polygon or curve, or a geometry that does not answer
-// its type's interfaces; the triangulation's failure for a polygon (E_NOTIMPL with its record
-// while the polygon is in edit mode or has curves: no triangles exist for it yet). A multipatch
-// is read as the triangles of its surface, like a polygon. Throws std::bad_alloc.
+// its type's interfaces; the triangulation's failure for a polygon (an edit-mode or curved one
+// is triangulated from its densified rings). A multipatch is read as the triangles of its
+// surface, like a polygon. Throws std::bad_alloc.
 HRESULT g_ReadOperand3D(IGeometry* g, Operand3DSource& out);
+
+// The point of the surface (a polygon's or multipatch's triangles) nearest in space to point,
+// read under the pair's tolerances; empty (NaN) where nothing is measured. A point or surface
+// without Zs is refused with its record.
+HRESULT g_NearestPointOfTriangles3D(IGeometry* surface, IGeometry* point, WKSPointZ* nearest);
 
 // A polyline's paths as g_ReadOperand3D reads them, Z aware or not: without Zs every vertex
 // stands at 0, where a ray meets a flat drawing.

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "geometry/core/EnvironmentRoads.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/Point.h"
 #include "framework/NumericConstants.h"
@@ -565,13 +566,24 @@ HRESULT PolyBase::BasicQueryNearestPoint(IPoint* p, kovaSegmentExtension extensi
   };
   if (IsEmptyGeometry(*this)) return answerEmpty();
   if (threeD) {
-    // A polygon in space is the surface its triangles make: that distance is not built yet.
-    if (IsPolygonKind()) return PendingAnswer(this, IID_IProximityOperator3D);
     double x = 0, y = 0, z = std::numeric_limits<double>::quiet_NaN();
     HRESULT hr = p->QueryCoords(&x, &y);  // an empty point: its own record stands
     if (FAILED(hr)) return hr;
     p->get_Z(&z);
     if (std::isnan(z)) return Error(VX_E_Z_RANGE_EMPTY, c_msgZRangeEmpty, 0, IID_IProximityOperator3D);
+    // A polygon in space is the surface its triangles make.
+    if (IsPolygonKind()) {
+      ComPtr<IKOVAPairRoads3D> roads;
+      if (FAILED(g_PairRoads3D(roads))) return PendingAnswer(this, IID_IProximityOperator3D);
+      WKSPointZ at{};
+      hr = roads->QueryNearestPoint3D(static_cast<IGeometry5*>(this), p, &at);
+      if (FAILED(hr)) return hr;
+      if (std::isnan(at.X) || std::isnan(at.Y)) return answerEmpty();
+      ComPtr<IZAware> aware;
+      if (FAILED(hr = aware.QueryFrom(nearest)) || FAILED(hr = aware->put_ZAware(VARIANT_TRUE))) return hr;
+      if (FAILED(hr = nearest->PutCoords(at.X, at.Y))) return hr;
+      return nearest->put_Z(at.Z);
+    }
   }
   if (!threeD) {
     HRESULT answer = S_OK;

@@ -276,12 +276,12 @@ TEST_F(PolyFacadeClient, NearestPointsInSpaceAreRefusedWithoutZ) {
   EXPECT_EQ(nearestOf(Straight(3, 10, true), CLSID_Polyline, query.Get()), VX_E_Z_RANGE_EMPTY);
   As<IZAware>(query.Get())->put_ZAware(VARIANT_TRUE);
   query->put_Z(1);
-  // Only lines measure in space; a polygon is a surface there, whose distance is not built.
+  // Only lines measure in space; a polygon is the surface of its triangles there.
   Form curved = Straight(3, 50 | vxtest::kZ | vxtest::kCurves, true);
   curved.curves = true;
   vxtest::AddArc(curved, 0, 0.5, 0.5);
   EXPECT_EQ(nearestOf(curved, CLSID_Polyline, query.Get()), VX_E_WRONG_SEGMENT_KIND);
-  EXPECT_EQ(nearestOf(Square(19, true, false), CLSID_Polygon, query.Get()), E_NOTIMPL);
+  EXPECT_EQ(nearestOf(Square(19, true, false), CLSID_Polygon, query.Get()), S_OK);
   // An empty polyline answers an empty point.
   Form empty;
   empty.type = 10;
