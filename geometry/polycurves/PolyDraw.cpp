@@ -34,16 +34,14 @@ struct HeldShape {
   }
 };
 
-// An edit-mode geometry writes its shape buffer (densified by angle, NaN kept) into the
-// caller's room or a block of its own, and the arrays are moved to the start of it. Curves
-// would need the dense export, which is not there yet.
-HRESULT EditModeOpenGLShape(PolyBase& g, LONG* type, LONG* partCount, LONG* pointCount, BYTE** buffer, LONG* size,
-                            short* allocated) {
-  EditPolyBase* edit = g.m_rep->AsEdit();
-  if (!edit) return PendingAnswer(&g, IID_IOpenGLShape);
+// An edit-mode or curved geometry writes its shape buffer (densified by angle, NaN kept; the
+// facade densifies curves on a copy) into the caller's room or a block of its own, and the
+// arrays are moved to the start of it.
+HRESULT DenseOpenGLShape(PolyBase& g, LONG* type, LONG* partCount, LONG* pointCount, BYTE** buffer, LONG* size,
+                         short* allocated) {
   return vxGuard(&g, IID_IOpenGLShape, [&]() -> HRESULT {
     LONG need = 0;
-    HRESULT hr = edit->get_KOVAShapeSizeEx2(10, &need);
+    HRESULT hr = g.get_KOVAShapeSizeEx2(10, &need);
     if (FAILED(hr)) return hr;
     BYTE* out = *buffer;
     const bool made = !out || *size < need;
@@ -59,7 +57,7 @@ HRESULT EditModeOpenGLShape(PolyBase& g, LONG* type, LONG* partCount, LONG* poin
       }
     } guard{out, made};
     LONG written = need;
-    hr = edit->ExportToKOVAShapeEx2(11, &written, out);
+    hr = g.ExportToKOVAShapeEx2(11, &written, out);
     if (FAILED(hr)) return hr;
     if (hr != S_OK) return PendingAnswer(&g, IID_IOpenGLShape);  // curve records
     int32_t points = 0;
@@ -221,9 +219,15 @@ HRESULT PolyBase::ExportToOpenGLShape(LONG* type, LONG* partCount, LONG* pointCo
                                       short* allocated) {
   if (!type || !partCount || !pointCount || !buffer || !size || !allocated) return E_POINTER;
   ShapePolyBase* shape = Shape();
-  if (!shape) return EditModeOpenGLShape(*this, type, partCount, pointCount, buffer, size, allocated);
-  // Curves are handed out densified, which the edit representation does.
-  if (shape->m_curveCount > 0) return PendingAnswer(this, IID_IOpenGLShape);
+  if (!shape) return DenseOpenGLShape(*this, type, partCount, pointCount, buffer, size, allocated);
+  // Curves are handed out densified. Measuring a curved buffer densely switches it to edit mode:
+  // a copy is measured, so that asking never changes the geometry's form.
+  if (shape->m_curveCount > 0) {
+    ComPtr<IClone> copy;
+    HRESULT hr = Clone(copy.Address());
+    if (FAILED(hr)) return hr;
+    return DenseOpenGLShape(*static_cast<PolyBase*>(copy.Get()), type, partCount, pointCount, buffer, size, allocated);
+  }
   return vxGuard(this, IID_IOpenGLShape, [&]() -> HRESULT {
     LONG t = 0, parts = 0, points = 0, bytes = 0;
     BYTE* data = nullptr;

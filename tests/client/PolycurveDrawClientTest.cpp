@@ -174,4 +174,59 @@ TEST_F(PolycurveDrawClient, OpenGLArraysComeFromTheGeometry) {
   EXPECT_EQ(gl->ExportToOpenGLShape(&type, &parts, &points, nullptr, &size, &allocated), E_POINTER);
 }
 
+// A curved polygon hands out its rings densified, in a block of its own, and keeps its curve.
+TEST_F(PolycurveDrawClient, OpenGLArraysOfACurvedPolygonAreItsDensifiedRings) {
+  // A half circle below (1, 0) from (0, 0) to (2, 0), then straight edges home.
+  vxtest::Form f;
+  f.type = 51 | vxtest::kCurves;
+  f.box[0] = 0, f.box[1] = -2, f.box[2] = 2, f.box[3] = 0;
+  f.parts = {0};
+  f.xy = {0, 0, 2, 0, 2, -2, 0, -2, 0, 0};
+  f.curves = true;
+  vxtest::AddArc(f, 0, 1, 0, 8 | 16);
+  ComPtr<IKOVAShape2> g = Import(CLSID_Polygon, vxtest::Build(f));
+  ComPtr<IOpenGLShape> gl;
+  ASSERT_EQ(g.As(&gl), S_OK);
+  LONG type = 0, parts = 0, points = 0, size = 0;
+  short allocated = -1;
+  BYTE* data = nullptr;
+  ASSERT_EQ(gl->ExportToOpenGLShape(&type, &parts, &points, &data, &size, &allocated), S_OK);
+  ASSERT_EQ(allocated, 1);  // a block of its own, which the caller frees
+  EXPECT_EQ(parts, 1);
+  ASSERT_GT(points, 6);
+  ASSERT_GE(size, 4 + 16 * points);
+  std::vector<WKSPoint> ring(static_cast<size_t>(points));
+  std::memcpy(ring.data(), data + 4, 16 * ring.size());
+  CoTaskMemFree(data);
+  // The points before (2, 0) lie on the half circle, the rest are the square's corners.
+  size_t onArc = 0;
+  for (const WKSPoint& p : ring) {
+    if (p.Y < 0 && p.Y > -1.5 && p.X > 0 && p.X < 2) {
+      EXPECT_NEAR(std::hypot(p.X - 1, p.Y), 1, 1e-9);
+      ++onArc;
+    }
+  }
+  EXPECT_EQ(onArc + 5, ring.size());
+  // The geometry still holds its arc, in its shape form.
+  ComPtr<ISegmentCollection> segments;
+  ASSERT_EQ(g.As(&segments), S_OK);
+  VARIANT_BOOL curved = VARIANT_FALSE;
+  EXPECT_EQ(segments->HasNonLinearSegments(&curved), S_OK);
+  EXPECT_EQ(curved, VARIANT_TRUE);
+  ComPtr<IVRXShape> mode;
+  ASSERT_EQ(g.As(&mode), S_OK);
+  VARIANT_BOOL slow = VARIANT_TRUE;
+  EXPECT_EQ(mode->DbgIsSlowMode(&slow), S_FALSE);
+  // In its edit form it hands out the same points.
+  ComPtr<ISegment> first;
+  ASSERT_EQ(segments->get_Segment(0, first.Address()), S_OK);
+  ASSERT_EQ(mode->DbgIsSlowMode(&slow), S_OK);
+  data = nullptr;
+  LONG editPoints = 0;
+  ASSERT_EQ(gl->ExportToOpenGLShape(&type, &parts, &editPoints, &data, &size, &allocated), S_OK);
+  ASSERT_EQ(editPoints, points);
+  EXPECT_EQ(std::memcmp(data + 4, ring.data(), 16 * ring.size()), 0);
+  if (allocated) CoTaskMemFree(data);
+}
+
 }  // namespace

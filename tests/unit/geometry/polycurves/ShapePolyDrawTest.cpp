@@ -431,8 +431,12 @@ TEST(ShapePolyDraw, OpenGLArraysAreTheBlock) {
   LONG type = 0, parts = 0, points = 0, size = 0;
   short allocated = 0;
   BYTE* data = nullptr;
-  EXPECT_EQ(static_cast<IOpenGLShape*>(curved.poly)->ExportToOpenGLShape(&type, &parts, &points, &data, &size, &allocated),
-            E_NOTIMPL);  // densified through the edit representation
+  // Densified on a copy through the edit representation: more points than the buffer's four.
+  ASSERT_EQ(static_cast<IOpenGLShape*>(curved.poly)->ExportToOpenGLShape(&type, &parts, &points, &data, &size, &allocated),
+            S_OK);
+  EXPECT_GT(points, 4);
+  EXPECT_EQ(parts, 1);
+  if (allocated) CoTaskMemFree(data);
   EXPECT_EQ(static_cast<IOpenGLShape*>(curved.poly)->ExportToOpenGLShape(&type, &parts, &points, nullptr, &size, &allocated),
             E_POINTER);
 }
