@@ -108,4 +108,26 @@ TEST_F(PolygonNearestPoint3DClient, RefusalsAndTheEmptyPolygon) {
   EXPECT_EQ(isEmpty, VARIANT_TRUE);
 }
 
+// The surface the nearest point is found on is the one get_Area3D measures, in either form.
+TEST_F(PolygonNearestPoint3DClient, TheSurfaceAreaInShapeAndEditForm) {
+  ComPtr<IGeometry> polygon = TiltedHoledSquare();
+  const double want = 96 * std::sqrt(2.0);
+  double area = 0;
+  ASSERT_EQ(As<IArea3D>(polygon)->get_Area3D(&area), S_OK);
+  EXPECT_NEAR(area, want, 1e-12 * want);
+  ComPtr<ISegment> first;
+  ASSERT_EQ(As<ISegmentCollection>(polygon)->get_Segment(0, first.Address()), S_OK);
+  VARIANT_BOOL slow = VARIANT_FALSE;
+  ASSERT_EQ(As<IVRXShape>(polygon)->DbgIsSlowMode(&slow), S_OK);
+  ASSERT_EQ(As<IArea3D>(polygon)->get_Area3D(&area), S_OK);
+  EXPECT_NEAR(area, want, 1e-12 * want);
+  ComPtr<IPoint> nearest = New<IPoint>(CLSID_Point);
+  ASSERT_EQ(As<IProximityOperator3D>(polygon)->QueryNearestPoint3D(PointAt(5, 4.5, 5).Get(), kovaNoExtension,
+                                                                    nearest.Get()),
+            S_OK);
+  double x = 0, y = 0;
+  nearest->QueryCoords(&x, &y);
+  EXPECT_NEAR(y, 4, 1e-9);
+}
+
 }  // namespace
