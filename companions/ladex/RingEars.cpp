@@ -90,54 +90,50 @@ class EarSweep {
     const std::vector<EarXY>& xy = m_rings.xy;
     const int32_t n = static_cast<int32_t>(xy.size());
     // Every point once: a point met twice is a touch.
-    std::vector<int32_t> order(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) order[static_cast<size_t>(i)] = i;
-    std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return EarXYBefore(xy[a], xy[b]); });
+    struct Sorted {
+      EarXY p;
+      int32_t i;
+    };
+    std::vector<Sorted> order(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) order[static_cast<size_t>(i)] = {xy[static_cast<size_t>(i)], i};
+    std::sort(order.begin(), order.end(), [](const Sorted& a, const Sorted& b) { return EarXYBefore(a.p, b.p); });
     for (size_t k = 1; k < order.size(); ++k)
-      if (SameEarXY(xy[order[k - 1]], xy[order[k]])) return false;
+      if (SameEarXY(order[k - 1].p, order[k].p)) return false;
     m_left.resize(static_cast<size_t>(n));
     m_right.resize(static_cast<size_t>(n));
     m_next.resize(static_cast<size_t>(n));
+    std::vector<int32_t> before(static_cast<size_t>(n));
     // Edge e runs from point e to the ring's next point.
     for (int32_t e = 0; e < n; ++e) {
       const int32_t to = m_rings.Next(e);
       m_next[static_cast<size_t>(e)] = to;
+      before[static_cast<size_t>(to)] = e;
       const bool forward = EarXYBefore(xy[e], xy[to]);
       m_left[static_cast<size_t>(e)] = forward ? e : to;
       m_right[static_cast<size_t>(e)] = forward ? to : e;
     }
-    // Events in point order, each point's ends before its starts.
-    struct Event {
-      int32_t point, edge;
-      bool start;
-    };
-    std::vector<Event> events;
-    events.reserve(2 * static_cast<size_t>(n));
-    for (int32_t e = 0; e < n; ++e) {
-      events.push_back({m_left[static_cast<size_t>(e)], e, true});
-      events.push_back({m_right[static_cast<size_t>(e)], e, false});
-    }
-    std::sort(events.begin(), events.end(), [&](const Event& a, const Event& b) {
-      if (a.point != b.point) return EarXYBefore(xy[a.point], xy[b.point]);
-      return a.start < b.start;
-    });
     auto below = [this](int32_t a, int32_t b) { return Below(a, b); };
     std::set<int32_t, decltype(below)> status(below);
     std::vector<std::set<int32_t, decltype(below)>::iterator> at(static_cast<size_t>(n), status.end());
-    for (const Event& ev : events) {
-      if (ev.start) {
-        auto [it, inserted] = status.insert(ev.edge);
-        if (!inserted) return false;  // collinear with an active edge
-        at[static_cast<size_t>(ev.edge)] = it;
-        if (it != status.begin() && Meet(*std::prev(it), ev.edge)) return false;
-        if (std::next(it) != status.end() && Meet(*std::next(it), ev.edge)) return false;
-      } else {
-        auto it = at[static_cast<size_t>(ev.edge)];
+    // Points in order, the two edges at each: those that end there first, then those that start.
+    for (const Sorted& s : order) {
+      const int32_t edges[2] = {before[static_cast<size_t>(s.i)], s.i};
+      for (const int32_t e : edges) {
+        if (m_right[static_cast<size_t>(e)] != s.i) continue;
+        auto it = at[static_cast<size_t>(e)];
         if (it == status.end()) return false;
         auto after = std::next(it);
         if (it != status.begin() && after != status.end() && Meet(*std::prev(it), *after)) return false;
         status.erase(it);
-        at[static_cast<size_t>(ev.edge)] = status.end();
+        at[static_cast<size_t>(e)] = status.end();
+      }
+      for (const int32_t e : edges) {
+        if (m_left[static_cast<size_t>(e)] != s.i) continue;
+        auto [it, inserted] = status.insert(e);
+        if (!inserted) return false;  // collinear with an active edge
+        at[static_cast<size_t>(e)] = it;
+        if (it != status.begin() && Meet(*std::prev(it), e)) return false;
+        if (std::next(it) != status.end() && Meet(*std::next(it), e)) return false;
       }
     }
     return true;
@@ -189,13 +185,20 @@ class EarSweep {
   std::vector<int32_t> m_left, m_right, m_next;
 };
 
-// ---- ear clipping over a linked ring with a grid of reflex nodes -----------------------------
+// ---- ear clipping over a linked ring, ear tests over a tree of reflex nodes ------------------
 
 struct EarNode {
   EarXY p;
   int32_t source;
   int32_t prev, next;
+  int32_t slot = -1;  // its place among the indexed reflex nodes
   bool removed = false;
+  bool reflex = false;  // kept up to date once the index is built
+};
+
+struct EarBox {
+  double u0, v0, u1, v1;
+  bool Meets(const EarBox& o) const { return u0 <= o.u1 && o.u0 <= u1 && v0 <= o.v1 && o.v0 <= v1; }
 };
 
 class EarClipper {
@@ -244,25 +247,39 @@ class EarClipper {
     return true;
   }
 
-  // A grid of the ring's reflex nodes: an ear test looks only at the cells its triangle
-  // crosses, so a long thin ear does not walk the whole ring.
+  // The ring's reflex nodes in ring order, in runs of c_fan under a tree of boxes, c_fan boxes to
+  // a parent: neighbours on a ring lie near each other, so an ear's box meets few boxes however
+  // the points crowd. Boxes keep their extent; a count of the reflex nodes still under each
+  // lets a test pass over runs that turned convex.
   void Index(int32_t start) {
-    double u0 = HUGE_VAL, v0 = HUGE_VAL, u1 = -HUGE_VAL, v1 = -HUGE_VAL;
-    std::vector<int32_t> reflex;
+    m_reflex.clear();
     int32_t p = start;
     do {
-      const EarXY& q = P(p);
-      u0 = std::min(u0, q.u), v0 = std::min(v0, q.v), u1 = std::max(u1, q.u), v1 = std::max(v1, q.v);
-      if (Reflex(p)) reflex.push_back(p);
-      p = m_nodes[p].next;
+      EarNode& n = m_nodes[p];
+      n.reflex = Reflex(p);
+      if (n.reflex) {
+        n.slot = static_cast<int32_t>(m_reflex.size());
+        m_reflex.push_back(p);
+      }
+      p = n.next;
     } while (p != start);
-    const double span = std::max(u1 - u0, v1 - v0);
-    if (!(span > 0) || !std::isfinite(span)) return;
-    m_side = static_cast<int32_t>(std::clamp(std::sqrt(static_cast<double>(reflex.size())), 1.0, 1024.0));
-    m_minU = u0, m_minV = v0;
-    m_cell = span / m_side;
-    m_cells.assign(static_cast<size_t>(m_side) * static_cast<size_t>(m_side), {});
-    for (int32_t r : reflex) m_cells[CellOf(Column(P(r).u), Row(P(r).v))].push_back(r);
+    m_reflexCount = m_reflex.size();
+    m_levels.clear();
+    m_counts.clear();
+    for (size_t width = m_reflex.size(), level = 0; width > 1; ++level) {
+      width = (width + c_fan - 1) / c_fan;
+      m_levels.emplace_back(width, EarBox{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL});
+      m_counts.emplace_back(width, 0);
+      std::vector<EarBox>& boxes = m_levels.back();
+      std::vector<int32_t>& counts = m_counts.back();
+      const size_t below = level ? m_levels[level - 1].size() : m_reflex.size();
+      for (size_t k = 0; k < below; ++k) {
+        EarBox& box = boxes[k / c_fan];
+        const EarBox b = level ? m_levels[level - 1][k] : Point(m_reflex[k]);
+        box = {std::min(box.u0, b.u0), std::min(box.v0, b.v0), std::max(box.u1, b.u1), std::max(box.v1, b.v1)};
+        counts[k / c_fan] += level ? m_counts[level - 1][k] : 1;
+      }
+    }
     m_hashed = true;
   }
 
@@ -294,14 +311,20 @@ class EarClipper {
  private:
   const EarXY& P(int32_t i) const { return m_nodes[i].p; }
 
-  int32_t Column(double u) const {
-    return static_cast<int32_t>(std::clamp((u - m_minU) / m_cell, 0.0, static_cast<double>(m_side - 1)));
-  }
-  int32_t Row(double v) const {
-    return static_cast<int32_t>(std::clamp((v - m_minV) / m_cell, 0.0, static_cast<double>(m_side - 1)));
-  }
-  size_t CellOf(int32_t column, int32_t row) const {
-    return static_cast<size_t>(row) * static_cast<size_t>(m_side) + static_cast<size_t>(column);
+  EarBox Point(int32_t node) const { return {P(node).u, P(node).v, P(node).u, P(node).v}; }
+
+  // A node indexed as reflex turned (back) so: the counts above it follow.
+  void Count(int32_t node, bool reflex) {
+    EarNode& n = m_nodes[node];
+    if (n.reflex == reflex) return;
+    n.reflex = reflex;
+    m_reflexCount += reflex ? 1 : size_t(0) - 1;
+    if (n.slot < 0) {
+      if (reflex) m_late.push_back(node);  // turned reflex only after the index was built
+      return;
+    }
+    for (size_t level = 0, k = static_cast<size_t>(n.slot) / c_fan; level < m_counts.size(); ++level, k /= c_fan)
+      m_counts[level][k] += reflex ? 1 : -1;
   }
 
   void Remove(int32_t i) {
@@ -309,6 +332,12 @@ class EarClipper {
     m_nodes[n.next].prev = n.prev;
     m_nodes[n.prev].next = n.next;
     n.removed = true;
+    if (!m_hashed) return;
+    // Only the two neighbours turn: the counts stay exact, and an ear test of a ring left convex
+    // looks at nothing.
+    Count(i, false);
+    Count(n.prev, Reflex(n.prev));
+    Count(n.next, Reflex(n.next));
   }
 
   // Inside or on triangle abc (counter-clockwise), p not at a.
@@ -335,42 +364,30 @@ class EarClipper {
     const int32_t a = m_nodes[ear].prev, c = m_nodes[ear].next;
     const EarXY &pa = P(a), &pb = P(ear), &pc = P(c);
     if (EarOrient(pa, pb, pc) <= 0) return false;
-    const EarXY* corner[3] = {&pa, &pb, &pc};
-    const double v0 = std::min({pa.v, pb.v, pc.v}), v1 = std::max({pa.v, pb.v, pc.v});
-    const int32_t rowFrom = Row(v0), rowTo = Row(v1);
-    for (int32_t row = rowFrom; row <= rowTo; ++row) {
-      // The triangle's reach in u within the row's band, one cell wider each way for rounding.
-      const double lo = std::max(v0, m_minV + row * m_cell), hi = std::min(v1, m_minV + (row + 1) * m_cell);
-      double uLo = HUGE_VAL, uHi = -HUGE_VAL;
-      for (int k = 0; k < 3; ++k) {
-        const EarXY &p = *corner[k], &q = *corner[(k + 1) % 3];
-        const double pl = std::min(p.v, q.v), ph = std::max(p.v, q.v);
-        if (ph < lo || pl > hi) continue;
-        if (p.v == q.v) {
-          uLo = std::min({uLo, p.u, q.u}), uHi = std::max({uHi, p.u, q.u});
-          continue;
-        }
-        for (double v : {std::max(pl, lo), std::min(ph, hi)}) {
-          const double u = p.u + (v - p.v) * (q.u - p.u) / (q.v - p.v);
-          uLo = std::min(uLo, u), uHi = std::max(uHi, u);
-        }
-      }
-      if (!(uLo <= uHi)) continue;
-      const int32_t colFrom = std::max(Column(uLo) - 1, 0), colTo = std::min(Column(uHi) + 1, m_side - 1);
-      for (int32_t column = colFrom; column <= colTo; ++column) {
-        std::vector<int32_t>& cell = m_cells[CellOf(column, row)];
-        size_t kept = 0;
-        bool blocked = false;
-        for (size_t k = 0; k < cell.size(); ++k) {
-          const int32_t p = cell[k];
-          // A node clipped away or turned convex stays so: it leaves the cell.
-          if (m_nodes[p].removed || !Reflex(p)) continue;
-          cell[kept++] = p;
-          if (blocked || p == a || p == c) continue;
-          if (InEar(pa, pb, pc, P(p))) blocked = true;
-        }
-        cell.resize(kept);
-        if (blocked) return false;
+    if (m_reflexCount == 0) return true;
+    const EarBox box{std::min({pa.u, pb.u, pc.u}), std::min({pa.v, pb.v, pc.v}), std::max({pa.u, pb.u, pc.u}),
+                     std::max({pa.v, pb.v, pc.v})};
+    auto blocks = [&](int32_t p) {
+      const EarNode& n = m_nodes[p];
+      return n.reflex && p != a && p != c && box.Meets(Point(p)) && InEar(pa, pb, pc, n.p);
+    };
+    for (const int32_t p : m_late)
+      if (blocks(p)) return false;
+    if (m_levels.empty()) return !(m_reflex.size() == 1 && blocks(m_reflex[0]));
+    m_stack.clear();
+    const size_t top = m_levels.size() - 1;
+    for (size_t k = 0; k < m_levels[top].size(); ++k) m_stack.push_back({top, k});
+    while (!m_stack.empty()) {
+      const auto [level, k] = m_stack.back();
+      m_stack.pop_back();
+      if (m_counts[level][k] == 0 || !m_levels[level][k].Meets(box)) continue;
+      const size_t from = k * c_fan;
+      if (level == 0) {
+        for (size_t i = from, to = std::min(from + c_fan, m_reflex.size()); i < to; ++i)
+          if (blocks(m_reflex[i])) return false;
+      } else {
+        for (size_t i = from, to = std::min(from + c_fan, m_levels[level - 1].size()); i < to; ++i)
+          m_stack.push_back({level - 1, i});
       }
     }
     return true;
@@ -445,13 +462,16 @@ class EarClipper {
 
   std::vector<EarNode>& m_nodes;
   std::vector<int32_t>& m_out;
+  static constexpr size_t c_fan = 8;
   bool m_hashed = false;
-  int32_t m_side = 0;
-  double m_minU = 0, m_minV = 0, m_cell = 0;
-  std::vector<std::vector<int32_t>> m_cells;
+  size_t m_reflexCount = 0;
+  std::vector<int32_t> m_reflex, m_late;
+  std::vector<std::vector<EarBox>> m_levels;   // [0]: one box per run of reflex nodes
+  std::vector<std::vector<int32_t>> m_counts;  // reflex nodes still under each box
+  std::vector<std::pair<size_t, size_t>> m_stack;
 };
 
-// Below this many points an ear test walks the ring; above, the grid of reflex nodes.
+// Below this many points an ear test walks the ring; above, the tree of reflex nodes.
 constexpr size_t c_earHashFrom = 80;
 // Above this many hole-times-point steps of bridge search the tessellator is the faster road.
 constexpr double c_earBridgeWork = 16e6;

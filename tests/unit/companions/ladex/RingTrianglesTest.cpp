@@ -318,16 +318,18 @@ Ring RandomRing(std::mt19937& rng, int n, double cx, double cy, double r0, doubl
 
 TEST(RingTriangles, RandomRingsBesideTheTessellator) {
   std::mt19937 rng(53);
-  std::uniform_int_distribution<int> count(3, 40), holes(0, 3), coin(0, 1);
+  std::uniform_int_distribution<int> small(3, 40), large(100, 400), holes(0, 3), coin(0, 1);
   int clipped = 0, declined = 0;
   for (int round = 0; round < 1500; ++round) {
     // Star-shaped outer rings with holes about the centre, exact or on a coarse grid.
     const double grid = round % 3 == 0 ? 0.0 : (round % 3 == 1 ? 1.0 : 4.0);
-    std::vector<Ring> rings{RandomRing(rng, count(rng), 0, 0, 20, 40, grid)};
+    // Every fourth group large enough for the ear tests' grid.
+    const auto count = [&] { return round % 4 == 3 ? large(rng) : small(rng); };
+    std::vector<Ring> rings{RandomRing(rng, count(), 0, 0, 20, 40, grid)};
     const int h = holes(rng);
     for (int k = 0; k < h; ++k) {
       const double a = 2 * M_PI * k / 3;
-      Ring hole = RandomRing(rng, count(rng) / 3 + 3, 10 * std::cos(a), 10 * std::sin(a), 2, 8, grid);
+      Ring hole = RandomRing(rng, count() / 3 + 3, 10 * std::cos(a), 10 * std::sin(a), 2, 8, grid);
       rings.push_back(coin(rng) ? Reversed(hole) : hole);
     }
     if (round % 5 == 4) rings.push_back(RandomRing(rng, 5, 0, 0, 0, 60, 1.0));  // anywhere: often crossing
@@ -353,4 +355,36 @@ TEST(RingTriangles, RandomRingsBesideTheTessellator) {
   // Both roads are taken often enough for the comparison to mean something.
   EXPECT_GT(clipped, 500);
   EXPECT_GT(declined, 200);
+}
+
+// Rings of a few points on a 5 x 5 grid: crossings, touches, runs in line and vertical edges
+// everywhere. The ear clipping answers exactly when the rings are simple and apart (a single
+// simple ring always has ears), and then covers what the tessellator covers.
+TEST(RingTriangles, SmallGridRingsAreClippedExactlyWhenSimple) {
+  std::mt19937 rng(530);
+  std::uniform_int_distribution<int> coordinate(0, 4), count(3, 8), rings(1, 2);
+  const TessPoint up{0, 0, 1};
+  int simple = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::vector<Ring> group(static_cast<size_t>(rings(rng)));
+    for (Ring& r : group) {
+      const int n = count(rng);
+      for (int i = 0; i < n; ++i) r.push_back({double(coordinate(rng)), double(coordinate(rng)), 0});
+    }
+    const std::string name = "round " + std::to_string(round);
+    const bool apart = SimpleAndApart(group);
+    const EarResult ears = Ears(group, up);
+    if (ears == EarResult::Ok) {
+      EXPECT_TRUE(apart) << name;
+    } else if (group.size() == 1) {
+      EXPECT_FALSE(apart) << name;
+    }
+    simple += apart;
+    std::vector<TessPoint> t, glu;
+    ASSERT_EQ(Triangulate(group, up, t), TessResult::Ok) << name;
+    ASSERT_EQ(Tessellate(group, up, glu), TessResult::Ok) << name;
+    EXPECT_NEAR(TrianglesArea(t), TrianglesArea(glu), 1e-6) << name;
+    if (ears == EarResult::Ok) ExpectTurnsAndVertices(group, up, t, name);
+  }
+  EXPECT_GT(simple, 400);
 }
