@@ -192,7 +192,6 @@ struct EarNode {
   int32_t source;
   int32_t prev, next;
   int32_t slot = -1;  // its place among the indexed reflex nodes
-  bool removed = false;
   bool reflex = false;  // kept up to date once the index is built
 };
 
@@ -318,7 +317,10 @@ class EarClipper {
     EarNode& n = m_nodes[node];
     if (n.reflex == reflex) return;
     n.reflex = reflex;
-    m_reflexCount += reflex ? 1 : size_t(0) - 1;
+    if (reflex)
+      ++m_reflexCount;
+    else
+      --m_reflexCount;
     if (n.slot < 0) {
       if (reflex) m_late.push_back(node);  // turned reflex only after the index was built
       return;
@@ -331,7 +333,6 @@ class EarClipper {
     EarNode& n = m_nodes[i];
     m_nodes[n.next].prev = n.prev;
     m_nodes[n.prev].next = n.next;
-    n.removed = true;
     if (!m_hashed) return;
     // Only the two neighbours turn: the counts stay exact, and an ear test of a ring left convex
     // looks at nothing.
@@ -542,7 +543,7 @@ EarResult ClipRingEarsUnguarded(const TessPoint* points, const int32_t* ringEnds
   if (mirrored)
     for (EarXY& p : rings.xy) std::swap(p.u, p.v);
 
-  // Nodes: every ring reversed where needed so that the outer ring turns counter-clockwise.
+  // Nodes in the rings' order as turned above.
   std::vector<EarNode> nodes;
   nodes.reserve(rings.xy.size() + 2 * static_cast<size_t>(ringCount));
   for (size_t i = 0; i < rings.xy.size(); ++i) nodes.push_back(EarNode{rings.xy[i], rings.source[i], -1, -1});
@@ -568,8 +569,8 @@ EarResult ClipRingEarsUnguarded(const TessPoint* points, const int32_t* ringEnds
   if (rings.xy.size() > c_earHashFrom) clipper.Index(outer);
   if (!clipper.Clip(outer)) return EarResult::Declined;
 
-  // The triangles' area against the rings' (a guard on the clipping itself).
-  // Both from one origin, which keeps far-off coordinates from swamping small areas.
+  // The triangles' area against the rings': a cheap guard behind the reasoning in the header. Both from
+  // one origin, which keeps far-off coordinates from swamping small areas.
   const EarXY origin = rings.xy[0];
   double ringSum = 0, ringScale = 0, triangleSum = 0;
   for (int32_t r = 0; r < ringCount; ++r) {
