@@ -50,6 +50,23 @@ int EarOrient(const EarXY& a, const EarXY& b, const EarXY& c) {
   const double sum = std::fabs(left) + std::fabs(right);
   if (std::fabs(det) > c_bound * sum) return det > 0 ? 1 : -1;
   if (sum == 0) return 0;
+  // Points in line on a grid, the usual near miss: the differences are exact, and so is the
+  // determinant of their products with the products' rounding errors.
+  double du1, du2, dv1, dv2, e1, e2, e3, e4;
+  EarTwoSum(a.u, -c.u, du1, e1);
+  EarTwoSum(b.v, -c.v, dv2, e2);
+  EarTwoSum(a.v, -c.v, dv1, e3);
+  EarTwoSum(b.u, -c.u, du2, e4);
+  if (e1 == 0 && e2 == 0 && e3 == 0 && e4 == 0) {
+    const double l = du1 * dv2, r = dv1 * du2;
+    double f[4];
+    int m = 0;
+    EarGrow(f, m, std::fma(du1, dv2, -l));
+    EarGrow(f, m, -std::fma(dv1, du2, -r));
+    EarGrow(f, m, l);
+    EarGrow(f, m, -r);
+    return m == 0 ? 0 : (f[m - 1] > 0 ? 1 : -1);
+  }
   // a.u b.v - a.u c.v - c.u b.v - a.v b.u + a.v c.u + c.v b.u, each product as two doubles.
   const double terms[6][2] = {{a.u, b.v}, {-a.u, c.v}, {-c.u, b.v}, {-a.v, b.u}, {a.v, c.u}, {c.v, b.u}};
   double e[16];
@@ -213,22 +230,22 @@ class EarClipper {
     return from;
   }
 
-  // Drops repeated points and points whose neighbours are in line with them; -1 when the ring
-  // shrank below a triangle.
-  int32_t Filter(int32_t start, int32_t end = -1) {
-    if (end < 0) end = start;
-    int32_t p = start;
+  // Drops repeated points and points where the ring runs back over itself, and with inLine
+  // every point in line with its neighbours; -1 when the ring shrank below a triangle. Points
+  // on a straight run are kept unless the clipping is stuck: they are the caller's vertices.
+  int32_t Filter(int32_t start, bool inLine) {
+    int32_t p = start, end = start;
     bool again;
     do {
       again = false;
-      EarNode& n = m_nodes[p];
-      if (SameEarXY(n.p, m_nodes[n.next].p) || EarOrient(m_nodes[n.prev].p, n.p, m_nodes[n.next].p) == 0) {
+      if (Degenerate(p, inLine)) {
+        const int32_t prev = m_nodes[p].prev;
         Remove(p);
-        p = end = n.prev;
+        p = end = prev;
         if (p == m_nodes[p].next || m_nodes[p].prev == m_nodes[p].next) return -1;
         again = true;
       } else {
-        p = n.next;
+        p = m_nodes[p].next;
       }
     } while (again || p != end);
     return end;
@@ -239,10 +256,20 @@ class EarClipper {
     const int32_t bridge = Bridge(hole, outer);
     if (bridge < 0) return false;
     const int32_t back = Split(bridge, hole);
-    Filter(back, m_nodes[back].next);
-    const int32_t kept = Filter(bridge, m_nodes[bridge].next);
-    if (kept < 0) return false;
-    outer = kept;
+    // Only the bridge's four ends can have turned degenerate: each is looked at, and so are the
+    // neighbours of any dropped, never the whole ring.
+    int32_t check[8] = {bridge, hole, back, m_nodes[back].next};
+    int count = 4;
+    while (count > 0) {
+      const int32_t p = check[--count];
+      if (m_nodes[p].prev == p || !Degenerate(p, false)) continue;
+      const int32_t prev = m_nodes[p].prev, next = m_nodes[p].next;
+      Remove(p);
+      m_nodes[p].prev = m_nodes[p].next = p;  // marks it gone for the checks still queued
+      if (prev == next || m_nodes[prev].prev == next) return false;
+      if (outer == p) outer = prev;
+      if (count + 2 <= 8) check[count++] = prev, check[count++] = next;
+    }
     return true;
   }
 
@@ -301,7 +328,7 @@ class EarClipper {
         if (ear == stop) break;
       }
       if (m_nodes[ear].prev == m_nodes[ear].next) return true;
-      ear = Filter(ear);
+      ear = Filter(ear, true);
       if (ear < 0) return true;  // what was left spans no area
     }
     return false;
@@ -339,6 +366,14 @@ class EarClipper {
     Count(i, false);
     Count(n.prev, Reflex(n.prev));
     Count(n.next, Reflex(n.next));
+  }
+
+  // A repeated point, a point where the ring runs back over itself, or with inLine any point in
+  // line with its neighbours.
+  bool Degenerate(int32_t i, bool inLine) const {
+    const EarXY &p = P(m_nodes[i].prev), &q = P(i), &r = P(m_nodes[i].next);
+    if (SameEarXY(q, r) || EarOrient(p, q, r) != 0) return SameEarXY(q, r);
+    return inLine || (EarSign(p.u - q.u) == EarSign(r.u - q.u) && EarSign(p.v - q.v) == EarSign(r.v - q.v));
   }
 
   // Inside or on triangle abc (counter-clockwise), p not at a.
@@ -430,8 +465,8 @@ class EarClipper {
     const EarXY h{hu, hv}, cross{qu, hv}, mp{mu, mv};
     do {
       const EarXY& q = P(p);
-      const bool inside = hv < mv ? InEar(h, mp, cross, q) || SameEarXY(h, q) : InEar(cross, mp, h, q) || SameEarXY(cross, q);
-      if (hu >= q.u && q.u >= mu && hu != q.u && inside) {
+      if (hu >= q.u && q.u >= mu && hu != q.u &&
+          (hv < mv ? InEar(h, mp, cross, q) || SameEarXY(h, q) : InEar(cross, mp, h, q) || SameEarXY(cross, q))) {
         const double tan = std::fabs(hv - q.v) / (hu - q.u);
         if (LocallyInside(p, hole) && (tan < tanMin || (tan == tanMin && q.u > P(m).u))) {
           m = p;
@@ -474,7 +509,8 @@ class EarClipper {
 
 // Below this many points an ear test walks the ring; above, the tree of reflex nodes.
 constexpr size_t c_earHashFrom = 80;
-// Above this many hole-times-point steps of bridge search the tessellator is the faster road.
+// Limits of the holes the clipping takes (see where they are used).
+constexpr int32_t c_earFewHoles = 4;
 constexpr double c_earBridgeWork = 16e6;
 
 EarResult ClipRingEarsUnguarded(const TessPoint* points, const int32_t* ringEnds, int32_t ringCount,
@@ -512,7 +548,11 @@ EarResult ClipRingEarsUnguarded(const TessPoint* points, const int32_t* ringEnds
     from = to;
   }
   rings.start.push_back(static_cast<int32_t>(rings.xy.size()));
-  // Each hole's bridge walks the outer ring: many holes in many points are the tessellator's.
+  // Each hole's bridge walks the ring joined so far, and every bridge adds a corridor to clip
+  // along: beyond a few holes, holes with more points than half the outer ring's, or too many
+  // hole-times-point steps in all, the tessellator is the faster road.
+  const size_t outerPoints = static_cast<size_t>(rings.start[1]), holePoints = rings.xy.size() - outerPoints;
+  if (ringCount - 1 > c_earFewHoles && 2 * holePoints > outerPoints) return EarResult::Declined;
   if (static_cast<double>(ringCount - 1) * static_cast<double>(rings.xy.size()) > c_earBridgeWork)
     return EarResult::Declined;
   if (!EarSweep(rings).Apart()) return EarResult::Declined;
@@ -550,11 +590,12 @@ EarResult ClipRingEarsUnguarded(const TessPoint* points, const int32_t* ringEnds
   std::vector<int32_t> out;
   out.reserve(3 * (rings.xy.size() + 2 * static_cast<size_t>(ringCount)));
   EarClipper clipper(nodes, out);
-  int32_t outer = clipper.Filter(clipper.Link(rings.start[0], rings.start[1]));
+  int32_t outer = clipper.Filter(clipper.Link(rings.start[0], rings.start[1]), false);
   if (outer < 0) return EarResult::Declined;
   std::vector<int32_t> holes;
   for (int32_t r = 1; r < ringCount; ++r) {
-    int32_t h = clipper.Filter(clipper.Link(rings.start[static_cast<size_t>(r)], rings.start[static_cast<size_t>(r) + 1]));
+    int32_t h = clipper.Filter(
+        clipper.Link(rings.start[static_cast<size_t>(r)], rings.start[static_cast<size_t>(r) + 1]), false);
     if (h < 0) return EarResult::Declined;
     int32_t leftmost = h, p = h;
     do {

@@ -119,6 +119,19 @@ Ring Star(int n, double outer, double inner, double cx = 0, double cy = 0) {
 // A square of side s at (x, y), counter-clockwise.
 Ring Square(double x, double y, double s) { return Polygon({{x, y}, {x + s, y}, {x + s, y + s}, {x, y + s}}); }
 
+// Each side of the ring cut into parts equal parts.
+Ring Subdivided(const Ring& ring, int parts) {
+  Ring r;
+  for (size_t i = 0; i < ring.size(); ++i) {
+    const TessPoint &a = ring[i], &b = ring[(i + 1) % ring.size()];
+    for (int k = 0; k < parts; ++k) {
+      const double t = double(k) / parts;
+      r.push_back({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)});
+    }
+  }
+  return r;
+}
+
 // teeth teeth of width 1 and depth 5 over a bar of height 1.
 Ring Comb(int teeth) {
   Ring r{{0, 0, 0}, {2.0 * teeth - 1, 0, 0}};
@@ -159,6 +172,11 @@ struct EarCase {
 TEST(RingTriangles, EarClippingCoversTheGroupCounterClockwise) {
   const TessPoint up{0, 0, 1}, down{0, 0, -1};
   const Ring l = Polygon({{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 3}, {0, 3}});
+  // Holes in rows and columns: their bridges run along the holes' own edges, and the outer
+  // ring's sides are runs of points in line.
+  std::vector<Ring> aligned{Subdivided(Square(0, 0, 10), 20)};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) aligned.push_back(Reversed(Square(1 + 3 * i, 1 + 3 * j, 2)));
   const std::vector<EarCase> cases = {
       {"convex", {Star(6, 2, 2)}, up, 4},
       {"concave", {l}, up, 4},
@@ -172,11 +190,12 @@ TEST(RingTriangles, EarClippingCoversTheGroupCounterClockwise) {
       {"several holes", {Star(200, 100, 80), Reversed(Square(-30, -30, 20)), Reversed(Star(12, 15, 7, 30, 20)),
                          Reversed(Square(-20, 25, 10))},
        up, 200 + 4 + 12 + 4 - 2 + 6},
+      {"holes in rows and columns", aligned, up, 80 + 36 - 2 + 18},
       {"holes in a star of many points", {Star(600, 100, 90), Reversed(Star(50, 20, 10, -40, 0)),
                                           Reversed(Star(50, 20, 10, 40, 0))},
        up, 700 - 2 + 4},
       {"repeated points", {Polygon({{0, 0}, {3, 0}, {3, 0}, {3, 2}, {0, 2}, {0, 2}, {0, 2}, {0, 0}})}, up, 2},
-      {"collinear runs", {Polygon({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {1.5, 2}, {0, 2}, {0, 1}})}, up, -1},
+      {"collinear runs", {Polygon({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {1.5, 2}, {0, 2}, {0, 1}})}, up, 7},
       {"tilted, with a hole", Tilted({Star(30, 8, 5), Reversed(Square(-1, -1, 2))}), {-0.3, 0.2, 1}, 30 + 4 - 2 + 2},
       {"upright, the normal along x", Upright({l, Reversed(Square(0.25, 0.25, 0.5))}), {1, 0, 0}, 6 + 4 - 2 + 2},
       {"upright, the normal along -x", Upright({Reversed(l)}), {-1, 0, 0}, 4},
