@@ -81,6 +81,17 @@ int EarOrient(const EarXY& a, const EarXY& b, const EarXY& c) {
 
 int EarSign(double d) { return (d > 0) - (d < 0); }
 
+// Whether p lies inside the ring, p on no edge's line where the edge spans p's height (as for
+// a point of another ring when the two are apart): the crossings to p's right, counted exactly.
+bool EarInside(const EarXY* ring, size_t n, const EarXY& p) {
+  bool inside = false;
+  for (size_t i = 0, j = n - 1; i < n; j = i++) {
+    const EarXY &a = ring[j], &b = ring[i];
+    if ((a.v > p.v) != (b.v > p.v) && (b.v > a.v) == (EarOrient(a, b, p) > 0)) inside = !inside;
+  }
+  return inside;
+}
+
 // ---- the rings on their plane -------------------------------------------------------------
 
 struct EarRings {
@@ -578,6 +589,10 @@ EarResult ClipRingEarsUnguarded(const TessPoint* points, const int32_t* ringEnds
       std::reverse(rings.source.begin() + static_cast<std::ptrdiff_t>(a),
                    rings.source.begin() + static_cast<std::ptrdiff_t>(b));
     }
+  // A ring outside the first is a second outer ring: the clipping would only find that out late.
+  for (int32_t r = 1; r < ringCount; ++r)
+    if (!EarInside(rings.xy.data(), static_cast<size_t>(rings.start[1]), rings.xy[static_cast<size_t>(rings.start[r])]))
+      return EarResult::Declined;
   // A clockwise outer ring is clipped mirrored; its triangles are turned back at the end.
   const bool mirrored = outerTurn < 0;
   if (mirrored)

@@ -213,7 +213,7 @@ TEST(RingTriangles, EarClippingCoversTheGroupCounterClockwise) {
   }
 }
 
-TEST(RingTriangles, CrossingAndTouchingRingsGoToTheTessellator) {
+TEST(RingTriangles, CrossingTouchingAndNestedRingsGoToTheTessellator) {
   const TessPoint up{0, 0, 1};
   struct Case {
     const char* name;
@@ -237,6 +237,9 @@ TEST(RingTriangles, CrossingAndTouchingRingsGoToTheTessellator) {
       {"hole touching the outer ring along an edge", {Square(0, 0, 4), Reversed(Square(0, 1, 1))}, 15},
       {"ring touching itself", {Polygon({{0, 0}, {2, 0}, {2, 2}, {4, 2}, {4, 4}, {2, 4}, {2, 2}, {0, 2}})}, 8},
       {"two outer rings overlapping", {Square(0, 0, 2), Square(1, 1, 2)}, 8 - 2},
+      {"two outer rings apart", {Square(0, 0, 2), Square(5, 0, 2)}, 8},
+      {"an island in a hole", {Square(0, 0, 10), Reversed(Square(2, 2, 6)), Square(4, 4, 2)}, 100 - 36 + 4},
+      {"a hole in a hole", {Square(0, 0, 10), Reversed(Square(2, 2, 6)), Reversed(Square(4, 4, 2))}, 100 - 36 + 4},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Ears(c.rings, up), EarResult::Declined) << c.name;
