@@ -164,7 +164,7 @@ struct EarCase {
   const char* name;
   std::vector<Ring> rings;
   TessPoint normal;
-  int triangles;  // n - 2 + 2h, or -1 where points drop out
+  size_t triangles;  // n - 2 + 2h, a point repeated next to itself counted once
 };
 
 }  // namespace
@@ -204,9 +204,7 @@ TEST(RingTriangles, EarClippingCoversTheGroupCounterClockwise) {
     EXPECT_EQ(Ears(c.rings, c.normal), EarResult::Ok) << c.name;
     std::vector<TessPoint> t;
     ASSERT_EQ(Triangulate(c.rings, c.normal, t), TessResult::Ok) << c.name;
-    if (c.triangles >= 0) {
-      EXPECT_EQ(t.size(), 3 * static_cast<size_t>(c.triangles)) << c.name;
-    }
+    EXPECT_EQ(t.size(), 3 * c.triangles) << c.name;
     const double area = GroupArea(c.rings);
     EXPECT_NEAR(TrianglesArea(t), area, 1e-12 * area) << c.name;
     ExpectTurnsAndVertices(c.rings, c.normal, t, c.name);
@@ -225,7 +223,7 @@ TEST(RingTriangles, CrossingTouchingAndNestedRingsGoToTheTessellator) {
     for (int i = 0; i < 5; ++i) r.push_back({std::cos(4 * M_PI * i / 5), std::sin(4 * M_PI * i / 5), 0});
     return r;
   }();
-  // The pentagram's points only: its whole star less twice the pentagon inside.
+  // The pentagram's points only: its whole star less the pentagon inside.
   const double inner = std::cos(2 * M_PI / 5) / std::cos(M_PI / 5);
   const double pentagon = 2.5 * inner * inner * std::sin(2 * M_PI / 5);
   const double star = 5 * inner * std::sin(M_PI / 5);  // ten triangles (centre, point, inner corner)
