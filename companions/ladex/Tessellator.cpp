@@ -1,5 +1,7 @@
 #include "ladex/Tessellator.h"
 
+#include "ladex/RingEars.h"
+
 #include <GL/glu.h>
 
 #include <cmath>
@@ -70,22 +72,24 @@ void Register(GLUtesselator* tess, GLenum which, F* callback) {
   gluTessCallback(tess, which, reinterpret_cast<_GLUfuncptr>(callback));
 }
 
-}  // namespace
-
-TessResult TriangulateRings(const TessPoint* points, int32_t pointCount, const int32_t* ringEnds, int32_t ringCount,
-                            const TessPoint& normal, std::vector<TessPoint>& triangles) {
-  triangles.clear();
-  if (pointCount < 0 || ringCount < 0 || (pointCount > 0 && !points) || (ringCount > 0 && !ringEnds))
-    return TessResult::Failed;
+// The checks both roads need: counts, pointers, ring ends, finite values in range.
+bool Acceptable(const TessPoint* points, int32_t pointCount, const int32_t* ringEnds, int32_t ringCount,
+                const TessPoint& normal) {
+  if (pointCount < 0 || ringCount < 0 || (pointCount > 0 && !points) || (ringCount > 0 && !ringEnds)) return false;
   int32_t previous = 0;
   for (int32_t r = 0; r < ringCount; ++r) {
-    if (ringEnds[r] < previous || ringEnds[r] > pointCount) return TessResult::Failed;
+    if (ringEnds[r] < previous || ringEnds[r] > pointCount) return false;
     previous = ringEnds[r];
   }
   for (int32_t i = 0; i < pointCount; ++i)
-    if (!Usable(points[i])) return TessResult::Failed;
-  if (!std::isfinite(normal.x) || !std::isfinite(normal.y) || !std::isfinite(normal.z)) return TessResult::Failed;
+    if (!Usable(points[i])) return false;
+  return std::isfinite(normal.x) && std::isfinite(normal.y) && std::isfinite(normal.z);
+}
 
+// The tessellator's road; the input is checked already.
+TessResult Tessellate(const TessPoint* points, const int32_t* ringEnds, int32_t ringCount, const TessPoint& normal,
+                      std::vector<TessPoint>& triangles) {
+  triangles.clear();
   GLUtesselator* tess = gluNewTess();
   if (!tess) return TessResult::OutOfMemory;
   TessContext context;
@@ -123,6 +127,32 @@ TessResult TriangulateRings(const TessPoint* points, int32_t pointCount, const i
     return TessResult::Failed;
   }
   return TessResult::Ok;
+}
+
+}  // namespace
+
+TessResult TriangulateRings(const TessPoint* points, int32_t pointCount, const int32_t* ringEnds, int32_t ringCount,
+                            const TessPoint& normal, std::vector<TessPoint>& triangles) {
+  triangles.clear();
+  if (!Acceptable(points, pointCount, ringEnds, ringCount, normal)) return TessResult::Failed;
+  // One outer ring and its holes, simple and apart, are clipped into ears; the rest (and
+  // whatever that road declines) goes to the tessellator.
+  switch (ClipRingEars(points, pointCount, ringEnds, ringCount, normal, triangles)) {
+    case EarResult::Ok:
+      return TessResult::Ok;
+    case EarResult::OutOfMemory:
+      return TessResult::OutOfMemory;
+    case EarResult::Declined:
+      break;
+  }
+  return Tessellate(points, ringEnds, ringCount, normal, triangles);
+}
+
+TessResult TessellateRings(const TessPoint* points, int32_t pointCount, const int32_t* ringEnds, int32_t ringCount,
+                           const TessPoint& normal, std::vector<TessPoint>& triangles) {
+  triangles.clear();
+  if (!Acceptable(points, pointCount, ringEnds, ringCount, normal)) return TessResult::Failed;
+  return Tessellate(points, ringEnds, ringCount, normal, triangles);
 }
 
 TessPoint RingNormal(const TessPoint* p, int32_t count) {

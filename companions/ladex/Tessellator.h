@@ -1,7 +1,8 @@
-// Triangles of planar rings, over the GLU polygon tessellator. Each call keeps its state on
-// its own stack (the callbacks reach it through GLU's per-polygon data pointer), so calls on
-// several threads do not meet. Crossing and touching rings are split at the crossings: the
-// tessellator's new vertices are made here, with Z interpolated by the tessellator.
+// Triangles of planar rings: one outer ring and its holes, simple and apart, by our own ear
+// clipping (RingEars.h); everything else over the GLU polygon tessellator. Each call keeps its
+// state on its own stack (the callbacks reach it through GLU's per-polygon data pointer), so
+// calls on several threads do not meet. Crossing and touching rings are split at the crossings:
+// the tessellator's new vertices are made here, with Z interpolated by the tessellator.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +24,10 @@ enum class TessResult { Ok, OutOfMemory, Failed };
 // not ascend, or a failure the tessellator reports. triangles is cleared first.
 TessResult TriangulateRings(const TessPoint* points, int32_t pointCount, const int32_t* ringEnds, int32_t ringCount,
                             const TessPoint& normal, std::vector<TessPoint>& triangles);
+
+// The same over the tessellator alone, whatever the rings: the road the ear clipping falls back on.
+TessResult TessellateRings(const TessPoint* points, int32_t pointCount, const int32_t* ringEnds, int32_t ringCount,
+                           const TessPoint& normal, std::vector<TessPoint>& triangles);
 
 // The unit area normal of a ring by its own winding: the sum over its points p2 on of
 // (p_prev - p0) x (p_k - p0), p_prev starting at p1, a point equal to p0 passed over. Given to
