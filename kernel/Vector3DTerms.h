@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "framework/NumericConstants.h"
-#include "framework/ThreadGlobals.h"
+#include "framework/ThreadGlobalsInline.h"
 #include "kernel/Vector3D.h"
 #include "kernel/WKSOps.h"
 #include "vexa/geometry.h"
@@ -53,7 +53,7 @@ struct TolerancesInForce {
   bool xySet, zSet;
 
   TolerancesInForce() {
-    const ThreadGlobals* g = GetGlobals();
+    const ThreadGlobals* g = GetGlobalsInline();
     xySet = g->xyToleranceSet;
     zSet = (g->attributeToleranceMask & kovaAttrZ) != 0;
     xy = xySet ? g->xyTolerance : 0;

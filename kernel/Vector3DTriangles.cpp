@@ -216,11 +216,19 @@ namespace {
   return dist <= tol ? 0 : dist;
 }
 
-// The point-triangle distance under the tolerances read (those in force): a caller measuring
-// several reads them once.
+// The thread's tolerances read only where they are asked for: a lone point-triangle distance
+// asks once, past its arithmetic, and values read up front would hold registers through it.
+struct TolerancesOnDemand {
+  bool PastThreads(double q) const { return vector3d::TolerancesInForce().PastThreads(q); }
+  double Working(double s) const { return vector3d::TolerancesInForce().Working(s); }
+  operator vector3d::TolerancesInForce() const { return {}; }
+};
+
+// The point-triangle distance under the tolerances given: read (a caller measuring several
+// reads them once) or on demand.
+template <class Tolerances>
 [[gnu::always_inline]] inline double PointTriangleDistance(const WKSPointZ& p, const WKSTriangleZ& triangle,
-                                                          WKSPointZ* nearest,
-                                                          const vector3d::TolerancesInForce& tolerances) {
+                                                          WKSPointZ* nearest, const Tolerances& tolerances) {
   constexpr double c_Fudge = Vector3DKernel::c_Fudge;
   const WKSPointZ& v0 = triangle[0];
   const WKSPointZ e0 = Sub(triangle[1], v0), e1 = Sub(triangle[2], v0), D = Sub(v0, p);
@@ -311,7 +319,7 @@ namespace {
 }  // namespace
 
 double Vector3DKernel::Distance(const WKSPointZ& p, const WKSTriangleZ& triangle, WKSPointZ* nearest) {
-  return PointTriangleDistance(p, triangle, nearest, vector3d::TolerancesInForce());
+  return PointTriangleDistance(p, triangle, nearest, TolerancesOnDemand());
 }
 
 bool Vector3DKernel::Intersects(const WKSPointZ& p, const WKSTriangleZ& triangle) {
