@@ -1,7 +1,7 @@
 #include "vexa/clsid.h"
 #include "vexa/iids.h"
 #include "vexa/platform/com.h"
-#include "framework/ThreadGlobals.h"
+#include "framework/ThreadGlobalsInline.h"
 
 #include <atomic>
 #include <mutex>
@@ -32,11 +32,12 @@ DWORD Slot() {
   return KOVA::s_tlsGlobals;
 }
 
+}  // namespace
+
 // The calling thread's record, cached beside its platform slot: kernels read it on every
 // operation, and the slot is a call into the platform each time. Only the thread itself sets
 // or clears it (GetGlobals, DeleteGlobals); initial-exec, so reading it is one load.
 __attribute__((tls_model("initial-exec"))) constinit thread_local ThreadGlobals* t_globals = nullptr;
-}  // namespace
 
 ThreadGlobals* GetGlobals() {
   if (ThreadGlobals* cached = t_globals) return cached;

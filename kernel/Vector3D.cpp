@@ -109,6 +109,16 @@ void Vector3DKernel::QueryPointAndDistance(ULONG extension, const WKSPointZ& p, 
   Nearest(extension, p, a, b, lenSq, length, WorkingTolerance(length), asRatio, nearest, squaredDistance, along);
 }
 
+double vector3d::SquaredPointSegmentDistance(const WKSPointZ& p, const WKSPointZ& a, const WKSPointZ& b,
+                                             const TolerancesInForce& tolerances, WKSPointZ* nearest) {
+  const WKSPointZ v = Sub(b, a);
+  const double lenSq = PlainDot(v, v);
+  const double length = std::sqrt(lenSq);
+  double q = 0;
+  Nearest(0, p, a, b, lenSq, length, tolerances.Working(length), true, nearest, &q, nullptr);
+  return q;
+}
+
 double Vector3DKernel::Distance(const WKSPointZ& p, const WKSPointZ& a, const WKSPointZ& b, ULONG extension,
                                 LONG metric, LONG* location) {
   const WKSPointZ v = Sub(b, a);
@@ -145,9 +155,7 @@ double Vector3DKernel::Distance(const WKSPointZ& p, const WKSPointZ& a, const WK
 
 // ---- vectors, boxes and segment pairs ----
 
-WKSPointZ Vector3DKernel::CrossProduct(const WKSPointZ& a, const WKSPointZ& b) {
-  return {a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X};
-}
+WKSPointZ Vector3DKernel::CrossProduct(const WKSPointZ& a, const WKSPointZ& b) { return vector3d::Cross(a, b); }
 
 void Vector3DKernel::QueryNearestPoint(const WKSPointZ& p, const WKSEnvelopeZ& box, WKSPointZ* nearest) {
   if (!nearest) return;
@@ -337,11 +345,11 @@ double vector3d::SquaredSegmentDistance(const WKSPointZ& from1, const WKSPointZ&
   if (nearest2) *nearest2 = Add(from2, Mul(t, v));
   const WKSPointZ r = Add(w, Sub(Mul(s, u), Mul(t, v)));
   if (bounded1 && bounded2) {
-    // With s and t in [0, 1] the terms weigh at most this much: past its rounding and the
+    // With s and t in [0, 1] the terms weigh at most 1 + a + c + f + 2 (|b| + |d| + |e|), less
+    // than 1 + 4 (a + c + f) (|b| <= (a + c) / 2, and so on): past its rounding and the
     // tolerance the distance needs no terms.
     const double q = PlainDot(r, r);
-    const double weight = 1 + a + c + f + 2 * (std::fabs(b) + std::fabs(d) + std::fabs(e));
-    if (q >= weight * c_Fudge && (q > bound2 || q > tolerance2())) return q;
+    if (q >= (1 + 4 * (a + c + f)) * c_Fudge && (q > bound2 || q > tolerance2())) return q;
   }
   double terms[6] = {a * s * s, -2 * b * s * t, c * t * t, 2 * d * s, -2 * e * t, f};
   return vector3d::SquaredDistanceOfTerms(terms, 6, tolerance2(), r);

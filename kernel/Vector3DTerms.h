@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "framework/NumericConstants.h"
-#include "framework/ThreadGlobals.h"
+#include "framework/ThreadGlobalsInline.h"
 #include "kernel/Vector3D.h"
 #include "kernel/WKSOps.h"
 #include "vexa/geometry.h"
@@ -53,7 +53,7 @@ struct TolerancesInForce {
   bool xySet, zSet;
 
   TolerancesInForce() {
-    const ThreadGlobals* g = GetGlobals();
+    const ThreadGlobals* g = GetGlobalsInline();
     xySet = g->xyToleranceSet;
     zSet = (g->attributeToleranceMask & kovaAttrZ) != 0;
     xy = xySet ? g->xyTolerance : 0;
@@ -71,8 +71,10 @@ struct TolerancesInForce {
   // formed for a length scale whose square is at most scale2: the tolerances in force, and
   // scale * c_Fudge where none is. False when a tolerance is NaN, so the caller forms its own.
   bool Beyond(double q, double scale2) const {
-    return q > xy2 && q > z2 && q > scale2 * (Vector3DKernel::c_Fudge * Vector3DKernel::c_Fudge);
+    return PastThreads(q) && q > scale2 * (Vector3DKernel::c_Fudge * Vector3DKernel::c_Fudge);
   }
+  // q lies beyond the squares of the thread's tolerances in force; false when one is NaN.
+  bool PastThreads(double q) const { return q > xy2 && q > z2; }
   // The square of the largest working tolerance that can be formed for a length scale whose
   // square is at most scale2; NaN when a tolerance in force is NaN, so that no comparison with
   // it holds and the caller forms its own.
@@ -88,6 +90,16 @@ struct TolerancesInForce {
 double SquaredSegmentDistance(const WKSPointZ& from1, const WKSPointZ& to1, const WKSPointZ& from2,
                               const WKSPointZ& to2, WKSPointZ* nearest1, WKSPointZ* nearest2, bool ray1, bool ray2,
                               const TolerancesInForce& tolerances);
+
+// The squared distance from p to the segment ab (nearest, when asked, its nearest point), ends
+// within the working tolerance of the segment's length snapped to, under the tolerances read.
+double SquaredPointSegmentDistance(const WKSPointZ& p, const WKSPointZ& a, const WKSPointZ& b,
+                                   const TolerancesInForce& tolerances, WKSPointZ* nearest);
+
+// Vector3DKernel::CrossProduct inline, for the inner loops.
+inline WKSPointZ Cross(const WKSPointZ& a, const WKSPointZ& b) {
+  return {a.Y * b.Z - a.Z * b.Y, a.Z * b.X - a.X * b.Z, a.X * b.Y - a.Y * b.X};
+}
 
 // x exceeds y by more than the tolerance k, or than the rounding of both.
 inline bool Exceeds(double x, double y, double k) {

@@ -191,31 +191,44 @@ namespace {
 // A sliver measured through its normal, whose cross products lose far less than a c - b b,
 // and through its edges; foot becomes the nearest point.
 [[gnu::noinline]] double SliverPointDistance(const WKSPointZ& p, const WKSTriangleZ& triangle, double tol,
-                                             WKSPointZ& foot) {
+                                             const vector3d::TolerancesInForce& tolerances, WKSPointZ& foot) {
+  using vector3d::Cross;
   const WKSPointZ& v0 = triangle[0];
   const WKSPointZ e0 = Sub(triangle[1], v0), e1 = Sub(triangle[2], v0);
-  const WKSPointZ n = Vector3DKernel::CrossProduct(e0, e1), r = Sub(p, v0);
+  const WKSPointZ n = Cross(e0, e1), r = Sub(p, v0);
   const double nn = Dot(n, n), h = Dot(n, r);
-  const double si = Dot(Vector3DKernel::CrossProduct(r, e1), n) / nn,
-               ti = Dot(Vector3DKernel::CrossProduct(e0, r), n) / nn;
+  const double si = Dot(Cross(r, e1), n) / nn, ti = Dot(Cross(e0, r), n) / nn;
   double dist = NumericConstants::TheInfinity;
   if (si >= 0 && ti >= 0 && si + ti <= 1) {
     foot = Sub(p, Mul(h / nn, n));
     dist = std::fabs(h) / std::sqrt(nn);
   }
+  // The edges' least square, one root.
+  double best2 = NumericConstants::TheInfinity;
+  WKSPointZ edgeFoot = foot;
   for (int i = 0; i < 3; ++i) {
     WKSPointZ m;
-    Vector3DKernel::QueryPointAndDistance(0, p, triangle[i], triangle[(i + 1) % 3], true, &m, nullptr, nullptr);
-    const double q = Length(Sub(m, p));
-    if (q < dist) dist = q, foot = m;
+    const double q = vector3d::SquaredPointSegmentDistance(p, triangle[i], triangle[(i + 1) % 3], tolerances, &m);
+    if (q < best2) best2 = q, edgeFoot = m;
   }
+  const double edge = std::sqrt(best2);
+  if (edge < dist) dist = edge, foot = edgeFoot;
   return dist <= tol ? 0 : dist;
 }
 
-// The point-triangle distance under the tolerances read (those in force): a caller measuring
-// several reads them once.
-double PointTriangleDistance(const WKSPointZ& p, const WKSTriangleZ& triangle, WKSPointZ* nearest,
-                             const vector3d::TolerancesInForce& tolerances) {
+// The thread's tolerances read only where they are asked for: a lone point-triangle distance
+// asks once, past its arithmetic, and values read up front would hold registers through it.
+struct TolerancesOnDemand {
+  bool PastThreads(double q) const { return vector3d::TolerancesInForce().PastThreads(q); }
+  double Working(double s) const { return vector3d::TolerancesInForce().Working(s); }
+  operator vector3d::TolerancesInForce() const { return {}; }
+};
+
+// The point-triangle distance under the tolerances given: read (a caller measuring several
+// reads them once) or on demand.
+template <class Tolerances>
+[[gnu::always_inline]] inline double PointTriangleDistance(const WKSPointZ& p, const WKSTriangleZ& triangle,
+                                                          WKSPointZ* nearest, const Tolerances& tolerances) {
   constexpr double c_Fudge = Vector3DKernel::c_Fudge;
   const WKSPointZ& v0 = triangle[0];
   const WKSPointZ e0 = Sub(triangle[1], v0), e1 = Sub(triangle[2], v0), D = Sub(v0, p);
@@ -271,15 +284,18 @@ double PointTriangleDistance(const WKSPointZ& p, const WKSTriangleZ& triangle, W
   } else {
     edge12();
   }
-  WKSPointZ foot = Add(v0, Add(Mul(s, e0), Mul(t, e1)));
+  // The foot less v0; the foot itself only where it is asked for, which keeps p and v0 out of
+  // the registers.
+  const WKSPointZ w = Add(Mul(s, e0), Mul(t, e1));
   double dist = 0;
   {
-    const WKSPointZ r = Sub(foot, p);
+    const WKSPointZ r = Add(D, w);
     const double q = r.X * r.X + r.Y * r.Y + r.Z * r.Z;
-    // With s and t in [0, 1] the terms of the squared distance weigh at most this much; past its
-    // rounding, and past every tolerance in force, the distance needs neither.
-    const double weight = 1 + a + c + f + 2 * (std::fabs(b) + std::fabs(d) + std::fabs(e));
-    if (q >= weight * c_Fudge && tolerances.Beyond(q, 2 * (a + c))) {
+    // With s and t in [0, 1] the terms of the squared distance weigh at most 1 + a + c + f +
+    // 2 (|b| + |d| + |e|), which is less than 1 + 4 (a + c + f) (|b| <= (a + c) / 2, and so on);
+    // past its rounding, and past the thread's tolerances (the working tolerance of the edges,
+    // 2 (a + c) c_Fudge^2 when squared, lies far below that rounding), the distance needs neither.
+    if (q >= (1 + 4 * (a + c + f)) * c_Fudge && tolerances.PastThreads(q)) {
       dist = std::sqrt(q);
     } else {
       const double terms[6] = {a * s * s, 2 * b * s * t, c * t * t, 2 * d * s, 2 * e * t, f};
@@ -290,15 +306,20 @@ double PointTriangleDistance(const WKSPointZ& p, const WKSTriangleZ& triangle, W
   // A sliver's det is mostly rounding, and so is the foot found through it: its edges measure
   // the distance as well as the interior does, and a foot that rounding put outside the
   // triangle is none of its points.
-  if (dist > 0 && det < std::fabs(a * c) * c_sliver) dist = SliverPointDistance(p, triangle, tolerance(), foot);
-  if (nearest) *nearest = foot;
+  if (dist > 0 && det < std::fabs(a * c) * c_sliver) {
+    WKSPointZ foot = Add(v0, w);
+    dist = SliverPointDistance(p, triangle, tolerance(), tolerances, foot);
+    if (nearest) *nearest = foot;
+  } else if (nearest) {
+    *nearest = Add(v0, w);
+  }
   return dist;
 }
 
 }  // namespace
 
 double Vector3DKernel::Distance(const WKSPointZ& p, const WKSTriangleZ& triangle, WKSPointZ* nearest) {
-  return PointTriangleDistance(p, triangle, nearest, vector3d::TolerancesInForce());
+  return PointTriangleDistance(p, triangle, nearest, TolerancesOnDemand());
 }
 
 bool Vector3DKernel::Intersects(const WKSPointZ& p, const WKSTriangleZ& triangle) {
