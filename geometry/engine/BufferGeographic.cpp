@@ -442,6 +442,41 @@ GeoBufferGenerators::GeoBufferGenerators(const std::vector<int32_t>& starts, con
   for (size_t i = 0; i < n; ++i)
     m_sorted.push_back({{Cell(planeXY[2 * i]), Cell(planeXY[2 * i + 1])}, static_cast<int32_t>(i)});
   std::sort(m_sorted.begin(), m_sorted.end());
+  // Vertices at one place (a ring's ends on the edge meridian, a pole reached twice) are one
+  // corner: each turns an offset off the edges of all of them, so that the edge beyond the seam
+  // is not taken for open space. Found on a grid of the nearness they are told apart by, each
+  // group linked in a cycle.
+  constexpr double c_same = 1e-6;
+  std::vector<std::pair<std::pair<int64_t, int64_t>, size_t>> fine(n);
+  for (size_t i = 0; i < n; ++i)
+    fine[i] = {{static_cast<int64_t>(std::floor(planeXY[2 * i] / c_same)),
+                static_cast<int64_t>(std::floor(planeXY[2 * i + 1] / c_same))},
+               i};
+  std::sort(fine.begin(), fine.end());
+  std::vector<size_t> root(n);
+  for (size_t i = 0; i < n; ++i) root[i] = i;
+  auto find = [&](size_t i) {
+    while (root[i] != i) i = root[i] = root[root[i]];
+    return i;
+  };
+  for (const auto& [key, i] : fine)
+    for (int64_t x = key.first; x <= key.first + 1; ++x)
+      for (int64_t y = key.second - 1; y <= key.second + 1; ++y) {
+        auto at = std::lower_bound(fine.begin(), fine.end(), std::make_pair(std::make_pair(x, y), size_t{0}));
+        for (; at != fine.end() && at->first == std::make_pair(x, y); ++at) {
+          const size_t j = at->second;
+          if (j != i && std::hypot(planeXY[2 * i] - planeXY[2 * j], planeXY[2 * i + 1] - planeXY[2 * j + 1]) <= c_same)
+            root[find(i)] = find(j);
+        }
+      }
+  m_twin.resize(n);
+  std::vector<int64_t> last(n, -1);
+  for (size_t i = 0; i < n; ++i) {
+    const size_t r = find(i);
+    m_twin[i] = last[r] < 0 ? static_cast<int64_t>(i) : m_twin[static_cast<size_t>(last[r])];
+    if (last[r] >= 0) m_twin[static_cast<size_t>(last[r])] = static_cast<int64_t>(i);
+    last[r] = static_cast<int64_t>(i);
+  }
 }
 
 int64_t GeoBufferGenerators::Nearest(const WKSPoint& p, double slack) const {
@@ -464,24 +499,22 @@ int64_t GeoBufferGenerators::Nearest(const WKSPoint& p, double slack) const {
 
 bool GeoBufferGenerators::Place(const GeoBufferPlane& plane, const WKSPoint& p, double slack, WKSPoint& geo) const {
   if (!plane.Inverse(p, geo)) return false;
-  // The nearest input vertex, and of its edges the one p lies beside, if any.
+  // The nearest input vertex, and of its corner's edges the one p lies beside, if any.
   const int64_t k = Nearest(p, INFINITY);
   if (k < 0) return true;
-  const size_t a = static_cast<size_t>(k);
+  size_t a = static_cast<size_t>(k);
   const double vertexDistance = std::hypot(p.X - m_plane[2 * a], p.Y - m_plane[2 * a + 1]);
   double best = vertexDistance, t = 0;
   int64_t other = -1;
-  for (int64_t n : {m_after[a], m_before[a]}) {
-    if (n < 0) continue;
-    const size_t b = static_cast<size_t>(n);
-    const double ax = m_plane[2 * a], ay = m_plane[2 * a + 1];
+  ForEachEdge(a, [&](size_t from, size_t b) {
+    const double ax = m_plane[2 * from], ay = m_plane[2 * from + 1];
     const double ex = m_plane[2 * b] - ax, ey = m_plane[2 * b + 1] - ay, length2 = ex * ex + ey * ey;
-    if (!(length2 > 0)) continue;
+    if (!(length2 > 0)) return;
     const double u = ((p.X - ax) * ex + (p.Y - ay) * ey) / length2;
-    if (!(u > 0 && u < 1)) continue;
+    if (!(u > 0 && u < 1)) return;
     const double r = std::fabs(ex * (p.Y - ay) - ey * (p.X - ax)) / std::sqrt(length2);
-    if (r < best) best = r, other = n, t = u;
-  }
+    if (r < best) best = r, other = static_cast<int64_t>(b), t = u, a = from;
+  });
   if (!(std::fabs(best - m_d) <= slack)) return true;
   if (other < 0) {
     // Beside no edge: on the circle about the vertex.
@@ -510,82 +543,104 @@ bool GeoBufferGenerators::FromVertex(const GeoBufferPlane& plane, size_t k, WKSP
   const WKSPoint& a = m_geo[k];
   double azimuth = 0;
   if (!plane.Azimuth(a, v, azimuth)) return false;
-  for (int64_t n : {m_after[k], m_before[k]}) {
+  ForEachEdge(k, [&](size_t from, size_t n) {
     double edge = 0;
-    if (n < 0 || !plane.Tangent(a, m_geo[static_cast<size_t>(n)], edge)) continue;
+    if (!plane.Tangent(m_geo[from], m_geo[n], edge)) return;
     const double off = std::remainder(azimuth - edge, 2 * c_Pi);
     // Within a right angle of an edge the nearest point is on that edge, not the vertex.
     if (std::fabs(off) < c_Pi / 2) azimuth = edge + std::copysign(c_Pi / 2, off);
-  }
+  });
   return plane.Along(a, azimuth, m_d, v.X, v);
 }
 
-void GeoBufferGenerators::Snap(const GeoBufferPlane& plane, const std::vector<WKSPoint>& cut,
-                               std::vector<double>& xy) const {
-  // How far along a part the vertices of one offset edge are looked for.
-  constexpr int c_walk = 4096;
+void GeoBufferGenerators::Snap(const GeoBufferPlane& plane, const std::vector<int32_t>& starts,
+                               const std::vector<WKSPoint>& cut, std::vector<double>& xy) const {
   // An offset vertex lies at the distance from its input vertex to rounding.
   const double slack = 1e-9 * m_d + 1e-9;
   const size_t n = std::min(cut.size(), xy.size() / 2);
-  std::vector<int64_t> made(n, -1);
+  std::vector<int64_t> made(n, -1), before(n, -1), after(n, -1);
   for (size_t i = 0; i < n; ++i) made[i] = Nearest(cut[i], slack);
-  for (size_t i = 0; i < n; ++i) {
-    WKSPoint v{xy[2 * i], xy[2 * i + 1]};
-    if (made[i] >= 0) {
-      if (FromVertex(plane, static_cast<size_t>(made[i]), v)) xy[2 * i] = v.X, xy[2 * i + 1] = v.Y;
-      continue;
+  for (size_t part = 0; part < starts.size(); ++part) {
+    const size_t from = static_cast<size_t>(starts[part]);
+    const size_t to = part + 1 < starts.size() ? std::min(static_cast<size_t>(starts[part + 1]), n) : n;
+    if (from >= to) continue;
+    // A ring's ends are one vertex: the offset vertices on either side are looked for across them.
+    const bool closed = to - from > 3 && cut[from].X == cut[to - 1].X && cut[from].Y == cut[to - 1].Y;
+    const size_t m = closed ? to - from - 1 : to - from;
+    const size_t laps = closed ? 2 : 1;
+    int64_t seen = -1;
+    for (size_t s = 0; s < laps * m; ++s) {
+      const size_t i = from + s % m;
+      before[i] = seen;
+      if (made[i] >= 0) seen = made[i];
     }
-    // A point cut into a chord between two offset vertices: on an arc about one input vertex,
-    // or on the offset of the edge between two.
-    size_t before = i, after = i;
-    while (before > 0 && made[before] < 0) --before;
-    while (after + 1 < n && made[after] < 0) ++after;
-    if (made[before] < 0 || made[after] < 0) continue;
-    const size_t ka = static_cast<size_t>(made[before]), kb = static_cast<size_t>(made[after]);
-    if (ka == kb) {
-      if (Place(plane, cut[i], 2 * std::fmin(0.01 * m_d, 0.5) + slack, v)) xy[2 * i] = v.X, xy[2 * i + 1] = v.Y;
-      continue;
+    seen = -1;
+    for (size_t s = laps * m; s-- > 0;) {
+      const size_t i = from + s % m;
+      after[i] = seen;
+      if (made[i] >= 0) seen = made[i];
     }
-    // The input vertices from ka to kb along their part (the engine may have dropped those in
-    // between that lie in line), and of their edges the one the point is nearest to.
-    const std::vector<int64_t>* way = nullptr;
-    for (const std::vector<int64_t>* w : {&m_after, &m_before}) {
-      size_t at = ka;
-      for (int step = 0; step < c_walk && (*w)[at] >= 0; ++step) {
-        at = static_cast<size_t>((*w)[at]);
-        if (at == kb) {
-          way = w;
-          break;
-        }
-      }
-      if (way) break;
-    }
-    if (!way) continue;
-    size_t e0 = ka, e1 = kb;
-    double t = 0, nearest = INFINITY;
-    for (size_t at = ka; at != kb;) {
-      const size_t next = static_cast<size_t>((*way)[at]);
-      const double ax = m_plane[2 * at], ay = m_plane[2 * at + 1];
-      const double ex = m_plane[2 * next] - ax, ey = m_plane[2 * next + 1] - ay, length2 = ex * ex + ey * ey;
-      if (length2 > 0) {
-        const double u = std::clamp(((cut[i].X - ax) * ex + (cut[i].Y - ay) * ey) / length2, 0.0, 1.0);
-        const double r = std::hypot(cut[i].X - ax - u * ex, cut[i].Y - ay - u * ey);
-        if (r < nearest) nearest = r, e0 = at, e1 = next, t = u;
-      }
-      at = next;
-    }
-    if (!std::isfinite(nearest)) continue;
-    const WKSPoint pa{m_plane[2 * e0], m_plane[2 * e0 + 1]}, pb{m_plane[2 * e1], m_plane[2 * e1 + 1]};
-    const double ex = pb.X - pa.X, ey = pb.Y - pa.Y;
-    const WKSPoint& ga = m_geo[e0];
-    const WKSPoint& gb = m_geo[e1];
-    const WKSPoint foot{ga.X + t * std::remainder(gb.X - ga.X, 2 * plane.HalfTurn()), ga.Y + t * (gb.Y - ga.Y)};
-    double tangent = 0;
-    if (!plane.Tangent(foot, gb, tangent) && !plane.Tangent(ga, gb, tangent)) continue;
-    // Left of the edge's way in the plane is left on the spheroid.
-    const bool left = ex * (cut[i].Y - pa.Y) - ey * (cut[i].X - pa.X) > 0;
-    if (plane.Along(foot, tangent + (left ? -c_Pi / 2 : c_Pi / 2), m_d, v.X, v)) xy[2 * i] = v.X, xy[2 * i + 1] = v.Y;
+    for (size_t i = from; i < from + m; ++i) SnapOne(plane, cut[i], made[i], before[i], after[i], slack, xy, i);
+    if (closed) xy[2 * (to - 1)] = xy[2 * from], xy[2 * (to - 1) + 1] = xy[2 * from + 1];
   }
+}
+
+void GeoBufferGenerators::SnapOne(const GeoBufferPlane& plane, const WKSPoint& p, int64_t made, int64_t ma,
+                                  int64_t mb, double slack, std::vector<double>& xy, size_t i) const {
+  // How far along a part the vertices of one offset edge are looked for.
+  constexpr int c_walk = 4096;
+  WKSPoint v{xy[2 * i], xy[2 * i + 1]};
+  if (made >= 0) {
+    if (FromVertex(plane, static_cast<size_t>(made), v)) xy[2 * i] = v.X, xy[2 * i + 1] = v.Y;
+    return;
+  }
+  // A point cut into a chord between two offset vertices: on an arc about one input vertex,
+  // or on the offset of the edge between two.
+  if (ma < 0 || mb < 0) return;
+  const size_t ka = static_cast<size_t>(ma), kb = static_cast<size_t>(mb);
+  if (ka == kb) {
+    if (Place(plane, p, 2 * std::fmin(0.01 * m_d, 0.5) + slack, v)) xy[2 * i] = v.X, xy[2 * i + 1] = v.Y;
+    return;
+  }
+  // The input vertices from ka to kb along their part (the engine may have dropped those in
+  // between that lie in line), and of their edges the one the point is nearest to.
+  const std::vector<int64_t>* way = nullptr;
+  for (const std::vector<int64_t>* w : {&m_after, &m_before}) {
+    size_t at = ka;
+    for (int step = 0; step < c_walk && (*w)[at] >= 0; ++step) {
+      at = static_cast<size_t>((*w)[at]);
+      if (at == kb) {
+        way = w;
+        break;
+      }
+    }
+    if (way) break;
+  }
+  if (!way) return;
+  size_t e0 = ka, e1 = kb;
+  double t = 0, nearest = INFINITY;
+  for (size_t at = ka; at != kb;) {
+    const size_t next = static_cast<size_t>((*way)[at]);
+    const double ax = m_plane[2 * at], ay = m_plane[2 * at + 1];
+    const double ex = m_plane[2 * next] - ax, ey = m_plane[2 * next + 1] - ay, length2 = ex * ex + ey * ey;
+    if (length2 > 0) {
+      const double u = std::clamp(((p.X - ax) * ex + (p.Y - ay) * ey) / length2, 0.0, 1.0);
+      const double r = std::hypot(p.X - ax - u * ex, p.Y - ay - u * ey);
+      if (r < nearest) nearest = r, e0 = at, e1 = next, t = u;
+    }
+    at = next;
+  }
+  if (!std::isfinite(nearest)) return;
+  const WKSPoint pa{m_plane[2 * e0], m_plane[2 * e0 + 1]}, pb{m_plane[2 * e1], m_plane[2 * e1 + 1]};
+  const double ex = pb.X - pa.X, ey = pb.Y - pa.Y;
+  const WKSPoint& ga = m_geo[e0];
+  const WKSPoint& gb = m_geo[e1];
+  const WKSPoint foot{ga.X + t * std::remainder(gb.X - ga.X, 2 * plane.HalfTurn()), ga.Y + t * (gb.Y - ga.Y)};
+  double tangent = 0;
+  if (!plane.Tangent(foot, gb, tangent) && !plane.Tangent(ga, gb, tangent)) return;
+  // Left of the edge's way in the plane is left on the spheroid.
+  const bool left = ex * (p.Y - pa.Y) - ey * (p.X - pa.X) > 0;
+  if (plane.Along(foot, tangent + (left ? -c_Pi / 2 : c_Pi / 2), m_d, v.X, v)) xy[2 * i] = v.X, xy[2 * i + 1] = v.Y;
 }
 
 bool GeoBufferPlane::Forward(WKSPoint& p) const {

@@ -126,14 +126,31 @@ class GeoBufferGenerators {
   bool Place(const GeoBufferPlane& plane, const WKSPoint& p, double slack, WKSPoint& geo) const;
   // The outline's vertices (plane and spheroid, index for index) that lie on the distance from
   // an input vertex, moved on the spheroid to exactly the distance from it.
-  void Snap(const GeoBufferPlane& plane, const std::vector<WKSPoint>& cut, std::vector<double>& xy) const;
+  // starts: the outline's parts (of cut and xy).
+  void Snap(const GeoBufferPlane& plane, const std::vector<int32_t>& starts, const std::vector<WKSPoint>& cut,
+            std::vector<double>& xy) const;
 
  private:
   int64_t Cell(double v) const { return static_cast<int64_t>(std::floor(v / m_cell)); }
   // v at the distance from input vertex k, its direction turned off the vertex's edges to at
   // least a right angle, so that the vertex is what is nearest to it.
   bool FromVertex(const GeoBufferPlane& plane, size_t k, WKSPoint& v) const;
+  // Snap for outline vertex i at p of the plane; made: the input vertex p lies at the distance
+  // from, ma and mb those of the nearest such outline vertices before and after it (-1 none).
+  void SnapOne(const GeoBufferPlane& plane, const WKSPoint& p, int64_t made, int64_t ma, int64_t mb, double slack,
+               std::vector<double>& xy, size_t i) const;
+  // f(vertex, neighbour) for the edges of every vertex at k's place.
+  template <class F>
+  void ForEachEdge(size_t k, F&& f) const {
+    size_t at = k;
+    do {
+      for (int64_t n : {m_after[at], m_before[at]})
+        if (n >= 0) f(at, static_cast<size_t>(n));
+      at = static_cast<size_t>(m_twin[at]);
+    } while (at != k);
+  }
   std::vector<int64_t> m_before, m_after;  // each vertex's neighbours along its part, -1 none
+  std::vector<int64_t> m_twin;             // the next vertex at the same place, itself if none
   const std::vector<double>& m_plane;
   const std::vector<WKSPoint>& m_geo;
   double m_d;

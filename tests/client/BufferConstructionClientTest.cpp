@@ -854,8 +854,8 @@ TEST_F(GeographicLineBuffers, UnionEmptiesAndFlatEnds) {
 }
 
 // Buffers holding a pole are that pole's cap: one ring running along the cap's edge from
-// -180 to 180 and closed over the pole's parallel; every vertex off the pole at the distance
-// (points within 1 mm, lines and areas within the plane's bound above); the geodesic area
+// -180 to 180 and closed over the pole's parallel; every vertex off the pole within 1 mm of
+// the distance (and within the plane's bound above); the geodesic area
 // that of the cap. A circle holding both poles is the horizon less what it leaves out.
 TEST_F(GeographicLineBuffers, BuffersHoldingAPoleAreThePolesCaps) {
   struct Case {
@@ -942,8 +942,9 @@ TEST_F(GeographicLineBuffers, BuffersHoldingAPoleAreThePolesCaps) {
       EXPECT_GT(onEdge, 16u);
       EXPECT_LT(worst, tolerance);
       // Lines and areas: their outline's vertices go back at the distance from the input, not
-      // where the plane alone would put them.
-      EXPECT_LT(worst, point ? 1e-3 : 0.1);
+      // where the plane alone would put them; so do the vertices on the seam and those offset
+      // from the input's two corners there.
+      EXPECT_LT(worst, 1e-3);
 
       // The area: of the circle itself (GeographicLib follows rings around a pole), of a line's
       // 2 d L + π d², of a cap's A + P d.
