@@ -125,7 +125,8 @@ class GeoBufferGenerators {
   // and from that vertex's place by the distance; elsewhere as the plane places it.
   bool Place(const GeoBufferPlane& plane, const WKSPoint& p, double slack, WKSPoint& geo) const;
   // The outline's vertices (plane and spheroid, index for index) that lie on the distance from
-  // an input vertex, moved on the spheroid to exactly the distance from it.
+  // an input vertex, moved on the spheroid to exactly the distance from it; those where two
+  // offsets cross, to where they cross on the spheroid.
   // starts: the outline's parts (of cut and xy).
   void Snap(const GeoBufferPlane& plane, const std::vector<int32_t>& starts, const std::vector<WKSPoint>& cut,
             std::vector<double>& xy) const;
@@ -139,6 +140,22 @@ class GeoBufferGenerators {
   // from, ma and mb those of the nearest such outline vertices before and after it (-1 none).
   void SnapOne(const GeoBufferPlane& plane, const WKSPoint& p, int64_t made, int64_t ma, int64_t mb, double slack,
                std::vector<double>& xy, size_t i) const;
+  // An offset curve on the spheroid, its points by a parameter: of the edge a to b on its left
+  // or right (the parameter along the edge; s that of the plane's point), or the circle about
+  // vertex a (the azimuth).
+  struct Curve {
+    size_t a, b;
+    bool edge, left;
+    double s;
+  };
+  bool OnCurve(const GeoBufferPlane& plane, const Curve& c, double s, WKSPoint& v) const;
+  // Whether the azimuth from vertex k is a right angle or more off each of its corner's edges.
+  bool Open(const GeoBufferPlane& plane, size_t k, double azimuth) const;
+  // Where two offset curves cross on the spheroid, starting from their crossing p in the plane;
+  // v (in: the point as the plane places it) the crossing, its longitude near v's. False when
+  // the steps do not meet or meet where another part of the input lies nearer.
+  bool Crossing(const GeoBufferPlane& plane, const Curve& first, const Curve& second, const WKSPoint& p,
+                WKSPoint& v) const;
   // f(vertex, neighbour) for the edges of every vertex at k's place.
   template <class F>
   void ForEachEdge(size_t k, F&& f) const {

@@ -993,6 +993,41 @@ TEST_F(GeographicLineBuffers, BuffersHoldingAPoleAreThePolesCaps) {
   }
 }
 
+// Where two offsets cross (the inside of a bend, two round ends meeting, a shrunk box's corners),
+// the outline's vertex lies at the distance from both on the spheroid, not where the plane puts
+// their crossing (tens to hundreds of metres off at these distances): every vertex within 1 mm
+// of the distance from the input, on both routes.
+TEST_F(GeographicLineBuffers, InnerCornersOfBentLinesLieAtTheDistance) {
+  const Shape shapes[] = {
+      {"bend at 60N", false, {0, 60, 4, 62, 8, 60}, 200e3},
+      {"sharp bend", false, {0, 40, 3, 45, 6, 40}, 300e3},
+      {"box shrunk", true, {0, 40, 0, 50, 12, 50, 12, 40, 0, 40}, -200e3},
+      {"zigzag", false, {10, 0, 12, 3, 14, 0, 16, 3}, 150e3},
+      {"hook", false, {-20, -30, -14, -30, -14, -26, -18, -27}, 250e3},
+  };
+  geod_geodesic g;
+  geod_init(&g, 6378137.0, 1 / 298.257223563);
+  ComPtr<IGeometryEnvironment5> environment = New<IGeometryEnvironment5>(CLSID_GeometryEnvironment);
+  ASSERT_TRUE(environment);
+  double kept = 0;
+  environment->get_ProjectionDensification(&kept);
+  for (double densification : {0.0, 20000.0}) {
+    ASSERT_EQ(environment->put_ProjectionDensification(densification), S_OK);
+    for (const Shape& shape : shapes) {
+      SCOPED_TRACE(std::string(shape.name) + (densification > 0 ? ", densified" : ""));
+      auto out = Build({GeoShape(shape)}, shape.d);
+      ASSERT_EQ(out.size(), 1u);
+      const std::vector<WKSPoint> ring = Vertices(out[0].Get());
+      ASSERT_GT(ring.size(), 16u);
+      double worst = 0;
+      for (const WKSPoint& v : ring)
+        worst = std::fmax(worst, std::fabs(DistanceToInput(g, shape.xy, v) - std::fabs(shape.d)));
+      EXPECT_LT(worst, 1e-3);
+    }
+  }
+  environment->put_ProjectionDensification(kept);
+}
+
 // Exploded geographic buffers are one output a connected component, as planar ones; their
 // outlines stay chords whatever GenerateCurves says (a circle of the spheroid is no arc of the
 // geographic system).
