@@ -502,6 +502,19 @@ TEST_F(BufferConstructionClient, ProgressSequencesPerOffsetAndCompletionsPerFeat
 // from its centre, by the geodesic route (no projection densification) and the azimuthal one.
 class GeographicBuffers : public BufferConstructionClient {
  protected:
+  // body(densification) on the geodesic route (no projection densification) and on the
+  // azimuthal one (densified to the length given), the environment's setting restored.
+  void OnBothRoutes(double densification, const std::function<void(double)>& body) {
+    ComPtr<IGeometryEnvironment5> environment = New<IGeometryEnvironment5>(CLSID_GeometryEnvironment);
+    ASSERT_TRUE(environment);
+    double kept = 0;
+    environment->get_ProjectionDensification(&kept);
+    for (double d : {0.0, densification}) {
+      EXPECT_EQ(environment->put_ProjectionDensification(d), S_OK);
+      body(d);
+    }
+    environment->put_ProjectionDensification(kept);
+  }
   void SetUp() override {
     BufferConstructionClient::SetUp();
     m_env = New<ISpatialReferenceFactory>(CLSID_SpatialReferenceEnvironment);
@@ -552,13 +565,8 @@ class GeographicBuffers : public BufferConstructionClient {
 };
 
 TEST_F(GeographicBuffers, PointVerticesLieAtTheGeodesicDistanceOnBothRoutes) {
-  ComPtr<IGeometryEnvironment5> environment = New<IGeometryEnvironment5>(CLSID_GeometryEnvironment);
-  ASSERT_TRUE(environment);
-  double kept = 0;
-  environment->get_ProjectionDensification(&kept);
   const WKSPoint centres[] = {{0, 0}, {10, 60}, {179.9, -45}, {-70, 85}};
-  for (double densification : {0.0, 50000.0}) {
-    ASSERT_EQ(environment->put_ProjectionDensification(densification), S_OK);
+  OnBothRoutes(50000.0, [&](double densification) {
     for (const WKSPoint& c : centres)
       for (double d : {1000.0, 100e3, 2000e3}) {
         auto out = Build({GeoPoint(c.X, c.Y, m_wgs.Get())}, d);
@@ -573,8 +581,7 @@ TEST_F(GeographicBuffers, PointVerticesLieAtTheGeodesicDistanceOnBothRoutes) {
         out[0]->get_SpatialReference(sr.Address());
         EXPECT_EQ(sr.Get(), As<ISpatialReference>(m_wgs.Get()).Get());
       }
-  }
-  environment->put_ProjectionDensification(kept);
+  });
 
   // A multipoint: one polygon of its circles; two near points united into one ring.
   ComPtr<IPointCollection> many = New<IPointCollection>(CLSID_Multipoint);
@@ -762,12 +769,7 @@ TEST_F(GeographicLineBuffers, OutlineVerticesLieAtTheGeodesicDistanceFromTheInpu
   constexpr double R = 6371e3;
   geod_geodesic g;
   geod_init(&g, 6378137.0, 1 / 298.257223563);
-  ComPtr<IGeometryEnvironment5> environment = New<IGeometryEnvironment5>(CLSID_GeometryEnvironment);
-  ASSERT_TRUE(environment);
-  double kept = 0;
-  environment->get_ProjectionDensification(&kept);
-  for (double densification : {0.0, 2000.0}) {
-    ASSERT_EQ(environment->put_ProjectionDensification(densification), S_OK);
+  OnBothRoutes(2000.0, [&](double densification) {
     for (const Shape& shape : shapes) {
       SCOPED_TRACE(std::string(shape.name) + (densification > 0 ? ", densified" : ""));
       auto out = Build({GeoShape(shape)}, shape.d);
@@ -816,8 +818,7 @@ TEST_F(GeographicLineBuffers, OutlineVerticesLieAtTheGeodesicDistanceFromTheInpu
       out[0]->get_SpatialReference(sr.Address());
       EXPECT_EQ(sr.Get(), As<ISpatialReference>(m_wgs.Get()).Get());
     }
-  }
-  environment->put_ProjectionDensification(kept);
+  });
 }
 
 TEST_F(GeographicLineBuffers, UnionEmptiesAndFlatEnds) {
@@ -877,12 +878,7 @@ TEST_F(GeographicLineBuffers, BuffersHoldingAPoleAreThePolesCaps) {
   constexpr double R = 6371e3;
   geod_geodesic g;
   geod_init(&g, 6378137.0, 1 / 298.257223563);
-  ComPtr<IGeometryEnvironment5> environment = New<IGeometryEnvironment5>(CLSID_GeometryEnvironment);
-  ASSERT_TRUE(environment);
-  double kept = 0;
-  environment->get_ProjectionDensification(&kept);
-  for (double densification : {0.0, 50000.0}) {
-    ASSERT_EQ(environment->put_ProjectionDensification(densification), S_OK);
+  OnBothRoutes(50000.0, [&](double densification) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (densification > 0 ? ", azimuthal route" : ""));
       const bool point = c.type == kovaGeometryPoint;
@@ -977,8 +973,7 @@ TEST_F(GeographicLineBuffers, BuffersHoldingAPoleAreThePolesCaps) {
         EXPECT_NEAR(area, expected, 0.01 * expected);
       }
     }
-  }
-  environment->put_ProjectionDensification(kept);
+  });
 
   // Both poles: the antipode's side is left out, the centre's and the poles' kept.
   auto out = Build({GeoPoint(30, 10, m_wgs.Get())}, 15000e3);
@@ -1007,12 +1002,7 @@ TEST_F(GeographicLineBuffers, InnerCornersOfBentLinesLieAtTheDistance) {
   };
   geod_geodesic g;
   geod_init(&g, 6378137.0, 1 / 298.257223563);
-  ComPtr<IGeometryEnvironment5> environment = New<IGeometryEnvironment5>(CLSID_GeometryEnvironment);
-  ASSERT_TRUE(environment);
-  double kept = 0;
-  environment->get_ProjectionDensification(&kept);
-  for (double densification : {0.0, 20000.0}) {
-    ASSERT_EQ(environment->put_ProjectionDensification(densification), S_OK);
+  OnBothRoutes(20000.0, [&](double densification) {
     for (const Shape& shape : shapes) {
       SCOPED_TRACE(std::string(shape.name) + (densification > 0 ? ", densified" : ""));
       auto out = Build({GeoShape(shape)}, shape.d);
@@ -1024,8 +1014,7 @@ TEST_F(GeographicLineBuffers, InnerCornersOfBentLinesLieAtTheDistance) {
         worst = std::fmax(worst, std::fabs(DistanceToInput(g, shape.xy, v) - std::fabs(shape.d)));
       EXPECT_LT(worst, 1e-3);
     }
-  }
-  environment->put_ProjectionDensification(kept);
+  });
 }
 
 // Exploded geographic buffers are one output a connected component, as planar ones; their
