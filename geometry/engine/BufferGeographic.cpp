@@ -603,9 +603,9 @@ void GeoBufferGenerators::SnapOne(const GeoBufferPlane& plane, const WKSPoint& p
       if (!way && back >= 0 && (back = m_before[static_cast<size_t>(back)]) == mb) way = &m_before;
     }
   }
-  // Of their edges and vertices (or those of the one offset vertex's corner), those the point
-  // lies at the distance from in the plane: two of them, neither ending on the other, make a
-  // crossing of their offsets. Of the edges, the one the point is nearest to.
+  // Of their edges and vertices (without a way, those of the point's one input vertex), those
+  // the point lies at the distance from in the plane: two of them, neither ending on the other,
+  // make a crossing of their offsets. Of the edges, the one the point is nearest to.
   const double crossSlack = 1e-7 * m_d + 1e-6;
   std::vector<Curve> atDistance;
   auto vertex = [&](size_t k) {
@@ -754,7 +754,8 @@ bool GeoBufferGenerators::Open(const GeoBufferPlane& plane, size_t k, double azi
   bool open = true;
   ForEachEdge(k, [&](size_t from, size_t n) {
     double edge = 0;
-    if (plane.Tangent(m_geo[from], m_geo[n], edge) && std::fabs(std::remainder(azimuth - edge, 2 * c_Pi)) < c_Pi / 2 - 1e-9)
+    if (plane.Tangent(m_geo[from], m_geo[n], edge) &&
+        std::fabs(std::remainder(azimuth - edge, 2 * c_Pi)) < c_Pi / 2 - 1e-9)
       open = false;
   });
   return open;
