@@ -575,7 +575,7 @@ HRESULT BufferConstruction::GeographicPlaneBuffer(IGeometry* geometry, ISpatialR
                                      &cut);
         FAILED(hr))
       return Error(hr, c_msgFailed, 0, iid);
-    if (snap) generators.Snap(plane, cut, shape.shape.xy);
+    if (snap) generators.Snap(plane, shape.shape.partStarts, cut, shape.shape.xy);
     const std::vector<int32_t>& parts = shape.shape.partStarts;
     for (size_t part = 0; part < parts.size(); ++part) {
       const size_t from = static_cast<size_t>(parts[part]);

@@ -442,6 +442,41 @@ GeoBufferGenerators::GeoBufferGenerators(const std::vector<int32_t>& starts, con
   for (size_t i = 0; i < n; ++i)
     m_sorted.push_back({{Cell(planeXY[2 * i]), Cell(planeXY[2 * i + 1])}, static_cast<int32_t>(i)});
   std::sort(m_sorted.begin(), m_sorted.end());
+  // Vertices at one place (a ring's ends on the edge meridian, a pole reached twice) are one
+  // corner: each turns an offset off the edges of all of them, so that the edge beyond the seam
+  // is not taken for open space. Found on a grid of the nearness they are told apart by, each
+  // group linked in a cycle.
+  constexpr double c_same = 1e-6;
+  std::vector<std::pair<std::pair<int64_t, int64_t>, size_t>> fine(n);
+  for (size_t i = 0; i < n; ++i)
+    fine[i] = {{static_cast<int64_t>(std::floor(planeXY[2 * i] / c_same)),
+                static_cast<int64_t>(std::floor(planeXY[2 * i + 1] / c_same))},
+               i};
+  std::sort(fine.begin(), fine.end());
+  std::vector<size_t> root(n);
+  for (size_t i = 0; i < n; ++i) root[i] = i;
+  auto find = [&](size_t i) {
+    while (root[i] != i) i = root[i] = root[root[i]];
+    return i;
+  };
+  for (const auto& [key, i] : fine)
+    for (int64_t x = key.first; x <= key.first + 1; ++x)
+      for (int64_t y = key.second - 1; y <= key.second + 1; ++y) {
+        auto at = std::lower_bound(fine.begin(), fine.end(), std::make_pair(std::make_pair(x, y), size_t{0}));
+        for (; at != fine.end() && at->first == std::make_pair(x, y); ++at) {
+          const size_t j = at->second;
+          if (j != i && std::hypot(planeXY[2 * i] - planeXY[2 * j], planeXY[2 * i + 1] - planeXY[2 * j + 1]) <= c_same)
+            root[find(i)] = find(j);
+        }
+      }
+  m_twin.resize(n);
+  std::vector<int64_t> last(n, -1);
+  for (size_t i = 0; i < n; ++i) {
+    const size_t r = find(i);
+    m_twin[i] = last[r] < 0 ? static_cast<int64_t>(i) : m_twin[static_cast<size_t>(last[r])];
+    if (last[r] >= 0) m_twin[static_cast<size_t>(last[r])] = static_cast<int64_t>(i);
+    last[r] = static_cast<int64_t>(i);
+  }
 }
 
 int64_t GeoBufferGenerators::Nearest(const WKSPoint& p, double slack) const {
@@ -464,24 +499,22 @@ int64_t GeoBufferGenerators::Nearest(const WKSPoint& p, double slack) const {
 
 bool GeoBufferGenerators::Place(const GeoBufferPlane& plane, const WKSPoint& p, double slack, WKSPoint& geo) const {
   if (!plane.Inverse(p, geo)) return false;
-  // The nearest input vertex, and of its edges the one p lies beside, if any.
+  // The nearest input vertex, and of its corner's edges the one p lies beside, if any.
   const int64_t k = Nearest(p, INFINITY);
   if (k < 0) return true;
-  const size_t a = static_cast<size_t>(k);
+  size_t a = static_cast<size_t>(k);
   const double vertexDistance = std::hypot(p.X - m_plane[2 * a], p.Y - m_plane[2 * a + 1]);
   double best = vertexDistance, t = 0;
   int64_t other = -1;
-  for (int64_t n : {m_after[a], m_before[a]}) {
-    if (n < 0) continue;
-    const size_t b = static_cast<size_t>(n);
-    const double ax = m_plane[2 * a], ay = m_plane[2 * a + 1];
+  ForEachEdge(a, [&](size_t from, size_t b) {
+    const double ax = m_plane[2 * from], ay = m_plane[2 * from + 1];
     const double ex = m_plane[2 * b] - ax, ey = m_plane[2 * b + 1] - ay, length2 = ex * ex + ey * ey;
-    if (!(length2 > 0)) continue;
+    if (!(length2 > 0)) return;
     const double u = ((p.X - ax) * ex + (p.Y - ay) * ey) / length2;
-    if (!(u > 0 && u < 1)) continue;
+    if (!(u > 0 && u < 1)) return;
     const double r = std::fabs(ex * (p.Y - ay) - ey * (p.X - ax)) / std::sqrt(length2);
-    if (r < best) best = r, other = n, t = u;
-  }
+    if (r < best) best = r, other = static_cast<int64_t>(b), t = u, a = from;
+  });
   if (!(std::fabs(best - m_d) <= slack)) return true;
   if (other < 0) {
     // Beside no edge: on the circle about the vertex.
@@ -510,82 +543,222 @@ bool GeoBufferGenerators::FromVertex(const GeoBufferPlane& plane, size_t k, WKSP
   const WKSPoint& a = m_geo[k];
   double azimuth = 0;
   if (!plane.Azimuth(a, v, azimuth)) return false;
-  for (int64_t n : {m_after[k], m_before[k]}) {
+  ForEachEdge(k, [&](size_t from, size_t n) {
     double edge = 0;
-    if (n < 0 || !plane.Tangent(a, m_geo[static_cast<size_t>(n)], edge)) continue;
+    if (!plane.Tangent(m_geo[from], m_geo[n], edge)) return;
     const double off = std::remainder(azimuth - edge, 2 * c_Pi);
     // Within a right angle of an edge the nearest point is on that edge, not the vertex.
     if (std::fabs(off) < c_Pi / 2) azimuth = edge + std::copysign(c_Pi / 2, off);
-  }
+  });
   return plane.Along(a, azimuth, m_d, v.X, v);
 }
 
-void GeoBufferGenerators::Snap(const GeoBufferPlane& plane, const std::vector<WKSPoint>& cut,
-                               std::vector<double>& xy) const {
-  // How far along a part the vertices of one offset edge are looked for.
-  constexpr int c_walk = 4096;
+void GeoBufferGenerators::Snap(const GeoBufferPlane& plane, const std::vector<int32_t>& starts,
+                               const std::vector<WKSPoint>& cut, std::vector<double>& xy) const {
   // An offset vertex lies at the distance from its input vertex to rounding.
   const double slack = 1e-9 * m_d + 1e-9;
   const size_t n = std::min(cut.size(), xy.size() / 2);
-  std::vector<int64_t> made(n, -1);
+  std::vector<int64_t> made(n, -1), before(n, -1), after(n, -1);
   for (size_t i = 0; i < n; ++i) made[i] = Nearest(cut[i], slack);
-  for (size_t i = 0; i < n; ++i) {
-    WKSPoint v{xy[2 * i], xy[2 * i + 1]};
-    if (made[i] >= 0) {
-      if (FromVertex(plane, static_cast<size_t>(made[i]), v)) xy[2 * i] = v.X, xy[2 * i + 1] = v.Y;
-      continue;
+  for (size_t part = 0; part < starts.size(); ++part) {
+    const size_t from = static_cast<size_t>(starts[part]);
+    const size_t to = part + 1 < starts.size() ? std::min(static_cast<size_t>(starts[part + 1]), n) : n;
+    if (from >= to) continue;
+    // A ring's ends are one vertex: the offset vertices on either side are looked for across them.
+    const bool closed = to - from > 3 && cut[from].X == cut[to - 1].X && cut[from].Y == cut[to - 1].Y;
+    const size_t m = closed ? to - from - 1 : to - from;
+    const size_t laps = closed ? 2 : 1;
+    int64_t seen = -1;
+    for (size_t s = 0; s < laps * m; ++s) {
+      const size_t i = from + s % m;
+      before[i] = seen;
+      if (made[i] >= 0) seen = made[i];
     }
-    // A point cut into a chord between two offset vertices: on an arc about one input vertex,
-    // or on the offset of the edge between two.
-    size_t before = i, after = i;
-    while (before > 0 && made[before] < 0) --before;
-    while (after + 1 < n && made[after] < 0) ++after;
-    if (made[before] < 0 || made[after] < 0) continue;
-    const size_t ka = static_cast<size_t>(made[before]), kb = static_cast<size_t>(made[after]);
-    if (ka == kb) {
-      if (Place(plane, cut[i], 2 * std::fmin(0.01 * m_d, 0.5) + slack, v)) xy[2 * i] = v.X, xy[2 * i + 1] = v.Y;
-      continue;
+    seen = -1;
+    for (size_t s = laps * m; s-- > 0;) {
+      const size_t i = from + s % m;
+      after[i] = seen;
+      if (made[i] >= 0) seen = made[i];
     }
-    // The input vertices from ka to kb along their part (the engine may have dropped those in
-    // between that lie in line), and of their edges the one the point is nearest to.
-    const std::vector<int64_t>* way = nullptr;
-    for (const std::vector<int64_t>* w : {&m_after, &m_before}) {
-      size_t at = ka;
-      for (int step = 0; step < c_walk && (*w)[at] >= 0; ++step) {
-        at = static_cast<size_t>((*w)[at]);
-        if (at == kb) {
-          way = w;
-          break;
-        }
-      }
-      if (way) break;
+    for (size_t i = from; i < from + m; ++i) SnapOne(plane, cut[i], made[i], before[i], after[i], slack, xy, i);
+    if (closed) xy[2 * (to - 1)] = xy[2 * from], xy[2 * (to - 1) + 1] = xy[2 * from + 1];
+  }
+}
+
+void GeoBufferGenerators::SnapOne(const GeoBufferPlane& plane, const WKSPoint& p, int64_t made, int64_t ma,
+                                  int64_t mb, double slack, std::vector<double>& xy, size_t i) const {
+  // How far along a part the vertices of one offset edge are looked for.
+  constexpr int c_walk = 4096;
+  // Below this sine two edges' offsets meet where the plane puts them, to far below a millimetre.
+  constexpr double c_sharp = 1e-3;
+  WKSPoint v{xy[2 * i], xy[2 * i + 1]};
+  // The input vertices from the offset vertex before this one to the one after along their
+  // part (the engine may have dropped those in between that lie in line).
+  // Both ways are walked side by side, so the walk is as long as the way found.
+  const std::vector<int64_t>* way = nullptr;
+  if (ma >= 0 && mb >= 0 && ma != mb) {
+    int64_t ahead = ma, back = ma;
+    for (int step = 0; step < c_walk && !way && (ahead >= 0 || back >= 0); ++step) {
+      if (ahead >= 0 && (ahead = m_after[static_cast<size_t>(ahead)]) == mb) way = &m_after;
+      if (!way && back >= 0 && (back = m_before[static_cast<size_t>(back)]) == mb) way = &m_before;
     }
-    if (!way) continue;
-    size_t e0 = ka, e1 = kb;
-    double t = 0, nearest = INFINITY;
-    for (size_t at = ka; at != kb;) {
+  }
+  // Of their edges and vertices (without a way, those of the point's one input vertex), those
+  // the point lies at the distance from in the plane: two of them, neither ending on the other,
+  // make a crossing of their offsets. Of the edges, the one the point is nearest to.
+  const double crossSlack = 1e-7 * m_d + 1e-6;
+  std::vector<Curve> atDistance;
+  auto vertex = [&](size_t k) {
+    const double r = std::hypot(p.X - m_plane[2 * k], p.Y - m_plane[2 * k + 1]);
+    if (std::fabs(r - m_d) <= crossSlack) atDistance.push_back({k, k, false, false, 0});
+  };
+  size_t e0 = 0, e1 = 0;
+  double t = 0, nearest = INFINITY;
+  auto edge = [&](size_t from, size_t to) {
+    const double ax = m_plane[2 * from], ay = m_plane[2 * from + 1];
+    const double ex = m_plane[2 * to] - ax, ey = m_plane[2 * to + 1] - ay, length2 = ex * ex + ey * ey;
+    if (!(length2 > 0)) return;
+    const double along = ((p.X - ax) * ex + (p.Y - ay) * ey) / length2;
+    const double u = std::clamp(along, 0.0, 1.0);
+    const double r = std::hypot(p.X - ax - u * ex, p.Y - ay - u * ey);
+    if (r < nearest) nearest = r, e0 = from, e1 = to, t = u;
+    if (along > 0 && along < 1 && std::fabs(r - m_d) <= crossSlack)
+      atDistance.push_back({from, to, true, ex * (p.Y - ay) - ey * (p.X - ax) > 0, along});
+  };
+  if (way) {
+    for (size_t at = static_cast<size_t>(ma); at != static_cast<size_t>(mb);) {
       const size_t next = static_cast<size_t>((*way)[at]);
-      const double ax = m_plane[2 * at], ay = m_plane[2 * at + 1];
-      const double ex = m_plane[2 * next] - ax, ey = m_plane[2 * next + 1] - ay, length2 = ex * ex + ey * ey;
-      if (length2 > 0) {
-        const double u = std::clamp(((cut[i].X - ax) * ex + (cut[i].Y - ay) * ey) / length2, 0.0, 1.0);
-        const double r = std::hypot(cut[i].X - ax - u * ex, cut[i].Y - ay - u * ey);
-        if (r < nearest) nearest = r, e0 = at, e1 = next, t = u;
-      }
+      vertex(at);
+      edge(at, next);
       at = next;
     }
-    if (!std::isfinite(nearest)) continue;
-    const WKSPoint pa{m_plane[2 * e0], m_plane[2 * e0 + 1]}, pb{m_plane[2 * e1], m_plane[2 * e1 + 1]};
-    const double ex = pb.X - pa.X, ey = pb.Y - pa.Y;
-    const WKSPoint& ga = m_geo[e0];
-    const WKSPoint& gb = m_geo[e1];
-    const WKSPoint foot{ga.X + t * std::remainder(gb.X - ga.X, 2 * plane.HalfTurn()), ga.Y + t * (gb.Y - ga.Y)};
-    double tangent = 0;
-    if (!plane.Tangent(foot, gb, tangent) && !plane.Tangent(ga, gb, tangent)) continue;
-    // Left of the edge's way in the plane is left on the spheroid.
-    const bool left = ex * (cut[i].Y - pa.Y) - ey * (cut[i].X - pa.X) > 0;
-    if (plane.Along(foot, tangent + (left ? -c_Pi / 2 : c_Pi / 2), m_d, v.X, v)) xy[2 * i] = v.X, xy[2 * i + 1] = v.Y;
+    vertex(static_cast<size_t>(mb));
+  } else if (const int64_t k = made >= 0 ? made : ma == mb ? ma : -1; k >= 0) {
+    vertex(static_cast<size_t>(k));
+    ForEachEdge(static_cast<size_t>(k), [&](size_t from, size_t to) { edge(from, to); });
   }
+  // Two input vertices at one place.
+  auto same = [&](size_t j, size_t k) {
+    size_t at = j;
+    do {
+      if (at == k) return true;
+      at = static_cast<size_t>(m_twin[at]);
+    } while (at != j);
+    return false;
+  };
+  auto apart = [&](const Curve& c, const Curve& e) {
+    if (!c.edge && !e.edge) return !same(c.a, e.a);
+    if (!c.edge) return !same(c.a, e.a) && !same(c.a, e.b);
+    if (!e.edge) return !same(e.a, c.a) && !same(e.a, c.b);
+    if (!(same(c.a, e.b) || same(c.b, e.a) || same(c.a, e.a) || same(c.b, e.b))) return true;
+    const double cx = m_plane[2 * c.b] - m_plane[2 * c.a], cy = m_plane[2 * c.b + 1] - m_plane[2 * c.a + 1];
+    const double ex = m_plane[2 * e.b] - m_plane[2 * e.a], ey = m_plane[2 * e.b + 1] - m_plane[2 * e.a + 1];
+    return std::fabs(cx * ey - cy * ex) > c_sharp * std::hypot(cx, cy) * std::hypot(ex, ey);
+  };
+  for (size_t x = 0; x < atDistance.size(); ++x)
+    for (size_t y = x + 1; y < atDistance.size(); ++y) {
+      const Curve &c = atDistance[x], &e = atDistance[y];
+      // An offset vertex of one input vertex crosses only with another's offset.
+      const size_t own = static_cast<size_t>(made);
+      if (made >= 0 && !(!c.edge && c.a == own) && !(!e.edge && e.a == own)) continue;
+      if (apart(c, e) && Crossing(plane, c, e, p, v)) {
+        xy[2 * i] = v.X, xy[2 * i + 1] = v.Y;
+        return;
+      }
+    }
+  if (made >= 0) {
+    if (FromVertex(plane, static_cast<size_t>(made), v)) xy[2 * i] = v.X, xy[2 * i + 1] = v.Y;
+    return;
+  }
+  // A point cut into a chord between two offset vertices: on an arc about one input vertex,
+  // or on the offset of the edge between two.
+  if (ma < 0 || mb < 0) return;
+  if (ma == mb) {
+    if (Place(plane, p, 2 * std::fmin(0.01 * m_d, 0.5) + slack, v)) xy[2 * i] = v.X, xy[2 * i + 1] = v.Y;
+    return;
+  }
+  if (!way || !std::isfinite(nearest)) return;
+  const WKSPoint pa{m_plane[2 * e0], m_plane[2 * e0 + 1]}, pb{m_plane[2 * e1], m_plane[2 * e1 + 1]};
+  const double ex = pb.X - pa.X, ey = pb.Y - pa.Y;
+  const WKSPoint& ga = m_geo[e0];
+  const WKSPoint& gb = m_geo[e1];
+  const WKSPoint foot{ga.X + t * std::remainder(gb.X - ga.X, 2 * plane.HalfTurn()), ga.Y + t * (gb.Y - ga.Y)};
+  double tangent = 0;
+  if (!plane.Tangent(foot, gb, tangent) && !plane.Tangent(ga, gb, tangent)) return;
+  // Left of the edge's way in the plane is left on the spheroid.
+  const bool left = ex * (p.Y - pa.Y) - ey * (p.X - pa.X) > 0;
+  if (plane.Along(foot, tangent + (left ? -c_Pi / 2 : c_Pi / 2), m_d, v.X, v)) xy[2 * i] = v.X, xy[2 * i + 1] = v.Y;
+}
+
+bool GeoBufferGenerators::OnCurve(const GeoBufferPlane& plane, const Curve& c, double s, WKSPoint& v) const {
+  const WKSPoint& ga = m_geo[c.a];
+  if (!c.edge) return plane.Along(ga, s, m_d, ga.X, v);
+  const WKSPoint& gb = m_geo[c.b];
+  const double dx = std::remainder(gb.X - ga.X, 2 * plane.HalfTurn()), dy = gb.Y - ga.Y;
+  const WKSPoint foot{ga.X + s * dx, ga.Y + s * dy};
+  // The edge keeps its heading in the geographic system, past its ends too.
+  double tangent = 0;
+  if (!plane.Tangent(foot, {foot.X + dx, foot.Y + dy}, tangent)) return false;
+  return plane.Along(foot, tangent + (c.left ? -c_Pi / 2 : c_Pi / 2), m_d, foot.X, v);
+}
+
+bool GeoBufferGenerators::Crossing(const GeoBufferPlane& plane, const Curve& first, const Curve& second,
+                                   const WKSPoint& p, WKSPoint& v) const {
+  // Where the plane's crossing is, each curve's parameter to start from.
+  double s[2] = {first.s, second.s};
+  const Curve* curves[2] = {&first, &second};
+  for (int k = 0; k < 2; ++k) {
+    if (curves[k]->edge) continue;
+    WKSPoint g{};
+    if (!plane.Inverse(p, g) || !plane.Azimuth(m_geo[curves[k]->a], g, s[k])) return false;
+  }
+  // The curves' points in the plane, which is smooth about them: Newton's steps on their
+  // difference, the derivatives by central differences.
+  auto image = [&](int k, double at, WKSPoint& q) { return OnCurve(plane, *curves[k], at, q) && plane.Forward(q); };
+  constexpr int c_steps = 12;
+  // The derivatives' step, of an edge's parameter or an azimuth alike.
+  constexpr double c_h = 1e-6;
+  for (int n = 0; n < c_steps; ++n) {
+    WKSPoint q0{}, q1{};
+    if (!image(0, s[0], q0) || !image(1, s[1], q1)) return false;
+    const double fx = q0.X - q1.X, fy = q0.Y - q1.Y;
+    if (std::hypot(fx, fy) <= 1e-10 * m_d + 1e-7) {
+      // Only where each curve is what lies nearest: within its edge, or off its vertex's edges.
+      for (int k = 0; k < 2; ++k)
+        if (curves[k]->edge ? !(s[k] >= 0 && s[k] <= 1) : !Open(plane, curves[k]->a, s[k])) return false;
+      const double near = v.X;
+      if (!OnCurve(plane, first, s[0], v)) return false;
+      v.X = near + std::remainder(v.X - near, 2 * plane.HalfTurn());
+      return true;
+    }
+    double j[2][2];
+    for (int k = 0; k < 2; ++k) {
+      WKSPoint up{}, down{};
+      if (!image(k, s[k] + c_h, up) || !image(k, s[k] - c_h, down)) return false;
+      const double sign = k == 0 ? 1 : -1;
+      j[0][k] = sign * (up.X - down.X) / (2 * c_h);
+      j[1][k] = sign * (up.Y - down.Y) / (2 * c_h);
+    }
+    const double det = j[0][0] * j[1][1] - j[0][1] * j[1][0];
+    if (!(std::fabs(det) > 0)) return false;
+    s[0] -= (j[1][1] * fx - j[0][1] * fy) / det;
+    s[1] -= (j[0][0] * fy - j[1][0] * fx) / det;
+    // Far off an edge's span the step has lost the crossing.
+    for (int k = 0; k < 2; ++k)
+      if (curves[k]->edge && !(s[k] > -0.5 && s[k] < 1.5)) return false;
+  }
+  return false;
+}
+
+bool GeoBufferGenerators::Open(const GeoBufferPlane& plane, size_t k, double azimuth) const {
+  bool open = true;
+  ForEachEdge(k, [&](size_t from, size_t n) {
+    double edge = 0;
+    if (plane.Tangent(m_geo[from], m_geo[n], edge) &&
+        std::fabs(std::remainder(azimuth - edge, 2 * c_Pi)) < c_Pi / 2 - 1e-9)
+      open = false;
+  });
+  return open;
 }
 
 bool GeoBufferPlane::Forward(WKSPoint& p) const {

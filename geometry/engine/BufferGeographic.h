@@ -125,15 +125,49 @@ class GeoBufferGenerators {
   // and from that vertex's place by the distance; elsewhere as the plane places it.
   bool Place(const GeoBufferPlane& plane, const WKSPoint& p, double slack, WKSPoint& geo) const;
   // The outline's vertices (plane and spheroid, index for index) that lie on the distance from
-  // an input vertex, moved on the spheroid to exactly the distance from it.
-  void Snap(const GeoBufferPlane& plane, const std::vector<WKSPoint>& cut, std::vector<double>& xy) const;
+  // an input vertex, moved on the spheroid to exactly the distance from it; those where two
+  // offsets cross, to where they cross on the spheroid.
+  // starts: the outline's parts (of cut and xy).
+  void Snap(const GeoBufferPlane& plane, const std::vector<int32_t>& starts, const std::vector<WKSPoint>& cut,
+            std::vector<double>& xy) const;
 
  private:
   int64_t Cell(double v) const { return static_cast<int64_t>(std::floor(v / m_cell)); }
   // v at the distance from input vertex k, its direction turned off the vertex's edges to at
   // least a right angle, so that the vertex is what is nearest to it.
   bool FromVertex(const GeoBufferPlane& plane, size_t k, WKSPoint& v) const;
+  // Snap for outline vertex i at p of the plane; made: the input vertex p lies at the distance
+  // from, ma and mb those of the nearest such outline vertices before and after it (-1 none).
+  void SnapOne(const GeoBufferPlane& plane, const WKSPoint& p, int64_t made, int64_t ma, int64_t mb, double slack,
+               std::vector<double>& xy, size_t i) const;
+  // An offset curve on the spheroid, its points by a parameter: of the edge a to b on its left
+  // or right (the parameter along the edge; s that of the plane's point), or the circle about
+  // vertex a (the azimuth).
+  struct Curve {
+    size_t a, b;
+    bool edge, left;
+    double s;
+  };
+  bool OnCurve(const GeoBufferPlane& plane, const Curve& c, double s, WKSPoint& v) const;
+  // Whether the azimuth from vertex k is a right angle or more off each of its corner's edges.
+  bool Open(const GeoBufferPlane& plane, size_t k, double azimuth) const;
+  // Where two offset curves cross on the spheroid, starting from their crossing p in the plane;
+  // v (in: the point as the plane places it) the crossing, its longitude near v's. False when
+  // the steps do not meet or meet where another part of the input lies nearer.
+  bool Crossing(const GeoBufferPlane& plane, const Curve& first, const Curve& second, const WKSPoint& p,
+                WKSPoint& v) const;
+  // f(vertex, neighbour) for the edges of every vertex at k's place.
+  template <class F>
+  void ForEachEdge(size_t k, F&& f) const {
+    size_t at = k;
+    do {
+      for (int64_t n : {m_after[at], m_before[at]})
+        if (n >= 0) f(at, static_cast<size_t>(n));
+      at = static_cast<size_t>(m_twin[at]);
+    } while (at != k);
+  }
   std::vector<int64_t> m_before, m_after;  // each vertex's neighbours along its part, -1 none
+  std::vector<int64_t> m_twin;             // the next vertex at the same place, itself if none
   const std::vector<double>& m_plane;
   const std::vector<WKSPoint>& m_geo;
   double m_d;

@@ -502,6 +502,19 @@ TEST_F(BufferConstructionClient, ProgressSequencesPerOffsetAndCompletionsPerFeat
 // from its centre, by the geodesic route (no projection densification) and the azimuthal one.
 class GeographicBuffers : public BufferConstructionClient {
  protected:
+  // body(densification) on the geodesic route (no projection densification) and on the
+  // azimuthal one (densified to the length given), the environment's setting restored.
+  void OnBothRoutes(double densification, const std::function<void(double)>& body) {
+    ComPtr<IGeometryEnvironment5> environment = New<IGeometryEnvironment5>(CLSID_GeometryEnvironment);
+    ASSERT_TRUE(environment);
+    double kept = 0;
+    environment->get_ProjectionDensification(&kept);
+    for (double d : {0.0, densification}) {
+      EXPECT_EQ(environment->put_ProjectionDensification(d), S_OK);
+      body(d);
+    }
+    environment->put_ProjectionDensification(kept);
+  }
   void SetUp() override {
     BufferConstructionClient::SetUp();
     m_env = New<ISpatialReferenceFactory>(CLSID_SpatialReferenceEnvironment);
@@ -552,13 +565,8 @@ class GeographicBuffers : public BufferConstructionClient {
 };
 
 TEST_F(GeographicBuffers, PointVerticesLieAtTheGeodesicDistanceOnBothRoutes) {
-  ComPtr<IGeometryEnvironment5> environment = New<IGeometryEnvironment5>(CLSID_GeometryEnvironment);
-  ASSERT_TRUE(environment);
-  double kept = 0;
-  environment->get_ProjectionDensification(&kept);
   const WKSPoint centres[] = {{0, 0}, {10, 60}, {179.9, -45}, {-70, 85}};
-  for (double densification : {0.0, 50000.0}) {
-    ASSERT_EQ(environment->put_ProjectionDensification(densification), S_OK);
+  OnBothRoutes(50000.0, [&](double densification) {
     for (const WKSPoint& c : centres)
       for (double d : {1000.0, 100e3, 2000e3}) {
         auto out = Build({GeoPoint(c.X, c.Y, m_wgs.Get())}, d);
@@ -573,8 +581,7 @@ TEST_F(GeographicBuffers, PointVerticesLieAtTheGeodesicDistanceOnBothRoutes) {
         out[0]->get_SpatialReference(sr.Address());
         EXPECT_EQ(sr.Get(), As<ISpatialReference>(m_wgs.Get()).Get());
       }
-  }
-  environment->put_ProjectionDensification(kept);
+  });
 
   // A multipoint: one polygon of its circles; two near points united into one ring.
   ComPtr<IPointCollection> many = New<IPointCollection>(CLSID_Multipoint);
@@ -762,12 +769,7 @@ TEST_F(GeographicLineBuffers, OutlineVerticesLieAtTheGeodesicDistanceFromTheInpu
   constexpr double R = 6371e3;
   geod_geodesic g;
   geod_init(&g, 6378137.0, 1 / 298.257223563);
-  ComPtr<IGeometryEnvironment5> environment = New<IGeometryEnvironment5>(CLSID_GeometryEnvironment);
-  ASSERT_TRUE(environment);
-  double kept = 0;
-  environment->get_ProjectionDensification(&kept);
-  for (double densification : {0.0, 2000.0}) {
-    ASSERT_EQ(environment->put_ProjectionDensification(densification), S_OK);
+  OnBothRoutes(2000.0, [&](double densification) {
     for (const Shape& shape : shapes) {
       SCOPED_TRACE(std::string(shape.name) + (densification > 0 ? ", densified" : ""));
       auto out = Build({GeoShape(shape)}, shape.d);
@@ -816,8 +818,7 @@ TEST_F(GeographicLineBuffers, OutlineVerticesLieAtTheGeodesicDistanceFromTheInpu
       out[0]->get_SpatialReference(sr.Address());
       EXPECT_EQ(sr.Get(), As<ISpatialReference>(m_wgs.Get()).Get());
     }
-  }
-  environment->put_ProjectionDensification(kept);
+  });
 }
 
 TEST_F(GeographicLineBuffers, UnionEmptiesAndFlatEnds) {
@@ -854,8 +855,8 @@ TEST_F(GeographicLineBuffers, UnionEmptiesAndFlatEnds) {
 }
 
 // Buffers holding a pole are that pole's cap: one ring running along the cap's edge from
-// -180 to 180 and closed over the pole's parallel; every vertex off the pole at the distance
-// (points within 1 mm, lines and areas within the plane's bound above); the geodesic area
+// -180 to 180 and closed over the pole's parallel; every vertex off the pole within 1 mm of
+// the distance (and within the plane's bound above); the geodesic area
 // that of the cap. A circle holding both poles is the horizon less what it leaves out.
 TEST_F(GeographicLineBuffers, BuffersHoldingAPoleAreThePolesCaps) {
   struct Case {
@@ -877,12 +878,7 @@ TEST_F(GeographicLineBuffers, BuffersHoldingAPoleAreThePolesCaps) {
   constexpr double R = 6371e3;
   geod_geodesic g;
   geod_init(&g, 6378137.0, 1 / 298.257223563);
-  ComPtr<IGeometryEnvironment5> environment = New<IGeometryEnvironment5>(CLSID_GeometryEnvironment);
-  ASSERT_TRUE(environment);
-  double kept = 0;
-  environment->get_ProjectionDensification(&kept);
-  for (double densification : {0.0, 50000.0}) {
-    ASSERT_EQ(environment->put_ProjectionDensification(densification), S_OK);
+  OnBothRoutes(50000.0, [&](double densification) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (densification > 0 ? ", azimuthal route" : ""));
       const bool point = c.type == kovaGeometryPoint;
@@ -942,8 +938,9 @@ TEST_F(GeographicLineBuffers, BuffersHoldingAPoleAreThePolesCaps) {
       EXPECT_GT(onEdge, 16u);
       EXPECT_LT(worst, tolerance);
       // Lines and areas: their outline's vertices go back at the distance from the input, not
-      // where the plane alone would put them.
-      EXPECT_LT(worst, point ? 1e-3 : 0.1);
+      // where the plane alone would put them; so do the vertices on the seam and those offset
+      // from the input's two corners there.
+      EXPECT_LT(worst, 1e-3);
 
       // The area: of the circle itself (GeographicLib follows rings around a pole), of a line's
       // 2 d L + π d², of a cap's A + P d.
@@ -976,8 +973,7 @@ TEST_F(GeographicLineBuffers, BuffersHoldingAPoleAreThePolesCaps) {
         EXPECT_NEAR(area, expected, 0.01 * expected);
       }
     }
-  }
-  environment->put_ProjectionDensification(kept);
+  });
 
   // Both poles: the antipode's side is left out, the centre's and the poles' kept.
   auto out = Build({GeoPoint(30, 10, m_wgs.Get())}, 15000e3);
@@ -990,6 +986,35 @@ TEST_F(GeographicLineBuffers, BuffersHoldingAPoleAreThePolesCaps) {
     ASSERT_TRUE(SUCCEEDED(relation->Contains(p.Get(), &holds)));
     EXPECT_EQ(holds != VARIANT_FALSE, inside) << x << " " << y;
   }
+}
+
+// Where two offsets cross (the inside of a bend, two round ends meeting, a shrunk box's corners),
+// the outline's vertex lies at the distance from both on the spheroid, not where the plane puts
+// their crossing (tens to hundreds of metres off at these distances): every vertex within 1 mm
+// of the distance from the input, on both routes.
+TEST_F(GeographicLineBuffers, InnerCornersOfBentLinesLieAtTheDistance) {
+  const Shape shapes[] = {
+      {"bend at 60N", false, {0, 60, 4, 62, 8, 60}, 200e3},
+      {"sharp bend", false, {0, 40, 3, 45, 6, 40}, 300e3},
+      {"box shrunk", true, {0, 40, 0, 50, 12, 50, 12, 40, 0, 40}, -200e3},
+      {"zigzag", false, {10, 0, 12, 3, 14, 0, 16, 3}, 150e3},
+      {"hook", false, {-20, -30, -14, -30, -14, -26, -18, -27}, 250e3},
+  };
+  geod_geodesic g;
+  geod_init(&g, 6378137.0, 1 / 298.257223563);
+  OnBothRoutes(20000.0, [&](double densification) {
+    for (const Shape& shape : shapes) {
+      SCOPED_TRACE(std::string(shape.name) + (densification > 0 ? ", densified" : ""));
+      auto out = Build({GeoShape(shape)}, shape.d);
+      ASSERT_EQ(out.size(), 1u);
+      const std::vector<WKSPoint> ring = Vertices(out[0].Get());
+      ASSERT_GT(ring.size(), 16u);
+      double worst = 0;
+      for (const WKSPoint& v : ring)
+        worst = std::fmax(worst, std::fabs(DistanceToInput(g, shape.xy, v) - std::fabs(shape.d)));
+      EXPECT_LT(worst, 1e-3);
+    }
+  });
 }
 
 // Exploded geographic buffers are one output a connected component, as planar ones; their
