@@ -34,6 +34,10 @@ uint64_t g_QNRelationRuns();
 // is {2,13} too.
 QN_Status g_QNRelation(int32_t option, IGeometry* a, IGeometry* b, bool* answer);
 
+// The option of each relation value 0 .. 10 of a bag's N x M RelationEx (its members first, the
+// other bag's second); 0 for another value.
+int32_t g_QNRelationOption(LONG relation);
+
 // Every pair (i, j) for which first[i] option second[j] holds, i indexing first and j second
 // whatever the dimensions (the engine may take the sets swapped; the pairs never are),
 // ascending by i, then j. Members are polylines and polygons; an empty member stands in no
