@@ -267,14 +267,16 @@ HRESULT GeometryServer::RunRelation(ISpatialReference* sr, IGeometryArray* geome
   // part in the run under the request's: related in place, without copies. Curves are densified
   // under their own geometry's tolerances, a relation text is asked pair by pair under them, and
   // a failed run gives its error record as the bag gives it: those take the bags of copies.
-  if (relation != kovaGeometryRelationRelation && Straight(first) && Straight(second)) {
+  if (relation != kovaGeometryRelationRelation) {
     std::vector<IGeometry*> a, b;
     for (auto& g : first) a.push_back(g.Get());
     for (auto& g : second) b.push_back(g.Get());
     std::vector<kovaRelationPair> found;
+    bool curved = false;
     if (g_QNRelationNxM(g_QNRelationOption(relation), checked.Get(), a.data(), static_cast<int32_t>(a.size()),
-                        b.data(), static_cast<int32_t>(b.size()), found)
-            .code == 0)
+                        b.data(), static_cast<int32_t>(b.size()), found, &curved)
+                .code == 0 &&
+        !curved)
       return RelationAnswer(found.data(), found.size(), result);
   }
 
@@ -308,15 +310,6 @@ HRESULT GeometryServer::RunRelation(ISpatialReference* sr, IGeometryArray* geome
                                                &found[static_cast<size_t>(i)].rightIndex)))
       return hr;
   return RelationAnswer(found.data(), found.size(), result);
-}
-
-bool GeometryServer::Straight(const std::vector<ComPtr<IGeometry>>& geometries) {
-  for (const auto& g : geometries) {
-    ComPtr<ISegmentCollection> segments;
-    VARIANT_BOOL curved = VARIANT_TRUE;
-    if (FAILED(segments.QueryFrom(g.Get())) || FAILED(segments->HasNonLinearSegments(&curved)) || curved) return false;
-  }
-  return true;
 }
 
 HRESULT GeometryServer::RelationAnswer(const kovaRelationPair* pairs, size_t count, IRelationResultArray** result) {

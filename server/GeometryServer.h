@@ -129,8 +129,6 @@ class GeometryServer final : public Unknown,
                     IGeometryArray** result);
   HRESULT RunRelation(ISpatialReference* sr, IGeometryArray* geometries1, IGeometryArray* geometries2,
                       kovaSpatialRelationEnum relation, BSTR relationParameter, IRelationResultArray** result);
-  // Whether every geometry is a segment collection without curves.
-  static bool Straight(const std::vector<ComPtr<IGeometry>>& geometries);
   // The pairs as a new result array.
   static HRESULT RelationAnswer(const kovaRelationPair* pairs, size_t count, IRelationResultArray** result);
   HRESULT RunDensify(ISpatialReference* sr, IGeometryArray* geometries, double maxSegmentLength, short useDeviation,

@@ -172,7 +172,7 @@ QN_Status Convert(const Grid& grid, const QN_Paths& paths, int32_t kind, Operand
   out.kind = kind;
   out.dim = QN_Relate_Dimension(kind);
   if (out.dim < 1 || !WellFormed(paths)) return QN_BadInput;
-  if (!Place(grid, paths, kind == QN_SHAPE_AREA, out.placed)) return QN_BadInput;
+  if (!Place(grid, paths, kind == QN_SHAPE_AREA, out.placed, false)) return QN_BadInput;
   for (const auto& xy : out.placed.parts) out.box.Add(xy);
   out.empty = out.placed.parts.empty() || !(out.box.x0 <= out.box.x1);
   return QN_Success;

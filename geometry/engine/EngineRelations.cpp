@@ -145,7 +145,9 @@ struct RelationRun {
   std::vector<QN_Paths> views;
   std::vector<int32_t> kinds;
 
-  QN_Status Prepare(std::vector<ComPtr<IGeometry>>& members, ISpatialReference* sr) {
+  // With straightOnly, a run over curves stops once the grid is chosen, *curved set.
+  QN_Status Prepare(std::vector<ComPtr<IGeometry>>& members, ISpatialReference* sr, bool straightOnly = false,
+                    bool* curved = nullptr) {
     std::vector<IGeometry*> all;
     WKSEnvelope extent = WKS::EmptyEnvelope();
     for (auto& m : members) {
@@ -154,6 +156,10 @@ struct RelationRun {
       if (!sr) extent = WKS::Union(extent, BoxOf(m.Get()));
     }
     grid = g_EngineRunGrid(all.data(), static_cast<LONG>(all.size()), extent, sr);
+    if (straightOnly && grid.curved) {
+      *curved = true;
+      return QN_Success;
+    }
     EngineSplitCopies copies(all.data(), all.size());
     QN_Status status = copies.Split(grid);
     if (status.code != 0) return status;
@@ -244,8 +250,10 @@ QN_Status g_QNRelation(int32_t option, IGeometry* a, IGeometry* b, bool* answer)
 }
 
 QN_Status g_QNRelationNxM(int32_t option, ISpatialReference* sr, IGeometry* const* first, int32_t firstCount,
-                          IGeometry* const* second, int32_t secondCount, std::vector<kovaRelationPair>& pairs) {
+                          IGeometry* const* second, int32_t secondCount, std::vector<kovaRelationPair>& pairs,
+                          bool* curved) {
   pairs.clear();
+  if (curved) *curved = false;
   if (!QN_Relate_Known(option) || firstCount < 0 || secondCount < 0) return QN_BadInput;
   if ((firstCount > 0 && !first) || (secondCount > 0 && !second)) return QN_BadInput;
   if (firstCount == 0 || secondCount == 0) return QN_Success;
@@ -256,7 +264,8 @@ QN_Status g_QNRelationNxM(int32_t option, ISpatialReference* sr, IGeometry* cons
     if (status.code == 0) status = AsPolycurves(second, secondCount, members);
     if (status.code != 0) return status;
     RelationRun run;
-    if ((status = run.Prepare(members, sr)).code != 0) return status;
+    if ((status = run.Prepare(members, sr, curved != nullptr, curved)).code != 0) return status;
+    if (curved && *curved) return QN_Success;
     const size_t n1 = static_cast<size_t>(firstCount);
     ++t_runs;
     // Disjoint is the complement of the pairs that meet: the engine reports those few, and the

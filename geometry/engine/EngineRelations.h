@@ -48,8 +48,10 @@ int32_t g_QNRelationOption(LONG relation);
 // else the default grid of the extent). Status {0,0} with pairs replaced; on failure pairs is
 // left empty. {2,13} for an unknown option, a null array with a positive count, a negative
 // count or a member of another type; an engine tuple naming a member outside the sets is
-// {3,109}, never a pair.
+// {3,109}, never a pair. Given curved, a run whose members hold curves is not made: status
+// {0,0}, no pairs and *curved true (members read in place are straight ones alone).
 QN_Status g_QNRelationNxM(int32_t option, ISpatialReference* sr, IGeometry* const* first, int32_t firstCount,
-                          IGeometry* const* second, int32_t secondCount, std::vector<kovaRelationPair>& pairs);
+                          IGeometry* const* second, int32_t secondCount, std::vector<kovaRelationPair>& pairs,
+                          bool* curved = nullptr);
 
 }  // namespace KOVA

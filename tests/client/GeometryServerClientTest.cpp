@@ -553,6 +553,18 @@ std::vector<std::pair<std::vector<Shape>, std::vector<Shape>>> RelationInputs() 
   return sets;
 }
 
+std::set<std::pair<LONG, LONG>> PairsOf(IRelationResultArray* result) {
+  std::set<std::pair<LONG, LONG>> pairs;
+  LONG n = 0;
+  result->get_Count(&n);
+  for (LONG k = 0; k < n; ++k) {
+    kovaRelationPair p{};
+    result->get_Element(k, &p);
+    pairs.emplace(p.leftIndex, p.rightIndex);
+  }
+  return pairs;
+}
+
 TEST_F(GeometryServerObject, RelationPairsMatchGeosPreparedPredicates) {
   ComPtr<ISpatialReference> sr = New<ISpatialReference>(CLSID_UnknownCoordinateSystem);
   using Predicate = char (*)(GEOSContextHandle_t, const GEOSPreparedGeometry*, const GEOSGeometry*);
@@ -588,7 +600,7 @@ TEST_F(GeometryServerObject, RelationPairsMatchGeosPreparedPredicates) {
     ComPtr<IGeometryArray> first = Array(a), second = Array(b);
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
-      std::set<std::pair<LONG, LONG>> expected, typedPairs, requestPairs;
+      std::set<std::pair<LONG, LONG>> expected;
       for (size_t i = 0; i < ga.size(); ++i) {
         const GEOSPreparedGeometry* prepared = GEOSPrepare_r(h, ga[i]);
         for (size_t j = 0; j < gb.size(); ++j)
@@ -597,14 +609,7 @@ TEST_F(GeometryServerObject, RelationPairsMatchGeosPreparedPredicates) {
       }
       ComPtr<IRelationResultArray> result;
       ASSERT_EQ(server->Relation(sr.Get(), first.Get(), second.Get(), c.relation, nullptr, result.Address()), S_OK);
-      LONG n = 0;
-      result->get_Count(&n);
-      for (LONG k = 0; k < n; ++k) {
-        kovaRelationPair p{};
-        result->get_Element(k, &p);
-        typedPairs.emplace(p.leftIndex, p.rightIndex);
-      }
-      EXPECT_EQ(typedPairs, expected);
+      EXPECT_EQ(PairsOf(result.Get()), expected);
 
       std::wstring response;
       ASSERT_EQ(Send(Document(L"Relation", Element(L"SpatialReference", sr.Get()) +
@@ -615,13 +620,7 @@ TEST_F(GeometryServerObject, RelationPairsMatchGeosPreparedPredicates) {
                 S_OK);
       ComPtr<IRelationResultArray> read;
       ASSERT_EQ(ResultObject(response, L"RelationResponse", L"Result").As(&read), S_OK);
-      read->get_Count(&n);
-      for (LONG k = 0; k < n; ++k) {
-        kovaRelationPair p{};
-        read->get_Element(k, &p);
-        requestPairs.emplace(p.leftIndex, p.rightIndex);
-      }
-      EXPECT_EQ(requestPairs, expected);
+      EXPECT_EQ(PairsOf(read.Get()), expected);
     }
     for (GEOSGeometry* g : ga) GEOSGeom_destroy_r(h, g);
     for (GEOSGeometry* g : gb) GEOSGeom_destroy_r(h, g);
