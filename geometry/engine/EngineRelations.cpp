@@ -52,11 +52,7 @@ bool ReadStraight(PolyBase* own, EngineInput& input) {
     return true;
   }
   EditPolyBase* edit = own->InShapeMode() ? nullptr : own->Representation()->AsEdit();
-  std::vector<BYTE> plane;
-  WKSEnvelope extent;
-  if (!edit || !edit->WritePlaneOfOwnLines(in.polygon ? kovaShapePolygon : kovaShapePolyline, plane, extent))
-    return false;
-  if (FAILED(g_ReadEngineShape(plane.data(), plane.size(), c_WKSNaN, in))) return false;
+  if (!edit || !edit->PlaneOfOwnLines(in.starts, in.xy)) return false;
   input = std::move(in);
   return true;
 }
@@ -155,17 +151,22 @@ struct RelationRun {
       // The extent only chooses a default grid, which a given reference makes needless.
       if (!sr) extent = WKS::Union(extent, BoxOf(m.Get()));
     }
-    grid = g_EngineRunGrid(all.data(), static_cast<LONG>(all.size()), extent, sr);
+    // Members read in place first: when every one is, none has curves to ask about or cut.
+    inputs.resize(all.size());
+    bool straight = true;
+    for (size_t i = 0; i < all.size() && straight; ++i) straight = ReadStraight(PolyBase::OwnOf(all[i]), inputs[i]);
+    grid = g_EngineRunGrid(all.data(), static_cast<LONG>(all.size()), extent, sr, straight);
     if (straightOnly && grid.curved) {
       *curved = true;
       return QN_Success;
     }
-    EngineSplitCopies copies(all.data(), all.size());
-    QN_Status status = copies.Split(grid);
-    if (status.code != 0) return status;
-    inputs.resize(all.size());
-    for (size_t i = 0; i < all.size(); ++i)
-      if ((status = Read(copies.items[i], grid, inputs[i])).code != 0) return status;
+    if (!straight) {
+      EngineSplitCopies copies(all.data(), all.size());
+      QN_Status status = copies.Split(grid);
+      if (status.code != 0) return status;
+      for (size_t i = 0; i < all.size(); ++i)
+        if ((status = Read(copies.items[i], grid, inputs[i])).code != 0) return status;
+    }
     std::vector<const EngineInput*> read(inputs.size());
     for (size_t i = 0; i < inputs.size(); ++i) read[i] = &inputs[i];
     g_EngineRunLattice(grid, read.data(), read.size());
