@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/core/ProjectionOperators.h"
+#include "geometry/engine/EngineRelations.h"
 #include "obcore/wks.h"
 #include "server/GeometryServer.h"
 #include "server/RequestParameters.h"
@@ -262,6 +263,23 @@ HRESULT GeometryServer::RunRelation(ISpatialReference* sr, IGeometryArray* geome
   if (static_cast<double>(first.size()) * static_cast<double>(second.size()) > c_maxRelationPairs)
     return ServerError(E_INVALIDARG, c_msgTooManyPairs);
 
+  // Straight members are read by the engine as they are, their own spatial references playing no
+  // part in the run under the request's: related in place, without copies. Curves are densified
+  // under their own geometry's tolerances, a relation text is asked pair by pair under them, and
+  // a failed run gives its error record as the bag gives it: those take the bags of copies.
+  if (relation != kovaGeometryRelationRelation) {
+    std::vector<IGeometry*> a, b;
+    for (auto& g : first) a.push_back(g.Get());
+    for (auto& g : second) b.push_back(g.Get());
+    std::vector<kovaRelationPair> found;
+    bool curved = false;
+    if (g_QNRelationNxM(g_QNRelationOption(relation), checked.Get(), a.data(), static_cast<int32_t>(a.size()),
+                        b.data(), static_cast<int32_t>(b.size()), found, &curved)
+                .code == 0 &&
+        !curved)
+      return RelationAnswer(found.data(), found.size(), result);
+  }
+
   // Two bags of copies: the caller's geometries keep their spatial references, and one array
   // may stand on both sides.
   ComPtr<IGeometry> bags[2];
@@ -284,14 +302,23 @@ HRESULT GeometryServer::RunRelation(ISpatialReference* sr, IGeometryArray* geome
   hr = relation == kovaGeometryRelationRelation ? relate->Relation(other.Get(), relationParameter, pairs.Address())
                                                 : relate->RelationEx(other.Get(), relation, pairs.Address());
   if (FAILED(hr)) return hr;
-  ComPtr<IRelationResultArray> answer;
-  if (FAILED(hr = answer.CreateInstance(CLSID_RelationResultArray))) return hr;
   LONG count = 0;
   if (pairs && FAILED(hr = pairs->get_RelationElementCount(&count))) return hr;
-  for (LONG i = 0; i < count; ++i) {
-    kovaRelationPair pair{0, 0};
-    if (FAILED(hr = pairs->get_RelationElement(i, &pair.leftIndex, &pair.rightIndex)) || FAILED(hr = answer->Add(&pair)))
+  std::vector<kovaRelationPair> found(static_cast<size_t>(count));
+  for (LONG i = 0; i < count; ++i)
+    if (FAILED(hr = pairs->get_RelationElement(i, &found[static_cast<size_t>(i)].leftIndex,
+                                               &found[static_cast<size_t>(i)].rightIndex)))
       return hr;
+  return RelationAnswer(found.data(), found.size(), result);
+}
+
+HRESULT GeometryServer::RelationAnswer(const kovaRelationPair* pairs, size_t count, IRelationResultArray** result) {
+  ComPtr<IRelationResultArray> answer;
+  HRESULT hr = answer.CreateInstance(CLSID_RelationResultArray);
+  if (FAILED(hr)) return hr;
+  for (size_t i = 0; i < count; ++i) {
+    kovaRelationPair pair = pairs[i];
+    if (FAILED(hr = answer->Add(&pair))) return hr;
   }
   *result = answer.Detach();
   return S_OK;

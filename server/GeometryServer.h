@@ -129,6 +129,8 @@ class GeometryServer final : public Unknown,
                     IGeometryArray** result);
   HRESULT RunRelation(ISpatialReference* sr, IGeometryArray* geometries1, IGeometryArray* geometries2,
                       kovaSpatialRelationEnum relation, BSTR relationParameter, IRelationResultArray** result);
+  // The pairs as a new result array.
+  static HRESULT RelationAnswer(const kovaRelationPair* pairs, size_t count, IRelationResultArray** result);
   HRESULT RunDensify(ISpatialReference* sr, IGeometryArray* geometries, double maxSegmentLength, short useDeviation,
                      double densificationParameter, IGeometryArray** result);
   HRESULT RunSimplify(ISpatialReference* sr, IGeometryArray* geometries, IGeometryArray** result);

@@ -1,6 +1,7 @@
 // Relations of shapes on the run's grid: DE-9IM matrices after snapping the two sides to each
 // other at the tolerance, the relate options as rules over a matrix, and the N x M relation
-// over a tree of the second set with the first set's members prepared.
+// over a tree of the second set with the first set's members prepared. Members reach GEOS only
+// for the pairs their placed edges leave undecided.
 #include "qn/qn_relate.h"
 
 #include <algorithm>
@@ -29,14 +30,50 @@ struct PreparedDeleter {
 };
 using Prepared = std::unique_ptr<const GEOSPreparedGeometry, PreparedDeleter>;
 
-// One member on the grid, converted once.
+// One member on the grid, placed once; its GEOS form is made on the first question that needs
+// it (most pairs of small members are decided on the placed values alone).
 struct Operand {
-  Geom geom;
+  mutable Geom geom{nullptr, GeomDeleter{nullptr}};
   GridShape placed;
+  int32_t kind = 0;
   int32_t dim = -1;
   bool empty = true;
   Box box = Box::None();
+  // The GEOS form; null when GEOS cannot make it.
+  const GEOSGeometry* Geometry(GEOSContextHandle_t h) const;
+  // The box GEOS gives the GEOS form: a polygon's is its shell's, so holes the only exterior
+  // takes over whatever their place stay out of it.
+  Box EnvelopeBox() const;
 };
+
+const GEOSGeometry* Operand::Geometry(GEOSContextHandle_t h) const {
+  if (geom) return geom.get();
+  // One exterior ring (the first, clockwise) with its holes is one polygon, which GEOS's
+  // prepared predicates take faster than a collection of one.
+  bool single = kind == QN_SHAPE_AREA && !placed.parts.empty() && SignedArea(placed.parts[0]) <= 0;
+  for (size_t i = 1; single && i < placed.parts.size(); ++i) single = SignedArea(placed.parts[i]) > 0;
+  if (single) {
+    std::vector<GEOSGeometry*> holes;
+    for (size_t i = 1; i < placed.parts.size(); ++i) holes.push_back(Ring(h, placed.parts[i]));
+    geom = Geom(PolygonOf(h, Ring(h, placed.parts[0]), holes), GeomDeleter{h});
+  } else {
+    geom = Geom(kind == QN_SHAPE_AREA ? Areas(h, placed) : Lines(h, placed), GeomDeleter{h});
+  }
+  return geom.get();
+}
+
+Box Operand::EnvelopeBox() const {
+  if (kind != QN_SHAPE_AREA || placed.parts.size() < 2) return box;
+  // Areas() makes every ring a hole of the only exterior; with more exteriors a ring is a hole
+  // only of one whose box holds its own, else a polygon of its own.
+  size_t exteriors = 0, shell = 0;
+  for (size_t i = 0; i < placed.parts.size(); ++i)
+    if (SignedArea(placed.parts[i]) <= 0) ++exteriors, shell = i;
+  if (exteriors != 1) return box;
+  Box b = Box::None();
+  b.Add(placed.parts[shell]);
+  return b;
+}
 
 double PointSegment2(double px, double py, double x0, double y0, double x1, double y1) {
   const double dx = x1 - x0, dy = y1 - y0, l2 = dx * dx + dy * dy;
@@ -68,14 +105,40 @@ double Orientation(double ax, double ay, double bx, double by, double cx, double
   return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
 }
 
+// The sign of Orientation(a, b, c) where rounding cannot have changed it: 1, -1, 0 for an exact
+// zero (a factor of each product is zero), 2 when unsure. The bound is the error of the
+// computed determinant's two rounded products and their difference.
+int CertainSign(double ax, double ay, double bx, double by, double cx, double cy) {
+  const double left = (bx - ax) * (cy - ay), right = (by - ay) * (cx - ax), det = left - right;
+  constexpr double c_bound = 3.3306690738754716e-16;  // (3 + 16 eps) eps, eps = 2^-53
+  const double bound = c_bound * (std::fabs(left) + std::fabs(right));
+  if (det > bound) return 1;
+  if (-det > bound) return -1;
+  return (bx == ax || cy == ay) && (by == ay || cx == ax) ? 0 : 2;
+}
+
+// Whether the closed edges a0a1 and b0b1 share a point, told from signs no rounding changed;
+// false when unsure as well.
+bool CertainContact(double ax0, double ay0, double ax1, double ay1, double bx0, double by0, double bx1, double by1) {
+  const int s1 = CertainSign(ax0, ay0, ax1, ay1, bx0, by0), s2 = CertainSign(ax0, ay0, ax1, ay1, bx1, by1);
+  const int s3 = CertainSign(bx0, by0, bx1, by1, ax0, ay0), s4 = CertainSign(bx0, by0, bx1, by1, ax1, ay1);
+  if (s1 == 2 || s2 == 2 || s3 == 2 || s4 == 2) return false;
+  if (s1 == 0 && s2 == 0 && s3 == 0 && s4 == 0)  // on one line: their boxes meet
+    return std::max(ax0, ax1) >= std::min(bx0, bx1) && std::max(bx0, bx1) >= std::min(ax0, ax1) &&
+           std::max(ay0, ay1) >= std::min(by0, by1) && std::max(by0, by1) >= std::min(ay0, ay1);
+  return s1 * s2 <= 0 && s3 * s4 <= 0;
+}
+
 // How near a and b come: 0 no edge of one within the tolerance of the other's, 2 two edges cross
 // properly (each edge's ends clearly on either side of the other: the interiors meet there),
 // 1 some edges come within the tolerance. Crossings are told by the ends' sides, which only
-// ends within the tolerance can get wrong. The first pair found answers.
-int Near(const Operand& a, const Operand& b, double tolerance) {
+// ends within the tolerance can get wrong. The first pair found answers; contact tells whether
+// that pair of a kind 1 certainly shares a point, so that a and b meet as placed.
+int Near(const Operand& a, const Operand& b, double tolerance, bool& contact) {
   const double t2 = tolerance * tolerance;
   constexpr double c_doubt = 1e-12;  // far beyond the rounding of an orientation
   int kind = 0;
+  contact = false;
   AnyEdgeNear(a.placed, b.box, tolerance, [&](double ax0, double ay0, double ax1, double ay1) {
     const Box edge{std::min(ax0, ax1), std::min(ay0, ay1), std::max(ax0, ax1), std::max(ay0, ay1)};
     return AnyEdgeNear(b.placed, edge, tolerance, [&](double bx0, double by0, double bx1, double by1) {
@@ -91,6 +154,7 @@ int Near(const Operand& a, const Operand& b, double tolerance) {
                             PointSegment2(bx0, by0, ax0, ay0, ax1, ay1) > t2 &&
                             PointSegment2(bx1, by1, ax0, ay0, ax1, ay1) > t2;
         kind = proper ? 2 : 1;
+        contact = !proper && CertainContact(ax0, ay0, ax1, ay1, bx0, by0, bx1, by1);
         return true;
       }
       if (PointSegment2(ax0, ay0, bx0, by0, bx1, by1) <= t2 || PointSegment2(ax1, ay1, bx0, by0, bx1, by1) <= t2 ||
@@ -104,24 +168,14 @@ int Near(const Operand& a, const Operand& b, double tolerance) {
   return kind;
 }
 
-QN_Status Convert(GEOSContextHandle_t h, const Grid& grid, const QN_Paths& paths, int32_t kind, Operand& out) {
+QN_Status Convert(const Grid& grid, const QN_Paths& paths, int32_t kind, Operand& out) {
+  out.kind = kind;
   out.dim = QN_Relate_Dimension(kind);
   if (out.dim < 1 || !WellFormed(paths)) return QN_BadInput;
-  if (!Place(grid, paths, kind == QN_SHAPE_AREA, out.placed)) return QN_BadInput;
+  if (!Place(grid, paths, kind == QN_SHAPE_AREA, out.placed, false)) return QN_BadInput;
   for (const auto& xy : out.placed.parts) out.box.Add(xy);
   out.empty = out.placed.parts.empty() || !(out.box.x0 <= out.box.x1);
-  // One exterior ring (the first, clockwise) with its holes is one polygon, which GEOS's
-  // prepared predicates take faster than a collection of one.
-  bool single = kind == QN_SHAPE_AREA && !out.placed.parts.empty() && SignedArea(out.placed.parts[0]) <= 0;
-  for (size_t i = 1; single && i < out.placed.parts.size(); ++i) single = SignedArea(out.placed.parts[i]) > 0;
-  if (single) {
-    std::vector<GEOSGeometry*> holes;
-    for (size_t i = 1; i < out.placed.parts.size(); ++i) holes.push_back(Ring(h, out.placed.parts[i]));
-    out.geom = Geom(PolygonOf(h, Ring(h, out.placed.parts[0]), holes), GeomDeleter{h});
-  } else {
-    out.geom = Geom(kind == QN_SHAPE_AREA ? Areas(h, out.placed) : Lines(h, out.placed), GeomDeleter{h});
-  }
-  return out.geom ? QN_Success : QN_TopologyFailure;
+  return QN_Success;
 }
 
 // The matrix of a and b snapped to each other at the tolerance; once more on valid forms of the
@@ -189,17 +243,27 @@ bool InteriorVertex(const Operand& a, const Operand& b, double tolerance) {
 // The first member's prepared form, made on the first question that needs it.
 class LazyPrepared {
  public:
-  LazyPrepared(GEOSContextHandle_t h, const GEOSGeometry* g) : m_h(h), m_g(g), m_p(nullptr, PreparedDeleter{h}) {}
+  LazyPrepared(GEOSContextHandle_t h, const Operand& a) : m_h(h), m_a(a), m_p(nullptr, PreparedDeleter{h}) {}
   const GEOSPreparedGeometry* Get() {
-    if (!m_p) m_p.reset(GEOSPrepare_r(m_h, m_g));
+    if (!m_p) {
+      const GEOSGeometry* g = m_a.Geometry(m_h);
+      if (g) m_p.reset(GEOSPrepare_r(m_h, g));
+    }
     return m_p.get();
   }
 
  private:
   GEOSContextHandle_t m_h;
-  const GEOSGeometry* m_g;
+  const Operand& m_a;
   Prepared m_p;
 };
+
+// The matrix of two members, their GEOS forms made as needed.
+bool MatrixOf(GEOSContextHandle_t h, const Operand& a, const Operand& b, double tolerance, char out[10]) {
+  const GEOSGeometry* ga = a.Geometry(h);
+  const GEOSGeometry* gb = b.Geometry(h);
+  return ga && gb && Matrix(h, ga, gb, tolerance, out);
+}
 
 // Whether a option b holds for two converted members whose grown boxes meet. -1 when GEOS
 // answers nothing.
@@ -207,7 +271,8 @@ int Decide(GEOSContextHandle_t h, int32_t option, const Operand& a, LazyPrepared
            double tolerance) {
   if (a.empty || b.empty) return option == QN_RELATE_DISJOINT ? 1 : 0;
   const bool overlapTest = option == QN_RELATE_INTERSECTS || option == QN_RELATE_DISJOINT;
-  const int near = tolerance > 0 ? Near(a, b, tolerance) : 1;
+  bool contact = false;
+  const int near = tolerance > 0 ? Near(a, b, tolerance, contact) : 1;
   if (near == 2 && (overlapTest || option == QN_RELATE_INTERIORS))
     return option == QN_RELATE_DISJOINT ? 0 : 1;  // edges crossing properly: the interiors meet
   if (near == 0) {
@@ -220,13 +285,18 @@ int Decide(GEOSContextHandle_t h, int32_t option, const Operand& a, LazyPrepared
     if (!meets) return 0;
     if (option == QN_RELATE_INTERIORS) return 1;
     char m[10];
-    if (!Matrix(h, a.geom.get(), b.geom.get(), 0, m)) return -1;
+    if (!MatrixOf(h, a, b, 0, m)) return -1;
     return QN_Relate_Holds(option, a.dim, b.dim, m) ? 1 : 0;
   }
-  const GEOSPreparedGeometry* p = prepared.Get();
-  if (!p) return -1;
-  const char meets = GEOSPreparedIntersects_r(h, p, b.geom.get());
-  if (meets == 2) return -1;
+  // Two edges that certainly share a point: GEOS's exact intersection test would find them.
+  char meets = 1;
+  if (!contact) {
+    const GEOSPreparedGeometry* p = prepared.Get();
+    const GEOSGeometry* gb = b.Geometry(h);
+    if (!p || !gb) return -1;
+    meets = GEOSPreparedIntersects_r(h, p, gb);
+    if (meets == 2) return -1;
+  }
   if (overlapTest) {
     if (meets) return option == QN_RELATE_INTERSECTS ? 1 : 0;
     // Within the tolerance but apart: the snapped matrix decides.
@@ -238,16 +308,9 @@ int Decide(GEOSContextHandle_t h, int32_t option, const Operand& a, LazyPrepared
     return 1;  // most pairs that meet share a vertex's neighbourhood deep inside one of them
   }
   char m[10];
-  if (!Matrix(h, a.geom.get(), b.geom.get(), tolerance, m)) return -1;
+  if (!MatrixOf(h, a, b, tolerance, m)) return -1;
   return QN_Relate_Holds(option, a.dim, b.dim, m) ? 1 : 0;
 }
-
-struct TreeDeleter {
-  GEOSContextHandle_t h;
-  void operator()(GEOSSTRtree* t) const {
-    if (t) GEOSSTRtree_destroy_r(h, t);
-  }
-};
 
 }  // namespace
 
@@ -309,11 +372,12 @@ QN_Status QN_Shape_Relate(void* context, const QN_Grid& grid, double tolerance, 
   return Guarded(context, [&](GEOSContextHandle_t h) -> QN_Status {
     const Grid g(grid);
     Operand oa, ob;
-    QN_Status status = Convert(h, g, a, kindA, oa);
-    if (status.code == 0) status = Convert(h, g, b, kindB, ob);
+    QN_Status status = Convert(g, a, kindA, oa);
+    if (status.code == 0) status = Convert(g, b, kindB, ob);
     if (status.code != 0) return status;
+    if (!oa.Geometry(h) || !ob.Geometry(h)) return QN_TopologyFailure;
     if (oa.empty || ob.empty) tolerance = 0;  // nothing to snap to
-    return Matrix(h, oa.geom.get(), ob.geom.get(), tolerance, matrix) ? QN_Success : QN_TopologyFailure;
+    return MatrixOf(h, oa, ob, tolerance, matrix) ? QN_Success : QN_TopologyFailure;
   });
 }
 
@@ -327,43 +391,38 @@ QN_Status QN_Shape_RelateNxM(void* context, const QN_Grid& grid, double toleranc
     const Grid g(grid);
     std::vector<Operand> as(static_cast<size_t>(count1)), bs(static_cast<size_t>(count2));
     for (int32_t i = 0; i < count1; ++i) {
-      const QN_Status status = Convert(h, g, first[i], kinds1[i], as[static_cast<size_t>(i)]);
+      const QN_Status status = Convert(g, first[i], kinds1[i], as[static_cast<size_t>(i)]);
       if (status.code != 0) return status;
     }
     for (int32_t j = 0; j < count2; ++j) {
-      const QN_Status status = Convert(h, g, second[j], kinds2[j], bs[static_cast<size_t>(j)]);
+      const QN_Status status = Convert(g, second[j], kinds2[j], bs[static_cast<size_t>(j)]);
       if (status.code != 0) return status;
     }
-    std::unique_ptr<GEOSSTRtree, TreeDeleter> tree(GEOSSTRtree_create_r(h, 10), TreeDeleter{h});
-    if (!tree) return QN_TopologyFailure;
-    // The tree holds the second set's members by their boxes; each query box is a first
-    // member's, grown by the tolerance.
-    bool any = false;
+    // The tree holds the second set's members by the boxes of their GEOS forms; each query box
+    // is a first member's, grown by the tolerance.
+    std::vector<Box> boxes;
+    std::vector<size_t> held;
     for (size_t j = 0; j < bs.size(); ++j) {
       if (bs[j].empty) continue;
-      GEOSSTRtree_insert_r(h, tree.get(), bs[j].geom.get(), reinterpret_cast<void*>(j));
-      any = true;
+      boxes.push_back(bs[j].EnvelopeBox());
+      held.push_back(j);
     }
+    PackedTree tree;
+    tree.Build(boxes);
     std::vector<size_t> candidates;
     std::vector<char> meets(bs.size());
-    auto collect = [](void* item, void* data) {
-      static_cast<std::vector<size_t>*>(data)->push_back(reinterpret_cast<size_t>(item));
-    };
     const bool disjoint = option == QN_RELATE_DISJOINT;
     // Disjoint answers nearly every pair: room for them all at once.
     if (disjoint) tuples->reserve(as.size() * bs.size());
     for (size_t i = 0; i < as.size(); ++i) {
       const Operand& a = as[i];
       candidates.clear();
-      if (!a.empty && any) {
-        Geom q(GEOSGeom_createRectangle_r(h, a.box.x0 - tolerance, a.box.y0 - tolerance, a.box.x1 + tolerance,
-                                          a.box.y1 + tolerance),
-               GeomDeleter{h});
-        if (!q) return QN_TopologyFailure;
-        GEOSSTRtree_query_r(h, tree.get(), q.get(), collect, &candidates);
+      if (!a.empty && !held.empty()) {
+        const Box q{a.box.x0 - tolerance, a.box.y0 - tolerance, a.box.x1 + tolerance, a.box.y1 + tolerance};
+        tree.Query(q, [&](int32_t k) { candidates.push_back(held[static_cast<size_t>(k)]); });
         std::sort(candidates.begin(), candidates.end());
       }
-      LazyPrepared prepared(h, a.geom.get());
+      LazyPrepared prepared(h, a);
       const int32_t asked = disjoint ? QN_RELATE_INTERSECTS : option;
       if (disjoint) std::fill(meets.begin(), meets.end(), 0);
       for (size_t j : candidates) {

@@ -25,7 +25,7 @@ bool WellFormed(const QN_Paths& s) {
   return true;
 }
 
-bool Place(const Grid& grid, const QN_Paths& s, bool rings, GridShape& out) {
+bool Place(const Grid& grid, const QN_Paths& s, bool rings, GridShape& out, bool tags) {
   out.parts.reserve(static_cast<size_t>(s.partCount));
   for (int32_t p = 0; p < s.partCount; ++p) {
     const int32_t begin = s.partStarts[p];
@@ -38,13 +38,15 @@ bool Place(const Grid& grid, const QN_Paths& s, bool rings, GridShape& out) {
       if (!grid.Place(s.xy[2 * i], s.xy[2 * i + 1], gx, gy)) return false;
       const size_t n = xy.size();
       if (n >= 2 && xy[n - 2] == gx && xy[n - 1] == gy) {
-        last.back() = i;
+        if (tags) last.back() = i;
         continue;
       }
       xy.push_back(gx);
       xy.push_back(gy);
-      first.push_back(i);
-      last.push_back(i);
+      if (tags) {
+        first.push_back(i);
+        last.push_back(i);
+      }
     }
     size_t distinct = xy.size() / 2;
     if (rings) {
@@ -53,8 +55,10 @@ bool Place(const Grid& grid, const QN_Paths& s, bool rings, GridShape& out) {
       } else if (distinct > 0) {  // close it
         xy.push_back(xy[0]);
         xy.push_back(xy[1]);
-        first.push_back(first[0]);
-        last.push_back(first[0]);
+        if (tags) {
+          first.push_back(first[0]);
+          last.push_back(first[0]);
+        }
       }
       if (distinct < 3) {
         out.degenerate = true;
@@ -65,8 +69,10 @@ bool Place(const Grid& grid, const QN_Paths& s, bool rings, GridShape& out) {
       continue;
     }
     out.parts.push_back(std::move(xy));
-    out.first.push_back(std::move(first));
-    out.last.push_back(std::move(last));
+    if (tags) {
+      out.first.push_back(std::move(first));
+      out.last.push_back(std::move(last));
+    }
   }
   return true;
 }

@@ -84,8 +84,9 @@ struct GridShape {
 };
 
 bool WellFormed(const QN_Paths& s);
-// False for a coordinate off the grid.
-bool Place(const Grid& grid, const QN_Paths& s, bool rings, GridShape& out);
+// False for a coordinate off the grid. Without tags first and last stay empty (for a caller
+// that writes no result).
+bool Place(const Grid& grid, const QN_Paths& s, bool rings, GridShape& out, bool tags = true);
 
 // GEOS geometry from grid coordinates: one copy of each part. Null on failure.
 GEOSGeometry* Ring(GEOSContextHandle_t h, const std::vector<double>& xy);
@@ -144,23 +145,29 @@ class PackedTree {
   // Calls f(item) for every item whose box meets q.
   template <class F>
   void Query(const Box& q, F&& f) const {
-    if (m_levels.empty()) return;
+    if (m_levels.empty() || !m_levels.back()[0].Meets(q)) return;
     Visit(m_levels.size() - 1, 0, q, f);
   }
   // Item indices in leaf order.
   const std::vector<int32_t>& Order() const { return m_order; }
 
  private:
+  // A node whose box meets q: its children are tested here, the leaves' items handed out in place.
   template <class F>
   void Visit(size_t level, size_t node, const Box& q, F& f) const {
-    const std::vector<Box>& boxes = m_levels[level];
-    if (!boxes[node].Meets(q)) return;
     if (level == 0) {
       f(m_order[node]);
       return;
     }
-    const size_t begin = node * c_Fan, end = std::min(begin + c_Fan, m_levels[level - 1].size());
-    for (size_t c = begin; c < end; ++c) Visit(level - 1, c, q, f);
+    const std::vector<Box>& below = m_levels[level - 1];
+    const size_t begin = node * c_Fan, end = std::min(begin + c_Fan, below.size());
+    for (size_t c = begin; c < end; ++c) {
+      if (!below[c].Meets(q)) continue;
+      if (level == 1)
+        f(m_order[c]);
+      else
+        Visit(level - 1, c, q, f);
+    }
   }
   std::vector<int32_t> m_order;
   std::vector<std::vector<Box>> m_levels;  // level 0: the items' boxes in leaf order

@@ -20,9 +20,6 @@ namespace {
 
 constexpr unsigned short c_msgMemberRelationFailed = 305;
 
-// The engine's relation code of each relation value 0 .. 10 (this bag first, the other second).
-constexpr int32_t c_relationCodes[] = {33, 32, 17, 21, 22, 19, 18, 20, 27, 26, 23};
-
 HRESULT HandOut(std::vector<kovaRelationPair>& pairs, bool flip, IRelationResult** result) {
   if (flip)
     for (kovaRelationPair& p : pairs) std::swap(p.leftIndex, p.rightIndex);
@@ -197,7 +194,7 @@ HRESULT GeometryBag::RelationEx(IGeometryBag* other, kovaSpatialRelationEnum rel
   return vxGuard(this, IID_IRelationalOperatorNxM, [&]() -> HRESULT {
     GeometryBag* theirs = OwnOf(other);
     if (!theirs) return Error(E_INVALIDARG, VX_MSG_MISSING_INTERFACE, 0, IID_IRelationalOperatorNxM);
-    return RelateNxM(this, c_relationCodes[relation], this, theirs, false, result);
+    return RelateNxM(this, g_QNRelationOption(relation), this, theirs, false, result);
   });
 }
 

@@ -283,13 +283,14 @@ HRESULT PointsResult(const EngineOutputForm& form, QN_PathsResult& r, ComPtr<IGe
 
 QN_Status g_SplitStatus(const SplitStatus& status) { return {status.category, status.code}; }
 
-EngineRunGrid g_EngineRunGrid(IGeometry* const* inputs, LONG count, const WKSEnvelope& extent, ISpatialReference* given) {
+EngineRunGrid g_EngineRunGrid(IGeometry* const* inputs, LONG count, const WKSEnvelope& extent, ISpatialReference* given,
+                              bool straight) {
   EngineRunGrid run;
   run.sr = given;
   for (LONG i = 0; i < count && !run.sr; ++i)
     if (inputs[i]) inputs[i]->get_SpatialReference(run.sr.Address());
   if (!run.sr) g_SelectDefaultGrid(extent, run.sr.Address());
-  for (LONG i = 0; i < count && !run.curved; ++i) {
+  for (LONG i = 0; i < count && !run.curved && !straight; ++i) {
     ComPtr<ISegmentCollection> segments;
     VARIANT_BOOL curved = VARIANT_FALSE;
     if (inputs[i] && SUCCEEDED(segments.QueryFrom(inputs[i]))) segments->HasNonLinearSegments(&curved);

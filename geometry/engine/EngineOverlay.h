@@ -32,9 +32,10 @@ struct EngineRunGrid {
 
 // The run's spatial reference and tolerances for inputs whose boxes unite to extent: the first
 // input's spatial reference (in array order, null entries passed over), else the default grid
-// of the extent; a given reference comes before them all.
+// of the extent; a given reference comes before them all. straight: the caller knows that no
+// input has curves, so none is asked.
 EngineRunGrid g_EngineRunGrid(IGeometry* const* inputs, LONG count, const WKSEnvelope& extent,
-                              ISpatialReference* given = nullptr);
+                              ISpatialReference* given = nullptr, bool straight = false);
 // The grid the engine rounds to, once the inputs are read: the run's reference's, its origin
 // moved by whole cells to the middle of the coordinates, or the default grid of the
 // coordinates when that one cannot hold them.

@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "geometry/engine/EngineOverlay.h"
 #include "geometry/operators/DispatchCommon.h"
+#include "geometry/polycurves/EditPolyBase.h"
 #include "geometry/polycurves/PolyBase.h"
+#include "geometry/polycurves/ShapePolyBase.h"
 #include "kernel/WKSOps.h"
 #include "qn/qn_relate.h"
 
@@ -25,8 +28,38 @@ thread_local uint64_t t_runs = 0;
 // A failing HRESULT of the bridge's own reads, handed through as the engine hands a callback's.
 QN_Status HandedThrough(HRESULT hr) { return {-1, static_cast<int32_t>(hr)}; }
 
+// The parts and points of one of the library's straight polylines or polygons read from where
+// it keeps them, as its export would give them (a relation reads nothing else): the shape
+// form's arrays, or one walk of the edit form's own lines. False, input untouched, for anything
+// else, which the export reads.
+bool ReadStraight(PolyBase* own, EngineInput& input) {
+  if (!own) return false;
+  kovaGeometryType type = kovaGeometryNull;
+  own->get_GeometryType(&type);
+  if (type != kovaGeometryPolygon && type != kovaGeometryPolyline) return false;
+  EngineInput in;
+  in.polygon = type == kovaGeometryPolygon;
+  if (own->StraightShape()) {
+    const ShapePolyBase* shape = own->Shape();
+    if (shape->m_pointCount <= 0) {  // an empty geometry exports the null shape
+      input = std::move(in);
+      return true;
+    }
+    in.starts.assign(shape->m_partStarts, shape->m_partStarts + shape->m_partCount);
+    in.xy.resize(2 * static_cast<size_t>(shape->m_pointCount));
+    std::memcpy(in.xy.data(), shape->m_points, 16 * static_cast<size_t>(shape->m_pointCount));
+    input = std::move(in);
+    return true;
+  }
+  EditPolyBase* edit = own->InShapeMode() ? nullptr : own->Representation()->AsEdit();
+  if (!edit || !edit->PlaneOfOwnLines(in.starts, in.xy)) return false;
+  input = std::move(in);
+  return true;
+}
+
 QN_Status Read(IGeometry* geometry, const EngineRunGrid& run, EngineInput& input) {
-  const PolyBase* own = PolyBase::OwnOf(geometry);
+  PolyBase* own = PolyBase::OwnOf(geometry);
+  if (!run.curved && ReadStraight(own, input)) return QN_Success;
   const HRESULT hr = ReadEngineInput(geometry, input, own && own->SplitMark() ? run.densify1 : run.densify2);
   return FAILED(hr) ? HandedThrough(hr) : QN_Success;
 }
@@ -108,20 +141,32 @@ struct RelationRun {
   std::vector<QN_Paths> views;
   std::vector<int32_t> kinds;
 
-  QN_Status Prepare(std::vector<ComPtr<IGeometry>>& members, ISpatialReference* sr) {
+  // With straightOnly, a run over curves stops once the grid is chosen, *curved set.
+  QN_Status Prepare(std::vector<ComPtr<IGeometry>>& members, ISpatialReference* sr, bool straightOnly = false,
+                    bool* curved = nullptr) {
     std::vector<IGeometry*> all;
     WKSEnvelope extent = WKS::EmptyEnvelope();
     for (auto& m : members) {
       all.push_back(m.Get());
-      extent = WKS::Union(extent, BoxOf(m.Get()));
+      // The extent only chooses a default grid, which a given reference makes needless.
+      if (!sr) extent = WKS::Union(extent, BoxOf(m.Get()));
     }
-    grid = g_EngineRunGrid(all.data(), static_cast<LONG>(all.size()), extent, sr);
-    EngineSplitCopies copies(all.data(), all.size());
-    QN_Status status = copies.Split(grid);
-    if (status.code != 0) return status;
+    // Members read in place first: when every one is, none has curves to ask about or cut.
     inputs.resize(all.size());
-    for (size_t i = 0; i < all.size(); ++i)
-      if ((status = Read(copies.items[i], grid, inputs[i])).code != 0) return status;
+    bool straight = true;
+    for (size_t i = 0; i < all.size() && straight; ++i) straight = ReadStraight(PolyBase::OwnOf(all[i]), inputs[i]);
+    grid = g_EngineRunGrid(all.data(), static_cast<LONG>(all.size()), extent, sr, straight);
+    if (straightOnly && grid.curved) {
+      *curved = true;
+      return QN_Success;
+    }
+    if (!straight) {
+      EngineSplitCopies copies(all.data(), all.size());
+      QN_Status status = copies.Split(grid);
+      if (status.code != 0) return status;
+      for (size_t i = 0; i < all.size(); ++i)
+        if ((status = Read(copies.items[i], grid, inputs[i])).code != 0) return status;
+    }
     std::vector<const EngineInput*> read(inputs.size());
     for (size_t i = 0; i < inputs.size(); ++i) read[i] = &inputs[i];
     g_EngineRunLattice(grid, read.data(), read.size());
@@ -137,6 +182,14 @@ struct RelationRun {
 }  // namespace
 
 uint64_t g_QNRelationRuns() { return t_runs; }
+
+int32_t g_QNRelationOption(LONG relation) {
+  constexpr int32_t c_options[] = {QN_RELATE_DISJOINT, QN_RELATE_INTERSECTS, QN_RELATE_INTERIORS,
+                                   QN_RELATE_WITHIN, QN_RELATE_WITHIN_TOO, QN_RELATE_POINT_TOUCH,
+                                   QN_RELATE_LINE_TOUCH, QN_RELATE_TOUCHES, QN_RELATE_LINE_COINCIDENCE,
+                                   QN_RELATE_CROSSES, QN_RELATE_OVERLAPS};
+  return relation >= 0 && relation <= 10 ? c_options[relation] : 0;
+}
 
 QN_Status g_QNRelation(int32_t option, IGeometry* a, IGeometry* b, bool* answer) {
   if (!answer) return QN_BadInput;
@@ -198,8 +251,10 @@ QN_Status g_QNRelation(int32_t option, IGeometry* a, IGeometry* b, bool* answer)
 }
 
 QN_Status g_QNRelationNxM(int32_t option, ISpatialReference* sr, IGeometry* const* first, int32_t firstCount,
-                          IGeometry* const* second, int32_t secondCount, std::vector<kovaRelationPair>& pairs) {
+                          IGeometry* const* second, int32_t secondCount, std::vector<kovaRelationPair>& pairs,
+                          bool* curved) {
   pairs.clear();
+  if (curved) *curved = false;
   if (!QN_Relate_Known(option) || firstCount < 0 || secondCount < 0) return QN_BadInput;
   if ((firstCount > 0 && !first) || (secondCount > 0 && !second)) return QN_BadInput;
   if (firstCount == 0 || secondCount == 0) return QN_Success;
@@ -210,7 +265,8 @@ QN_Status g_QNRelationNxM(int32_t option, ISpatialReference* sr, IGeometry* cons
     if (status.code == 0) status = AsPolycurves(second, secondCount, members);
     if (status.code != 0) return status;
     RelationRun run;
-    if ((status = run.Prepare(members, sr)).code != 0) return status;
+    if ((status = run.Prepare(members, sr, curved != nullptr, curved)).code != 0) return status;
+    if (curved && *curved) return QN_Success;
     const size_t n1 = static_cast<size_t>(firstCount);
     ++t_runs;
     // Disjoint is the complement of the pairs that meet: the engine reports those few, and the

@@ -34,6 +34,10 @@ uint64_t g_QNRelationRuns();
 // is {2,13} too.
 QN_Status g_QNRelation(int32_t option, IGeometry* a, IGeometry* b, bool* answer);
 
+// The option of each relation value 0 .. 10 of a bag's N x M RelationEx (its members first, the
+// other bag's second); 0 for another value.
+int32_t g_QNRelationOption(LONG relation);
+
 // Every pair (i, j) for which first[i] option second[j] holds, i indexing first and j second
 // whatever the dimensions (the engine may take the sets swapped; the pairs never are),
 // ascending by i, then j. Members are polylines and polygons; an empty member stands in no
@@ -44,8 +48,10 @@ QN_Status g_QNRelation(int32_t option, IGeometry* a, IGeometry* b, bool* answer)
 // else the default grid of the extent). Status {0,0} with pairs replaced; on failure pairs is
 // left empty. {2,13} for an unknown option, a null array with a positive count, a negative
 // count or a member of another type; an engine tuple naming a member outside the sets is
-// {3,109}, never a pair.
+// {3,109}, never a pair. Given curved, a run whose members hold curves is not made: status
+// {0,0}, no pairs and *curved true (members read in place are straight ones alone).
 QN_Status g_QNRelationNxM(int32_t option, ISpatialReference* sr, IGeometry* const* first, int32_t firstCount,
-                          IGeometry* const* second, int32_t secondCount, std::vector<kovaRelationPair>& pairs);
+                          IGeometry* const* second, int32_t secondCount, std::vector<kovaRelationPair>& pairs,
+                          bool* curved = nullptr);
 
 }  // namespace KOVA

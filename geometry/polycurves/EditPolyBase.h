@@ -236,6 +236,9 @@ class EditPolyBase : public PolycurveRepresentation,
   // untouched, when a part is foreign, holds no segment or holds another kind of segment.
   // Those the general export writes. Caches are left as they are.
   bool WritePlaneOfOwnLines(LONG typeWord, std::vector<BYTE>& out, WKSEnvelope& extent) const;
+  // The same points as arrays: each part's start (a vertex index) and its x, y pairs, appended;
+  // false when WritePlaneOfOwnLines would be, leaving what was appended for the caller to drop.
+  bool PlaneOfOwnLines(std::vector<int32_t>& starts, std::vector<double>& xy) const;
   // The kind the type words name: polygon or polyline.
   virtual bool IsPolygonShape() const;
   // The attribute blocks (Z 128, M 64, ID 16) an export with these flags writes.

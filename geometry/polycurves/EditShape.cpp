@@ -218,8 +218,9 @@ namespace {
 // its segments adopted for the walk.
 class PartViews {
  public:
-  // Throws std::bad_alloc.
-  explicit PartViews(const EditPolyBase& poly) {
+  // resolved, when given, holds each part's own path as the caller found it. Throws
+  // std::bad_alloc.
+  explicit PartViews(const EditPolyBase& poly, const PathBase* const* resolved = nullptr) {
     const LONG parts = poly.PartCount();
     m_views.resize(static_cast<size_t>(parts));
     m_scratch.resize(static_cast<size_t>(parts));
@@ -227,7 +228,7 @@ class PartViews {
     m_paths.resize(static_cast<size_t>(parts));
     for (LONG i = 0; i < parts; ++i) {
       const size_t k = static_cast<size_t>(i);
-      const PathBase* path = poly.PartImpl(i);
+      const PathBase* path = resolved ? resolved[k] : poly.PartImpl(i);
       m_paths[k] = path;
       const PolyCore::PartStore* store = path ? &path->Store() : nullptr;
       if (!store) {
@@ -377,12 +378,26 @@ HRESULT EditPolyBase::WriteShape(LONG exportFlags, LONG typeWord, LONG* size, BY
 bool EditPolyBase::WritePlaneOfOwnLines(LONG typeWord, std::vector<BYTE>& out, WKSEnvelope& extent) const {
   const LONG parts = PartCount();
   if (parts == 0) return false;
+  std::vector<const PathBase*> paths(static_cast<size_t>(parts));
   for (LONG i = 0; i < parts; ++i) {
     const PathBase* path = PartImpl(i);
     if (!path || path->SegmentCount() == 0) return false;
+    paths[static_cast<size_t>(i)] = path;
   }
-  const PartViews views(*this);
+  const PartViews views(*this, paths.data());
   return PolyCore::WritePlane(views.Data(), views.Size(), typeWord == kovaShapePolygon, out, extent);
+}
+
+bool EditPolyBase::PlaneOfOwnLines(std::vector<int32_t>& starts, std::vector<double>& xy) const {
+  const LONG parts = PartCount();
+  if (parts == 0) return false;
+  PolyCore::ViewScratch scratch;
+  for (LONG i = 0; i < parts; ++i) {
+    const PathBase* path = PartImpl(i);
+    if (!path || path->SegmentCount() == 0 || !PolyCore::AppendPlane(path->Store().View(scratch), starts, xy))
+      return false;
+  }
+  return true;
 }
 
 }  // namespace KOVA

@@ -509,29 +509,64 @@ TEST_F(GeometryServerObject, LeavesTheThreadsTransformationsAsTheyWere) {
 
 // ---- Relation ------------------------------------------------------------------------------------
 
-GEOSGeometry* GeosSquare(GEOSContextHandle_t h, double x, double y, double size) {
-  GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, 5, 2);
-  const double xy[5][2] = {{x, y}, {x, y + size}, {x + size, y + size}, {x + size, y}, {x, y}};
-  for (unsigned i = 0; i < 5; ++i) GEOSCoordSeq_setXY_r(h, s, i, xy[i][0], xy[i][1]);
-  return GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, s), nullptr, 0);
+// A polygon of one ring or a polyline, ours and GEOS's.
+struct Shape {
+  bool polygon;
+  std::vector<WKSPoint> points;
+};
+
+Shape SquareShape(double x, double y, double size) {
+  return {true, {{x, y}, {x, y + size}, {x + size, y + size}, {x + size, y}, {x, y}}};
+}
+
+GEOSGeometry* GeosShape(GEOSContextHandle_t h, const Shape& shape) {
+  const unsigned n = static_cast<unsigned>(shape.points.size());
+  GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, n, 2);
+  for (unsigned i = 0; i < n; ++i) GEOSCoordSeq_setXY_r(h, s, i, shape.points[i].X, shape.points[i].Y);
+  return shape.polygon ? GEOSGeom_createPolygon_r(h, GEOSGeom_createLinearRing_r(h, s), nullptr, 0)
+                       : GEOSGeom_createLineString_r(h, s);
+}
+
+// The inputs of the Relation cases: a few squares; the benchmark's grid of small squares, each
+// overlapping one of the other set and touching three along an edge or at a corner; small
+// shapes whose boxes meet while they stay apart, touch at a vertex, along part of an edge or
+// with a vertex inside an edge, and lines crossing, ending on and running along them.
+std::vector<std::pair<std::vector<Shape>, std::vector<Shape>>> RelationInputs() {
+  std::vector<std::pair<std::vector<Shape>, std::vector<Shape>>> sets;
+  sets.push_back({{SquareShape(0, 0, 10), SquareShape(2, 2, 3), SquareShape(20, 20, 5), SquareShape(10, 0, 4)},
+                  {SquareShape(1, 1, 5), SquareShape(0, 0, 10), SquareShape(30, 30, 1), SquareShape(5, 5, 10)}});
+  std::vector<Shape> grid[2];
+  for (int i = 0; i < 36; ++i)
+    for (int side = 0; side < 2; ++side) grid[side].push_back(SquareShape((i % 6) * 3.0 + side, (i / 6) * 3.0 + side, 2));
+  sets.push_back({grid[0], grid[1]});
+  const Shape ell{true, {{0, 0}, {0, 6}, {2, 6}, {2, 2}, {6, 2}, {6, 0}, {0, 0}}};
+  const Shape notch{true, {{3, 3}, {3, 5}, {5, 5}, {5, 3}, {3, 3}}};
+  const Shape corner{true, {{2, 2}, {2, 4}, {4, 4}, {4, 2}, {2, 2}}};
+  const Shape alongEdge{true, {{6, 1}, {6, 1.5}, {8, 1.5}, {8, 1}, {6, 1}}};
+  const Shape tip{true, {{7, -1}, {6, 0.5}, {8, 0.5}, {7, -1}}};
+  const Shape crossing{false, {{-1, 1}, {7, 1}}};
+  const Shape endOnEdge{false, {{1, 8}, {1, 6}}};
+  const Shape along{false, {{2, 3}, {2, 5.5}}};
+  const Shape apartLine{false, {{3, 2.5}, {5.5, 2.5}, {5.5, 5.5}}};
+  sets.push_back({{ell, SquareShape(10, 10, 1), crossing},
+                  {notch, corner, alongEdge, tip, crossing, endOnEdge, along, apartLine}});
+  return sets;
+}
+
+std::set<std::pair<LONG, LONG>> PairsOf(IRelationResultArray* result) {
+  std::set<std::pair<LONG, LONG>> pairs;
+  LONG n = 0;
+  result->get_Count(&n);
+  for (LONG k = 0; k < n; ++k) {
+    kovaRelationPair p{};
+    result->get_Element(k, &p);
+    pairs.emplace(p.leftIndex, p.rightIndex);
+  }
+  return pairs;
 }
 
 TEST_F(GeometryServerObject, RelationPairsMatchGeosPreparedPredicates) {
-  struct Box {
-    double x, y, size;
-  };
-  const std::vector<Box> left = {{0, 0, 10}, {2, 2, 3}, {20, 20, 5}, {10, 0, 4}};
-  const std::vector<Box> right = {{1, 1, 5}, {0, 0, 10}, {30, 30, 1}, {5, 5, 10}};
-  std::vector<ComPtr<IGeometry>> a, b;
-  for (const Box& q : left) a.push_back(Square(q.x, q.y, q.size));
-  for (const Box& q : right) b.push_back(Square(q.x, q.y, q.size));
-  ComPtr<IGeometryArray> first = Array(a), second = Array(b);
   ComPtr<ISpatialReference> sr = New<ISpatialReference>(CLSID_UnknownCoordinateSystem);
-
-  GEOSContextHandle_t h = GEOS_init_r();
-  std::vector<GEOSGeometry*> ga, gb;
-  for (const Box& q : left) ga.push_back(GeosSquare(h, q.x, q.y, q.size));
-  for (const Box& q : right) gb.push_back(GeosSquare(h, q.x, q.y, q.size));
   using Predicate = char (*)(GEOSContextHandle_t, const GEOSPreparedGeometry*, const GEOSGeometry*);
   // The request's names and the values the typed operation takes for them.
   struct Case {
@@ -548,48 +583,51 @@ TEST_F(GeometryServerObject, RelationPairsMatchGeosPreparedPredicates) {
       {L"KOVAGEOMETRYRELATIONTOUCH", kovaGeometryRelationTouches, GEOSPreparedTouches_r},
       {L"kovaGeometryRelationOverlap", kovaGeometryRelationOverlaps, GEOSPreparedOverlaps_r},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::set<std::pair<LONG, LONG>> expected, typedPairs, requestPairs;
-    for (size_t i = 0; i < ga.size(); ++i) {
-      const GEOSPreparedGeometry* prepared = GEOSPrepare_r(h, ga[i]);
-      for (size_t j = 0; j < gb.size(); ++j)
-        if (c.peer(h, prepared, gb[j]) == 1) expected.emplace(static_cast<LONG>(i), static_cast<LONG>(j));
-      GEOSPreparedGeom_destroy_r(h, prepared);
+  GEOSContextHandle_t h = GEOS_init_r();
+  const auto sets = RelationInputs();
+  for (size_t set = 0; set < sets.size(); ++set) {
+    SCOPED_TRACE(set);
+    std::vector<ComPtr<IGeometry>> a, b;
+    std::vector<GEOSGeometry*> ga, gb;
+    for (const Shape& q : sets[set].first) {
+      a.push_back(Poly(q.polygon ? CLSID_Polygon : CLSID_Polyline, q.points));
+      ga.push_back(GeosShape(h, q));
     }
-    ComPtr<IRelationResultArray> result;
-    ASSERT_EQ(server->Relation(sr.Get(), first.Get(), second.Get(), c.relation, nullptr, result.Address()), S_OK);
-    LONG n = 0;
-    result->get_Count(&n);
-    for (LONG k = 0; k < n; ++k) {
-      kovaRelationPair p{};
-      result->get_Element(k, &p);
-      typedPairs.emplace(p.leftIndex, p.rightIndex);
+    for (const Shape& q : sets[set].second) {
+      b.push_back(Poly(q.polygon ? CLSID_Polygon : CLSID_Polyline, q.points));
+      gb.push_back(GeosShape(h, q));
     }
-    EXPECT_EQ(typedPairs, expected);
+    ComPtr<IGeometryArray> first = Array(a), second = Array(b);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      std::set<std::pair<LONG, LONG>> expected;
+      for (size_t i = 0; i < ga.size(); ++i) {
+        const GEOSPreparedGeometry* prepared = GEOSPrepare_r(h, ga[i]);
+        for (size_t j = 0; j < gb.size(); ++j)
+          if (c.peer(h, prepared, gb[j]) == 1) expected.emplace(static_cast<LONG>(i), static_cast<LONG>(j));
+        GEOSPreparedGeom_destroy_r(h, prepared);
+      }
+      ComPtr<IRelationResultArray> result;
+      ASSERT_EQ(server->Relation(sr.Get(), first.Get(), second.Get(), c.relation, nullptr, result.Address()), S_OK);
+      EXPECT_EQ(PairsOf(result.Get()), expected);
 
-    std::wstring response;
-    ASSERT_EQ(Send(Document(L"Relation", Element(L"SpatialReference", sr.Get()) +
-                                             Element(L"InGeometryArray1", first.Get()) +
-                                             Element(L"InGeometryArray2", second.Get()) +
-                                             Value(L"RelationName", c.name)),
-                   &response),
-              S_OK);
-    ComPtr<IRelationResultArray> read;
-    ASSERT_EQ(ResultObject(response, L"RelationResponse", L"Result").As(&read), S_OK);
-    read->get_Count(&n);
-    for (LONG k = 0; k < n; ++k) {
-      kovaRelationPair p{};
-      read->get_Element(k, &p);
-      requestPairs.emplace(p.leftIndex, p.rightIndex);
+      std::wstring response;
+      ASSERT_EQ(Send(Document(L"Relation", Element(L"SpatialReference", sr.Get()) +
+                                               Element(L"InGeometryArray1", first.Get()) +
+                                               Element(L"InGeometryArray2", second.Get()) +
+                                               Value(L"RelationName", c.name)),
+                     &response),
+                S_OK);
+      ComPtr<IRelationResultArray> read;
+      ASSERT_EQ(ResultObject(response, L"RelationResponse", L"Result").As(&read), S_OK);
+      EXPECT_EQ(PairsOf(read.Get()), expected);
     }
-    EXPECT_EQ(requestPairs, expected);
+    for (GEOSGeometry* g : ga) GEOSGeom_destroy_r(h, g);
+    for (GEOSGeometry* g : gb) GEOSGeom_destroy_r(h, g);
+    // The caller's geometries keep no spatial reference of the request.
+    for (const auto& g : a) EXPECT_FALSE(HasSpatialReference(g.Get()));
   }
-  for (GEOSGeometry* g : ga) GEOSGeom_destroy_r(h, g);
-  for (GEOSGeometry* g : gb) GEOSGeom_destroy_r(h, g);
   GEOS_finish_r(h);
-  // The caller's geometries keep no spatial reference of the request.
-  for (const auto& g : a) EXPECT_FALSE(HasSpatialReference(g.Get()));
 }
 
 TEST_F(GeometryServerObject, RelationRefusals) {

@@ -1,5 +1,6 @@
 #include "geometry/polycurves/core/ShapeWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -294,19 +295,39 @@ ShapeWritten WriteShape(const PartView* parts, size_t partCount, const WKSEnvelo
   return result;
 }
 
+namespace {
+
+// Only plain lines: records, and the library's own lines, whose ends the view read.
+bool PlainLines(const PartView& part) {
+  if (part.segments == 0) return false;
+  for (int32_t k = 0; k < part.specialCount; ++k) {
+    const SpecialView& s = part.specials[k];
+    if (s.kind != SegKind::Line || s.foreign || !s.live) return false;
+  }
+  return true;
+}
+
+// f(ends) for each segment of a part of plain lines, in order.
+template <class F>
+void ForEachLine(const PartView& part, F&& f) {
+  int32_t next = 0;
+  for (int32_t k = 0; k < part.segments; ++k) {
+    if (next < part.specialCount && part.specials[next].index == k)
+      f(part.specials[next++].ends);
+    else
+      f(Ends{part.From(static_cast<size_t>(k)), part.To(static_cast<size_t>(k))});
+  }
+}
+
+}  // namespace
+
 bool WritePlane(const PartView* parts, size_t partCount, bool polygon, std::vector<uint8_t>& out,
                 WKSEnvelope& extent) {
   if (partCount == 0) return false;
   uint64_t points = 0;
   for (size_t p = 0; p < partCount; ++p) {
-    const PartView& part = parts[p];
-    if (part.segments == 0) return false;
-    // Only plain lines: records, and the library's own lines, whose ends the view read.
-    for (int32_t k = 0; k < part.specialCount; ++k) {
-      const SpecialView& s = part.specials[k];
-      if (s.kind != SegKind::Line || s.foreign || !s.live) return false;
-    }
-    points += static_cast<uint64_t>(part.segments) + 1;
+    if (!PlainLines(parts[p])) return false;
+    points += static_cast<uint64_t>(parts[p].segments) + 1;
   }
   const uint64_t pointsAt = c_ShapeHeaderBytes + 4 * static_cast<uint64_t>(partCount);
   const uint64_t bytes = pointsAt + 16 * points;
@@ -317,19 +338,13 @@ bool WritePlane(const PartView* parts, size_t partCount, bool polygon, std::vect
   LinesBox box;
   int32_t vertex = 0;
   for (size_t p = 0; p < partCount; ++p) {
-    const PartView& part = parts[p];
     StoreInt32(starts + 4 * p, vertex);
-    int32_t next = 0;
     Ends ends{};
-    for (int32_t k = 0; k < part.segments; ++k) {
-      if (next < part.specialCount && part.specials[next].index == k) {
-        ends = part.specials[next++].ends;
-      } else {
-        ends = Ends{part.From(static_cast<size_t>(k)), part.To(static_cast<size_t>(k))};
-      }
+    ForEachLine(parts[p], [&](const Ends& line) {
+      ends = line;
       std::memcpy(xy + 16 * static_cast<size_t>(vertex++), &ends.from, 16);
       box.Add(ends.from, ends.to);
-    }
+    });
     std::memcpy(xy + 16 * static_cast<size_t>(vertex++), &ends.to, 16);
   }
   extent = box.any ? box.Envelope() : WKS::EmptyEnvelope();
@@ -338,6 +353,22 @@ bool WritePlane(const PartView* parts, size_t partCount, bool polygon, std::vect
   const int32_t counts[2] = {static_cast<int32_t>(partCount), vertex};
   std::memcpy(buffer.data() + 36, counts, 8);
   out.swap(buffer);
+  return true;
+}
+
+bool AppendPlane(const PartView& part, std::vector<int32_t>& starts, std::vector<double>& xy) {
+  if (!PlainLines(part)) return false;
+  starts.push_back(static_cast<int32_t>(xy.size() / 2));
+  const size_t need = xy.size() + 2 * (static_cast<size_t>(part.segments) + 1);
+  if (xy.capacity() < need) xy.reserve(std::max(need, 2 * xy.capacity()));
+  Ends ends{};
+  ForEachLine(part, [&](const Ends& line) {
+    ends = line;
+    xy.push_back(ends.from.X);
+    xy.push_back(ends.from.Y);
+  });
+  xy.push_back(ends.to.X);
+  xy.push_back(ends.to.Y);
   return true;
 }
 

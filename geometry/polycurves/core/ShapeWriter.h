@@ -93,5 +93,8 @@ ShapeWritten WriteShape(const PartView* parts, size_t partCount, const WKSEnvelo
 // Throws std::bad_alloc, leaving out alone.
 bool WritePlane(const PartView* parts, size_t partCount, bool polygon, std::vector<uint8_t>& out,
                 WKSEnvelope& extent);
+// The same points of one part appended to xy (x, y pairs), its start (a vertex index) to
+// starts; false, with both as they were, when the part is not all plain lines.
+bool AppendPlane(const PartView& part, std::vector<int32_t>& starts, std::vector<double>& xy);
 
 }  // namespace KOVA::PolyCore

@@ -112,18 +112,31 @@ TEST(EngineRelations, LinearPairsAgreeWithGeos) {
       {"two-part polygons meeting in one part", "MULTIPOLYGON(((0 0,0 1,1 1,1 0,0 0)),((5 5,5 6,6 6,6 5,5 5)))",
        "POLYGON((5.5 5.5,5.5 8,8 8,8 5.5,5.5 5.5))"},
   };
+  // Each pair in the shape form it was read into and in the edit form, which relations read
+  // from their own storage in different ways.
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Both a = FromWkt(h, c.a), b = FromWkt(h, c.b);
-    EXPECT_EQ(Relation(QN_RELATE_TOUCHES, a.ours.Get(), b.ours.Get()), GEOSTouches_r(h, a.geos, b.geos) == 1);
-    EXPECT_EQ(Relation(QN_RELATE_WITHIN, a.ours.Get(), b.ours.Get()), GEOSWithin_r(h, a.geos, b.geos) == 1);
-    EXPECT_EQ(Relation(QN_RELATE_WITHIN, b.ours.Get(), a.ours.Get()), GEOSWithin_r(h, b.geos, a.geos) == 1);
-    EXPECT_EQ(Relation(QN_RELATE_OVERLAPS, a.ours.Get(), b.ours.Get()), GEOSOverlaps_r(h, a.geos, b.geos) == 1);
-    EXPECT_EQ(Relation(QN_RELATE_CROSSES, a.ours.Get(), b.ours.Get()), GEOSCrosses_r(h, a.geos, b.geos) == 1);
-    EXPECT_EQ(Relation(QN_RELATE_INTERSECTS, a.ours.Get(), b.ours.Get()), GEOSIntersects_r(h, a.geos, b.geos) == 1);
-    EXPECT_EQ(Relation(QN_RELATE_DISJOINT, a.ours.Get(), b.ours.Get()), GEOSDisjoint_r(h, a.geos, b.geos) == 1);
-    EXPECT_EQ(Relation(QN_RELATE_INTERIORS, a.ours.Get(), b.ours.Get()),
-              GEOSRelatePattern_r(h, a.geos, b.geos, "T********") == 1);
+    for (bool edit : {false, true}) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(edit ? "edit form" : "shape form");
+      Both a = FromWkt(h, c.a), b = FromWkt(h, c.b);
+      for (IGeometry* g : {a.ours.Get(), b.ours.Get()}) {
+        KOVA::PolyBase* own = KOVA::PolyBase::OwnOf(g);
+        ASSERT_NE(own, nullptr);
+        if (edit) {
+          ASSERT_EQ(own->SwitchRepresentation(), S_OK);
+        }
+        ASSERT_EQ(own->InShapeMode(), !edit);
+      }
+      EXPECT_EQ(Relation(QN_RELATE_TOUCHES, a.ours.Get(), b.ours.Get()), GEOSTouches_r(h, a.geos, b.geos) == 1);
+      EXPECT_EQ(Relation(QN_RELATE_WITHIN, a.ours.Get(), b.ours.Get()), GEOSWithin_r(h, a.geos, b.geos) == 1);
+      EXPECT_EQ(Relation(QN_RELATE_WITHIN, b.ours.Get(), a.ours.Get()), GEOSWithin_r(h, b.geos, a.geos) == 1);
+      EXPECT_EQ(Relation(QN_RELATE_OVERLAPS, a.ours.Get(), b.ours.Get()), GEOSOverlaps_r(h, a.geos, b.geos) == 1);
+      EXPECT_EQ(Relation(QN_RELATE_CROSSES, a.ours.Get(), b.ours.Get()), GEOSCrosses_r(h, a.geos, b.geos) == 1);
+      EXPECT_EQ(Relation(QN_RELATE_INTERSECTS, a.ours.Get(), b.ours.Get()), GEOSIntersects_r(h, a.geos, b.geos) == 1);
+      EXPECT_EQ(Relation(QN_RELATE_DISJOINT, a.ours.Get(), b.ours.Get()), GEOSDisjoint_r(h, a.geos, b.geos) == 1);
+      EXPECT_EQ(Relation(QN_RELATE_INTERIORS, a.ours.Get(), b.ours.Get()),
+                GEOSRelatePattern_r(h, a.geos, b.geos, "T********") == 1);
+    }
   }
 }
 
