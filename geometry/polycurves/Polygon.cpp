@@ -68,6 +68,8 @@ HRESULT Polygon::GetCLSID(CLSID* out) {
 
 HRESULT Polygon::InternalQueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
+  if (IsEqualGUID(iid, IID_IKOVAPairFacts) || IsEqualGUID(iid, IID_IKOVAPolycurveImpl))
+    g_EnterOwnGeometry(this, OwnClassKind::Polycurve);
   HRESULT hr = AnswerShared(iid, out, {&IID_IPointCollection, &IID_IPointCollection4},
                             {&IID_ITopologicalOperator, &IID_ITopologicalOperator2, &IID_ITopologicalOperator3,
                              &IID_ITopologicalOperator4});

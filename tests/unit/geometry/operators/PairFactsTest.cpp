@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "PairFixture.h"
+#include "environment/GeometryEnvironment.h"
 #include "framework/ResultCodes.h"
 #include "geometry/core/PairFacts.h"
 #include "geometry/operators/DistanceDispatch.h"
 #include "geometry/operators/RelationalDispatch.h"
+#include "spatialref/UnknownCoordinateSystem.h"
 #include "support/ErrorRecord.h"
 #include "support/FakeSpatialReference.h"
 
@@ -210,6 +212,103 @@ TEST(PairFacts, SpatialReferencesAnswerAlike) {
       {"an envelope's reference", WithReference(Env(0, 0, 1, 1), c), Env(1.4, 0, 2, 1), kNone},
       {"a tolerance in force wins over the reference", WithReference(Pt(0, 0), c), Pt(0.2, 0.2), 0.01},
   });
+}
+
+// One of the library's coordinate systems with the XY tolerance t: read by the scopes without a
+// query (framework/OwnClasses.h), as a foreign reference is read through its interface.
+ComPtr<ISpatialReference> OwnReference(double t) {
+  ComPtr<ISpatialReference> sr;
+  sr.Attach(static_cast<ISpatialReference2*>(new KOVA::UnknownCoordinateSystem(nullptr)));
+  EXPECT_EQ(sr->SetDomain(-1000, 1000, -1000, 1000), S_OK);
+  ComPtr<ISpatialReferenceTolerance> tolerance;
+  EXPECT_EQ(tolerance.QueryFrom(sr.Get()), S_OK);
+  EXPECT_EQ(tolerance->put_XYTolerance(t), S_OK);
+  return sr;
+}
+
+TEST(PairFacts, OwnCoordinateSystemsGiveTheirTolerance) {
+  const ComPtr<ISpatialReference> coarse = OwnReference(0.5), fine = OwnReference(0.001);
+  // Each answer is the reference's tolerance at work: 0.4 apart in L1 meets within 0.5 only.
+  struct Row {
+    const char* name;
+    ISpatialReference *ra, *rb;
+    bool disjoint;
+  };
+  for (const Row& row : {Row{"the coarse reference on both", coarse.Get(), coarse.Get(), false},
+                         Row{"the coarse reference on the first", coarse.Get(), nullptr, false},
+                         Row{"the coarse reference on the second", nullptr, coarse.Get(), false},
+                         Row{"the fine reference on both", fine.Get(), fine.Get(), true}}) {
+    SCOPED_TRACE(row.name);
+    G a = Pt(0, 0), b = Pt(0.2, 0.2);
+    if (row.ra) WithReference(a, row.ra);
+    if (row.rb) WithReference(b, row.rb);
+    const G va = Veil(a), vb = Veil(b);
+    for (auto [x, y] : {std::pair{a.Get(), b.Get()}, std::pair{va.Get(), vb.Get()}, std::pair{a.Get(), vb.Get()}}) {
+      const Outcome o = Ask(Op::Disjoint, x, y);
+      EXPECT_EQ(o.hr, row.disjoint ? S_OK : S_FALSE);
+      EXPECT_EQ(o.value, row.disjoint ? VARIANT_TRUE : VARIANT_FALSE);
+    }
+    EXPECT_FALSE(KOVA::GetGlobals()->xyToleranceSet);
+  }
+  ExpectOneAnswer({{"a polygon in a coarse reference", WithReference(Polygon(kHoledSquare), coarse.Get()),
+                    Pt(10.3, 5), kNone},
+                   {"points in a fine reference", WithReference(Pt(0, 0), fine.Get()),
+                    WithReference(Pt(0.0004, 0.0005), fine.Get()), kNone}});
+}
+
+// A point's own Disjoint answers a point of ours in the same reference without the dispatch: its
+// codes, answers, records and the restored tolerance are the table's, and those of the same pair
+// with the other point veiled (which takes the table's road).
+TEST(PairFacts, APointsOwnDisjointAnswersAsTheTable) {
+  // The thread's environment, as a client's first pairwise call makes it.
+  ComPtr<IUnknown> environment;
+  environment.Attach(static_cast<IRelationalOperatorImpl*>(new KOVA::GeometryEnvironment(nullptr)));
+  ASSERT_NE(KOVA::GetGlobals()->environmentRelations, nullptr);
+  const ComPtr<ISpatialReference> coarse = OwnReference(0.5), other = OwnReference(0.5);
+  ComPtr<FakeSpatialReference> fake;
+  fake.Attach(new FakeSpatialReference());
+  fake->xyTolerance = 0.5;
+  ISpatialReference* foreign = static_cast<ISpatialReference2*>(fake.Get());
+  const std::vector<Case> cases = {
+      {"apart", Pt(0, 0), Pt(3, 4), 0.01},
+      {"within the tolerance in force", Pt(0, 0), Pt(0.004, 0.005), 0.01},
+      {"on the tolerance in force", Pt(0, 0), Pt(0.005, 0.005), 0.01},
+      {"within the default grid's tolerance", Pt(1, 1), Pt(1 + 1e-10, 1), kNone},
+      {"apart by the default grid", Pt(1, 1), Pt(1 + 1e-3, 1), kNone},
+      {"the same coordinates, no tolerance", Pt(2, 2), Pt(2, 2), kNone},
+      {"one empty", EmptyPt(), Pt(1, 1), 0.01},
+      {"both empty", EmptyPt(), EmptyPt(), kNone},
+      {"our reference on both", WithReference(Pt(0, 0), coarse.Get()), WithReference(Pt(0.2, 0.2), coarse.Get()), kNone},
+      {"our reference, a tolerance in force", WithReference(Pt(0, 0), coarse.Get()),
+       WithReference(Pt(0.2, 0.2), coarse.Get()), 0.01},
+      {"a foreign reference on both", WithReference(Pt(0, 0), foreign), WithReference(Pt(0.2, 0.2), foreign), kNone},
+      {"a reference on one only", WithReference(Pt(0, 0), coarse.Get()), Pt(0.2, 0.2), kNone},
+      {"two equal references", WithReference(Pt(0, 0), coarse.Get()), WithReference(Pt(0.2, 0.2), other.Get()), kNone},
+      {"references that differ", WithReference(Pt(0, 0), coarse.Get()), WithReference(Pt(0.2, 0.2), foreign), kNone},
+      {"a point and an envelope", Pt(0, 0), Env(0, 0, 1, 1), kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XYTolerance tolerance(c.tolerance);
+    const Outcome table = Ask(Op::Disjoint, c.a.Get(), c.b.Get());
+    ComPtr<IRelationalOperator> own;
+    ASSERT_EQ(own.QueryFrom(c.a.Get()), S_OK);
+    const G vb = Veil(c.b);
+    for (IGeometry* b : {c.b.Get(), vb.Get()}) {
+      SetErrorInfo(0, nullptr);
+      VARIANT_BOOL r = 7;
+      const HRESULT hr = own->Disjoint(b, &r);
+      EXPECT_EQ(hr, table.hr);
+      EXPECT_EQ(static_cast<double>(r), table.value);
+      EXPECT_EQ(vxtest::ErrorDescription(), table.record);
+      KOVA::ThreadGlobals* g = KOVA::GetGlobals();
+      if (std::isnan(c.tolerance)) {
+        EXPECT_FALSE(g->xyToleranceSet);
+      } else {
+        EXPECT_EQ(g->xyTolerance, c.tolerance);
+      }
+    }
+  }
 }
 
 }  // namespace
