@@ -52,6 +52,9 @@ void g_EnterOwnGeometry(T* self, OwnClassKind kind) {
   g_EnterOwnClass<T, IGeometry5, IKOVAPairFacts>(self, kind);
 }
 
+// The source the pair dispatch's records name.
+inline constexpr wchar_t c_PairDispatchSource[] = L"kovaGeometry.GeometryEnvironment";
+
 // One operand of a pairwise call. The library's geometries are read at construction; another
 // geometry is asked each question on first need, as the dispatchers always asked it.
 class PairOperand {

@@ -81,6 +81,52 @@ class Veiled final : public IGeometry3 {
   std::atomic<ULONG> m_count{1};
 };
 
+// One of our points aggregated by an object of another maker: its interfaces are the point's own
+// (their vtables ours), its identity the outer object's, so it is read through its interfaces.
+class Aggregate final : public IUnknown {
+ public:
+  Aggregate() : m_inner(new KOVA::Point(static_cast<IUnknown*>(this))) {}
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (IsEqualGUID(iid, IID_IUnknown)) {
+      *out = static_cast<IUnknown*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return m_inner->NonDelegatingUnknown()->QueryInterface(iid, out);
+  }
+  ULONG AddRef() override { return ++m_count; }
+  ULONG Release() override {
+    const ULONG n = --m_count;
+    if (n == 0) delete this;
+    return n;
+  }
+
+ private:
+  ~Aggregate() { m_inner->NonDelegatingUnknown()->Release(); }
+  KOVA::Point* m_inner;
+  std::atomic<ULONG> m_count{1};
+};
+
+bool IsPoint(const G& g) {
+  kovaGeometryType type = kovaGeometryNull;
+  return g->get_GeometryType(&type) == S_OK && type == kovaGeometryPoint;
+}
+
+// An aggregated copy of the point g; g itself when it is no point.
+G Aggregated(const G& g) {
+  if (!IsPoint(g)) return g;
+  ComPtr<IUnknown> outer;
+  outer.Attach(new Aggregate());
+  ComPtr<IClone> copy;
+  EXPECT_EQ(copy.QueryFrom(outer.Get()), S_OK);
+  ComPtr<IClone> source;
+  EXPECT_EQ(source.QueryFrom(g.Get()), S_OK);
+  EXPECT_EQ(copy->Assign(source.Get()), S_OK);
+  G out;
+  EXPECT_EQ(out.QueryFrom(outer.Get()), S_OK);
+  return out;
+}
+
 G Veil(const G& g) {
   G v;
   v.Attach(new Veiled(g.Get()));
@@ -256,10 +302,10 @@ TEST(PairFacts, OwnCoordinateSystemsGiveTheirTolerance) {
                     WithReference(Pt(0.0004, 0.0005), fine.Get()), kNone}});
 }
 
-// A point's own Disjoint answers a point of ours in the same reference without the dispatch: its
-// codes, answers, records and the restored tolerance are the table's, and those of the same pair
-// with the other point veiled (which takes the table's road).
-TEST(PairFacts, APointsOwnDisjointAnswersAsTheTable) {
+// A point's and a polygon's own Disjoint answer a point of ours in the same reference without the
+// dispatch: their codes, answers, records and the restored tolerance are the table's, and those
+// of the same pair with the point veiled (which takes the table's road).
+TEST(PairFacts, OwnDisjointOfAPointAnswersAsTheTable) {
   // The thread's environment, as a client's first pairwise call makes it.
   ComPtr<IUnknown> environment;
   environment.Attach(static_cast<IRelationalOperatorImpl*>(new KOVA::GeometryEnvironment(nullptr)));
@@ -286,6 +332,21 @@ TEST(PairFacts, APointsOwnDisjointAnswersAsTheTable) {
       {"two equal references", WithReference(Pt(0, 0), coarse.Get()), WithReference(Pt(0.2, 0.2), other.Get()), kNone},
       {"references that differ", WithReference(Pt(0, 0), coarse.Get()), WithReference(Pt(0.2, 0.2), foreign), kNone},
       {"a point and an envelope", Pt(0, 0), Env(0, 0, 1, 1), kNone},
+      {"a polygon round the point", Polygon(kHoledSquare), Pt(1, 1), kNone},
+      {"a polygon's hole round the point", Polygon(kHoledSquare), Pt(5, 5), kNone},
+      {"a point on a hole's border", Polygon(kHoledSquare), Pt(4, 5), 0.01},
+      {"a point within the tolerance of the border", Polygon(kHoledSquare), Pt(10.004, 5), 0.01},
+      {"a point in the polygon's box only", Polygon({Square(0, 0, 10), Square(20, 0, 10)}), Pt(15, 5), kNone},
+      {"a point beyond the polygon's box", Polygon(kHoledSquare), Pt(12, 5), kNone},
+      {"an empty polygon", Polygon({}), Pt(1, 1), kNone},
+      {"a polygon and an empty point", Polygon(kHoledSquare), EmptyPt(), 0.01},
+      {"a polygon and a point in our reference", WithReference(Polygon(kHoledSquare), coarse.Get()),
+       WithReference(Pt(10.3, 5), coarse.Get()), kNone},
+      {"a polygon in a reference, a point in none", WithReference(Polygon(kHoledSquare), coarse.Get()),
+       Pt(10.3, 5), kNone},
+      {"a polygon and a point in differing references", WithReference(Polygon(kHoledSquare), coarse.Get()),
+       WithReference(Pt(10.3, 5), foreign), kNone},
+      {"a polygon and an envelope", Polygon(kHoledSquare), Env(1, 1, 2, 2), kNone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -293,11 +354,18 @@ TEST(PairFacts, APointsOwnDisjointAnswersAsTheTable) {
     const Outcome table = Ask(Op::Disjoint, c.a.Get(), c.b.Get());
     ComPtr<IRelationalOperator> own;
     ASSERT_EQ(own.QueryFrom(c.a.Get()), S_OK);
-    const G vb = Veil(c.b);
-    for (IGeometry* b : {c.b.Get(), vb.Get()}) {
+    const G vb = Veil(c.b), ab = Aggregated(c.b), aa = IsPoint(c.a) ? Aggregated(c.a) : c.a;
+    ComPtr<IRelationalOperator> aggregated;
+    ASSERT_EQ(aggregated.QueryFrom(aa.Get()), S_OK);
+    struct Road {
+      IRelationalOperator* a;
+      IGeometry* b;
+    };
+    for (const Road& road : {Road{own.Get(), c.b.Get()}, Road{own.Get(), vb.Get()}, Road{own.Get(), ab.Get()},
+                             Road{aggregated.Get(), c.b.Get()}}) {
       SetErrorInfo(0, nullptr);
       VARIANT_BOOL r = 7;
-      const HRESULT hr = own->Disjoint(b, &r);
+      const HRESULT hr = road.a->Disjoint(road.b, &r);
       EXPECT_EQ(hr, table.hr);
       EXPECT_EQ(static_cast<double>(r), table.value);
       EXPECT_EQ(vxtest::ErrorDescription(), table.record);
