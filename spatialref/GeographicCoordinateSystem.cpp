@@ -6,6 +6,7 @@
 
 #include "framework/Messages.h"
 #include "framework/NumericConstants.h"
+#include "framework/OwnClasses.h"
 #include "framework/ResultCodes.h"
 #include "framework/ThreadGlobals.h"
 #include "spatialref/Answers.h"
@@ -115,6 +116,8 @@ void GeographicCoordinateSystem::ReleaseCoordSys() { vxCSReleaseEntry(m_entry); 
 HRESULT GeographicCoordinateSystem::InternalQueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
+  if (IsEqualGUID(iid, IID_ISpatialReferenceTolerance))
+    g_EnterOwnClass<GeographicCoordinateSystem, ISpatialReference3, ISpatialReferenceTolerance>(this, OwnClassKind::SpatialReference);
   if (iid == IID_IGeographicCoordinateSystemEdit) {
     // The geographic part of a projected system is edited through that system only.
     if (m_owner) return E_NOINTERFACE;

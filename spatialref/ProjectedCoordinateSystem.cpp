@@ -8,6 +8,7 @@
 #include <new>
 
 #include "framework/Messages.h"
+#include "framework/OwnClasses.h"
 #include "framework/ResultCodes.h"
 #include "framework/ThreadGlobals.h"
 #include "spatialref/Answers.h"
@@ -211,6 +212,8 @@ void ProjectedCoordinateSystem::CreateOwnedCS() { vxCSMakePrivate(m_entry); }
 HRESULT ProjectedCoordinateSystem::InternalQueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   *out = nullptr;
+  if (IsEqualGUID(iid, IID_ISpatialReferenceTolerance))
+    g_EnterOwnClass<ProjectedCoordinateSystem, ISpatialReference3, ISpatialReferenceTolerance>(this, OwnClassKind::SpatialReference);
   // A client about to edit gets a definition of its own.
   if (iid == IID_IProjectedCoordinateSystemEdit && m_entry->refCount > 1) CreateOwnedCS();
   HRESULT hr = vxQueryInterfaces<

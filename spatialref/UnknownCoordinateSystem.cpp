@@ -10,6 +10,7 @@
 
 #include "framework/Messages.h"
 #include "framework/NumericConstants.h"
+#include "framework/OwnClasses.h"
 #include "framework/ResultCodes.h"
 #include "obcore/obstream.h"
 #include "obcore/obxml.h"
@@ -103,6 +104,8 @@ UnknownCoordinateSystem::UnknownCoordinateSystem(IUnknown* outer)
 UnknownCoordinateSystem::~UnknownCoordinateSystem() = default;
 
 HRESULT UnknownCoordinateSystem::InternalQueryInterface(REFIID iid, void** out) {
+  if (IsEqualGUID(iid, IID_ISpatialReferenceTolerance))
+    g_EnterOwnClass<UnknownCoordinateSystem, ISpatialReference2, ISpatialReferenceTolerance>(this, OwnClassKind::SpatialReference);
   // The tolerance first: every pairwise operation asks for it.
   HRESULT hr = vxQueryInterfaces<
       ISpatialReferenceTolerance, IClone, ICompareCoordinateSystems,

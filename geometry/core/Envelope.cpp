@@ -275,6 +275,7 @@ HRESULT Envelope::InternalQueryInterface(REFIID iid, void** out) {
   IGeometry5* g = this;
   IEnvelope3* e = this;
   IPersistStream* ps = this;
+  if (IsEqualGUID(iid, IID_IKOVAPairFacts)) g_EnterOwnGeometry(this, OwnClassKind::Envelope);
   if (Match<IKOVAPairFacts>(iid, this, out) || Match<IAttributeAwareness>(iid, this, out) || Match<IGeometry>(iid, g, out) ||
       Match<IGeometry2>(iid, g, out) || Match<IGeometry3>(iid, g, out) || Match<IGeometry4>(iid, g, out) ||
       Match<IGeometry5>(iid, g, out) || Match<IClone>(iid, this, out) || Match<IEnvelope>(iid, e, out) ||

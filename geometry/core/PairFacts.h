@@ -6,6 +6,7 @@
 // dispatcher reads each operand once and the kernels take what it read.
 #pragma once
 
+#include "framework/OwnClasses.h"
 #include "framework/Unknown.h"
 #include "obcore/wks.h"
 #include "vexa/geometry.h"
@@ -33,6 +34,26 @@ struct IKOVAPairFacts : public IUnknown {
   // Fills every field; a point's Z only with z (it is what get_Z answers, its record included).
   virtual void ReadPairFacts(bool z, PairFacts* facts) = 0;  // 3
 };
+
+// The pair-facts interface of face when face is the IGeometry pointer of an unaggregated object
+// of one of the library's own geometry classes (framework/OwnClasses.h), uncounted; null
+// otherwise. kind (may be null) receives the class's kind.
+inline IKOVAPairFacts* g_OwnPairFacts(const void* face, OwnClassKind* kind = nullptr) {
+  OwnClassKind k = OwnClassKind::SpatialReference;
+  void* own = g_OwnClassFace(face, &k);
+  if (!own || k == OwnClassKind::SpatialReference) return nullptr;
+  if (kind) *kind = k;
+  return static_cast<IKOVAPairFacts*>(own);
+}
+
+// Enters T, whose IGeometry pointer is its IGeometry5 part.
+template <class T>
+void g_EnterOwnGeometry(T* self, OwnClassKind kind) {
+  g_EnterOwnClass<T, IGeometry5, IKOVAPairFacts>(self, kind);
+}
+
+// The source the pair dispatch's records name.
+inline constexpr wchar_t c_PairDispatchSource[] = L"kovaGeometry.GeometryEnvironment";
 
 // One operand of a pairwise call. The library's geometries are read at construction; another
 // geometry is asked each question on first need, as the dispatchers always asked it.

@@ -214,6 +214,7 @@ HRESULT Point::InternalQueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   // Asked on every pairwise call: first.
   if (IsEqualGUID(iid, IID_IKOVAPairFacts)) {
+    g_EnterOwnGeometry(this, OwnClassKind::Point);
     *out = static_cast<IKOVAPairFacts*>(this);
     AddRef();
     return S_OK;
@@ -756,6 +757,27 @@ HRESULT Point::Equals(IGeometry* other, VARIANT_BOOL* equals) {
     *equals = VARIANT_TRUE;
     return S_OK;
   });
+}
+
+// Another unaggregated point of ours in the same reference (or both without one) is answered as
+// the pair table answers it, without the dispatch: the pair's tolerance (the one in force, else
+// the reference's, else the default grid's for the two points), empty points apart, else the
+// point kernel. Any other pair, or no environment yet, takes the table's road.
+HRESULT Point::Disjoint(IGeometry* other, VARIANT_BOOL* disjoint) {
+  OwnClassKind kind = OwnClassKind::SpatialReference;
+  if (disjoint && Outer() == NonDelegatingUnknown() && g_OwnPairFacts(other, &kind) && kind == OwnClassKind::Point &&
+      GetGlobals()->environmentRelations) {
+    const Point* q = static_cast<const Point*>(static_cast<IGeometry5*>(other));
+    if (q->m_spatialReference == m_spatialReference) {
+      auto box = [](const Point* p) { return p->m_empty ? WKS::EmptyEnvelope() : WKSEnvelope{p->m_x, p->m_y, p->m_x, p->m_y}; };
+      ToleranceScope scope(m_spatialReference, box(this), box(q));
+      const bool apart = m_empty || q->m_empty ||
+                         g_DisjointPtPtValue({m_x, m_y, c_NaN}, {q->m_x, q->m_y, c_NaN}, false);
+      *disjoint = apart ? VARIANT_TRUE : VARIANT_FALSE;
+      return apart ? S_OK : S_FALSE;
+    }
+  }
+  return RelationalOperatorByTable<Point>::Disjoint(other, disjoint);
 }
 
 // ---- IProximityOperator ------------------------------------------------------------------

@@ -139,6 +139,7 @@ class Point : public Unknown,
 
   // IRelationalOperator, IProximityOperator, IProximityOperator3D
   HRESULT Equals(IGeometry* other, VARIANT_BOOL* equals) override;
+  HRESULT Disjoint(IGeometry* other, VARIANT_BOOL* disjoint) override;
   HRESULT QueryNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override;
   HRESULT ReturnNearestPoint(IPoint* p, kovaSegmentExtension extension, IPoint** nearest) override;
   HRESULT QueryNearestPoint3D(IPoint* p, kovaSegmentExtension extension, IPoint* nearest) override;

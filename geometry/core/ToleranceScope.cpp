@@ -4,9 +4,11 @@
 
 #include <new>
 
+#include "framework/OwnClasses.h"
 #include "framework/ThreadGlobals.h"
 #include "framework/Unknown.h"
 #include "geometry/core/Envelope.h"
+#include "kernel/WKSOps.h"
 #include "obcore/obcore.h"
 #include "spatialref/UnknownCoordinateSystem.h"
 #include "vexa/segments.h"
@@ -36,6 +38,18 @@ void SetXYFromTolerance(ThreadGlobals* g, ISpatialReferenceTolerance* tolerance)
   double v = c_NaN;
   if (tolerance && SUCCEEDED(tolerance->get_XYTolerance(&v)) && !std::isnan(v)) g->xyTolerance = v;
   g->xyToleranceSet = !std::isnan(g->xyTolerance);
+}
+
+// The same from the reference: one of the library's coordinate systems is read without a query
+// or a reference count (framework/OwnClasses.h).
+void SetXYFromReference(ThreadGlobals* g, ISpatialReference* sr) {
+  OwnClassKind kind = OwnClassKind::Point;
+  void* own = g_OwnClassFace(sr, &kind);
+  if (own && kind == OwnClassKind::SpatialReference) {
+    SetXYFromTolerance(g, static_cast<ISpatialReferenceTolerance*>(own));
+    return;
+  }
+  SetXYFromTolerance(g, ToleranceOf(sr).Get());
 }
 
 // Block "XY from an extent": the default grid's tolerance. The grids' refusal of an extent
@@ -100,7 +114,7 @@ template <class Extent>
 void SetXYForPair(ThreadGlobals* g, ISpatialReference* common, Extent&& extent) {
   if (g->xyToleranceSet) return;
   if (common) {
-    SetXYFromTolerance(g, ToleranceOf(common).Get());
+    SetXYFromReference(g, common);
     if (g->xyToleranceSet) return;
   }
   WKSEnvelope box = extent();
@@ -249,7 +263,7 @@ void ToleranceScope::BeginGeometries(IGeometry* a, IGeometry* b, bool force, LON
   }
   if (!force && g->xyToleranceSet) return;
   if (ComPtr<ISpatialReference> sr = SpatialReferenceOf(a)) {
-    SetXYFromTolerance(g, ToleranceOf(sr.Get()).Get());
+    SetXYFromReference(g, sr.Get());
     if (g->xyToleranceSet) return;
   }
   WKSEnvelope extent = b ? ExtentOf(a, b) : ExtentOf(a);
@@ -290,7 +304,7 @@ void ToleranceScope::SetByGeometries(IGeometry* a, IGeometry* b, bool withAttrib
   if (withAttributes && m_attributeScope) m_attributeScope->SetByGeometries(m_attributeScope->m_mask & 0xFF, a, b, false);
   ThreadGlobals* g = m_globals;
   if (ComPtr<ISpatialReference> sr = SpatialReferenceOf(a)) {
-    SetXYFromTolerance(g, ToleranceOf(sr.Get()).Get());
+    SetXYFromReference(g, sr.Get());
     if (g->xyToleranceSet) return;
   }
   WKSEnvelope extent = ExtentOf(a, b);
@@ -300,6 +314,12 @@ void ToleranceScope::SetByGeometries(IGeometry* a, IGeometry* b, bool withAttrib
 ToleranceScope::ToleranceScope(ISpatialReference* common, PairOperand& a, PairOperand& b) : m_globals(GetGlobals()) {
   m_savedXYTolerance = m_globals->xyTolerance;
   SetXYForPair(m_globals, common, [&] { return WKS::Union(a.BoxInScope(), b.BoxInScope()); });
+}
+
+ToleranceScope::ToleranceScope(ISpatialReference* common, const WKSEnvelope& boxA, const WKSEnvelope& boxB)
+    : m_globals(GetGlobals()) {
+  m_savedXYTolerance = m_globals->xyTolerance;
+  SetXYForPair(m_globals, common, [&] { return WKS::Union(boxA, boxB); });
 }
 
 ToleranceScope::ToleranceScope(IGeometry* a, IGeometry* b, LONG attributeMask, const PairFacts* factsA,
@@ -315,16 +335,30 @@ ToleranceScope::ToleranceScope(IGeometry* a, IGeometry* b, LONG attributeMask, c
   m_savedXYTolerance = g->xyTolerance;
   if (g->xyToleranceSet) return;
   if (factsA->spatialReference) {
-    SetXYFromTolerance(g, ToleranceOf(factsA->spatialReference).Get());
+    SetXYFromReference(g, factsA->spatialReference);
     if (g->xyToleranceSet) return;
   }
   WKSEnvelope extent = WKS::Union(factsA->box, factsB->box);
   SetXYFromExtent(g, extent);
 }
 
+bool g_DisjointPtPtValue(const WKSPointZ& p, const WKSPointZ& q, bool is3D) {
+  const ThreadGlobals* g = GetGlobals();
+  if (!g->xyToleranceSet) return !(p.X == q.X && p.Y == q.Y && (!is3D || p.Z == q.Z));
+  const double d = is3D ? WKS::Norm(WKS::Sub(p, q), 0) : WKS::Norm(WKS::Sub(WKSPoint{p.X, p.Y}, WKSPoint{q.X, q.Y}), 0);
+  const double tol = is3D ? (g->xyTolerance > g->zTolerance ? g->xyTolerance : g->zTolerance) : g->xyTolerance;
+  return d > tol;  // a comparison with NaN meets
+}
+
 // ---- Pair operands -----------------------------------------------------------------------
 
 PairOperand::PairOperand(IGeometry* g, bool z) : m_geometry(g) {
+  if (IKOVAPairFacts* own = g_OwnPairFacts(g)) {
+    own->ReadPairFacts(z, &m_facts);
+    m_facts.geometry = g;
+    m_own = true;
+    return;
+  }
   IKOVAPairFacts* own = nullptr;
   if (g && SUCCEEDED(g->QueryInterface(IID_IKOVAPairFacts, reinterpret_cast<void**>(&own))) && own) {
     own->ReadPairFacts(z, &m_facts);

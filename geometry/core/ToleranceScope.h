@@ -54,6 +54,8 @@ class ToleranceScope {
   ToleranceScope(ISpatialReference* common, IGeometry* a, IGeometry* b);
   // The same over operands already read: their boxes are taken only when the extent decides.
   ToleranceScope(ISpatialReference* common, PairOperand& a, PairOperand& b);
+  // The same over the operands' boxes, read already.
+  ToleranceScope(ISpatialReference* common, const WKSEnvelope& boxA, const WKSEnvelope& boxB);
   // Exactly ToleranceScope(a, b, false, attributeMask, false); without attributes, and given
   // both operands' facts (g_FactsOf), the XY tolerance is taken from those.
   ToleranceScope(IGeometry* a, IGeometry* b, LONG attributeMask, const PairFacts* factsA, const PairFacts* factsB);
@@ -74,6 +76,10 @@ class ToleranceScope {
   ThreadGlobals* m_globals;
   double m_savedXYTolerance;
 };
+
+// Two points lie apart: farther than the XY tolerance in force in metric 0 (in 3D the larger of
+// the XY and Z tolerances, Z included); with no tolerance in force, not the same coordinates.
+bool g_DisjointPtPtValue(const WKSPointZ& p, const WKSPointZ& q, bool is3D);
 
 // True when either reference is null or both are one object; otherwise the first one's
 // comparison chosen by the flags (left longitude; full IClone equality; without vertical

@@ -7,7 +7,7 @@
 
 namespace KOVA::PairDispatch {
 
-inline constexpr wchar_t c_source[] = L"kovaGeometry.GeometryEnvironment";
+inline constexpr const wchar_t* c_source = c_PairDispatchSource;
 
 // The type code; 0 when the geometry does not answer.
 int TypeOf(IGeometry* g);

@@ -9,6 +9,7 @@
 // segment by segment.
 #pragma once
 
+#include "geometry/core/ToleranceScope.h"
 #include "geometry/operators/PairTable.h"
 #include "kernel/SegmentValue.h"
 #include "kernel/SegmentValueRelations.h"
@@ -23,9 +24,7 @@ HRESULT g_DisjointSegSegValue(SegmentRef a, SegmentRef b, bool* disjoint);
 // overlapping shares interior points while neither holds the other.
 bool g_TouchesEnvEnvValue(const WKSEnvelope& a, const WKSEnvelope& b);
 bool g_OverlapsEnvEnvValue(const WKSEnvelope& a, const WKSEnvelope& b);
-// Two points lie apart: farther than the XY tolerance in metric 0 (in 3D the larger of the XY
-// and Z tolerances, Z included); with no tolerance in force, not the same coordinates.
-bool g_DisjointPtPtValue(const WKSPointZ& p, const WKSPointZ& q, bool is3D);
+// Two points lying apart: g_DisjointPtPtValue (geometry/core/ToleranceScope.h).
 // How far apart in X (or any one coordinate) two points that g_DisjointPtPtValue finds meeting
 // can lie: the tolerance it compares with (infinite when that is not a number).
 double g_PointMeetingReach(bool is3D);

@@ -36,14 +36,6 @@ double g_PointMeetingReach(bool is3D) {
   return std::isnan(t) ? NumericConstants::TheInfinity : t;
 }
 
-bool g_DisjointPtPtValue(const WKSPointZ& p, const WKSPointZ& q, bool is3D) {
-  const ThreadGlobals* g = GetGlobals();
-  if (!g->xyToleranceSet) return !(p.X == q.X && p.Y == q.Y && (!is3D || p.Z == q.Z));
-  const double d = is3D ? WKS::Norm(WKS::Sub(p, q), 0) : WKS::Norm(WKS::Sub(XYOf(p), XYOf(q)), 0);
-  const double tol = is3D ? (g->xyTolerance > g->zTolerance ? g->xyTolerance : g->zTolerance) : g->xyTolerance;
-  return d > tol;  // a comparison with NaN meets
-}
-
 HRESULT g_DisjointSegSegValue(SegmentRef a, SegmentRef b, bool* disjoint) {
   short count = 0;
   bool overlap = false;

@@ -63,9 +63,9 @@ size_t PartsInside(const PolycurveBoundary& parts, PolycurveOperand& polygon, do
 namespace PairKernels {
 
 HRESULT DisjointPbPb(IGeometry* a, IGeometry* b, bool, PairAnswer& answer) {
-  ToleranceScope scope(a, b, false, 0, false);
+  ToleranceScope scope(a, b, 0, answer.first, answer.second);
   const double t = Vector2D::ToleranceOrZero();
-  PolycurveOperand x(a), y(b);
+  PolycurveOperand x(a, answer.first), y(b, answer.second);
   const WKSEnvelope gx = Grown(x.Box(), t), gy = Grown(y.Box(), t);
   answer.holds = true;
   if (!WKS::Intersects(gx, gy)) return S_OK;

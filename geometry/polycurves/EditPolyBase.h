@@ -109,6 +109,7 @@ class EditPolyBase : public PolycurveRepresentation,
 
   // ---- EditPolyBase.cpp: lifecycle, identity, envelope, length, invalidation, spatial reference, simplicity ----
   HRESULT get_SpatialReference(ISpatialReference** sr) override;
+  ISpatialReference* HeldSpatialReference() const override { return m_spatialReference; }
   HRESULT putref_SpatialReference(ISpatialReference* sr) override;
   HRESULT get_IsEmpty(VARIANT_BOOL* empty) override;
   HRESULT SetEmpty() override;

@@ -83,10 +83,7 @@ void PolyBase::ReadPairFacts(bool, PairFacts* f) {
   f->empty = get_IsEmpty(&flag) == S_OK;
   flag = VARIANT_FALSE;
   f->zAware = SUCCEEDED(get_ZAware(&flag)) && flag != VARIANT_FALSE;
-  ISpatialReference* sr = nullptr;
-  m_rep->get_SpatialReference(&sr);
-  if (sr) sr->Release();  // this polycurve keeps its own reference
-  f->spatialReference = sr;
+  f->spatialReference = m_rep->HeldSpatialReference();
   if (FAILED(QueryWKSEnvelope(&f->box))) f->box = WKS::EmptyEnvelope();
   f->hasPoint = f->hasPointZ = false;
 }
@@ -595,6 +592,9 @@ HRESULT PolyBase::DbgIsSlowMode(VARIANT_BOOL* slow) {
 
 PolyBase* PolyBase::OwnOf(IUnknown* face) {
   if (!face) return nullptr;
+  OwnClassKind kind = OwnClassKind::Point;
+  if (g_OwnPairFacts(face, &kind) && kind == OwnClassKind::Polycurve)
+    return static_cast<PolyBase*>(static_cast<IGeometry5*>(static_cast<IGeometry*>(face)));
   void* own = nullptr;
   if (FAILED(face->QueryInterface(IID_IKOVAPolycurveImpl, &own)) || !own) return nullptr;
   auto* geometry = static_cast<IGeometry5*>(own);

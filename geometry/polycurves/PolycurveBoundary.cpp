@@ -159,10 +159,19 @@ const PolycurveBoundary* g_PolycurveBoundary(IGeometry* polycurve, std::optional
   return BoundaryOf(polycurve, PolyBase::OwnOf(polycurve), local, hr, index);
 }
 
-PolycurveOperand::PolycurveOperand(IGeometry* polycurve) : m_geometry(polycurve), m_box(WKS::EmptyEnvelope()) {
+PolycurveOperand::PolycurveOperand(IGeometry* polycurve, const PairFacts* facts)
+    : m_geometry(polycurve), m_box(WKS::EmptyEnvelope()) {
+  facts = g_FactsOf(facts, polycurve);
+  m_own = PolyBase::OwnOf(polycurve);
+  if (facts && m_own) {
+    // What get_GeometryType and QueryWKSEnvelope answered the dispatcher.
+    m_polygon = facts->type == kovaGeometryPolygon;
+    m_box = facts->box;
+    return;
+  }
   kovaGeometryType type = kovaGeometryNull;
   m_polygon = SUCCEEDED(polycurve->get_GeometryType(&type)) && type == kovaGeometryPolygon;
-  if ((m_own = PolyBase::OwnOf(polycurve))) {
+  if (m_own) {
     if (FAILED(m_own->QueryWKSEnvelope(&m_box))) m_box = WKS::EmptyEnvelope();
     return;
   }

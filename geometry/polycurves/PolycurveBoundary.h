@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "geometry/core/PairFacts.h"
 #include "geometry/core/SpatialIndexMgr.h"
 #include "kernel/SegmentValue.h"
 #include "obcore/wks.h"
@@ -142,8 +143,9 @@ const PolycurveBoundary* g_PolycurveBoundary(IGeometry* polycurve, std::optional
 // its records and the index they are kept with.
 class PolycurveOperand {
  public:
-  // Reads the type and box only; Records reads the rest when a test needs it.
-  explicit PolycurveOperand(IGeometry* polycurve);
+  // Reads the type and box only; Records reads the rest when a test needs it. With the
+  // polycurve's facts (g_FactsOf) the type and box are taken from those.
+  explicit PolycurveOperand(IGeometry* polycurve, const PairFacts* facts = nullptr);
   PolycurveOperand(const PolycurveOperand&) = delete;
   PolycurveOperand& operator=(const PolycurveOperand&) = delete;
 

@@ -32,6 +32,8 @@ class PolycurveRepresentation : public Unknown {
   virtual HRESULT get_GeometryType(kovaGeometryType* type) = 0;
   virtual HRESULT get_Dimension(kovaGeometryDimension* dimension) = 0;
   virtual HRESULT get_SpatialReference(ISpatialReference** sr) = 0;
+  // What get_SpatialReference answers, uncounted: the representation holds it.
+  virtual ISpatialReference* HeldSpatialReference() const = 0;
   virtual HRESULT putref_SpatialReference(ISpatialReference* sr) = 0;
   virtual HRESULT get_IsEmpty(VARIANT_BOOL* empty) = 0;
   virtual HRESULT SetEmpty() = 0;

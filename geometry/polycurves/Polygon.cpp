@@ -15,6 +15,7 @@
 #include "geometry/core/Point.h"
 #include "geometry/core/SpatialIndexMgr.h"
 #include "geometry/core/ToleranceScope.h"
+#include "geometry/polycurves/Containment.h"
 #include "geometry/polycurves/EditPolygon.h"
 #include "geometry/polycurves/PathBase.h"
 #include "geometry/polycurves/Polyline.h"
@@ -66,8 +67,37 @@ HRESULT Polygon::GetCLSID(CLSID* out) {
   return S_OK;
 }
 
+// A point of ours in the polygon's reference (or both without one) is answered as the pair table
+// answers the pair, without the dispatch: the pair's tolerance over both boxes, an empty operand
+// apart, else the point-in-polygon kernel under the table's guard. Any other operand, an
+// aggregated polygon, or no environment yet, takes the table's road.
+HRESULT Polygon::Disjoint(IGeometry* other, VARIANT_BOOL* disjoint) {
+  OwnClassKind kind = OwnClassKind::SpatialReference;
+  IKOVAPairFacts* point = g_OwnPairFacts(other, &kind);
+  if (disjoint && point && kind == OwnClassKind::Point && Outer() == NonDelegatingUnknown() &&
+      GetGlobals()->environmentRelations) {
+    PairFacts mine, its;
+    ReadPairFacts(false, &mine);
+    point->ReadPairFacts(false, &its);
+    if (mine.spatialReference == its.spatialReference) {
+      *disjoint = VARIANT_FALSE;
+      return vxGuardStatic(c_PairDispatchSource, IID_IRelationalOperatorImpl, [&]() -> HRESULT {
+        ToleranceScope scope(mine.spatialReference, mine.box, its.box);
+        const bool apart = mine.empty || its.empty ||
+                           g_DisjointPtPo(other, {its.point.X, its.point.Y}, static_cast<IGeometry5*>(this), mine.box,
+                                          nullptr, nullptr);
+        *disjoint = apart ? VARIANT_TRUE : VARIANT_FALSE;
+        return apart ? S_OK : S_FALSE;
+      });
+    }
+  }
+  return RelationalOperatorByTable<PolyBase>::Disjoint(other, disjoint);
+}
+
 HRESULT Polygon::InternalQueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
+  if (IsEqualGUID(iid, IID_IKOVAPairFacts) || IsEqualGUID(iid, IID_IKOVAPolycurveImpl))
+    g_EnterOwnGeometry(this, OwnClassKind::Polycurve);
   HRESULT hr = AnswerShared(iid, out, {&IID_IPointCollection, &IID_IPointCollection4},
                             {&IID_ITopologicalOperator, &IID_ITopologicalOperator2, &IID_ITopologicalOperator3,
                              &IID_ITopologicalOperator4});

@@ -49,6 +49,7 @@ class Polygon : public PolyBase,
   using PolyBase::QueryPoint;
 
   ShapePolygon* ShapeKind() const { return static_cast<ShapePolygon*>(Shape()); }
+  HRESULT Disjoint(IGeometry* other, VARIANT_BOOL* disjoint) override;
 
   HRESULT SetHullRing(LONG count, WKSPoint* points, double* zs, double* ms, LONG* ids, LONG* indices) override {
     HRESULT hr = SetWKSPointsWithAttributes(count, points, true, zs, ms, ids, indices);

@@ -55,6 +55,8 @@ HRESULT Polyline::GetCLSID(CLSID* out) {
 
 HRESULT Polyline::InternalQueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
+  if (IsEqualGUID(iid, IID_IKOVAPairFacts) || IsEqualGUID(iid, IID_IKOVAPolycurveImpl))
+    g_EnterOwnGeometry(this, OwnClassKind::Polycurve);
   HRESULT hr = AnswerShared(iid, out,
                             {&IID_IPointCollection, &IID_IPointCollection2, &IID_IPointCollection3,
                              &IID_IPointCollection4},

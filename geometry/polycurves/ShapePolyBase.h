@@ -72,6 +72,7 @@ class ShapePolyBase : public PolycurveRepresentation, public IWin32Shape {
 
   // ---- ShapePolyBase.cpp ----------------------------------------------------------------------
   HRESULT get_SpatialReference(ISpatialReference** sr) override;
+  ISpatialReference* HeldSpatialReference() const override { return m_spatialReference; }
   HRESULT putref_SpatialReference(ISpatialReference* sr) override;
   HRESULT get_IsEmpty(VARIANT_BOOL* empty) override;
   HRESULT SetEmpty() override;

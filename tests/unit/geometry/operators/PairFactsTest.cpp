@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "PairFixture.h"
+#include "environment/GeometryEnvironment.h"
 #include "framework/ResultCodes.h"
 #include "geometry/core/PairFacts.h"
 #include "geometry/operators/DistanceDispatch.h"
 #include "geometry/operators/RelationalDispatch.h"
+#include "spatialref/UnknownCoordinateSystem.h"
 #include "support/ErrorRecord.h"
 #include "support/FakeSpatialReference.h"
 
@@ -78,6 +80,52 @@ class Veiled final : public IGeometry3 {
   IGeometry3* m_inner3 = nullptr;
   std::atomic<ULONG> m_count{1};
 };
+
+// One of our points aggregated by an object of another maker: its interfaces are the point's own
+// (their vtables ours), its identity the outer object's, so it is read through its interfaces.
+class Aggregate final : public IUnknown {
+ public:
+  Aggregate() : m_inner(new KOVA::Point(static_cast<IUnknown*>(this))) {}
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (IsEqualGUID(iid, IID_IUnknown)) {
+      *out = static_cast<IUnknown*>(this);
+      AddRef();
+      return S_OK;
+    }
+    return m_inner->NonDelegatingUnknown()->QueryInterface(iid, out);
+  }
+  ULONG AddRef() override { return ++m_count; }
+  ULONG Release() override {
+    const ULONG n = --m_count;
+    if (n == 0) delete this;
+    return n;
+  }
+
+ private:
+  ~Aggregate() { m_inner->NonDelegatingUnknown()->Release(); }
+  KOVA::Point* m_inner;
+  std::atomic<ULONG> m_count{1};
+};
+
+bool IsPoint(const G& g) {
+  kovaGeometryType type = kovaGeometryNull;
+  return g->get_GeometryType(&type) == S_OK && type == kovaGeometryPoint;
+}
+
+// An aggregated copy of the point g; g itself when it is no point.
+G Aggregated(const G& g) {
+  if (!IsPoint(g)) return g;
+  ComPtr<IUnknown> outer;
+  outer.Attach(new Aggregate());
+  ComPtr<IClone> copy;
+  EXPECT_EQ(copy.QueryFrom(outer.Get()), S_OK);
+  ComPtr<IClone> source;
+  EXPECT_EQ(source.QueryFrom(g.Get()), S_OK);
+  EXPECT_EQ(copy->Assign(source.Get()), S_OK);
+  G out;
+  EXPECT_EQ(out.QueryFrom(outer.Get()), S_OK);
+  return out;
+}
 
 G Veil(const G& g) {
   G v;
@@ -210,6 +258,125 @@ TEST(PairFacts, SpatialReferencesAnswerAlike) {
       {"an envelope's reference", WithReference(Env(0, 0, 1, 1), c), Env(1.4, 0, 2, 1), kNone},
       {"a tolerance in force wins over the reference", WithReference(Pt(0, 0), c), Pt(0.2, 0.2), 0.01},
   });
+}
+
+// One of the library's coordinate systems with the XY tolerance t: read by the scopes without a
+// query (framework/OwnClasses.h), as a foreign reference is read through its interface.
+ComPtr<ISpatialReference> OwnReference(double t) {
+  ComPtr<ISpatialReference> sr;
+  sr.Attach(static_cast<ISpatialReference2*>(new KOVA::UnknownCoordinateSystem(nullptr)));
+  EXPECT_EQ(sr->SetDomain(-1000, 1000, -1000, 1000), S_OK);
+  ComPtr<ISpatialReferenceTolerance> tolerance;
+  EXPECT_EQ(tolerance.QueryFrom(sr.Get()), S_OK);
+  EXPECT_EQ(tolerance->put_XYTolerance(t), S_OK);
+  return sr;
+}
+
+TEST(PairFacts, OwnCoordinateSystemsGiveTheirTolerance) {
+  const ComPtr<ISpatialReference> coarse = OwnReference(0.5), fine = OwnReference(0.001);
+  // Each answer is the reference's tolerance at work: 0.4 apart in L1 meets within 0.5 only.
+  struct Row {
+    const char* name;
+    ISpatialReference *ra, *rb;
+    bool disjoint;
+  };
+  for (const Row& row : {Row{"the coarse reference on both", coarse.Get(), coarse.Get(), false},
+                         Row{"the coarse reference on the first", coarse.Get(), nullptr, false},
+                         Row{"the coarse reference on the second", nullptr, coarse.Get(), false},
+                         Row{"the fine reference on both", fine.Get(), fine.Get(), true}}) {
+    SCOPED_TRACE(row.name);
+    G a = Pt(0, 0), b = Pt(0.2, 0.2);
+    if (row.ra) WithReference(a, row.ra);
+    if (row.rb) WithReference(b, row.rb);
+    const G va = Veil(a), vb = Veil(b);
+    for (auto [x, y] : {std::pair{a.Get(), b.Get()}, std::pair{va.Get(), vb.Get()}, std::pair{a.Get(), vb.Get()}}) {
+      const Outcome o = Ask(Op::Disjoint, x, y);
+      EXPECT_EQ(o.hr, row.disjoint ? S_OK : S_FALSE);
+      EXPECT_EQ(o.value, row.disjoint ? VARIANT_TRUE : VARIANT_FALSE);
+    }
+    EXPECT_FALSE(KOVA::GetGlobals()->xyToleranceSet);
+  }
+  ExpectOneAnswer({{"a polygon in a coarse reference", WithReference(Polygon(kHoledSquare), coarse.Get()),
+                    Pt(10.3, 5), kNone},
+                   {"points in a fine reference", WithReference(Pt(0, 0), fine.Get()),
+                    WithReference(Pt(0.0004, 0.0005), fine.Get()), kNone}});
+}
+
+// A point's and a polygon's own Disjoint answer a point of ours in the same reference without the
+// dispatch: their codes, answers, records and the restored tolerance are the table's, and those
+// of the same pair with the point veiled (which takes the table's road).
+TEST(PairFacts, OwnDisjointOfAPointAnswersAsTheTable) {
+  // The thread's environment, as a client's first pairwise call makes it.
+  ComPtr<IUnknown> environment;
+  environment.Attach(static_cast<IRelationalOperatorImpl*>(new KOVA::GeometryEnvironment(nullptr)));
+  ASSERT_NE(KOVA::GetGlobals()->environmentRelations, nullptr);
+  const ComPtr<ISpatialReference> coarse = OwnReference(0.5), other = OwnReference(0.5);
+  ComPtr<FakeSpatialReference> fake;
+  fake.Attach(new FakeSpatialReference());
+  fake->xyTolerance = 0.5;
+  ISpatialReference* foreign = static_cast<ISpatialReference2*>(fake.Get());
+  const std::vector<Case> cases = {
+      {"apart", Pt(0, 0), Pt(3, 4), 0.01},
+      {"within the tolerance in force", Pt(0, 0), Pt(0.004, 0.005), 0.01},
+      {"on the tolerance in force", Pt(0, 0), Pt(0.005, 0.005), 0.01},
+      {"within the default grid's tolerance", Pt(1, 1), Pt(1 + 1e-10, 1), kNone},
+      {"apart by the default grid", Pt(1, 1), Pt(1 + 1e-3, 1), kNone},
+      {"the same coordinates, no tolerance", Pt(2, 2), Pt(2, 2), kNone},
+      {"one empty", EmptyPt(), Pt(1, 1), 0.01},
+      {"both empty", EmptyPt(), EmptyPt(), kNone},
+      {"our reference on both", WithReference(Pt(0, 0), coarse.Get()), WithReference(Pt(0.2, 0.2), coarse.Get()), kNone},
+      {"our reference, a tolerance in force", WithReference(Pt(0, 0), coarse.Get()),
+       WithReference(Pt(0.2, 0.2), coarse.Get()), 0.01},
+      {"a foreign reference on both", WithReference(Pt(0, 0), foreign), WithReference(Pt(0.2, 0.2), foreign), kNone},
+      {"a reference on one only", WithReference(Pt(0, 0), coarse.Get()), Pt(0.2, 0.2), kNone},
+      {"two equal references", WithReference(Pt(0, 0), coarse.Get()), WithReference(Pt(0.2, 0.2), other.Get()), kNone},
+      {"references that differ", WithReference(Pt(0, 0), coarse.Get()), WithReference(Pt(0.2, 0.2), foreign), kNone},
+      {"a point and an envelope", Pt(0, 0), Env(0, 0, 1, 1), kNone},
+      {"a polygon round the point", Polygon(kHoledSquare), Pt(1, 1), kNone},
+      {"a polygon's hole round the point", Polygon(kHoledSquare), Pt(5, 5), kNone},
+      {"a point on a hole's border", Polygon(kHoledSquare), Pt(4, 5), 0.01},
+      {"a point within the tolerance of the border", Polygon(kHoledSquare), Pt(10.004, 5), 0.01},
+      {"a point in the polygon's box only", Polygon({Square(0, 0, 10), Square(20, 0, 10)}), Pt(15, 5), kNone},
+      {"a point beyond the polygon's box", Polygon(kHoledSquare), Pt(12, 5), kNone},
+      {"an empty polygon", Polygon({}), Pt(1, 1), kNone},
+      {"a polygon and an empty point", Polygon(kHoledSquare), EmptyPt(), 0.01},
+      {"a polygon and a point in our reference", WithReference(Polygon(kHoledSquare), coarse.Get()),
+       WithReference(Pt(10.3, 5), coarse.Get()), kNone},
+      {"a polygon in a reference, a point in none", WithReference(Polygon(kHoledSquare), coarse.Get()),
+       Pt(10.3, 5), kNone},
+      {"a polygon and a point in differing references", WithReference(Polygon(kHoledSquare), coarse.Get()),
+       WithReference(Pt(10.3, 5), foreign), kNone},
+      {"a polygon and an envelope", Polygon(kHoledSquare), Env(1, 1, 2, 2), kNone},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    XYTolerance tolerance(c.tolerance);
+    const Outcome table = Ask(Op::Disjoint, c.a.Get(), c.b.Get());
+    ComPtr<IRelationalOperator> own;
+    ASSERT_EQ(own.QueryFrom(c.a.Get()), S_OK);
+    const G vb = Veil(c.b), ab = Aggregated(c.b), aa = IsPoint(c.a) ? Aggregated(c.a) : c.a;
+    ComPtr<IRelationalOperator> aggregated;
+    ASSERT_EQ(aggregated.QueryFrom(aa.Get()), S_OK);
+    struct Road {
+      IRelationalOperator* a;
+      IGeometry* b;
+    };
+    for (const Road& road : {Road{own.Get(), c.b.Get()}, Road{own.Get(), vb.Get()}, Road{own.Get(), ab.Get()},
+                             Road{aggregated.Get(), c.b.Get()}}) {
+      SetErrorInfo(0, nullptr);
+      VARIANT_BOOL r = 7;
+      const HRESULT hr = road.a->Disjoint(road.b, &r);
+      EXPECT_EQ(hr, table.hr);
+      EXPECT_EQ(static_cast<double>(r), table.value);
+      EXPECT_EQ(vxtest::ErrorDescription(), table.record);
+      KOVA::ThreadGlobals* g = KOVA::GetGlobals();
+      if (std::isnan(c.tolerance)) {
+        EXPECT_FALSE(g->xyToleranceSet);
+      } else {
+        EXPECT_EQ(g->xyTolerance, c.tolerance);
+      }
+    }
+  }
 }
 
 }  // namespace
