@@ -782,6 +782,45 @@ bool WrittenAreasValid(GEOSContextHandle_t h, const GEOSGeometry* g, const QN_Pa
   return all && GEOSisValid_r(h, all.get()) == 1;
 }
 
+// Whether each ring written from part `from` on turns as it was written, beyond the rounding
+// of its area: the first ring of each polygon (`counts` rings a polygon) clockwise, the others
+// counter-clockwise.
+bool TurnsAsWritten(const QN_PathsResult& out, size_t from, const std::vector<int>& counts) {
+  const size_t parts = out.partStarts.size(), n = out.xy.size() / 2;
+  const double* xy = out.xy.data();
+  size_t k = from;
+  for (int count : counts)
+    for (int r = 0; r < count; ++r, ++k) {
+      if (k >= parts) return false;
+      const size_t begin = static_cast<size_t>(out.partStarts[k]);
+      const size_t end = k + 1 < parts ? static_cast<size_t>(out.partStarts[k + 1]) : n;
+      const double x0 = xy[2 * begin], y0 = xy[2 * begin + 1];
+      double twice = 0, size = 0;
+      for (size_t i = begin + 1; i + 1 < end; ++i) {
+        const double ax = xy[2 * i] - x0, ay = xy[2 * i + 1] - y0;
+        const double bx = xy[2 * i + 2] - x0, by = xy[2 * i + 3] - y0;
+        twice += ax * by - bx * ay;
+        size += std::fabs(ax * by) + std::fabs(bx * ay);
+      }
+      const double error = 4 * static_cast<double>(end - begin + 4) * std::numeric_limits<double>::epsilon() * size;
+      if (!(r == 0 ? twice < -error : twice > error)) return false;
+    }
+  return k == parts;
+}
+
+// Whether the polygons written from part `from` on, each vertex at most `shift` from its place
+// in a valid answer whose rounded form `on` was written, are valid: no two edges came near
+// enough to meet on the way, and every ring still turns as written (the writer took the turns
+// of `on`, not of the valid answer).
+bool KeepsValidShape(GEOSContextHandle_t h, const GEOSGeometry* on, const QN_PathsResult& out, size_t from,
+                     double shift) {
+  std::vector<int> counts;
+  RingCounts(h, on, counts);
+  size_t rings = 0;
+  for (int count : counts) rings += static_cast<size_t>(count);
+  return rings == out.partStarts.size() - from && KeepsGridShape(out, from, shift) && TurnsAsWritten(out, from, counts);
+}
+
 }  // namespace
 
 bool WriteAreas(GEOSContextHandle_t h, const GEOSGeometry* g, ResultWriter& writer) {
@@ -802,8 +841,13 @@ bool WriteRoundedAreas(GEOSContextHandle_t h, const GEOSGeometry* floating, doub
   const size_t from = writer.Parts();
   writer.Rewind(from);
   if (!WriteResult(h, on.get(), Take::Areas, writer)) return false;
-  // One validity pass in the common case: of what was written. The rounded form is not known
-  // valid, so the shift pre-test (which takes the grid's answer for valid) is left out.
+  // GEOS's floating answer is valid (its noding was validated). Rounding moved each vertex by at
+  // most half a cell's diagonal, the restore by the writer's shift: where that brought no two
+  // edges together, what was written is valid too, and no validity pass is needed.
+  constexpr double c_halfDiagonal = 0.7072;
+  if (KeepsValidShape(h, on.get(), writer.Written(), from, writer.Shift() + c_halfDiagonal * gridSize)) return true;
+  // Else one validity pass: of what was written. The rounded form is not known valid, so the
+  // shift pre-test (which takes the grid's answer for valid) is left out.
   const bool moved = writer.Moved();
   constexpr double c_unknown = std::numeric_limits<double>::infinity();
   if (moved ? WrittenAreasValid(h, on.get(), writer.Written(), from, c_unknown) : GEOSisValid_r(h, on.get()) == 1)
