@@ -686,46 +686,50 @@ bool KeepsGridShape(const QN_PathsResult& out, size_t from, double shift) {
     if (!oneSide(e, f) && !oneSide(f, e)) return false;
     return toEdge(f.a, e) > reach2 && toEdge(f.a + 1, e) > reach2 && toEdge(e.a, f) > reach2 && toEdge(e.a + 1, f) > reach2;
   };
-  // Runs of consecutive edges, swept by their boxes' left sides; of two runs whose boxes meet,
-  // the edges that meet the other run's box are compared.
+  // Runs of consecutive edges in a packed tree of their boxes (a sweep along one axis turns
+  // quadratic where the rings are long and narrow across it); of two runs whose boxes meet, the
+  // edges that meet the other run's box are compared.
   constexpr size_t c_Run = 8;
   std::vector<Box> grown(edges.size());
   for (size_t i = 0; i < edges.size(); ++i) grown[i] = box(i, i + 1);
   struct Run {
-    Box box;
     size_t begin, end;
   };
   std::vector<Run> runs;
+  std::vector<Box> runBoxes;
   for (size_t i = 0; i < edges.size(); i += c_Run) {
     const size_t j = std::min(edges.size(), i + c_Run);
     Box b = grown[i];
     for (size_t e = i + 1; e < j; ++e)
       b = {std::min(b.x0, grown[e].x0), std::min(b.y0, grown[e].y0), std::max(b.x1, grown[e].x1), std::max(b.y1, grown[e].y1)};
-    runs.push_back({b, i, j});
+    runs.push_back({i, j});
+    runBoxes.push_back(b);
   }
-  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.box.x0 < b.box.x0; });
+  PackedTree tree;
+  tree.Build(runBoxes);
   std::vector<size_t> near;
-  auto compare = [&](const Run& r, const Run& s) {
+  auto compare = [&](size_t r, size_t s) {
     near.clear();
-    for (size_t j = s.begin; j < s.end; ++j)
-      if (grown[j].Meets(r.box)) near.push_back(j);
+    for (size_t j = runs[s].begin; j < runs[s].end; ++j)
+      if (grown[j].Meets(runBoxes[r])) near.push_back(j);
     if (near.empty()) return true;
-    for (size_t i = r.begin; i < r.end; ++i) {
-      if (!grown[i].Meets(s.box)) continue;
+    for (size_t i = runs[r].begin; i < runs[r].end; ++i) {
+      if (!grown[i].Meets(runBoxes[s])) continue;
       for (size_t j : near)
         if (grown[i].Meets(grown[j]) && !apart(edges[i], edges[j])) return false;
     }
     return true;
   };
-  for (size_t i = 0; i < runs.size(); ++i) {
-    const Run& r = runs[i];
-    for (size_t e = r.begin; e < r.end; ++e)
-      for (size_t f = e + 1; f < r.end; ++f)
+  bool clear = true;
+  for (size_t r = 0; clear && r < runs.size(); ++r) {
+    for (size_t e = runs[r].begin; e < runs[r].end; ++e)
+      for (size_t f = e + 1; f < runs[r].end; ++f)
         if (grown[e].Meets(grown[f]) && !apart(edges[e], edges[f])) return false;
-    for (size_t j = i + 1; j < runs.size() && runs[j].box.x0 <= r.box.x1; ++j)
-      if (r.box.Meets(runs[j].box) && !compare(r, runs[j])) return false;
+    tree.Query(runBoxes[r], [&](int32_t s) {
+      if (clear && static_cast<size_t>(s) > r && !compare(r, static_cast<size_t>(s))) clear = false;
+    });
   }
-  return true;
+  return clear;
 }
 
 // Whether the polygons written from part `from` on are valid in the coordinates they were given.
