@@ -692,46 +692,50 @@ bool KeepsGridShape(const QN_PathsResult& out, size_t from, double shift) {
     if (!oneSide(e, f) && !oneSide(f, e)) return false;
     return toEdge(f.a, e) > reach2 && toEdge(f.a + 1, e) > reach2 && toEdge(e.a, f) > reach2 && toEdge(e.a + 1, f) > reach2;
   };
-  // Runs of consecutive edges, swept by their boxes' left sides; of two runs whose boxes meet,
-  // the edges that meet the other run's box are compared.
+  // Runs of consecutive edges in a packed tree of their boxes (a sweep along one axis turns
+  // quadratic where the rings are long and narrow across it); of two runs whose boxes meet, the
+  // edges that meet the other run's box are compared.
   constexpr size_t c_Run = 8;
   std::vector<Box> grown(edges.size());
   for (size_t i = 0; i < edges.size(); ++i) grown[i] = box(i, i + 1);
   struct Run {
-    Box box;
     size_t begin, end;
   };
   std::vector<Run> runs;
+  std::vector<Box> runBoxes;
   for (size_t i = 0; i < edges.size(); i += c_Run) {
     const size_t j = std::min(edges.size(), i + c_Run);
     Box b = grown[i];
     for (size_t e = i + 1; e < j; ++e)
       b = {std::min(b.x0, grown[e].x0), std::min(b.y0, grown[e].y0), std::max(b.x1, grown[e].x1), std::max(b.y1, grown[e].y1)};
-    runs.push_back({b, i, j});
+    runs.push_back({i, j});
+    runBoxes.push_back(b);
   }
-  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.box.x0 < b.box.x0; });
+  PackedTree tree;
+  tree.Build(runBoxes);
   std::vector<size_t> near;
-  auto compare = [&](const Run& r, const Run& s) {
+  auto compare = [&](size_t r, size_t s) {
     near.clear();
-    for (size_t j = s.begin; j < s.end; ++j)
-      if (grown[j].Meets(r.box)) near.push_back(j);
+    for (size_t j = runs[s].begin; j < runs[s].end; ++j)
+      if (grown[j].Meets(runBoxes[r])) near.push_back(j);
     if (near.empty()) return true;
-    for (size_t i = r.begin; i < r.end; ++i) {
-      if (!grown[i].Meets(s.box)) continue;
+    for (size_t i = runs[r].begin; i < runs[r].end; ++i) {
+      if (!grown[i].Meets(runBoxes[s])) continue;
       for (size_t j : near)
         if (grown[i].Meets(grown[j]) && !apart(edges[i], edges[j])) return false;
     }
     return true;
   };
-  for (size_t i = 0; i < runs.size(); ++i) {
-    const Run& r = runs[i];
-    for (size_t e = r.begin; e < r.end; ++e)
-      for (size_t f = e + 1; f < r.end; ++f)
+  bool clear = true;
+  for (size_t r = 0; clear && r < runs.size(); ++r) {
+    for (size_t e = runs[r].begin; e < runs[r].end; ++e)
+      for (size_t f = e + 1; f < runs[r].end; ++f)
         if (grown[e].Meets(grown[f]) && !apart(edges[e], edges[f])) return false;
-    for (size_t j = i + 1; j < runs.size() && runs[j].box.x0 <= r.box.x1; ++j)
-      if (r.box.Meets(runs[j].box) && !compare(r, runs[j])) return false;
+    tree.Query(runBoxes[r], [&](int32_t s) {
+      if (clear && static_cast<size_t>(s) > r && !compare(r, static_cast<size_t>(s))) clear = false;
+    });
   }
-  return true;
+  return clear;
 }
 
 // Whether the polygons written from part `from` on are valid in the coordinates they were given.
@@ -788,6 +792,45 @@ bool WrittenAreasValid(GEOSContextHandle_t h, const GEOSGeometry* g, const QN_Pa
   return all && GEOSisValid_r(h, all.get()) == 1;
 }
 
+// Whether each ring written from part `from` on turns as it was written, beyond the rounding
+// of its area: the first ring of each polygon (`counts` rings a polygon) clockwise, the others
+// counter-clockwise.
+bool TurnsAsWritten(const QN_PathsResult& out, size_t from, const std::vector<int>& counts) {
+  const size_t parts = out.partStarts.size(), n = out.xy.size() / 2;
+  const double* xy = out.xy.data();
+  size_t k = from;
+  for (int count : counts)
+    for (int r = 0; r < count; ++r, ++k) {
+      if (k >= parts) return false;
+      const size_t begin = static_cast<size_t>(out.partStarts[k]);
+      const size_t end = k + 1 < parts ? static_cast<size_t>(out.partStarts[k + 1]) : n;
+      const double x0 = xy[2 * begin], y0 = xy[2 * begin + 1];
+      double twice = 0, size = 0;
+      for (size_t i = begin + 1; i + 1 < end; ++i) {
+        const double ax = xy[2 * i] - x0, ay = xy[2 * i + 1] - y0;
+        const double bx = xy[2 * i + 2] - x0, by = xy[2 * i + 3] - y0;
+        twice += ax * by - bx * ay;
+        size += std::fabs(ax * by) + std::fabs(bx * ay);
+      }
+      const double error = 4 * static_cast<double>(end - begin + 4) * std::numeric_limits<double>::epsilon() * size;
+      if (!(r == 0 ? twice < -error : twice > error)) return false;
+    }
+  return k == parts;
+}
+
+// Whether the polygons written from part `from` on, each vertex at most `shift` from its place
+// in a valid answer whose rounded form `on` was written, are valid: no two edges came near
+// enough to meet on the way, and every ring still turns as written (the writer took the turns
+// of `on`, not of the valid answer).
+bool KeepsValidShape(GEOSContextHandle_t h, const GEOSGeometry* on, const QN_PathsResult& out, size_t from,
+                     double shift) {
+  std::vector<int> counts;
+  RingCounts(h, on, counts);
+  size_t rings = 0;
+  for (int count : counts) rings += static_cast<size_t>(count);
+  return rings == out.partStarts.size() - from && KeepsGridShape(out, from, shift) && TurnsAsWritten(out, from, counts);
+}
+
 }  // namespace
 
 bool WriteAreas(GEOSContextHandle_t h, const GEOSGeometry* g, ResultWriter& writer) {
@@ -808,8 +851,13 @@ bool WriteRoundedAreas(GEOSContextHandle_t h, const GEOSGeometry* floating, doub
   const size_t from = writer.Parts();
   writer.Rewind(from);
   if (!WriteResult(h, on.get(), Take::Areas, writer)) return false;
-  // One validity pass in the common case: of what was written. The rounded form is not known
-  // valid, so the shift pre-test (which takes the grid's answer for valid) is left out.
+  // GEOS's floating answer is valid (its noding was validated). Rounding moved each vertex by at
+  // most half a cell's diagonal, the restore by the writer's shift: where that brought no two
+  // edges together, what was written is valid too, and no validity pass is needed.
+  constexpr double c_halfDiagonal = 0.7072;
+  if (KeepsValidShape(h, on.get(), writer.Written(), from, writer.Shift() + c_halfDiagonal * gridSize)) return true;
+  // Else one validity pass: of what was written. The rounded form is not known valid, so the
+  // shift pre-test (which takes the grid's answer for valid) is left out.
   const bool moved = writer.Moved();
   constexpr double c_unknown = std::numeric_limits<double>::infinity();
   if (moved ? WrittenAreasValid(h, on.get(), writer.Written(), from, c_unknown) : GEOSisValid_r(h, on.get()) == 1)

@@ -366,9 +366,10 @@ bool WriteResult(GEOSContextHandle_t h, const GEOSGeometry* g, Take take, Result
 // coordinates (inputs off the grid) make the answer invalid, though it is valid on the grid,
 // every vertex keeps its grid coordinates instead.
 bool WriteAreas(GEOSContextHandle_t h, const GEOSGeometry* g, ResultWriter& writer);
-// WriteAreas of a floating answer rounded onto the grid vertex by vertex, snap-rounded instead
-// when the rounding leaves it invalid (as RoundedIfValid decides), with one validity pass where
-// the written polygons are valid in their exact coordinates.
+// WriteAreas of a valid floating answer (a GEOS overlay's) rounded onto the grid vertex by
+// vertex, snap-rounded instead when the rounding leaves it invalid (as RoundedIfValid decides).
+// No validity pass where rounding and restore kept every edge clear of the others, else one
+// where the written polygons are valid in their exact coordinates.
 bool WriteRoundedAreas(GEOSContextHandle_t h, const GEOSGeometry* floating, double gridSize, ResultWriter& writer);
 // The lines of a result as grid-coordinate pieces.
 bool CollectLines(GEOSContextHandle_t h, const GEOSGeometry* g, std::vector<std::vector<double>>& pieces);

@@ -1,6 +1,6 @@
 // The union of triangles by one cascaded union against the general union of the same inputs:
-// the same area on the grid, vertex for vertex equal up to GEOS's topology, triangles that
-// collapse on the grid dropped, and its refusals.
+// the same area on the grid, vertex for vertex equal up to GEOS's topology, valid as written,
+// triangles that collapse on the grid dropped, and its refusals.
 #include <gtest/gtest.h>
 
 #include <geos_c.h>
@@ -55,6 +55,32 @@ GEOSGeometry* ToGeos(GEOSContextHandle_t h, const QN_PathsResult& r) {
   return all;
 }
 
+// The result as it is written: each clockwise ring opens a polygon, the rings after it are its
+// holes.
+GEOSGeometry* AsWritten(GEOSContextHandle_t h, const QN_PathsResult& r) {
+  std::vector<GEOSGeometry*> polygons;
+  std::vector<std::vector<GEOSGeometry*>> holes;
+  std::vector<GEOSGeometry*> shells;
+  for (size_t p = 0; p < r.partStarts.size(); ++p) {
+    const size_t from = static_cast<size_t>(r.partStarts[p]);
+    const size_t to = p + 1 < r.partStarts.size() ? static_cast<size_t>(r.partStarts[p + 1]) : r.xy.size() / 2;
+    GEOSCoordSequence* points =
+        GEOSCoordSeq_copyFromBuffer_r(h, r.xy.data() + 2 * from, static_cast<unsigned>(to - from), 0, 0);
+    char ccw = 0;
+    GEOSCoordSeq_isCCW_r(h, points, &ccw);
+    GEOSGeometry* ring = GEOSGeom_createLinearRing_r(h, points);
+    if (!ccw || shells.empty()) {
+      shells.push_back(ring);
+      holes.emplace_back();
+    } else {
+      holes.back().push_back(ring);
+    }
+  }
+  for (size_t i = 0; i < shells.size(); ++i)
+    polygons.push_back(GEOSGeom_createPolygon_r(h, shells[i], holes[i].data(), static_cast<unsigned>(holes[i].size())));
+  return GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, polygons.data(), static_cast<unsigned>(polygons.size()));
+}
+
 struct Field {
   const char* what;
   uint32_t seed;
@@ -95,6 +121,13 @@ TEST_F(QnUnionTriangles, SameAnswerAsTheGeneralUnion) {
     ASSERT_EQ(QN_Shape_UnionTriangles(m_context, grid, views.data(), f.count, &ours).code, 0) << f.what;
     ASSERT_EQ(QN_Shape_UnionAreas(m_context, grid, views.data(), f.count, false, &general).code, 0) << f.what;
     ASSERT_FALSE(ours.xy.empty()) << f.what;
+    // On a grid, valid as written: most clusters' answers are written without a validity pass.
+    if (f.units > 0) {
+      GEOSGeometry* written = AsWritten(h, ours);
+      ASSERT_NE(written, nullptr) << f.what;
+      EXPECT_EQ(GEOSisValid_r(h, written), 1) << f.what << ": " << GEOSisValidReason_r(h, written);
+      GEOSGeom_destroy_r(h, written);
+    }
     GEOSGeometry* a = ToGeos(h, ours);
     GEOSGeometry* b = ToGeos(h, general);
     ASSERT_NE(a, nullptr) << f.what;
