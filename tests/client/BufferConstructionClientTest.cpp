@@ -988,6 +988,84 @@ TEST_F(GeographicLineBuffers, BuffersHoldingAPoleAreThePolesCaps) {
   }
 }
 
+// A band about the north pole (80N to 85N, its buffer's outline a ring with a hole about the
+// pole) with another part inside that hole: off the pole, or a cap about it. Each part keeps
+// its own buffer: the island's is not taken away with the band's hole.
+TEST_F(GeographicLineBuffers, PartsInsideAHoleAboutAPoleKeepTheirBuffers) {
+  const Flat band{-180, 80, -180, 85, 180, 85, 180, 80, -180, 80};
+  struct Case {
+    const char* name;
+    Flat island;  // clockwise
+    WKSPoint onIsland, inHole;
+  };
+  const Case cases[] = {
+      {"box off the pole", {0, 87, 0, 88, 20, 88, 20, 87, 0, 87}, {10, 87.5}, {-150, 87.5}},
+      {"cap about the pole", {-180, 88, -180, 90, 180, 90, 180, 88, -180, 88}, {45, 89.5}, {0, 86.5}},
+  };
+  // Less than half of every gap between the parts.
+  constexpr double d = 50e3;
+  geod_geodesic g;
+  geod_init(&g, 6378137.0, 1 / 298.257223563);
+  // A ring's edges, straight in the geographic system, stepped finely (GeographicLib's are geodesics).
+  auto stepped = [](const Flat& xy) {
+    std::vector<WKSPoint> v;
+    for (size_t i = 0; i + 3 < xy.size(); i += 2)
+      for (int k = 0; k < 2000; ++k) {
+        const double t = k / 2000.0;
+        v.push_back({xy[i] + t * (xy[i + 2] - xy[i]), xy[i + 1] + t * (xy[i + 3] - xy[i + 1])});
+      }
+    v.push_back({xy[0], xy[1]});
+    return v;
+  };
+  // The band's buffer lies between the parallels d south of 80N and d north of 85N.
+  double south = 0, north = 0;
+  geod_direct(&g, 80, 0, 180, d, &south, nullptr, nullptr);
+  geod_direct(&g, 85, 0, 0, d, &north, nullptr, nullptr);
+  const double bandArea = GeodesicArea(g, stepped({-180, south, 180, south})) -
+                          GeodesicArea(g, stepped({-180, north, 180, north}));
+  OnBothRoutes(50000.0, [&](double densification) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (densification > 0 ? ", azimuthal route" : ""));
+      ComPtr<IGeometry> input = Read<IGeometry>(true, Parts(5, {band, c.island}));
+      input->putref_SpatialReference(As<ISpatialReference>(m_wgs.Get()).Get());
+      auto out = Build({input}, d);
+      ASSERT_EQ(out.size(), 1u);
+      // The island's buffer: a cap's, that of the parallel d south of its edge; a box's about
+      // A + P d + π d².
+      double islandArea = 0;
+      if (c.island[3] == 90) {
+        double edge = 0;
+        geod_direct(&g, c.island[1], 0, 180, d, &edge, nullptr, nullptr);
+        islandArea = GeodesicArea(g, stepped({-180, edge, 180, edge}));
+      } else {
+        double perimeter = 0;
+        islandArea = GeodesicArea(g, stepped(c.island), &perimeter) + perimeter * d + M_PI * d * d;
+      }
+      // Two outer rings, each within the horizon; their areas on the spheroid.
+      ComPtr<IGeometryCollection> rings = As<IGeometryCollection>(out[0].Get());
+      LONG count = 0;
+      rings->get_GeometryCount(&count);
+      EXPECT_EQ(count, 2);
+      double area = 0;
+      for (LONG i = 0; i < count; ++i) {
+        ComPtr<IGeometry> ring;
+        rings->get_Geometry(i, ring.Address());
+        area += GeodesicArea(g, Vertices(ring.Get()));
+      }
+      // (Within a hundredth of the island's: GeographicLib's edges are geodesics, the outline's
+      // straight in the geographic system.)
+      EXPECT_NEAR(area, bandArea + islandArea, 0.01 * islandArea);
+      ComPtr<IRelationalOperator> relation = As<IRelationalOperator>(out[0].Get());
+      for (auto [p, holds] : {std::pair{c.onIsland, true}, {c.inHole, false}, {WKSPoint{100, 82.5}, true},
+                              {WKSPoint{100, 79}, false}}) {
+        VARIANT_BOOL contains = VARIANT_FALSE;
+        ASSERT_TRUE(SUCCEEDED(relation->Contains(GeoPoint(p.X, p.Y, m_wgs.Get()).Get(), &contains)));
+        EXPECT_EQ(contains != VARIANT_FALSE, holds) << p.X << " " << p.Y;
+      }
+    }
+  });
+}
+
 // Where two offsets cross (the inside of a bend, two round ends meeting, a shrunk box's corners),
 // the outline's vertex lies at the distance from both on the spheroid, not where the plane puts
 // their crossing (tens to hundreds of metres off at these distances): every vertex within 1 mm
