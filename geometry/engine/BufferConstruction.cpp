@@ -381,7 +381,8 @@ HRESULT BufferConstruction::PoleOutline(const std::vector<std::vector<WKSPoint>>
     double twiceArea = 0;
     for (size_t i = 0; i + 1 < ring.plane.size(); ++i)
       twiceArea += ring.plane[i].X * ring.plane[i + 1].Y - ring.plane[i + 1].X * ring.plane[i].Y;
-    // Every ring is taken clockwise, its region on its right; holes are taken away at the end.
+    // Every ring is taken clockwise, its region on its right; holes are taken away at the end
+    // from the outer ring they follow.
     ring.outer = twiceArea < 0;
     if (!ring.outer) {
       std::reverse(ring.plane.begin(), ring.plane.end());
@@ -400,8 +401,15 @@ HRESULT BufferConstruction::PoleOutline(const std::vector<std::vector<WKSPoint>>
     rings.push_back(std::move(ring));
   }
   if (!any && !force) return S_FALSE;
-  std::vector<ComPtr<IGeometry>> outers, holes;
+  // Each outer ring's region with the holes that follow it, so that a part lying in another's
+  // hole (both around a pole in the plane, say) keeps its buffer.
+  struct Part {
+    ComPtr<IGeometry> region;
+    std::vector<ComPtr<IGeometry>> holes;
+  };
+  std::vector<Part> parts;
   for (Ring& ring : rings) {
+    if (!ring.outer && parts.empty()) continue;
     ComPtr<IGeometry> region;
     if (ring.kind == Kind::cap) {
       if (HRESULT hr = RingsPolygon({ring.geo}, sr, region.Address()); FAILED(hr)) return hr;
@@ -426,27 +434,34 @@ HRESULT BufferConstruction::PoleOutline(const std::vector<std::vector<WKSPoint>>
         region = rest;
       }
     }
-    (ring.outer ? outers : holes).push_back(region);
+    if (ring.outer)
+      parts.push_back({region, {}});
+    else
+      parts.back().holes.push_back(region);
   }
-  if (outers.empty()) return S_FALSE;
-  ComPtr<IGeometry> result;
-  if (outers.size() == 1) {
-    result = outers[0];
-  } else if (HRESULT hr = UnionOf(outers, sr, result.Address()); FAILED(hr)) {
-    return hr;
-  }
-  if (!holes.empty()) {
-    ComPtr<IGeometry> taken, rest;
-    if (holes.size() == 1) {
-      taken = holes[0];
-    } else if (HRESULT hr = UnionOf(holes, sr, taken.Address()); FAILED(hr)) {
-      return hr;
+  if (parts.empty()) return S_FALSE;
+  std::vector<ComPtr<IGeometry>> regions;
+  for (Part& part : parts) {
+    if (!part.holes.empty()) {
+      ComPtr<IGeometry> taken, rest;
+      if (part.holes.size() == 1) {
+        taken = part.holes[0];
+      } else if (HRESULT hr = UnionOf(part.holes, sr, taken.Address()); FAILED(hr)) {
+        return hr;
+      }
+      ComPtr<ITopologicalOperator> op;
+      HRESULT hr = op.QueryFrom(part.region.Get());
+      if (SUCCEEDED(hr)) hr = op->Difference(taken.Get(), rest.Address());
+      if (FAILED(hr)) return Error(hr, c_msgFailed, 0, iid);
+      part.region = rest;
     }
-    ComPtr<ITopologicalOperator> op;
-    HRESULT hr = op.QueryFrom(result.Get());
-    if (SUCCEEDED(hr)) hr = op->Difference(taken.Get(), rest.Address());
-    if (FAILED(hr)) return Error(hr, c_msgFailed, 0, iid);
-    result = rest;
+    regions.push_back(part.region);
+  }
+  ComPtr<IGeometry> result;
+  if (regions.size() == 1) {
+    result = regions[0];
+  } else if (HRESULT hr = UnionOf(regions, sr, result.Address()); FAILED(hr)) {
+    return hr;
   }
   result->putref_SpatialReference(sr);
   *out = result.Detach();

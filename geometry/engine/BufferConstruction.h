@@ -104,12 +104,13 @@ class BufferConstruction : public Unknown,
   // The same for a polyline, polygon or other input of lines or areas: buffered by d metres in
   // the azimuthal plane about its box's centre, the outline brought back.
   HRESULT GeographicPlaneBuffer(IGeometry* geometry, ISpatialReference* sr, double d, IGeometry** out);
-  // An outline's rings about one centre (outer rings clockwise, holes anticlockwise in its
-  // plane; geo the same vertices on the spheroid). When one of them goes around a pole or
-  // (holdsBoth, asked of a ring of the plane) holds both, or when forced, the region they bound
-  // written within the horizon: a pole's cap closed along the horizon's edge meridian and the
-  // pole's parallel, both poles' region as the horizon less what the outline leaves out, other
-  // rings cut at the edge meridian. S_FALSE, nothing made, otherwise.
+  // An outline's rings about one centre (outer rings clockwise, each followed by its holes,
+  // anticlockwise, in its plane; geo the same vertices on the spheroid). When one of them goes
+  // around a pole or (holdsBoth, asked of a ring of the plane) holds both, or when forced, the
+  // region they bound (each outer ring's less its own holes, united) written within the
+  // horizon: a pole's cap closed along the horizon's edge meridian and the pole's parallel, both
+  // poles' region as the horizon less what the outline leaves out, other rings cut at the edge
+  // meridian. S_FALSE, nothing made, otherwise.
   HRESULT PoleOutline(const std::vector<std::vector<WKSPoint>>& plane, const std::vector<std::vector<WKSPoint>>& geo,
                       bool polar, const GeoBufferPlacer& place,
                       const std::function<bool(const std::vector<WKSPoint>&)>& holdsBoth, bool force,

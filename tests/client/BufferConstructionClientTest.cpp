@@ -988,6 +988,96 @@ TEST_F(GeographicLineBuffers, BuffersHoldingAPoleAreThePolesCaps) {
   }
 }
 
+// A band about the north pole (80N to 85N, its buffer's outline a ring with a hole about the
+// pole) with another part inside that hole: a box off the pole, a band with a hole of its own
+// or a cap. Each part keeps its own buffer: the inner part's is not taken away with the band's
+// hole, nor does the inner band's hole cut the outer band.
+TEST_F(GeographicLineBuffers, PartsInsideAHoleAboutAPoleKeepTheirBuffers) {
+  const Flat band{-180, 80, -180, 85, 180, 85, 180, 80, -180, 80};
+  enum Kind { box, innerBand, cap };
+  struct Case {
+    const char* name;
+    Kind kind;
+    Flat island;  // clockwise
+    std::vector<std::pair<WKSPoint, bool>> points;  // and whether the buffer holds each
+  };
+  const Case cases[] = {
+      {"box off the pole", box, {0, 87, 0, 88, 20, 88, 20, 87, 0, 87}, {{{10, 87.5}, true}, {{-150, 87.5}, false}}},
+      {"band about the pole",
+       innerBand,
+       {-180, 87, -180, 88, 180, 88, 180, 87, -180, 87},
+       {{{10, 87.5}, true}, {{-150, 86}, false}, {{45, 89.5}, false}}},
+      {"cap about the pole",
+       cap,
+       {-180, 88, -180, 90, 180, 90, 180, 88, -180, 88},
+       {{{45, 89.5}, true}, {{0, 86.5}, false}}},
+  };
+  // Less than half of every gap between the parts.
+  constexpr double d = 50e3;
+  geod_geodesic g;
+  geod_init(&g, 6378137.0, 1 / 298.257223563);
+  // A ring's edges, straight in the geographic system, stepped finely (GeographicLib's are geodesics).
+  auto stepped = [](const Flat& xy) {
+    std::vector<WKSPoint> v;
+    for (size_t i = 0; i + 3 < xy.size(); i += 2)
+      for (int k = 0; k < 2000; ++k) {
+        const double t = k / 2000.0;
+        v.push_back({xy[i] + t * (xy[i + 2] - xy[i]), xy[i + 1] + t * (xy[i + 3] - xy[i + 1])});
+      }
+    v.push_back({xy[0], xy[1]});
+    return v;
+  };
+  // The cap north of the parallel `by` metres south of a latitude (north when by < 0).
+  auto capArea = [&](double lat, double by) {
+    double edge = 0;
+    geod_direct(&g, lat, 0, by > 0 ? 180 : 0, std::fabs(by), &edge, nullptr, nullptr);
+    return GeodesicArea(g, stepped({-180, edge, 180, edge}));
+  };
+  // A band's buffer lies between the parallels d south of its south edge and d north of its
+  // north edge.
+  const double bandArea = capArea(80, d) - capArea(85, -d);
+  OnBothRoutes(50000.0, [&](double densification) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (densification > 0 ? ", azimuthal route" : ""));
+      ComPtr<IGeometry> input = Read<IGeometry>(true, Parts(5, {band, c.island}));
+      input->putref_SpatialReference(As<ISpatialReference>(m_wgs.Get()).Get());
+      auto out = Build({input}, d);
+      ASSERT_EQ(out.size(), 1u);
+      // The inner part's buffer: a band's or a cap's between parallels, as the outer band's; a
+      // box's about A + P d + π d².
+      double islandArea = 0;
+      if (c.kind == box) {
+        double perimeter = 0;
+        islandArea = GeodesicArea(g, stepped(c.island), &perimeter) + perimeter * d + M_PI * d * d;
+      } else {
+        islandArea = capArea(c.island[1], d) - (c.kind == innerBand ? capArea(c.island[3], -d) : 0);
+      }
+      // Two outer rings, each within the horizon; their areas on the spheroid.
+      ComPtr<IGeometryCollection> rings = As<IGeometryCollection>(out[0].Get());
+      LONG count = 0;
+      rings->get_GeometryCount(&count);
+      EXPECT_EQ(count, 2);
+      double area = 0;
+      for (LONG i = 0; i < count; ++i) {
+        ComPtr<IGeometry> ring;
+        rings->get_Geometry(i, ring.Address());
+        area += GeodesicArea(g, Vertices(ring.Get()));
+      }
+      // (Within a hundredth of the inner part's: GeographicLib's edges are geodesics, the
+      // outline's straight in the geographic system.)
+      EXPECT_NEAR(area, bandArea + islandArea, 0.01 * islandArea);
+      ComPtr<IRelationalOperator> relation = As<IRelationalOperator>(out[0].Get());
+      std::vector<std::pair<WKSPoint, bool>> points = c.points;
+      points.insert(points.end(), {{{100, 82.5}, true}, {{100, 79}, false}});
+      for (auto [p, holds] : points) {
+        VARIANT_BOOL contains = VARIANT_FALSE;
+        ASSERT_TRUE(SUCCEEDED(relation->Contains(GeoPoint(p.X, p.Y, m_wgs.Get()).Get(), &contains)));
+        EXPECT_EQ(contains != VARIANT_FALSE, holds) << p.X << " " << p.Y;
+      }
+    }
+  });
+}
+
 // Where two offsets cross (the inside of a bend, two round ends meeting, a shrunk box's corners),
 // the outline's vertex lies at the distance from both on the spheroid, not where the plane puts
 // their crossing (tens to hundreds of metres off at these distances): every vertex within 1 mm
