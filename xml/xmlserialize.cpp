@@ -1,4 +1,6 @@
 // The serialize data object of one element, and the serializer that runs objects through it.
+#include <type_traits>
+
 #include "obcore/obcore.h"
 #include "xml/GeometryXmlTypes.h"
 #include "xml/xml.h"
@@ -527,7 +529,7 @@ HRESULT CopyFrom(IXMLReader* reader, DataElement& element, int depth, size_t& co
       FAILED(hr = reader->ReadText(text.Address())))
     return hr;
   element.name = BstrText(local.Get());
-  element.ns = BstrText(ns.Get());
+  if (depth == 0) element.ns = BstrText(ns.Get());  // as CopyNode
   if (BstrText(typeNs.Get()) == c_xml_ns_xsd) {
     element.xsdType = BstrText(typeName.Get());
   } else {
@@ -555,28 +557,41 @@ HRESULT CopyFrom(IXMLReader* reader, DataElement& element, int depth, size_t& co
 }
 
 // CopyFrom over a document loaded whole, read in place from its tree: the same element, with
-// no reader call or text copy between.
-HRESULT CopyNode(const XmlNode& node, DataElement& element, int depth, size_t& count) {
+// no reader call or text copy between. A tree handed over (not const) gives its texts up and
+// each element goes as soon as it is copied, while still in cache.
+template <class Node>
+HRESULT CopyNode(Node& node, DataElement& element, int depth, size_t& count) {
   if (depth >= c_maxDepth) return E_INVALIDARG;
   if (++count > c_maxElements) return E_INVALIDARG;
   element.name = node.localName.str();
-  element.ns = node.ns.str();
-  std::wstring typeName, typeNs;
-  node.TypeAttribute(typeName, typeNs);
-  if (typeNs == c_xml_ns_xsd) {
-    element.xsdType = std::move(typeName);
-  } else {
-    element.typeName = std::move(typeName);
-    element.typeNs = std::move(typeNs);
+  // Only the outermost element's namespace is ever asked for; a copy on every element of a
+  // large document would cost an allocation each.
+  if (depth == 0) element.ns = node.ns.str();
+  std::wstring_view typeName;
+  const std::wstring* typeNs = nullptr;
+  if (node.TypeAttribute(typeName, typeNs)) {
+    if (*typeNs == c_xml_ns_xsd) {
+      element.xsdType = typeName;
+    } else {
+      element.typeName = typeName;
+      element.typeNs = *typeNs;
+    }
   }
   const XmlAttribute* nil = node.FindAttribute(L"nil", c_xml_ns_xsi);
   element.nil = nil && (nil->value == L"true" || nil->value == L"1");
-  element.text = node.text;
+  constexpr bool c_taken = !std::is_const_v<Node>;
+  if constexpr (c_taken) {
+    element.text = std::move(node.text);
+  } else {
+    element.text = node.text;
+  }
   element.children.reserve(node.children.size());
-  for (const auto& child : node.children) {
+  for (auto& child : node.children) {
     auto copy = std::make_unique<DataElement>();
-    if (HRESULT hr = CopyNode(*child, *copy, depth + 1, count); FAILED(hr)) return hr;
+    // unique_ptr does not pass constness on: the child is read as its parent is.
+    if (HRESULT hr = CopyNode(static_cast<Node&>(*child), *copy, depth + 1, count); FAILED(hr)) return hr;
     element.children.push_back(std::move(copy));
+    if constexpr (c_taken) child.reset();
   }
   return S_OK;
 }
@@ -666,6 +681,16 @@ HRESULT ReadDataElement(IXMLReader* reader, DataElement& element) {
   if (!reader) return E_POINTER;
   size_t count = 0;
   return CopyTree(reader, element, count);
+}
+
+HRESULT TakeDataElement(IXMLReader* reader, DataElement& element) {
+  if (!reader) return E_POINTER;
+  if (auto* own = dynamic_cast<XMLReader*>(reader))
+    if (std::unique_ptr<XmlNode> document = own->TakeDocument()) {
+      size_t count = 0;
+      return CopyNode(*document, element, 0, count);
+    }
+  return ReadDataElement(reader, element);
 }
 
 HRESULT WriteDataElement(IXMLWriter* writer, const DataElement& element) {
