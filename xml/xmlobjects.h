@@ -300,7 +300,14 @@ struct DataElement {
   bool object = false;              // written by an object's Serialize
   std::wstring text;
   std::vector<std::unique_ptr<DataElement>> children;
+  // A point array written from values keeps them as such, one Point element each after the
+  // children (it then has none): a tree of three elements a vertex would cost an allocation
+  // each, to be freed again as soon as it is written.
+  std::vector<XmlPointValue> points;
 };
+
+// Makes `point` the Point element of a value; a point made before is reused.
+void PointElement(const XmlPointValue& value, DataElement& point);
 
 // What all serialize data objects of one document share.
 struct DataContext {

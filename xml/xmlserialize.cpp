@@ -1,4 +1,5 @@
 // The serialize data object of one element, and the serializer that runs objects through it.
+#include <algorithm>
 #include <type_traits>
 
 #include "obcore/obcore.h"
@@ -350,28 +351,7 @@ HRESULT XMLSerializeData::WritePointValues(BSTR name, const XmlPointValue* point
     array->object = true;
     array->typeName = c_xml_type_ArrayOfPoint;
     array->typeNs = c_xml_ns_kova;
-    array->children.reserve(count);
-    auto value = [](const wchar_t* valueName, std::wstring text) {
-      auto child = std::make_unique<DataElement>();
-      child->name = valueName;
-      child->text = std::move(text);
-      return child;
-    };
-    for (size_t i = 0; i < count; ++i) {
-      const XmlPointValue& p = points[i];
-      auto point = std::make_unique<DataElement>();
-      point->name = c_xml_type_Point;
-      point->object = true;
-      point->typeName = c_xml_type_PointN;
-      point->typeNs = c_xml_ns_kova;
-      point->children.reserve(5);
-      point->children.push_back(value(c_xml_element_X, FormatDouble(p.x)));
-      point->children.push_back(value(c_xml_element_Y, FormatDouble(p.y)));
-      if (p.hasM) point->children.push_back(value(c_xml_element_M, FormatDouble(p.m)));
-      if (p.hasZ) point->children.push_back(value(c_xml_element_Z, FormatDouble(p.z)));
-      if (p.hasID) point->children.push_back(value(c_xml_element_ID, FormatInteger(p.id)));
-      array->children.push_back(std::move(point));
-    }
+    array->points.assign(points, points + count);
     m_element->children.push_back(std::move(array));
     m_context->elements += elements;
     return S_OK;
@@ -408,6 +388,29 @@ HRESULT XMLSerializeData::ReadPointXYs(LONG index, std::vector<WKSPoint>& points
     }
     return S_OK;
   });
+}
+
+void PointElement(const XmlPointValue& value, DataElement& point) {
+  if (point.name.empty()) {
+    point.name = c_xml_type_Point;
+    point.object = true;
+    point.typeName = c_xml_type_PointN;
+    point.typeNs = c_xml_ns_kova;
+  }
+  const size_t count = 2 + (value.hasM ? 1 : 0) + (value.hasZ ? 1 : 0) + (value.hasID ? 1 : 0);
+  point.children.resize(std::min(point.children.size(), count));
+  while (point.children.size() < count) point.children.push_back(std::make_unique<DataElement>());
+  size_t next = 0;
+  auto set = [&](const wchar_t* name, std::wstring text) {
+    DataElement& child = *point.children[next++];
+    child.name = name;
+    child.text = std::move(text);
+  };
+  set(c_xml_element_X, FormatDouble(value.x));
+  set(c_xml_element_Y, FormatDouble(value.y));
+  if (value.hasM) set(c_xml_element_M, FormatDouble(value.m));
+  if (value.hasZ) set(c_xml_element_Z, FormatDouble(value.z));
+  if (value.hasID) set(c_xml_element_ID, FormatInteger(value.id));
 }
 
 // ---- XMLSerializer ---------------------------------------------------------------------
@@ -513,6 +516,11 @@ HRESULT Emit(IXMLWriter* writer, const DataElement& element) {
   }
   for (const auto& child : element.children)
     if (FAILED(hr = Emit(writer, *child))) return hr;
+  DataElement point;
+  for (const XmlPointValue& value : element.points) {
+    PointElement(value, point);
+    if (FAILED(hr = Emit(writer, point))) return hr;
+  }
   return writer->EndElement();
 }
 

@@ -535,7 +535,7 @@ class TreeBytes {
  private:
   // What follows the start tag: the text, the children in the element's scope, the end tag.
   bool Content(const DataElement& e, const std::string& qname, NamespaceDeclarations pending) {
-    if (e.text.empty() && e.children.empty()) {
+    if (e.text.empty() && e.children.empty() && e.points.empty()) {
       m_out += "/>";
       return m_out.size() <= c_maxDocumentBytes;
     }
@@ -552,6 +552,11 @@ class TreeBytes {
     Memo siblings;
     for (const auto& child : e.children)
       if (!(written = Element(*child, &siblings))) break;
+    DataElement point;
+    for (size_t i = 0; written && i < e.points.size(); ++i) {
+      PointElement(e.points[i], point);
+      written = Element(point, &siblings);
+    }
     m_state.frames.pop_back();
     if (!written) return false;
     m_out += "</";
