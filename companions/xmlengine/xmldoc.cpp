@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -64,7 +65,9 @@ class NameInterner {
     // The parser keeps one copy of each name in its dictionary, and frees nothing while an
     // interner reads from it: a pointer seen before names the same text, which is then neither
     // decoded nor hashed again.
-    Seen& seen = m_seen[(reinterpret_cast<uintptr_t>(utf8) >> 3) % m_seen.size()];
+    // The dictionary packs short names a few bytes apart: the slot comes from all the bits.
+    const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(utf8)) * 0x9E3779B97F4A7C15ull;
+    Seen& seen = m_seen[static_cast<size_t>(mixed >> 58)];
     if (utf8 && seen.utf8 == utf8) {
       out = seen.name;
       return true;
@@ -89,7 +92,7 @@ class NameInterner {
   XmlNamePool& m_pool;
   size_t& m_used;
   std::wstring m_scratch;
-  std::array<Seen, 64> m_seen{};
+  std::array<Seen, 64> m_seen{};  // indexed by the top six bits of the mixed pointer
 };
 
 // Position just past `token` at or after `from`; `length` when the text has none.
