@@ -257,6 +257,13 @@ class XMLReader : public Unknown,
   HRESULT Load(const char* bytes, size_t length);
   // The current element of a document loaded whole; null in the forward mode or with none.
   const XmlNode* LoadedCurrent() const { return m_forward ? nullptr : m_current; }
+  // The document loaded whole, when the cursor stands on its element; null otherwise, and the
+  // reader is then unchanged.
+  std::unique_ptr<XmlNode> TakeDocument() {
+    if (m_forward || !m_root || m_current != m_root.get()) return nullptr;
+    m_current = nullptr;
+    return std::move(m_root);
+  }
 
  private:
   HRESULT Current(XmlNode** node);
@@ -293,7 +300,14 @@ struct DataElement {
   bool object = false;              // written by an object's Serialize
   std::wstring text;
   std::vector<std::unique_ptr<DataElement>> children;
+  // A point array written from values keeps them as such, one Point element each after the
+  // children (it then has none): a tree of three elements a vertex would cost an allocation
+  // each, to be freed again as soon as it is written.
+  std::vector<XmlPointValue> points;
 };
+
+// Makes `point` the Point element of a value; a point made before is reused.
+void PointElement(const XmlPointValue& value, DataElement& point);
 
 // What all serialize data objects of one document share.
 struct DataContext {
@@ -396,6 +410,9 @@ class XMLSerializer : public Unknown, public IXMLSerializer {
 // document read (E_INVALIDARG past them, with no record); the reader is back on that element
 // afterwards. For hosts that hold a document's parameters as serialize data of their own.
 HRESULT ReadDataElement(IXMLReader* reader, DataElement& element);
+// The same for a reader read once: the framework's reader standing on the element of a document
+// loaded whole hands the document over and holds none afterwards (as before a load).
+HRESULT TakeDataElement(IXMLReader* reader, DataElement& element);
 // Writes the tree as an element at the writer's position: a whole document's tree into the
 // framework's own writer straight into its bytes, any other through the writer's methods.
 HRESULT WriteDataElement(IXMLWriter* writer, const DataElement& element);

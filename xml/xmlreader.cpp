@@ -87,10 +87,11 @@ HRESULT XMLReader::LoadFromStream(IStream* stream) {
 
 HRESULT XMLReader::LoadFromString(BSTR document) {
   return vxGuard(this, IID_IXMLStream, [&]() -> HRESULT {
-    std::wstring text = BstrText(document);
-    if (text.size() > c_maxDocumentBytes) return Fail(E_INVALIDARG, c_msgLimit, IID_IXMLStream);
+    // Encoded from the caller's string itself: a document of many MiB is not copied first.
+    const size_t length = document ? SysStringLen(document) : 0;
+    if (length > c_maxDocumentBytes) return Fail(E_INVALIDARG, c_msgLimit, IID_IXMLStream);
     std::string utf8;
-    if (!AppendUtf8(text.data(), text.size(), utf8)) return Fail(E_INVALIDARG, c_msgBadText, IID_IXMLStream);
+    if (length && !AppendUtf8(document, length, utf8)) return Fail(E_INVALIDARG, c_msgBadText, IID_IXMLStream);
     return Load(utf8.data(), utf8.size());
   });
 }

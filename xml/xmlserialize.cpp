@@ -1,4 +1,7 @@
 // The serialize data object of one element, and the serializer that runs objects through it.
+#include <algorithm>
+#include <type_traits>
+
 #include "obcore/obcore.h"
 #include "xml/GeometryXmlTypes.h"
 #include "xml/xml.h"
@@ -348,28 +351,7 @@ HRESULT XMLSerializeData::WritePointValues(BSTR name, const XmlPointValue* point
     array->object = true;
     array->typeName = c_xml_type_ArrayOfPoint;
     array->typeNs = c_xml_ns_kova;
-    array->children.reserve(count);
-    auto value = [](const wchar_t* valueName, std::wstring text) {
-      auto child = std::make_unique<DataElement>();
-      child->name = valueName;
-      child->text = std::move(text);
-      return child;
-    };
-    for (size_t i = 0; i < count; ++i) {
-      const XmlPointValue& p = points[i];
-      auto point = std::make_unique<DataElement>();
-      point->name = c_xml_type_Point;
-      point->object = true;
-      point->typeName = c_xml_type_PointN;
-      point->typeNs = c_xml_ns_kova;
-      point->children.reserve(5);
-      point->children.push_back(value(c_xml_element_X, FormatDouble(p.x)));
-      point->children.push_back(value(c_xml_element_Y, FormatDouble(p.y)));
-      if (p.hasM) point->children.push_back(value(c_xml_element_M, FormatDouble(p.m)));
-      if (p.hasZ) point->children.push_back(value(c_xml_element_Z, FormatDouble(p.z)));
-      if (p.hasID) point->children.push_back(value(c_xml_element_ID, FormatInteger(p.id)));
-      array->children.push_back(std::move(point));
-    }
+    array->points.assign(points, points + count);
     m_element->children.push_back(std::move(array));
     m_context->elements += elements;
     return S_OK;
@@ -406,6 +388,29 @@ HRESULT XMLSerializeData::ReadPointXYs(LONG index, std::vector<WKSPoint>& points
     }
     return S_OK;
   });
+}
+
+void PointElement(const XmlPointValue& value, DataElement& point) {
+  if (point.name.empty()) {
+    point.name = c_xml_type_Point;
+    point.object = true;
+    point.typeName = c_xml_type_PointN;
+    point.typeNs = c_xml_ns_kova;
+  }
+  const size_t count = 2 + (value.hasM ? 1 : 0) + (value.hasZ ? 1 : 0) + (value.hasID ? 1 : 0);
+  point.children.resize(std::min(point.children.size(), count));
+  while (point.children.size() < count) point.children.push_back(std::make_unique<DataElement>());
+  size_t next = 0;
+  auto set = [&](const wchar_t* name, std::wstring text) {
+    DataElement& child = *point.children[next++];
+    child.name = name;
+    child.text = std::move(text);
+  };
+  set(c_xml_element_X, FormatDouble(value.x));
+  set(c_xml_element_Y, FormatDouble(value.y));
+  if (value.hasM) set(c_xml_element_M, FormatDouble(value.m));
+  if (value.hasZ) set(c_xml_element_Z, FormatDouble(value.z));
+  if (value.hasID) set(c_xml_element_ID, FormatInteger(value.id));
 }
 
 // ---- XMLSerializer ---------------------------------------------------------------------
@@ -511,6 +516,11 @@ HRESULT Emit(IXMLWriter* writer, const DataElement& element) {
   }
   for (const auto& child : element.children)
     if (FAILED(hr = Emit(writer, *child))) return hr;
+  DataElement point;
+  for (const XmlPointValue& value : element.points) {
+    PointElement(value, point);
+    if (FAILED(hr = Emit(writer, point))) return hr;
+  }
   return writer->EndElement();
 }
 
@@ -527,7 +537,7 @@ HRESULT CopyFrom(IXMLReader* reader, DataElement& element, int depth, size_t& co
       FAILED(hr = reader->ReadText(text.Address())))
     return hr;
   element.name = BstrText(local.Get());
-  element.ns = BstrText(ns.Get());
+  if (depth == 0) element.ns = BstrText(ns.Get());  // as CopyNode
   if (BstrText(typeNs.Get()) == c_xml_ns_xsd) {
     element.xsdType = BstrText(typeName.Get());
   } else {
@@ -555,28 +565,41 @@ HRESULT CopyFrom(IXMLReader* reader, DataElement& element, int depth, size_t& co
 }
 
 // CopyFrom over a document loaded whole, read in place from its tree: the same element, with
-// no reader call or text copy between.
-HRESULT CopyNode(const XmlNode& node, DataElement& element, int depth, size_t& count) {
+// no reader call or text copy between. A tree handed over (not const) gives its texts up and
+// each element goes as soon as it is copied, while still in cache.
+template <class Node>
+HRESULT CopyNode(Node& node, DataElement& element, int depth, size_t& count) {
   if (depth >= c_maxDepth) return E_INVALIDARG;
   if (++count > c_maxElements) return E_INVALIDARG;
   element.name = node.localName.str();
-  element.ns = node.ns.str();
-  std::wstring typeName, typeNs;
-  node.TypeAttribute(typeName, typeNs);
-  if (typeNs == c_xml_ns_xsd) {
-    element.xsdType = std::move(typeName);
-  } else {
-    element.typeName = std::move(typeName);
-    element.typeNs = std::move(typeNs);
+  // Only the outermost element's namespace is ever asked for; a copy on every element of a
+  // large document would cost an allocation each.
+  if (depth == 0) element.ns = node.ns.str();
+  std::wstring_view typeName;
+  const std::wstring* typeNs = nullptr;
+  if (node.TypeAttribute(typeName, typeNs)) {
+    if (*typeNs == c_xml_ns_xsd) {
+      element.xsdType = typeName;
+    } else {
+      element.typeName = typeName;
+      element.typeNs = *typeNs;
+    }
   }
   const XmlAttribute* nil = node.FindAttribute(L"nil", c_xml_ns_xsi);
   element.nil = nil && (nil->value == L"true" || nil->value == L"1");
-  element.text = node.text;
+  constexpr bool c_taken = !std::is_const_v<Node>;
+  if constexpr (c_taken) {
+    element.text = std::move(node.text);
+  } else {
+    element.text = node.text;
+  }
   element.children.reserve(node.children.size());
-  for (const auto& child : node.children) {
+  for (auto& child : node.children) {
     auto copy = std::make_unique<DataElement>();
-    if (HRESULT hr = CopyNode(*child, *copy, depth + 1, count); FAILED(hr)) return hr;
+    // unique_ptr does not pass constness on: the child is read as its parent is.
+    if (HRESULT hr = CopyNode(static_cast<Node&>(*child), *copy, depth + 1, count); FAILED(hr)) return hr;
     element.children.push_back(std::move(copy));
+    if constexpr (c_taken) child.reset();
   }
   return S_OK;
 }
@@ -666,6 +689,16 @@ HRESULT ReadDataElement(IXMLReader* reader, DataElement& element) {
   if (!reader) return E_POINTER;
   size_t count = 0;
   return CopyTree(reader, element, count);
+}
+
+HRESULT TakeDataElement(IXMLReader* reader, DataElement& element) {
+  if (!reader) return E_POINTER;
+  if (auto* own = dynamic_cast<XMLReader*>(reader))
+    if (std::unique_ptr<XmlNode> document = own->TakeDocument()) {
+      size_t count = 0;
+      return CopyNode(*document, element, 0, count);
+    }
+  return ReadDataElement(reader, element);
 }
 
 HRESULT WriteDataElement(IXMLWriter* writer, const DataElement& element) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 #include "framework/NumericConstants.h"
 
@@ -15,24 +16,30 @@ namespace {
 
 bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; }
 
-// The text without surrounding white space, as ASCII; false for any other character.
-bool TrimmedAscii(const std::wstring& text, std::string& out) {
+// No number or boolean needs more characters.
+constexpr size_t c_maxValueChars = 400;
+
+// The text without surrounding white space, as ASCII in `buffer` (a value's text is parsed per
+// vertex: no allocation); false for an empty or longer text, or for any other character.
+bool TrimmedAscii(const std::wstring& text, char (&buffer)[c_maxValueChars], std::string_view& out) {
   size_t begin = 0, end = text.size();
   while (begin < end && IsSpace(text[begin])) ++begin;
   while (end > begin && IsSpace(text[end - 1])) --end;
-  if (end - begin > 400) return false;  // no number needs more
-  out.clear();
+  if (end - begin > c_maxValueChars) return false;
+  size_t n = 0;
   for (size_t i = begin; i < end; ++i) {
     if (text[i] <= 0 || text[i] >= 0x80) return false;
-    out += static_cast<char>(text[i]);
+    buffer[n++] = static_cast<char>(text[i]);
   }
-  return !out.empty();
+  out = std::string_view(buffer, n);
+  return n > 0;
 }
 
 template <class F>
 bool ParseFloating(const std::wstring& text, F* value) {
-  std::string s;
-  if (!TrimmedAscii(text, s)) return false;
+  char buffer[c_maxValueChars];
+  std::string_view s;
+  if (!TrimmedAscii(text, buffer, s)) return false;
   if (s == "NaN") {
     *value = static_cast<F>(NumericConstants::TheNaN);
     return true;
@@ -130,8 +137,9 @@ bool ParseDouble(const std::wstring& text, double* value) { return ParseFloating
 bool ParseFloat(const std::wstring& text, float* value) { return ParseFloating(text, value); }
 
 bool ParseInteger(const std::wstring& text, int64_t minimum, int64_t maximum, int64_t* value) {
-  std::string s;
-  if (!TrimmedAscii(text, s)) return false;
+  char buffer[c_maxValueChars];
+  std::string_view s;
+  if (!TrimmedAscii(text, buffer, s)) return false;
   const char* first = s.data();
   const char* last = s.data() + s.size();
   if (*first == '+') ++first;
@@ -144,8 +152,9 @@ bool ParseInteger(const std::wstring& text, int64_t minimum, int64_t maximum, in
 }
 
 bool ParseBoolean(const std::wstring& text, VARIANT_BOOL* value) {
-  std::string s;
-  if (!TrimmedAscii(text, s)) return false;
+  char buffer[c_maxValueChars];
+  std::string_view s;
+  if (!TrimmedAscii(text, buffer, s)) return false;
   if (s == "true" || s == "1") {
     *value = VARIANT_TRUE;
   } else if (s == "false" || s == "0") {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "obcore/obstring.h"
+#include "vexa/platform/utf8.h"
 #include "xmlengine/xmldoc.h"
 #include "xmlengine/xmlwrite.h"
 #include "xml/xml.h"
@@ -535,13 +536,13 @@ class TreeBytes {
  private:
   // What follows the start tag: the text, the children in the element's scope, the end tag.
   bool Content(const DataElement& e, const std::string& qname, NamespaceDeclarations pending) {
-    if (e.text.empty() && e.children.empty()) {
+    if (e.text.empty() && e.children.empty() && e.points.empty()) {
       m_out += "/>";
       return m_out.size() <= c_maxDocumentBytes;
     }
     m_out += '>';
     if (!e.text.empty()) {
-      std::string utf8;
+      std::string& utf8 = m_text;  // one buffer for every text: most are longer than a string holds in place
       if (!IsXmlText(e.text.data(), e.text.size()) || !Utf8(e.text, utf8) || utf8.size() > c_maxTextBytes) return false;
       AppendEscaped(m_out, utf8, false);
     }
@@ -552,6 +553,11 @@ class TreeBytes {
     Memo siblings;
     for (const auto& child : e.children)
       if (!(written = Element(*child, &siblings))) break;
+    DataElement point;
+    for (size_t i = 0; written && i < e.points.size(); ++i) {
+      PointElement(e.points[i], point);
+      written = Element(point, &siblings);
+    }
     m_state.frames.pop_back();
     if (!written) return false;
     m_out += "</";
@@ -593,6 +599,7 @@ class TreeBytes {
 
   WriterState& m_state;
   std::string& m_out;
+  std::string m_text;
   size_t m_elements = 0;
   size_t m_attributes = 0;
 };
@@ -628,9 +635,20 @@ HRESULT XMLWriter::SaveToString(BSTR* document) {
     std::string utf8;
     HRESULT hr = Finish(utf8);
     if (FAILED(hr)) return hr;
-    std::wstring text;
-    if (!WideFromUtf8(utf8.data(), utf8.size(), text)) return E_FAIL;
-    return MakeBstr(text, document);
+    // Decoded straight into the string handed out, sized by the scalars the bytes begin: a
+    // document of many MiB is not held a third time.
+    size_t units = 0;
+    for (const char c : utf8) units += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    if (units > 0x3FFFFFFF) return E_OUTOFMEMORY;
+    BSTR text = SysAllocStringLen(nullptr, static_cast<UINT>(units));
+    if (!text) return E_OUTOFMEMORY;
+    // Bytes that are no UTF-8 stop at the first wrong one, never past a unit counted.
+    if (vx::DecodeWide(utf8, text) != units) {
+      SysFreeString(text);
+      return E_FAIL;
+    }
+    *document = text;
+    return S_OK;
   });
 }
 

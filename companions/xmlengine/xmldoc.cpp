@@ -5,6 +5,8 @@
 #include <libxml/xmlreader.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -60,21 +62,37 @@ class NameInterner {
  public:
   NameInterner(XmlNamePool& pool, size_t& used) : m_pool(pool), m_used(used) {}
   bool Intern(const xmlChar* utf8, XmlName& out) {
+    // The parser keeps one copy of each name in its dictionary, and frees nothing while an
+    // interner reads from it: a pointer seen before names the same text, which is then neither
+    // decoded nor hashed again.
+    // The dictionary packs short names a few bytes apart: the slot comes from all the bits.
+    const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(utf8)) * 0x9E3779B97F4A7C15ull;
+    Seen& seen = m_seen[static_cast<size_t>(mixed >> 58)];
+    if (utf8 && seen.utf8 == utf8) {
+      out = seen.name;
+      return true;
+    }
     if (!Wide(utf8, m_scratch)) return false;
     if (m_scratch.empty()) {
       out = XmlName();
-      return true;
+    } else {
+      auto [it, added] = m_pool.insert(m_scratch);
+      if (added) m_used += sizeof(std::wstring) + 2 * sizeof(void*) + HeapBytes(*it);
+      out = XmlName(&*it);
     }
-    auto [it, added] = m_pool.insert(m_scratch);
-    if (added) m_used += sizeof(std::wstring) + 2 * sizeof(void*) + HeapBytes(*it);
-    out = XmlName(&*it);
+    seen = {utf8, out};
     return true;
   }
 
  private:
+  struct Seen {
+    const xmlChar* utf8 = nullptr;
+    XmlName name;
+  };
   XmlNamePool& m_pool;
   size_t& m_used;
   std::wstring m_scratch;
+  std::array<Seen, 64> m_seen{};  // indexed by the top six bits of the mixed pointer
 };
 
 // Position just past `token` at or after `from`; `length` when the text has none.
@@ -161,7 +179,7 @@ HRESULT ReadStartTag(xmlTextReaderPtr reader, XmlNode& node, NameInterner& inter
 
 }  // namespace
 
-const std::wstring* DeclaredNamespace(const NamespaceDeclarations& declarations, const std::wstring& prefix) {
+const std::wstring* DeclaredNamespace(const NamespaceDeclarations& declarations, std::wstring_view prefix) {
   for (const auto& d : declarations)
     if (d.first == prefix) return &d.second;
   return nullptr;
@@ -173,42 +191,54 @@ bool ResolveUndeclared(const std::wstring& prefix, std::wstring& ns) {
   return true;
 }
 
-bool XmlNode::LookupNamespace(const std::wstring& prefix, std::wstring& ns) const {
-  if (prefix == L"xml") {
-    ns = c_xmlNamespace;
-    return true;
-  }
+const std::wstring* XmlNode::FindNamespace(std::wstring_view prefix) const {
+  static const std::wstring s_xml = c_xmlNamespace, s_none;
+  if (prefix == L"xml") return &s_xml;
   for (const XmlNode* node = this; node; node = node->parent)
-    if (const std::wstring* uri = DeclaredNamespace(node->declarations, prefix)) {
-      ns = *uri;
-      return true;
-    }
-  return ResolveUndeclared(prefix, ns);
+    if (const std::wstring* uri = DeclaredNamespace(node->declarations, prefix)) return uri;
+  // A prefix no scope declares: only the empty one resolves, to no namespace.
+  return prefix.empty() ? &s_none : nullptr;
 }
 
-const XmlAttribute* XmlNode::FindAttribute(const std::wstring& name, const std::wstring& attributeNs) const {
+bool XmlNode::LookupNamespace(const std::wstring& prefix, std::wstring& ns) const {
+  const std::wstring* uri = FindNamespace(prefix);
+  if (!uri) return false;
+  ns = *uri;
+  return true;
+}
+
+const XmlAttribute* XmlNode::FindAttribute(std::wstring_view name, std::wstring_view attributeNs) const {
   for (const auto& a : attributes)
-    if (a.localName == name && a.ns == attributeNs) return &a;
+    if (a.localName.str() == name && a.ns.str() == attributeNs) return &a;
   return nullptr;
 }
 
-bool XmlNode::TypeAttribute(std::wstring& typeName, std::wstring& typeNs) const {
+bool XmlNode::TypeAttribute(std::wstring_view& typeName, const std::wstring*& typeNs) const {
   const XmlAttribute* type = FindAttribute(L"type", c_nsXmlSchemaInstance);
   if (!type) return false;
   // A QName; XML white space around it is allowed.
-  std::wstring value = type->value;
-  size_t b = value.find_first_not_of(L" \t\r\n");
-  size_t e = value.find_last_not_of(L" \t\r\n");
-  if (b == std::wstring::npos) return false;
-  value = value.substr(b, e - b + 1);
-  size_t colon = value.find(L':');
-  std::wstring prefix = colon == std::wstring::npos ? std::wstring() : value.substr(0, colon);
-  std::wstring local = colon == std::wstring::npos ? value : value.substr(colon + 1);
-  if ((colon != std::wstring::npos && !IsNCName(prefix)) || !IsNCName(local)) return false;
-  std::wstring ns;
-  if (!LookupNamespace(prefix, ns)) return false;
+  std::wstring_view value = type->value;
+  const size_t b = value.find_first_not_of(L" \t\r\n");
+  if (b == std::wstring_view::npos) return false;
+  value = value.substr(b, value.find_last_not_of(L" \t\r\n") - b + 1);
+  const size_t colon = value.find(L':');
+  const bool prefixed = colon != std::wstring_view::npos;
+  const std::wstring_view prefix = prefixed ? value.substr(0, colon) : std::wstring_view();
+  const std::wstring_view local = prefixed ? value.substr(colon + 1) : value;
+  if ((prefixed && !IsNCName(prefix)) || !IsNCName(local)) return false;
+  const std::wstring* ns = FindNamespace(prefix);
+  if (!ns) return false;
   typeName = local;
   typeNs = ns;
+  return true;
+}
+
+bool XmlNode::TypeAttribute(std::wstring& typeName, std::wstring& typeNs) const {
+  std::wstring_view name;
+  const std::wstring* ns = nullptr;
+  if (!TypeAttribute(name, ns)) return false;
+  typeName = name;
+  typeNs = *ns;
   return true;
 }
 
@@ -400,6 +430,8 @@ HRESULT ParseDocument(const char* bytes, size_t length, std::unique_ptr<XmlNode>
           raw->parent = parent;
           raw->indexInParent = parent->children.size();
           size_t before = parent->children.capacity();
+          // A parent of one child is rare (a point holds two): the first growth makes room for two.
+          if (before == 0) parent->children.reserve(2);
           parent->children.push_back(std::move(node));
           used += (parent->children.capacity() - before) * sizeof(parent->children[0]);
         }

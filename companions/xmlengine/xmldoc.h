@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -62,7 +63,7 @@ struct XmlAttribute {
 using NamespaceDeclarations = std::vector<std::pair<std::wstring, std::wstring>>;
 
 // The URI one scope's declarations bind to a prefix; null when they do not declare it.
-const std::wstring* DeclaredNamespace(const NamespaceDeclarations& declarations, const std::wstring& prefix);
+const std::wstring* DeclaredNamespace(const NamespaceDeclarations& declarations, std::wstring_view prefix);
 // A prefix no scope declares: only the empty one resolves, to no namespace.
 bool ResolveUndeclared(const std::wstring& prefix, std::wstring& ns);
 
@@ -78,9 +79,14 @@ struct XmlNode {
 
   // The namespace a prefix has here ("xml" built in); false when none is in scope.
   bool LookupNamespace(const std::wstring& prefix, std::wstring& ns) const;
-  const XmlAttribute* FindAttribute(const std::wstring& localName, const std::wstring& ns) const;
+  const XmlAttribute* FindAttribute(std::wstring_view localName, std::wstring_view ns) const;
   // xsi:type with its prefix resolved; false when absent or its prefix is not declared.
   bool TypeAttribute(std::wstring& typeName, std::wstring& typeNs) const;
+  // The same without copies: the local part within the attribute's value and the URI where the
+  // tree (or the built-in "xml" binding) holds it; both valid while the tree lives.
+  bool TypeAttribute(std::wstring_view& typeName, const std::wstring*& typeNs) const;
+  // The URI a prefix has here; null when none is in scope.
+  const std::wstring* FindNamespace(std::wstring_view prefix) const;
 };
 
 // Parses a UTF-8 document under the framework's limits. On failure: the HRESULT, the message

@@ -22,7 +22,7 @@ bool IsXmlText(const wchar_t* text, size_t length) {
   return true;
 }
 
-bool IsNCName(const std::wstring& name) {
+bool IsNCName(std::wstring_view name) {
   if (name.empty() || name.size() > c_maxNameChars || !IsNameStart(name[0])) return false;
   for (wchar_t c : name)
     if (!IsNameChar(c)) return false;

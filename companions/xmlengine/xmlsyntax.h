@@ -43,7 +43,7 @@ inline size_t Utf8Length(const wchar_t* text, size_t length) {
   return bytes;
 }
 // A name without a colon that XML accepts (ASCII rules, and any non-ASCII letter).
-bool IsNCName(const std::wstring& name);
+bool IsNCName(std::wstring_view name);
 // A namespace declaration a document may make: "xml" and "xmlns" are bound by XML itself, and
 // only the default namespace (empty prefix) may be undeclared (empty URI).
 bool IsDeclarable(const std::wstring& prefix, const std::wstring& uri);

@@ -56,7 +56,7 @@ HRESULT ServerMessage::NewResponse(const std::wstring& ns, ComPtr<ServerMessage>
 HRESULT ServerMessage::ReadRequest(IXMLReader* reader, UnknownErrorBase* reporter, REFIID iid,
                                    ComPtr<ServerMessage>& out) {
   auto tree = std::make_shared<MessageTree>();
-  HRESULT hr = vxxml::ReadDataElement(reader, tree->root);
+  HRESULT hr = vxxml::TakeDataElement(reader, tree->root);
   if (hr == E_INVALIDARG) return reporter->Error(E_INVALIDARG, c_msgRequestOverLimits, 0, iid);
   if (FAILED(hr)) return hr;
   if (!VxXmlIsLibraryNamespace(tree->root.ns.c_str()))

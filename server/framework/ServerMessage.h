@@ -36,7 +36,8 @@ class ServerMessage final : public Unknown, public IMessage {
   // A new empty response in the namespace of the request's document.
   static HRESULT NewResponse(const std::wstring& ns, ComPtr<ServerMessage>& out);
   // The request at the reader's current element: E_INVALIDARG with a record when the document
-  // is over the reader's limits or its element is not in a library namespace.
+  // is over the reader's limits or its element is not in a library namespace. The reader is read
+  // once: it may hand its document over.
   static HRESULT ReadRequest(IXMLReader* reader, UnknownErrorBase* reporter, REFIID iid, ComPtr<ServerMessage>& out);
   // Writes the message as the document element.
   HRESULT WriteTo(IXMLWriter* writer);

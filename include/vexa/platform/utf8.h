@@ -95,11 +95,11 @@ inline bool AppendUtf8(const wchar_t* text, size_t length, std::string& out) {
   return true;
 }
 
-// Appends the wide text of UTF-8 bytes; false, with `out` as it was, for bytes that are not UTF-8.
-inline bool AppendWide(std::string_view text, std::wstring& out) {
-  const size_t start = out.size();
-  out.resize(start + text.size());  // a unit a byte at most
-  wchar_t* to = out.data() + start;
+// Decodes UTF-8 bytes into `to`, which has room for a unit a byte (a unit a scalar, which is
+// one a byte that does not continue a sequence); the units written, or npos for bytes that are
+// not UTF-8.
+inline size_t DecodeWide(std::string_view text, wchar_t* to) {
+  wchar_t* const first = to;
   size_t i = 0;
   while (i < text.size()) {
     // Sixteen bytes at a time while they are ASCII: fixed-length loops the compiler widens.
@@ -115,15 +115,20 @@ inline bool AppendWide(std::string_view text, std::wstring& out) {
     if (i == text.size()) break;
     uint32_t c = 0;
     const size_t n = DecodeUtf8(text.substr(i), c);
-    if (!n) {
-      out.resize(start);
-      return false;
-    }
+    if (!n) return std::string_view::npos;
     *to++ = static_cast<wchar_t>(c);
     i += n;
   }
-  out.resize(static_cast<size_t>(to - out.data()));
-  return true;
+  return static_cast<size_t>(to - first);
+}
+
+// Appends the wide text of UTF-8 bytes; false, with `out` as it was, for bytes that are not UTF-8.
+inline bool AppendWide(std::string_view text, std::wstring& out) {
+  const size_t start = out.size();
+  out.resize(start + text.size());  // a unit a byte at most
+  const size_t units = DecodeWide(text, out.data() + start);
+  out.resize(units == std::string_view::npos ? start : start + units);
+  return units != std::string_view::npos;
 }
 
 // The wide text of UTF-8 bytes, replacing `out`; false for bytes that are not UTF-8.
