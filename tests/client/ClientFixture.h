@@ -77,6 +77,18 @@ class VexaClient : public ::testing::Test {
     return object;
   }
 
+  // A point aware of Z at (x, y, z).
+  ComPtr<IPoint> PointZ(double x, double y, double z) {
+    ComPtr<IPoint> p = New<IPoint>(CLSID_Point);
+    ComPtr<IZAware> aware;
+    if (p && p.As(&aware) == S_OK) aware->put_ZAware(VARIANT_TRUE);
+    if (p) {
+      p->PutCoords(x, y);
+      p->put_Z(z);
+    }
+    return p;
+  }
+
   std::filesystem::path m_dir;
   void* m_library = nullptr;
   VxDllGetClassObjectProc getClassObject = nullptr;

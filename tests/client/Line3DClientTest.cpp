@@ -25,14 +25,6 @@ class Line3DClient : public VexaClient {
     return line;
   }
 
-  ComPtr<IPoint> PointZ(double x, double y, double z) {
-    ComPtr<IPoint> p = New<IPoint>(CLSID_Point);
-    As<IAttributeAwareness>(p)->put_AttributeAwareness(kovaAttrZ);
-    p->PutCoords(x, y);
-    p->put_Z(z);
-    return p;
-  }
-
   static void ExpectAt(IPoint* p, double x, double y, double z) {
     double px = c_NaN, py = c_NaN, pz = c_NaN;
     p->QueryCoords(&px, &py);

@@ -659,14 +659,7 @@ TEST_F(MultiPatchExtrusionClient, SurfacesOfFacetsLayTheShapeAndCloseTheSolid) {
 // solid holds the curved area times the height, and the walls follow the chords.
 TEST_F(MultiPatchExtrusionClient, ACurvedPolygonIsDensifiedFirst) {
   // A half circle below (1, 0) inside the square [0, 2] x [-2, 0], then three straight edges.
-  vxtest::Form f;
-  f.type = 51 | vxtest::kCurves;
-  f.box[0] = 0, f.box[1] = -2, f.box[2] = 2, f.box[3] = 0;
-  f.parts = {0};
-  f.xy = {0, 0, 2, 0, 2, -2, 0, -2, 0, 0};
-  f.curves = true;
-  vxtest::AddArc(f, 0, 1, 0, 8 | 16);
-  std::vector<unsigned char> bytes = vxtest::Build(f);
+  std::vector<unsigned char> bytes = vxtest::Build(vxtest::HalfDiscSquare());
   ComPtr<IKOVAShape> polygon = New<IKOVAShape>(CLSID_Polygon);
   LONG size = static_cast<LONG>(bytes.size());
   ASSERT_EQ(polygon->ImportFromKOVAShape(&size, bytes.data()), S_OK);

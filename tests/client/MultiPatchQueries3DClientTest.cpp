@@ -45,13 +45,6 @@ class MultiPatchQueries3DClient : public VexaClient {
     EXPECT_EQ(mp->ConstructExtrude(1, As<IGeometry>(square).Get()), S_OK);
     return As<IGeometry>(mp);
   }
-  ComPtr<IPoint> PointAt(double x, double y, double z) {
-    ComPtr<IPoint> p = New<IPoint>(CLSID_Point);
-    As<IZAware>(p)->put_ZAware(VARIANT_TRUE);
-    p->PutCoords(x, y);
-    p->put_Z(z);
-    return p;
-  }
 };
 
 TEST_F(MultiPatchQueries3DClient, NearestPointsAndDistancesOnTheSurface) {
@@ -73,7 +66,7 @@ TEST_F(MultiPatchQueries3DClient, NearestPointsAndDistancesOnTheSurface) {
       {"on a face", {0.5, 0, 0.25}, {0.5, 0, 0.25}, 0},
   };
   for (const Case& c : cases) {
-    ComPtr<IPoint> q = PointAt(c.query.X, c.query.Y, c.query.Z);
+    ComPtr<IPoint> q = PointZ(c.query.X, c.query.Y, c.query.Z);
     ComPtr<IPoint> nearest;
     ASSERT_EQ(proximity->ReturnNearestPoint3D(q.Get(), kovaNoExtension, nearest.Address()), S_OK) << c.what;
     double x = 0, y = 0, z = 0;
@@ -112,7 +105,7 @@ TEST_F(MultiPatchQueries3DClient, NearestPointsAndDistancesOnTheSurface) {
 
 TEST_F(MultiPatchQueries3DClient, CentroidAndLabelPointStandOnTheHighestZ) {
   ComPtr<IGeometry> cube = Cube();
-  ASSERT_EQ(As<ITransform3D>(cube)->Scale3D(PointAt(0, 0, 0).Get(), 4, 2, 10), S_OK);
+  ASSERT_EQ(As<ITransform3D>(cube)->Scale3D(PointZ(0, 0, 0).Get(), 4, 2, 10), S_OK);
   ComPtr<IArea3D> area = As<IArea3D>(cube);
   ComPtr<IPoint> centroid, label;
   ASSERT_EQ(area->get_Centroid3D(centroid.Address()), S_OK);
@@ -143,12 +136,12 @@ TEST_F(MultiPatchQueries3DClient, AQueryPointInAnotherReferenceIsSearchedInTheMu
   ASSERT_EQ(factory->CreateGeographicCoordinateSystem(4326, g.Address()), S_OK);
   ASSERT_EQ(factory->CreateProjectedCoordinateSystem(3857, p.Address()), S_OK);
   ComPtr<IGeometry> cube = Cube();
-  ASSERT_EQ(As<ITransform3D>(cube)->Scale3D(PointAt(0, 0, 0).Get(), 1000, 1000, 1000), S_OK);
+  ASSERT_EQ(As<ITransform3D>(cube)->Scale3D(PointZ(0, 0, 0).Get(), 1000, 1000, 1000), S_OK);
   ASSERT_EQ(cube->putref_SpatialReference(As<ISpatialReference>(p).Get()), S_OK);
   // The point 2000 m east of the cube's middle, given in degrees.
   const double R = 6378137, pi = std::acos(-1.0);
   const double lon = 2000 / R * 180 / pi, lat = (2 * std::atan(std::exp(500 / R)) - pi / 2) * 180 / pi;
-  ComPtr<IPoint> q = PointAt(lon, lat, 500);
+  ComPtr<IPoint> q = PointZ(lon, lat, 500);
   ASSERT_EQ(q->putref_SpatialReference(As<ISpatialReference>(g).Get()), S_OK);
   double d = 0;
   ASSERT_EQ(As<IProximityOperator3D>(cube)->ReturnDistance3D(As<IGeometry>(q).Get(), &d), S_OK);
@@ -198,7 +191,7 @@ TEST_F(MultiPatchQueries3DClient, PointQueriesAgreeWithAScanOfEveryTriangle) {
     std::vector<WKSPointZ> queries;
     for (int k = 0; k < 200; ++k) queries.push_back({q(random), q(random), q(random) / 5});
     for (const WKSPointZ& w : queries) {
-      ComPtr<IPoint> p = PointAt(w.X, w.Y, w.Z);
+      ComPtr<IPoint> p = PointZ(w.X, w.Y, w.Z);
       const double expected = scan(w, dz);
       double d = -1;
       ASSERT_EQ(proximity->ReturnDistance3D(As<IGeometry>(p).Get(), &d), S_OK);
@@ -229,7 +222,7 @@ TEST_F(MultiPatchQueries3DClient, PointQueriesAgreeWithAScanOfEveryTriangle) {
     // The corner where the soup was before it moved touches it no more.
     if (dz > 0) {
       WKSPointZ old{corner.X, corner.Y, corner.Z - dz};
-      EXPECT_EQ(relation->Disjoint3D(As<IGeometry>(PointAt(old.X, old.Y, old.Z)).Get(), &disjoint), scan(old, dz) > 0 ? S_OK : S_FALSE);
+      EXPECT_EQ(relation->Disjoint3D(As<IGeometry>(PointZ(old.X, old.Y, old.Z)).Get(), &disjoint), scan(old, dz) > 0 ? S_OK : S_FALSE);
     }
   }
 }

@@ -176,15 +176,7 @@ TEST_F(PolycurveDrawClient, OpenGLArraysComeFromTheGeometry) {
 
 // A curved polygon hands out its rings densified, in a block of its own, and keeps its curve.
 TEST_F(PolycurveDrawClient, OpenGLArraysOfACurvedPolygonAreItsDensifiedRings) {
-  // A half circle below (1, 0) from (0, 0) to (2, 0), then straight edges home.
-  vxtest::Form f;
-  f.type = 51 | vxtest::kCurves;
-  f.box[0] = 0, f.box[1] = -2, f.box[2] = 2, f.box[3] = 0;
-  f.parts = {0};
-  f.xy = {0, 0, 2, 0, 2, -2, 0, -2, 0, 0};
-  f.curves = true;
-  vxtest::AddArc(f, 0, 1, 0, 8 | 16);
-  ComPtr<IKOVAShape2> g = Import(CLSID_Polygon, vxtest::Build(f));
+  ComPtr<IKOVAShape2> g = Import(CLSID_Polygon, vxtest::Build(vxtest::HalfDiscSquare()));
   ComPtr<IOpenGLShape> gl;
   ASSERT_EQ(g.As(&gl), S_OK);
   LONG type = 0, parts = 0, points = 0, size = 0;

@@ -148,15 +148,7 @@ TEST_F(PolycurveExportsClient, PathsOfPolygonsAndPolylines) {
 
 TEST_F(PolycurveExportsClient, CurvedPolygonWithIDsGoesFigureByFigure) {
   // A half circle below (1, 0), then three straight edges home; IDs on some vertices.
-  vxtest::Form f;
-  f.type = 51 | vxtest::kCurves | vxtest::kIDs;
-  f.box[0] = 0, f.box[1] = -2, f.box[2] = 2, f.box[3] = 0;
-  f.parts = {0};
-  f.xy = {0, 0, 2, 0, 2, -2, 0, -2, 0, 0};
-  f.curves = f.ids = true;
-  vxtest::AddArc(f, 0, 1, 0, 8 | 16);
-  f.idValues = {1, 0, 0, 2, 1};
-  std::vector<unsigned char> bytes = vxtest::Build(f);
+  std::vector<unsigned char> bytes = vxtest::Build(vxtest::HalfDiscSquare(true));
   ComPtr<IKOVAShape> shape = New<IKOVAShape>(CLSID_Polygon);
   LONG size = static_cast<LONG>(bytes.size());
   ASSERT_EQ(shape->ImportFromKOVAShape(&size, bytes.data()), S_OK);
@@ -202,15 +194,7 @@ TEST_F(PolycurveExportsClient, CurvedPolygonWithIDsGoesFigureByFigure) {
 
 // A geometry in its edit form exports what its shape form exports, and stays in its edit form.
 TEST_F(PolycurveExportsClient, EditedGeometriesExportAsTheirShapeForm) {
-  vxtest::Form curved;
-  curved.type = 51 | vxtest::kCurves | vxtest::kIDs;
-  curved.box[0] = 0, curved.box[1] = -2, curved.box[2] = 2, curved.box[3] = 0;
-  curved.parts = {0};
-  curved.xy = {0, 0, 2, 0, 2, -2, 0, -2, 0, 0};
-  curved.curves = curved.ids = true;
-  vxtest::AddArc(curved, 0, 1, 0, 8 | 16);
-  curved.idValues = {1, 0, 0, 2, 1};
-  const std::vector<unsigned char> curvedBytes = vxtest::Build(curved);
+  const std::vector<unsigned char> curvedBytes = vxtest::Build(vxtest::HalfDiscSquare(true));
   struct Case {
     const char* what;
     const CLSID* clsid;

@@ -39,13 +39,6 @@ class PolygonNearestPoint3DClient : public VexaClient {
     EXPECT_EQ(polygon->ImportFromKOVAShape(&n, b.data()), S_OK);
     return As<IGeometry>(polygon);
   }
-  ComPtr<IPoint> PointAt(double x, double y, double z) {
-    ComPtr<IPoint> p = New<IPoint>(CLSID_Point);
-    As<IZAware>(p)->put_ZAware(VARIANT_TRUE);
-    p->PutCoords(x, y);
-    p->put_Z(z);
-    return p;
-  }
 };
 
 TEST_F(PolygonNearestPoint3DClient, NearestPointsOnTheTiltedSurfaceAndItsEdges) {
@@ -63,7 +56,7 @@ TEST_F(PolygonNearestPoint3DClient, NearestPointsOnTheTiltedSurfaceAndItsEdges) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ComPtr<IPoint> query = PointAt(c.query.X, c.query.Y, c.query.Z);
+    ComPtr<IPoint> query = PointZ(c.query.X, c.query.Y, c.query.Z);
     ComPtr<IPoint> nearest = New<IPoint>(CLSID_Point);
     ASSERT_EQ(polygon->QueryNearestPoint3D(query.Get(), kovaNoExtension, nearest.Get()), S_OK);
     double x = 0, y = 0, z = 0;
@@ -96,11 +89,11 @@ TEST_F(PolygonNearestPoint3DClient, RefusalsAndTheEmptyPolygon) {
   EXPECT_EQ(polygon->QueryNearestPoint3D(nullptr, kovaNoExtension, nearest.Get()), E_POINTER);
 
   ComPtr<IProximityOperator3D> plain = As<IProximityOperator3D>(TiltedHoledSquare(false));
-  EXPECT_EQ(plain->QueryNearestPoint3D(PointAt(1, 1, 1).Get(), kovaNoExtension, nearest.Get()), VX_E_NOT_Z_AWARE);
+  EXPECT_EQ(plain->QueryNearestPoint3D(PointZ(1, 1, 1).Get(), kovaNoExtension, nearest.Get()), VX_E_NOT_Z_AWARE);
 
   ComPtr<IGeometry> empty = New<IGeometry>(CLSID_Polygon);
   As<IZAware>(empty)->put_ZAware(VARIANT_TRUE);
-  ASSERT_EQ(As<IProximityOperator3D>(empty)->QueryNearestPoint3D(PointAt(1, 1, 1).Get(), kovaNoExtension,
+  ASSERT_EQ(As<IProximityOperator3D>(empty)->QueryNearestPoint3D(PointZ(1, 1, 1).Get(), kovaNoExtension,
                                                                   nearest.Get()),
             S_OK);
   VARIANT_BOOL isEmpty = VARIANT_FALSE;
@@ -122,7 +115,7 @@ TEST_F(PolygonNearestPoint3DClient, TheSurfaceAreaInShapeAndEditForm) {
   ASSERT_EQ(As<IArea3D>(polygon)->get_Area3D(&area), S_OK);
   EXPECT_NEAR(area, want, 1e-12 * want);
   ComPtr<IPoint> nearest = New<IPoint>(CLSID_Point);
-  ASSERT_EQ(As<IProximityOperator3D>(polygon)->QueryNearestPoint3D(PointAt(5, 4.5, 5).Get(), kovaNoExtension,
+  ASSERT_EQ(As<IProximityOperator3D>(polygon)->QueryNearestPoint3D(PointZ(5, 4.5, 5).Get(), kovaNoExtension,
                                                                     nearest.Get()),
             S_OK);
   double x = 0, y = 0;

@@ -101,6 +101,23 @@ inline void AddEllipticArc(Form& f, int32_t index, const double (&d)[5], uint32_
   ++f.curveCount;
 }
 
+// The square [0, 2] x [-2, 0] whose top edge is a half circle below (1, 0) from (0, 0) to
+// (2, 0), then three straight edges home; with IDs 1, 0, 0, 2, 1 when asked.
+inline Form HalfDiscSquare(bool ids = false) {
+  Form f;
+  f.type = 51 | kCurves | (ids ? kIDs : 0);
+  f.box[0] = 0, f.box[1] = -2, f.box[2] = 2, f.box[3] = 0;
+  f.parts = {0};
+  f.xy = {0, 0, 2, 0, 2, -2, 0, -2, 0, 0};
+  f.curves = true;
+  AddArc(f, 0, 1, 0, 8 | 16);
+  if (ids) {
+    f.ids = true;
+    f.idValues = {1, 0, 0, 2, 1};
+  }
+  return f;
+}
+
 inline void PutI32(std::vector<unsigned char>& bytes, size_t at, int32_t v) { std::memcpy(&bytes[at], &v, 4); }
 inline void PutU32(std::vector<unsigned char>& bytes, size_t at, uint32_t v) { std::memcpy(&bytes[at], &v, 4); }
 inline double GetD(const std::vector<unsigned char>& bytes, size_t at) {

@@ -324,6 +324,20 @@ bool HasVertex(const std::vector<WKSPoint>& vertices, WKSPoint p) {
   return false;
 }
 
+// The horizon polygon's vertices after the planted records are applied; empty, with a failure,
+// when no polygon comes back.
+template <class System>
+std::vector<WKSPoint> AppliedHorizon(System& pcs, PlantedHorizon& planted, WKSEnvelope& envelope) {
+  EXPECT_EQ(pcs->ApplyPCSHorizon(planted.List()), S_OK);
+  VARIANT_BOOL flag = VARIANT_FALSE;
+  IGeometry* polygon = nullptr;
+  EXPECT_EQ(pcs->GetPCSHorizon(&envelope, &flag, &polygon), S_OK);
+  EXPECT_NE(polygon, nullptr);
+  if (!polygon) return {};
+  std::vector<WKSPoint> vertices = HorizonVertices(polygon);
+  polygon->Release();
+  return vertices;
+}
 // An L, clockwise, in meters.
 const std::vector<qv_point_t> kHorizonL = {{0, 0}, {0, 1000}, {500, 1000}, {500, 500}, {1000, 500}, {1000, 0}};
 
@@ -350,14 +364,8 @@ TEST_F(PcsPolygonHorizon, IsCutToTheDomainAndShrunkHalfAMeter) {
     double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
     ASSERT_EQ(pcs->GetDomain(&xmin, &xmax, &ymin, &ymax), S_OK);
     PlantedHorizon planted{{kHorizonL}, {QV_HORIZON_POLYGON}, {}};
-    ASSERT_EQ(pcs->ApplyPCSHorizon(planted.List()), S_OK);
     WKSEnvelope envelope{};
-    VARIANT_BOOL flag = VARIANT_FALSE;
-    IGeometry* polygon = nullptr;
-    ASSERT_EQ(pcs->GetPCSHorizon(&envelope, &flag, &polygon), S_OK);
-    ASSERT_NE(polygon, nullptr);
-    const std::vector<WKSPoint> vertices = HorizonVertices(polygon);
-    polygon->Release();
+    const std::vector<WKSPoint> vertices = AppliedHorizon(pcs, planted, envelope);
     for (const WKSPoint& v : c.vertices) EXPECT_TRUE(HasVertex(vertices, v)) << v.X << " " << v.Y;
     const double right = c.envelope.XMax ? c.envelope.XMax : 0.5 * (xmin + xmax) + 0.5 * (xmax - xmin) * 1.000001 - 0.5;
     EXPECT_NEAR(envelope.XMin, c.envelope.XMin, 1e-7);
@@ -378,14 +386,8 @@ TEST_F(PcsPolygonHorizon, SeveralRecordsAreUnitedBeforeTheShrink) {
   PlantedHorizon planted{{{{0, 0}, {0, 600}, {600, 600}, {600, 0}}, {{400, 400}, {1000, 1000}}},
                          {QV_HORIZON_POLYGON, QV_HORIZON_RECTANGLE},
                          {}};
-  ASSERT_EQ(pcs->ApplyPCSHorizon(planted.List()), S_OK);
   WKSEnvelope envelope{};
-  VARIANT_BOOL flag;
-  IGeometry* polygon = nullptr;
-  ASSERT_EQ(pcs->GetPCSHorizon(&envelope, &flag, &polygon), S_OK);
-  ASSERT_NE(polygon, nullptr);
-  const std::vector<WKSPoint> vertices = HorizonVertices(polygon);
-  polygon->Release();
+  const std::vector<WKSPoint> vertices = AppliedHorizon(pcs, planted, envelope);
   EXPECT_EQ(vertices.size(), 9u);  // eight corners and the closing point
   for (WKSPoint v : std::vector<WKSPoint>{{0.5, 0.5}, {0.5, 599.5}, {400.5, 599.5}, {400.5, 999.5}, {999.5, 999.5},
                                           {999.5, 400.5}, {599.5, 400.5}, {599.5, 0.5}})
@@ -418,14 +420,8 @@ TEST_F(PcsPolygonHorizon, IsDensifiedWhenTheProjectionAsks) {
     ASSERT_EQ(pcs->SetDomain(-1e8, 1e8, -1e8, 1e8), S_OK);
     pcs.Plant(0, flags);
     PlantedHorizon planted{{{{0, 0}, {0, 2e6}, {2e6, 2e6}, {2e6, 0}}}, {QV_HORIZON_POLYGON}, {}};
-    ASSERT_EQ(pcs->ApplyPCSHorizon(planted.List()), S_OK);
     WKSEnvelope envelope{};
-    VARIANT_BOOL flag;
-    IGeometry* polygon = nullptr;
-    ASSERT_EQ(pcs->GetPCSHorizon(&envelope, &flag, &polygon), S_OK);
-    ASSERT_NE(polygon, nullptr);
-    const std::vector<WKSPoint> v = HorizonVertices(polygon);
-    polygon->Release();
+    const std::vector<WKSPoint> v = AppliedHorizon(pcs, planted, envelope);
     double longest = 0;
     for (size_t i = 1; i < v.size(); ++i) longest = std::max(longest, std::hypot(v[i].X - v[i - 1].X, v[i].Y - v[i - 1].Y));
     if (flags) EXPECT_LE(longest, 300000.0 + 1e-6);
