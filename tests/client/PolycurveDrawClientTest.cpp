@@ -156,40 +156,49 @@ TEST_F(PolycurveDrawClient, LargePolygonsAreDicedIntoTheirArea) {
   EXPECT_NEAR(area, want, 1e-5 * want);
 }
 
-TEST_F(PolycurveDrawClient, OpenGLArraysComeFromTheGeometry) {
-  ComPtr<IKOVAShape2> g = Import(CLSID_Polygon, ShapeBuffer(51u | 0xD0000000u, {{{0, 0}, {0, 1}, {1, 0}}}));
-  ComPtr<IOpenGLShape> gl;
-  ASSERT_EQ(g.As(&gl), S_OK);
+// What one OpenGL export of g hands out, into a block of the library's own unless data is given.
+struct OpenGLArrays {
+  HRESULT hr = E_FAIL;
   LONG type = 0, parts = 0, points = 0, size = 0;
   short allocated = -1;
   BYTE* data = nullptr;
-  ASSERT_EQ(gl->ExportToOpenGLShape(&type, &parts, &points, &data, &size, &allocated), S_OK);
-  EXPECT_EQ(static_cast<uint32_t>(type), 51u | 0xD0000000u);
-  EXPECT_EQ(parts, 1);
-  EXPECT_EQ(points, 3);
-  EXPECT_EQ(allocated, 0);
+};
+OpenGLArrays ExportArrays(IUnknown* g) {
+  OpenGLArrays a;
+  ComPtr<IOpenGLShape> gl;
+  if (g->QueryInterface(IID_IOpenGLShape, gl.VoidAddress()) == S_OK)
+    a.hr = gl->ExportToOpenGLShape(&a.type, &a.parts, &a.points, &a.data, &a.size, &a.allocated);
+  return a;
+}
+
+TEST_F(PolycurveDrawClient, OpenGLArraysComeFromTheGeometry) {
+  ComPtr<IKOVAShape2> g = Import(CLSID_Polygon, ShapeBuffer(51u | 0xD0000000u, {{{0, 0}, {0, 1}, {1, 0}}}));
+  OpenGLArrays a = ExportArrays(g.Get());
+  ASSERT_EQ(a.hr, S_OK);
+  EXPECT_EQ(static_cast<uint32_t>(a.type), 51u | 0xD0000000u);
+  EXPECT_EQ(a.parts, 1);
+  EXPECT_EQ(a.points, 3);
+  EXPECT_EQ(a.allocated, 0);
   // The imported buffer from its part starts on, the header left out.
-  ASSERT_EQ(size, static_cast<LONG>(m_imported.size()) - 44);
-  EXPECT_EQ(std::memcmp(data, m_imported.data() + 44, static_cast<size_t>(size)), 0);
-  EXPECT_EQ(gl->ExportToOpenGLShape(&type, &parts, &points, nullptr, &size, &allocated), E_POINTER);
+  ASSERT_EQ(a.size, static_cast<LONG>(m_imported.size()) - 44);
+  EXPECT_EQ(std::memcmp(a.data, m_imported.data() + 44, static_cast<size_t>(a.size)), 0);
+  ComPtr<IOpenGLShape> gl;
+  ASSERT_EQ(g.As(&gl), S_OK);
+  EXPECT_EQ(gl->ExportToOpenGLShape(&a.type, &a.parts, &a.points, nullptr, &a.size, &a.allocated), E_POINTER);
 }
 
 // A curved polygon hands out its rings densified, in a block of its own, and keeps its curve.
 TEST_F(PolycurveDrawClient, OpenGLArraysOfACurvedPolygonAreItsDensifiedRings) {
   ComPtr<IKOVAShape2> g = Import(CLSID_Polygon, vxtest::Build(vxtest::HalfDiscSquare()));
-  ComPtr<IOpenGLShape> gl;
-  ASSERT_EQ(g.As(&gl), S_OK);
-  LONG type = 0, parts = 0, points = 0, size = 0;
-  short allocated = -1;
-  BYTE* data = nullptr;
-  ASSERT_EQ(gl->ExportToOpenGLShape(&type, &parts, &points, &data, &size, &allocated), S_OK);
-  ASSERT_EQ(allocated, 1);  // a block of its own, which the caller frees
-  EXPECT_EQ(parts, 1);
-  ASSERT_GT(points, 6);
-  ASSERT_GE(size, 4 + 16 * points);
-  std::vector<WKSPoint> ring(static_cast<size_t>(points));
-  std::memcpy(ring.data(), data + 4, 16 * ring.size());
-  CoTaskMemFree(data);
+  const OpenGLArrays a = ExportArrays(g.Get());
+  ASSERT_EQ(a.hr, S_OK);
+  ASSERT_EQ(a.allocated, 1);  // a block of its own, which the caller frees
+  EXPECT_EQ(a.parts, 1);
+  ASSERT_GT(a.points, 6);
+  ASSERT_GE(a.size, 4 + 16 * a.points);
+  std::vector<WKSPoint> ring(static_cast<size_t>(a.points));
+  std::memcpy(ring.data(), a.data + 4, 16 * ring.size());
+  CoTaskMemFree(a.data);
   // The points before (2, 0) lie on the half circle, the rest are the square's corners.
   size_t onArc = 0;
   for (const WKSPoint& p : ring) {
@@ -213,12 +222,11 @@ TEST_F(PolycurveDrawClient, OpenGLArraysOfACurvedPolygonAreItsDensifiedRings) {
   ComPtr<ISegment> first;
   ASSERT_EQ(segments->get_Segment(0, first.Address()), S_OK);
   ASSERT_EQ(mode->DbgIsSlowMode(&slow), S_OK);
-  data = nullptr;
-  LONG editPoints = 0;
-  ASSERT_EQ(gl->ExportToOpenGLShape(&type, &parts, &editPoints, &data, &size, &allocated), S_OK);
-  ASSERT_EQ(editPoints, points);
-  EXPECT_EQ(std::memcmp(data + 4, ring.data(), 16 * ring.size()), 0);
-  if (allocated) CoTaskMemFree(data);
+  const OpenGLArrays edited = ExportArrays(g.Get());
+  ASSERT_EQ(edited.hr, S_OK);
+  ASSERT_EQ(edited.points, a.points);
+  EXPECT_EQ(std::memcmp(edited.data + 4, ring.data(), 16 * ring.size()), 0);
+  if (edited.allocated) CoTaskMemFree(edited.data);
 }
 
 }  // namespace
