@@ -483,12 +483,30 @@ void SpatialIndexMgr::BuildFineIndex() {
 
 bool SpatialIndexMgr::PointCrossings(const WKSPoint& p, LONG ring, Crossings& out) {
   out = Crossings{};
-  BuildFineIndex();
+  if (!m_fineBuilt) BuildFineIndex();
   const double t = Vector2D::RawTolerance();
   if (t > m_fineMargin) return false;
   const int32_t band = FineStripOf(p.Y);
   if (band < 0) return true;
   const double reach = std::isnan(t) ? p.X : p.X - t;
+  // The usual case, lines only in one level and every part counted: one band's raw ends, the
+  // count kept in a local (out's fields could alias the entries' and be stored each step).
+  if (ring < 0 && m_fineLevels.size() == 1 && m_fineCurves.items.empty()) {
+    const FineLevel& level = m_fineLevels.front();
+    const size_t slot = level.first + static_cast<size_t>(band >> level.shift);
+    const FineEntry* f = m_fineEntries.data() + m_fineStarts[slot];
+    const FineEntry* const end = m_fineEntries.data() + m_fineStarts[slot + 1];
+    LONG count = 0;
+    for (; f != end && XMaxOf(f->x0, f->x1) >= reach; ++f) {
+      if (!g_LineHorizontalCrossing(f->x0, f->y0, f->x1, f->y1, p, t, count)) continue;
+      out.onBoundary = true;
+      out.part = f->part;
+      out.segment = f->segment;
+      break;
+    }
+    out.count = count;
+    return true;
+  }
   // Whether the entry finds p on itself, adding its crossings to count.
   const auto crossing = [&](const FineEntry& f, LONG& count) {
     if (f.curve < 0) return g_LineHorizontalCrossing(f.x0, f.y0, f.x1, f.y1, p, t, count);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "geometry/core/SpatialIndexMgr.h"
@@ -44,13 +45,18 @@ std::vector<WKSPoint> Sawtooth(int n, double y0 = 0) {
 }  // namespace
 
 // The bands' crossing parity and boundary test against the strip walk's, at points on a grid
-// of quarter steps from -15 to 15, so that vertices and edges are hit.
+// of quarter steps from -15 to 15, so that vertices and edges are hit. The polygon has one
+// part, so counting only part 0 (the walk that filters by part) answers all of it the same.
 void ExpectBandsAgreeWithTheStripWalk(KOVA::SpatialIndexMgr* index, std::mt19937& random, int samples) {
   std::uniform_int_distribution<int> grid(-60, 60);
   for (int i = 0; i < samples; ++i) {
     WKSPoint p{grid(random) / 4.0, grid(random) / 4.0};
-    KOVA::SpatialIndexMgr::Crossings c;
+    KOVA::SpatialIndexMgr::Crossings c, part0;
     ASSERT_TRUE(index->PointCrossings(p, -1, c));
+    ASSERT_TRUE(index->PointCrossings(p, 0, part0));
+    ASSERT_EQ(std::tie(c.count, c.onBoundary, c.part, c.segment),
+              std::tie(part0.count, part0.onBoundary, part0.part, part0.segment))
+        << p.X << " " << p.Y;
     ComPtr<IEnumSegment> strip;
     ASSERT_EQ(index->QueryPiP(NewPoint(p.X, p.Y).Get(), strip.Address()), S_OK);
     short on = 0;
