@@ -331,7 +331,9 @@ HRESULT SpatialIndexMgr::QueryBoundary(IGeometry* envelope, IEnumSegment** segme
 int32_t SpatialIndexMgr::FineStripOf(double y) const {
   if (std::isnan(y)) return -1;
   if (m_fineBands <= 1) return 0;
-  const double q = std::floor((y - m_fineYMin) * m_fineScale);
+  // Without floor: below 0 and from the last band up the answers are the clamps, and between
+  // them truncation is floor.
+  const double q = (y - m_fineYMin) * m_fineScale;
   if (!(q >= 0)) return 0;
   if (!(q < m_fineBands)) return m_fineBands - 1;
   return static_cast<int32_t>(q);
