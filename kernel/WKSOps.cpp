@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kernel/Vector.h"
+#include "obcore/oborient.h"
 
 namespace WKS {
 
@@ -101,78 +102,11 @@ double HullWidth(LONG n, const WKSPoint* points) {
   return best;
 }
 
-namespace {
-
-// Error-free transformations: a op b == x + y exactly (round to nearest, no overflow).
-inline void TwoSum(double a, double b, double& x, double& y) {
-  x = a + b;
-  const double bv = x - a, av = x - bv;
-  y = (a - av) + (b - bv);
-}
-inline void TwoProduct(double a, double b, double& x, double& y) {
-  x = a * b;
-  y = std::fma(a, b, -x);
-}
-
-// Sign of the exact sum of the terms: grown one term at a time into a non-overlapping
-// expansion, whose largest non-zero component carries the sign.
-int ExactSign(const double* terms, int n) {
-  double e[16];
-  int m = 0;
-  for (int k = 0; k < n; ++k) {
-    double q = terms[k];
-    int out = 0;
-    for (int i = 0; i < m; ++i) {
-      double h;
-      TwoSum(q, e[i], q, h);
-      if (h != 0) e[out++] = h;
-    }
-    if (q != 0) e[out++] = q;
-    m = out;
-  }
-  for (int i = m; i-- > 0;)
-    if (e[i] != 0) return e[i] > 0 ? 1 : -1;
-  return 0;
-}
-
-}  // namespace
-
 int Orientation(const WKSPoint& a, const WKSPoint& b, const WKSPoint& c) {
   if (!(std::isfinite(a.X) && std::isfinite(a.Y) && std::isfinite(b.X) && std::isfinite(b.Y) &&
         std::isfinite(c.X) && std::isfinite(c.Y)))
     return 0;
-  const double left = (a.X - c.X) * (b.Y - c.Y);
-  const double right = (a.Y - c.Y) * (b.X - c.X);
-  const double det = left - right;
-  // The rounded determinant decides unless it lies within its error bound.
-  double sum;
-  if (left > 0) {
-    if (right <= 0) return det > 0 ? 1 : (det < 0 ? -1 : 0);
-    sum = left + right;
-  } else if (left < 0) {
-    if (right >= 0) return det > 0 ? 1 : (det < 0 ? -1 : 0);
-    sum = -left - right;
-  } else {
-    return right < 0 ? 1 : (right > 0 ? -1 : 0);
-  }
-  constexpr double eps = 0x1p-53;
-  const double bound = (3 + 16 * eps) * eps * sum;
-  if (det >= bound || -det >= bound) return det > 0 ? 1 : -1;
-  // Exactly: each difference is two doubles, each product of two such four exact pairs.
-  double acx[2], bcy[2], acy[2], bcx[2];
-  TwoSum(a.X, -c.X, acx[0], acx[1]);
-  TwoSum(b.Y, -c.Y, bcy[0], bcy[1]);
-  TwoSum(a.Y, -c.Y, acy[0], acy[1]);
-  TwoSum(b.X, -c.X, bcx[0], bcx[1]);
-  double terms[16];
-  int n = 0;
-  for (int i = 0; i < 2; ++i)
-    for (int j = 0; j < 2; ++j) {
-      TwoProduct(acx[i], bcy[j], terms[n], terms[n + 1]);
-      TwoProduct(-acy[i], bcx[j], terms[n + 2], terms[n + 3]);
-      n += 4;
-    }
-  return ExactSign(terms, n);
+  return obcore::Orientation(a.X, a.Y, b.X, b.Y, c.X, c.Y);
 }
 
 bool Intersect(const WKSPoint& a, const WKSPoint& b, const WKSPoint& c, const WKSPoint& d) {

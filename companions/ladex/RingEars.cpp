@@ -6,6 +6,8 @@
 #include <new>
 #include <set>
 
+#include "obcore/oborient.h"
+
 namespace Ladex {
 namespace {
 
@@ -22,61 +24,9 @@ bool EarXYBefore(const EarXY& a, const EarXY& b) { return a.u < b.u || (a.u == b
 // the exact test would not be exact: such rings go to the tessellator.
 constexpr double c_earSmallest = 1e-130;
 
-void EarTwoSum(double a, double b, double& sum, double& error) {
-  sum = a + b;
-  const double bv = sum - a;
-  error = (a - (sum - bv)) + (b - bv);
-}
-
-// Adds b to the expansion e (components of increasing magnitude, none zero).
-void EarGrow(double* e, int& n, double b) {
-  double q = b;
-  int kept = 0;
-  for (int i = 0; i < n; ++i) {
-    double sum, error;
-    EarTwoSum(q, e[i], sum, error);
-    q = sum;
-    if (error != 0) e[kept++] = error;
-  }
-  if (q != 0) e[kept++] = q;
-  n = kept;
-}
-
 // The sign of (b - a) x (c - a): 1 counter-clockwise, -1 clockwise, 0 collinear, exactly.
 int EarOrient(const EarXY& a, const EarXY& b, const EarXY& c) {
-  const double left = (a.u - c.u) * (b.v - c.v), right = (a.v - c.v) * (b.u - c.u);
-  const double det = left - right;
-  constexpr double c_bound = (3.0 + 16.0 * 0x1p-53) * 0x1p-53;
-  const double sum = std::fabs(left) + std::fabs(right);
-  if (std::fabs(det) > c_bound * sum) return det > 0 ? 1 : -1;
-  if (sum == 0) return 0;
-  // Points in line on a grid, the usual near miss: the differences are exact, and so is the
-  // determinant of their products with the products' rounding errors.
-  double du1, du2, dv1, dv2, e1, e2, e3, e4;
-  EarTwoSum(a.u, -c.u, du1, e1);
-  EarTwoSum(b.v, -c.v, dv2, e2);
-  EarTwoSum(a.v, -c.v, dv1, e3);
-  EarTwoSum(b.u, -c.u, du2, e4);
-  if (e1 == 0 && e2 == 0 && e3 == 0 && e4 == 0) {
-    const double l = du1 * dv2, r = dv1 * du2;
-    double f[4];
-    int m = 0;
-    EarGrow(f, m, std::fma(du1, dv2, -l));
-    EarGrow(f, m, -std::fma(dv1, du2, -r));
-    EarGrow(f, m, l);
-    EarGrow(f, m, -r);
-    return m == 0 ? 0 : (f[m - 1] > 0 ? 1 : -1);
-  }
-  // a.u b.v - a.u c.v - c.u b.v - a.v b.u + a.v c.u + c.v b.u, each product as two doubles.
-  const double terms[6][2] = {{a.u, b.v}, {-a.u, c.v}, {-c.u, b.v}, {-a.v, b.u}, {a.v, c.u}, {c.v, b.u}};
-  double e[16];
-  int n = 0;
-  for (const auto& t : terms) {
-    const double p = t[0] * t[1];
-    EarGrow(e, n, std::fma(t[0], t[1], -p));
-    EarGrow(e, n, p);
-  }
-  return n == 0 ? 0 : (e[n - 1] > 0 ? 1 : -1);
+  return obcore::Orientation(a.u, a.v, b.u, b.v, c.u, c.v);
 }
 
 int EarSign(double d) { return (d > 0) - (d < 0); }
