@@ -616,6 +616,9 @@ HRESULT UnknownCoordinateSystem::get_MinNamespaceSupported(BSTR* ns) { return vx
 
 // ---- Default grids -------------------------------------------------------------------------
 
+// Before the grids: it outlives their release at unload.
+SmallestDefaultGrid g_smallestDefaultGrid;
+
 namespace {
 
 constexpr int c_defaultGridCount = 5;
@@ -625,10 +628,13 @@ constexpr int c_defaultGridCount = 5;
 struct DefaultGrids {
   UnknownCoordinateSystem* grids[c_defaultGridCount] = {};
   // Each grid's XY domain as made (empty when it could not be read): the squares never move.
+  // And where each keeps its XY tolerance, which a client holding the grid may change.
   WKSEnvelope domains[c_defaultGridCount] = {};
+  const double* tolerances[c_defaultGridCount] = {};
   // Set, under the lock, once the grid and its domain are in place; read without it.
   std::atomic<bool> made[c_defaultGridCount] = {};
   ~DefaultGrids() {
+    g_smallestDefaultGrid.made.store(false);
     for (std::atomic<bool>& m : made) m.store(false);
     for (UnknownCoordinateSystem*& g : grids) {
       if (!g) continue;
@@ -659,7 +665,13 @@ UnknownCoordinateSystem* SharedGrid(int i) {
   double xMin, xMax, yMin, yMax;
   s_defaultGrids.domains[i] = g->GetDomain(&xMin, &xMax, &yMin, &yMax) == S_OK ? WKSEnvelope{xMin, yMin, xMax, yMax}
                                                                                 : WKS::EmptyEnvelope();
+  s_defaultGrids.tolerances[i] = g->XYToleranceCell();
   s_defaultGrids.made[i].store(true, std::memory_order_release);
+  if (i == 0 && !WKS::IsEmpty(s_defaultGrids.domains[0])) {
+    g_smallestDefaultGrid.domain = s_defaultGrids.domains[0];
+    g_smallestDefaultGrid.xyTolerance = s_defaultGrids.tolerances[0];
+    g_smallestDefaultGrid.made.store(true, std::memory_order_release);
+  }
   return g;
 }
 
@@ -723,10 +735,8 @@ double g_DefaultGridXYTolerance(const WKSEnvelope& extent) {
   // The squares the selection has made so far, smallest first (it makes each on its way to a
   // larger one); the first that holds the extent is the one it would choose.
   for (int i = 0; i < c_defaultGridCount && s_defaultGrids.made[i].load(std::memory_order_acquire); ++i)
-    if (!WKS::IsEmpty(s_defaultGrids.domains[i]) && WKS::Contains(s_defaultGrids.domains[i], extent)) {
-      s_defaultGrids.grids[i]->get_XYTolerance(&tolerance);
-      return tolerance;
-    }
+    if (!WKS::IsEmpty(s_defaultGrids.domains[i]) && WKS::Contains(s_defaultGrids.domains[i], extent))
+      return *s_defaultGrids.tolerances[i];
   // A square not made yet, beyond every square, or not a number: the selection itself.
   ErrorRecordScope keep;
   ComPtr<ISpatialReference> grid;

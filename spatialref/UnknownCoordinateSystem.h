@@ -3,12 +3,15 @@
 // geometry's spatial reference supplies.
 #pragma once
 
+#include <atomic>
+
 #include "framework/Unknown.h"
 #include "hx/hx.h"
 #include "spatialref/CoordSysDeclarations.h"
 #include "spatialref/PrecisionImpl.h"
 #include "spatialref/PrecisionModel.h"
 #include "obcore/obstring.h"
+#include "obcore/wks.h"
 #include "vexa/spatialref.h"
 #include "vexa/xml.h"
 
@@ -72,6 +75,10 @@ class UnknownCoordinateSystem : public Unknown,
   // ISpatialReferenceTolerance and ISpatialReferenceResolution.
   VX_FORWARD_PRECISION_MODEL(m_precision)
 
+  // Where the XY tolerance is kept, for readers that must see a change without asking the
+  // object (the shared default grids' published tolerance).
+  const double* XYToleranceCell() { return &m_precision.XYTolerance(); }
+
  private:
   struct StreamContent;
 
@@ -110,6 +117,43 @@ void g_SelectDefaultGrid(const WKSEnvelope& extent, ISpatialReference** grid);
 // exist they are read without the lock and without a reference: the per-call cost of a pairwise
 // operation on geometries without a spatial reference. Records no error.
 double g_DefaultGridXYTolerance(const WKSEnvelope& extent);
+
+// The smallest shared grid's XY domain and tolerance, published once that grid is made (its
+// domain never changes after). Pairwise calls on small geometries without a reference read them inline.
+struct SmallestDefaultGrid {
+  std::atomic<bool> made{false};
+  WKSEnvelope domain{};
+  // The grid's own tolerance, read where it is kept: a client may change a shared grid's.
+  const double* xyTolerance = nullptr;
+};
+extern SmallestDefaultGrid g_smallestDefaultGrid;
+
+// g_DefaultGridXYTolerance of the box of two points, without a call, when the smallest shared
+// grid exists and holds both; false otherwise (NaN coordinates included), and the caller asks
+// g_DefaultGridXYTolerance.
+inline bool g_DefaultGridXYToleranceOfPoints(double x1, double y1, double x2, double y2, double* tolerance) {
+  if (!g_smallestDefaultGrid.made.load(std::memory_order_acquire)) return false;
+  const WKSEnvelope& d = g_smallestDefaultGrid.domain;
+  if (!(d.XMin <= x1 && x1 <= d.XMax && d.YMin <= y1 && y1 <= d.YMax && d.XMin <= x2 && x2 <= d.XMax &&
+        d.YMin <= y2 && y2 <= d.YMax))
+    return false;
+  *tolerance = *g_smallestDefaultGrid.xyTolerance;
+  return true;
+}
+
+// The same for the union of two boxes, either of which may be empty (not both).
+inline bool g_DefaultGridXYToleranceOfBoxes(const WKSEnvelope& a, const WKSEnvelope& b, double* tolerance) {
+  if (!g_smallestDefaultGrid.made.load(std::memory_order_acquire)) return false;
+  const WKSEnvelope& d = g_smallestDefaultGrid.domain;
+  // False for a box with a NaN bound, empty ones included: those are looked at only then.
+  auto inside = [&d](const WKSEnvelope& e) {
+    return d.XMin <= e.XMin && e.XMax <= d.XMax && d.YMin <= e.YMin && e.YMax <= d.YMax;
+  };
+  const bool inA = inside(a), inB = inside(b);
+  if (!(inA && inB) && !(inA && WKS::IsEmpty(b)) && !(inB && WKS::IsEmpty(a))) return false;
+  *tolerance = *g_smallestDefaultGrid.xyTolerance;
+  return true;
+}
 
 // The two deviations curves are densified with before an engine run, from the XY tolerance of
 // sr and its default XY tolerance (read on a private copy: sr is never changed, so no lock is

@@ -67,6 +67,23 @@ HRESULT FillOrRelease(ComPtr<IGeometry>& made, IGeometry** geometry, Import&& im
   return S_OK;
 }
 
+// A new T read from WKB, handed out only when the read succeeds. The object's first reference
+// is the one handed out (T's IGeometry is its IGeometry5 part): a bag of many small members
+// reads each without a query or a count.
+template <class T>
+HRESULT NewFromWkb(LONG* byteCount, BYTE* wkb, IGeometry** geometry) {
+  T* object = nullptr;
+  HRESULT hr = vxCreateObject<T>(nullptr, &object);
+  if (FAILED(hr)) return hr;
+  hr = object->ImportFromWkb(byteCount, wkb);
+  if (FAILED(hr)) {
+    object->InternalRelease();
+    return hr;
+  }
+  *geometry = static_cast<IGeometry5*>(object);
+  return S_OK;
+}
+
 }  // namespace
 
 int GeometryFactory::ClassOfShapeType(LONG type, bool /*forEmpty: every type serves both*/) {
@@ -175,6 +192,13 @@ HRESULT GeometryFactory::s_CreateGeometryFromWkb(LONG* byteCount, BYTE* wkb, IGe
   const int cls = ClassOfWkbType(type);
   if (cls == kovaGeometryNull) return StaticError(E_FAIL, c_msgWkbNoClass);
   *geometry = nullptr;
+  switch (cls) {
+    case kovaGeometryPoint: return NewFromWkb<Point>(byteCount, wkb, geometry);
+    case kovaGeometryMultipoint: return NewFromWkb<Multipoint>(byteCount, wkb, geometry);
+    case kovaGeometryPolyline: return NewFromWkb<Polyline>(byteCount, wkb, geometry);
+    case kovaGeometryPolygon: return NewFromWkb<Polygon>(byteCount, wkb, geometry);
+    default: break;
+  }
   ComPtr<IGeometry> made;
   HRESULT hr = NewOfClass(cls, made.Address());
   if (FAILED(hr)) return hr;

@@ -7,6 +7,7 @@
 #include "framework/Messages.h"
 #include "framework/NumericConstants.h"
 #include "framework/ThreadGlobals.h"
+#include "framework/ThreadGlobalsInline.h"
 #include "geometry/core/Envelope.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/Multipoint.h"
@@ -21,6 +22,7 @@
 #include "geometry/formats/DrawingRecord.h"
 #include "geometry/formats/Wkb.h"
 #include "obcore/obcore.h"
+#include "spatialref/UnknownCoordinateSystem.h"
 #include "xml/GeometryXmlTypes.h"
 #include "vexa/clsid.h"
 #include "vexa/path.h"
@@ -769,6 +771,15 @@ HRESULT Point::Disjoint(IGeometry* other, VARIANT_BOOL* disjoint) {
       GetGlobals()->environmentRelations) {
     const Point* q = static_cast<const Point*>(static_cast<IGeometry5*>(other));
     if (q->m_spatialReference == m_spatialReference) {
+      // Two points without a reference and no tolerance in force, both in the smallest shared
+      // grid: its tolerance read inline, as the scope below would install it.
+      double tolerance = 0;
+      if (!m_spatialReference && !m_empty && !q->m_empty && !GetGlobalsInline()->xyToleranceSet &&
+          g_DefaultGridXYToleranceOfPoints(m_x, m_y, q->m_x, q->m_y, &tolerance) && !std::isnan(tolerance)) {
+        const bool apart = std::fabs(m_x - q->m_x) + std::fabs(m_y - q->m_y) > tolerance;
+        *disjoint = apart ? VARIANT_TRUE : VARIANT_FALSE;
+        return apart ? S_OK : S_FALSE;
+      }
       auto box = [](const Point* p) { return p->m_empty ? WKS::EmptyEnvelope() : WKSEnvelope{p->m_x, p->m_y, p->m_x, p->m_y}; };
       ToleranceScope scope(m_spatialReference, box(this), box(q));
       const bool apart = m_empty || q->m_empty ||

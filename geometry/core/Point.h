@@ -181,7 +181,12 @@ class Point : public Unknown,
   void ReadPairFacts(bool z, PairFacts* facts) override;
 
   // For the library's own code.
+  // The point behind an IGeometry pointer that g_OwnPairFacts found to be one of ours of kind Point.
+  static const Point* FromOwnFace(IGeometry* face) { return static_cast<const Point*>(static_cast<IGeometry5*>(face)); }
   bool IsEmptyPoint() const { return m_empty; }
+  ISpatialReference* HeldSpatialReference() const { return m_spatialReference; }
+  // X and Y of a point that is not empty.
+  WKSPoint XY() const { return {m_x, m_y}; }
   LONG Awareness() const { return m_attributes ? m_attributes->attributes.awareness : 0; }
   const PointAttributeStorage* Attributes() const { return m_attributes; }
   // Empty, or outside the clip box: nothing for the 3D library to draw.

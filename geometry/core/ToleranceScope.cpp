@@ -6,6 +6,7 @@
 
 #include "framework/OwnClasses.h"
 #include "framework/ThreadGlobals.h"
+#include "framework/ThreadGlobalsInline.h"
 #include "framework/Unknown.h"
 #include "geometry/core/Envelope.h"
 #include "kernel/WKSOps.h"
@@ -317,9 +318,17 @@ ToleranceScope::ToleranceScope(ISpatialReference* common, PairOperand& a, PairOp
 }
 
 ToleranceScope::ToleranceScope(ISpatialReference* common, const WKSEnvelope& boxA, const WKSEnvelope& boxB)
-    : m_globals(GetGlobals()) {
-  m_savedXYTolerance = m_globals->xyTolerance;
-  SetXYForPair(m_globals, common, [&] { return WKS::Union(boxA, boxB); });
+    : m_globals(GetGlobalsInline()) {
+  ThreadGlobals* g = m_globals;
+  m_savedXYTolerance = g->xyTolerance;
+  // Small boxes without a reference: the smallest shared grid's tolerance, read inline.
+  double tolerance = 0;
+  if (!common && !g->xyToleranceSet && g_DefaultGridXYToleranceOfBoxes(boxA, boxB, &tolerance)) {
+    g->xyTolerance = tolerance;
+    g->xyToleranceSet = !std::isnan(tolerance);
+    return;
+  }
+  SetXYForPair(g, common, [&] { return WKS::Union(boxA, boxB); });
 }
 
 ToleranceScope::ToleranceScope(IGeometry* a, IGeometry* b, LONG attributeMask, const PairFacts* factsA,

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "framework/ThreadGlobals.h"
+#include "framework/ThreadGlobalsInline.h"
 #include "framework/Unknown.h"
 #include "geometry/core/Point.h"
 #include "geometry/core/SpatialIndexMgr.h"
@@ -88,8 +89,9 @@ Walk WalkEnumerator(IEnumSegment* e, const WKSPoint& point, LONG ring, LONG* par
 
 // The polygon's crossings for the point: through the bands of its index when it is one of ours
 // and indexed, else through its indexed enumerator (all segments when it has no index).
-Walk PolygonCrossings(IGeometry* polygon, IGeometry* point, const WKSPoint& p, LONG ring, LONG* part, LONG* segment) {
-  if (PolyBase* poly = PolyBase::OwnOf(polygon)) {
+Walk PolygonCrossings(IGeometry* polygon, PolyBase* poly, IGeometry* point, const WKSPoint& p, LONG ring, LONG* part,
+                      LONG* segment) {
+  if (poly) {
     if (SpatialIndexMgr* index = poly->IndexForQuery(false)) {
       SpatialIndexMgr::Crossings c;
       if (index->PointCrossings(p, ring, c)) {
@@ -149,7 +151,7 @@ bool g_ContainsPoPt(IGeometry* polygon, IGeometry* point) {
   ToleranceScope scope(polygon, point, false, 0, false);
   const WKSPoint p = CoordsOf(point);
   if (!WKS::ContainsPoint(EnvelopeOf(polygon), p)) return false;
-  Walk w = PolygonCrossings(polygon, point, p, -1, nullptr, nullptr);
+  Walk w = PolygonCrossings(polygon, PolyBase::OwnOf(polygon), point, p, -1, nullptr, nullptr);
   return !w.boundary && (w.count & 1) != 0;
 }
 
@@ -162,7 +164,7 @@ bool g_ContainsPoPt(IGeometry* polygon, IGeometry* point, LONG ring) {
     return false;
   const WKSPoint p = CoordsOf(point);
   if (!WKS::ContainsPoint(EnvelopeOf(part.Get()), p)) return false;
-  Walk w = PolygonCrossings(polygon, point, p, ring, nullptr, nullptr);
+  Walk w = PolygonCrossings(polygon, PolyBase::OwnOf(polygon), point, p, ring, nullptr, nullptr);
   return !w.boundary && (w.count & 1) != 0;
 }
 
@@ -170,22 +172,38 @@ bool g_DisjointPtPo(IGeometry* point, IGeometry* polygon, LONG* part, LONG* segm
   return g_DisjointPtPo(point, CoordsOf(point), polygon, EnvelopeOf(polygon), part, segment);
 }
 
-bool g_DisjointPtPo(IGeometry* point, const WKSPoint& p, IGeometry* polygon, WKSEnvelope e, LONG* part,
-                    LONG* segment) {
-  double t = Vector2D::RawTolerance();
+namespace {
+
+// poly is polygon's own object, or null when polygon is not one of ours.
+bool DisjointPtPo(IGeometry* point, const WKSPoint& p, IGeometry* polygon, PolyBase* poly, WKSEnvelope e, LONG* part,
+                  LONG* segment) {
+  double t = GetGlobalsInline()->xyTolerance;
   if (std::isnan(t)) {
     // No tolerance in force: the grown envelope takes the pair's, as the envelope test's own
     // scope would (the polygon's envelope carries its spatial reference).
     ToleranceScope scope(point, polygon, false, 0, false);
     t = Vector2D::RawTolerance();
   }
-  if (!std::isnan(t)) WKS::Expand(e, t, t);
-  if (!WKS::ContainsPoint(e, p)) return true;
-  Walk w = PolygonCrossings(polygon, point, p, -1, part, segment);
+  // The box grown by the tolerance, as WKS::Expand and WKS::ContainsPoint would test it: a NaN
+  // bound or coordinate, or a box a negative tolerance turns inside out, holds no point.
+  if (std::isnan(t)) t = 0;
+  if (!(e.XMin - t <= p.X && p.X <= e.XMax + t && e.YMin - t <= p.Y && p.Y <= e.YMax + t)) return true;
+  Walk w = PolygonCrossings(polygon, poly, point, p, -1, part, segment);
   if (w.boundary) return false;
   if ((w.count & 1) == 0) return true;
   if (part && segment) *part = *segment = -1;
   return false;
+}
+
+}  // namespace
+
+bool g_DisjointPtPo(IGeometry* point, const WKSPoint& p, IGeometry* polygon, WKSEnvelope e, LONG* part,
+                    LONG* segment) {
+  return DisjointPtPo(point, p, polygon, PolyBase::OwnOf(polygon), e, part, segment);
+}
+
+bool g_DisjointPtPo(IGeometry* point, const WKSPoint& p, PolyBase& polygon, const WKSEnvelope& box) {
+  return DisjointPtPo(point, p, static_cast<IGeometry5*>(&polygon), &polygon, box, nullptr, nullptr);
 }
 
 bool g_ContainsRiPt(IGeometry* ring, IGeometry* point) {

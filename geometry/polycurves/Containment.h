@@ -19,6 +19,8 @@
 
 namespace KOVA {
 
+class PolyBase;
+
 class SpatialIndexMgr;
 
 // The crossings along the enumerator's segments; 1 with *onBoundary non-zero as soon as a
@@ -37,6 +39,8 @@ bool g_DisjointPtPo(IGeometry* point, IGeometry* polygon, LONG* part, LONG* segm
 // The same with the point's coordinates and the polygon's box already read.
 bool g_DisjointPtPo(IGeometry* point, const WKSPoint& p, IGeometry* polygon, WKSEnvelope box, LONG* part,
                     LONG* segment);
+// The same for one of the library's polygons, known already.
+bool g_DisjointPtPo(IGeometry* point, const WKSPoint& p, PolyBase& polygon, const WKSEnvelope& box);
 // The point lies in the ring's interior; every segment of the ring is visited. Own scope.
 bool g_ContainsRiPt(IGeometry* ring, IGeometry* point);
 // The coordinates lie inside the polygon or on its boundary; walks the boundary strips. Own

@@ -10,6 +10,7 @@
 
 #include "framework/NumericConstants.h"
 #include "framework/ThreadGlobals.h"
+#include "framework/ThreadGlobalsInline.h"
 #include "geometry/core/Envelope.h"
 #include "geometry/core/GeometryErrors.h"
 #include "geometry/core/Point.h"
@@ -73,19 +74,21 @@ HRESULT Polygon::GetCLSID(CLSID* out) {
 // aggregated polygon, or no environment yet, takes the table's road.
 HRESULT Polygon::Disjoint(IGeometry* other, VARIANT_BOOL* disjoint) {
   OwnClassKind kind = OwnClassKind::SpatialReference;
-  IKOVAPairFacts* point = g_OwnPairFacts(other, &kind);
-  if (disjoint && point && kind == OwnClassKind::Point && Outer() == NonDelegatingUnknown() &&
-      GetGlobals()->environmentRelations) {
-    PairFacts mine, its;
-    ReadPairFacts(false, &mine);
-    point->ReadPairFacts(false, &its);
-    if (mine.spatialReference == its.spatialReference) {
+  if (disjoint && g_OwnPairFacts(other, &kind) && kind == OwnClassKind::Point && Outer() == NonDelegatingUnknown() &&
+      GetGlobalsInline()->environmentRelations) {
+    const Point* point = Point::FromOwnFace(other);
+    ISpatialReference* sr = m_rep->HeldSpatialReference();
+    if (sr == point->HeldSpatialReference()) {
       *disjoint = VARIANT_FALSE;
       return vxGuardStatic(c_PairDispatchSource, IID_IRelationalOperatorImpl, [&]() -> HRESULT {
-        ToleranceScope scope(mine.spatialReference, mine.box, its.box);
-        const bool apart = mine.empty || its.empty ||
-                           g_DisjointPtPo(other, {its.point.X, its.point.Y}, static_cast<IGeometry5*>(this), mine.box,
-                                          nullptr, nullptr);
+        VARIANT_BOOL flag = VARIANT_FALSE;
+        const bool empty = get_IsEmpty(&flag) == S_OK;
+        WKSEnvelope box = WKS::EmptyEnvelope();
+        if (FAILED(QueryWKSEnvelope(&box))) box = WKS::EmptyEnvelope();
+        const bool pointEmpty = point->IsEmptyPoint();
+        const WKSPoint p = pointEmpty ? WKSPoint{c_WKSNaN, c_WKSNaN} : point->XY();
+        ToleranceScope scope(sr, box, pointEmpty ? WKS::EmptyEnvelope() : WKSEnvelope{p.X, p.Y, p.X, p.Y});
+        const bool apart = empty || pointEmpty || g_DisjointPtPo(other, p, *this, box);
         *disjoint = apart ? VARIANT_TRUE : VARIANT_FALSE;
         return apart ? S_OK : S_FALSE;
       });

@@ -619,6 +619,12 @@ TEST_F(GeometryBagClient, WkbIsACollectionOfTheMembersOwnForms) {
   ASSERT_EQ(otherForm->ImportFromWkb(&read, bytes.data()), S_OK);
   EXPECT_EQ(read, size);
   EXPECT_EQ(Xs(other.Get())[0], 1);
+  // Each member read is a whole object: its IGeometry the one it answers, released with the bag.
+  for (LONG i = 0; i < 2; ++i) {
+    ComPtr<IGeometry> member;
+    ASSERT_EQ(other->get_Geometry(i, member.Address()), S_OK);
+    EXPECT_EQ(As<IGeometry>(member.Get()).Get(), member.Get());
+  }
   std::vector<BYTE> again(expected.size());
   LONG room = size;
   ASSERT_EQ(otherForm->ExportToWkb(&room, again.data()), S_OK);

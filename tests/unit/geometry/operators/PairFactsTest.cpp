@@ -322,6 +322,12 @@ TEST(PairFacts, OwnDisjointOfAPointAnswersAsTheTable) {
       {"within the default grid's tolerance", Pt(1, 1), Pt(1 + 1e-10, 1), kNone},
       {"apart by the default grid", Pt(1, 1), Pt(1 + 1e-3, 1), kNone},
       {"the same coordinates, no tolerance", Pt(2, 2), Pt(2, 2), kNone},
+      // The smallest shared grid (half-width 2^33, tolerance 2^-18) and its neighbours.
+      {"on the default grid's tolerance", Pt(1, 1), Pt(1 + std::ldexp(1, -19), 1 + std::ldexp(1, -19)), kNone},
+      {"just past the default grid's tolerance", Pt(1, 1), Pt(1 + std::ldexp(1, -18), 1 + std::ldexp(1, -40)), kNone},
+      {"both beyond the smallest grid", Pt(std::ldexp(1, 34), 0), Pt(std::ldexp(1, 34) + std::ldexp(1, -16), 0), kNone},
+      {"one beyond the smallest grid", Pt(std::ldexp(1, 33) - 1, 0), Pt(std::ldexp(1, 33) + 1e-4, 0), kNone},
+      {"on the smallest grid's border", Pt(-std::ldexp(1, 33), 0), Pt(-std::ldexp(1, 33), 1e-6), kNone},
       {"one empty", EmptyPt(), Pt(1, 1), 0.01},
       {"both empty", EmptyPt(), EmptyPt(), kNone},
       {"our reference on both", WithReference(Pt(0, 0), coarse.Get()), WithReference(Pt(0.2, 0.2), coarse.Get()), kNone},
@@ -347,6 +353,8 @@ TEST(PairFacts, OwnDisjointOfAPointAnswersAsTheTable) {
       {"a polygon and a point in differing references", WithReference(Polygon(kHoledSquare), coarse.Get()),
        WithReference(Pt(10.3, 5), foreign), kNone},
       {"a polygon and an envelope", Polygon(kHoledSquare), Env(1, 1, 2, 2), kNone},
+      {"a point beyond the smallest grid", Polygon(kHoledSquare), Pt(std::ldexp(1, 34), 5), kNone},
+      {"a point within the default tolerance of the border", Polygon(kHoledSquare), Pt(10 + std::ldexp(1, -19), 5), kNone},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -375,6 +383,37 @@ TEST(PairFacts, OwnDisjointOfAPointAnswersAsTheTable) {
       } else {
         EXPECT_EQ(g->xyTolerance, c.tolerance);
       }
+    }
+  }
+}
+
+// The smallest shared grid's tolerance is read where the grid keeps it: a client that changes
+// it on the grid it was handed changes what pairs without a reference meet by, on every road.
+TEST(PairFacts, AChangedSharedGridToleranceIsTheOneInForce) {
+  ComPtr<IUnknown> environment;
+  environment.Attach(static_cast<IRelationalOperatorImpl*>(new KOVA::GeometryEnvironment(nullptr)));
+  ComPtr<ISpatialReference> shared;
+  KOVA::g_SelectDefaultGrid({0, 0, 1, 1}, shared.Address());
+  ComPtr<ISpatialReferenceTolerance> t;
+  ASSERT_EQ(t.QueryFrom(shared.Get()), S_OK);
+  double was = 0;
+  ASSERT_EQ(t->get_XYTolerance(&was), S_OK);
+  struct Pair {
+    const char* name;
+    G a, b;
+  };
+  const std::vector<Pair> pairs = {{"points", Pt(1, 1), Pt(1.01, 1)},
+                                   {"a polygon and a point", Polygon(kHoledSquare), Pt(10.01, 5)}};
+  for (double tolerance : {was, 0.05, was}) {
+    ASSERT_EQ(t->put_XYTolerance(tolerance), S_OK);
+    for (const Pair& p : pairs) {
+      SCOPED_TRACE(testing::Message() << p.name << " at " << tolerance);
+      ComPtr<IRelationalOperator> own;
+      ASSERT_EQ(own.QueryFrom(p.a.Get()), S_OK);
+      VARIANT_BOOL r = 7;
+      EXPECT_EQ(own->Disjoint(p.b.Get(), &r), tolerance == was ? S_OK : S_FALSE);
+      EXPECT_EQ(r != VARIANT_FALSE, tolerance == was);
+      EXPECT_FALSE(KOVA::GetGlobals()->xyToleranceSet);
     }
   }
 }
