@@ -17,10 +17,35 @@ namespace KOVA {
 
 enum class OwnClassKind : uint8_t { Point, Envelope, Polycurve, SpatialReference };
 
+// A handful of classes: a short table read without a lock, each entry published by its vtable.
+struct OwnClass {
+  std::atomic<const void*> vtable{nullptr};
+  OwnClassKind kind = OwnClassKind::Point;
+  std::ptrdiff_t toUnknown = 0;
+  std::ptrdiff_t toFace = 0;
+};
+inline constexpr int c_ownClassCount = 8;
+extern OwnClass g_ownClasses[c_ownClassCount];
+
 // The face entered with the class of pointer's object, when pointer is the entered pointer of
 // an object that is not aggregated (an aggregate answers through its controlling object, which
-// may answer otherwise); null otherwise. kind (may be null) receives the class's kind.
-void* g_OwnClassFace(const void* pointer, OwnClassKind* kind);
+// may answer otherwise); null otherwise. kind (may be null) receives the class's kind. Inline:
+// every pairwise call asks it of each operand.
+inline void* g_OwnClassFace(const void* pointer, OwnClassKind* kind) {
+  if (!pointer) return nullptr;
+  const void* vtable = *static_cast<const void* const*>(pointer);
+  for (const OwnClass& c : g_ownClasses) {
+    const void* v = c.vtable.load(std::memory_order_acquire);
+    if (!v) return nullptr;
+    if (v != vtable) continue;
+    char* at = const_cast<char*>(static_cast<const char*>(pointer));
+    auto* object = reinterpret_cast<Unknown*>(at + c.toUnknown);
+    if (object->Outer() != object->NonDelegatingUnknown()) return nullptr;
+    if (kind) *kind = c.kind;
+    return at + c.toFace;
+  }
+  return nullptr;
+}
 
 void g_EnterOwnClass(const void* vtable, OwnClassKind kind, std::ptrdiff_t toUnknown, std::ptrdiff_t toFace);
 

@@ -77,6 +77,18 @@ HRESULT PolyBase::QueryWKSEnvelope(WKSEnvelope* envelope) {
 
 // What the getters answer, read without counting the reference.
 void PolyBase::ReadPairFacts(bool, PairFacts* f) {
+  if (const ShapePolyBase* shape = Shape()) {
+    // The record's own fields, as its getters answer them.
+    kovaGeometryType type = kovaGeometryNull;
+    f->type = SUCCEEDED(m_rep->get_GeometryType(&type)) ? static_cast<int>(type) : 0;
+    f->empty = shape->m_pointCount == 0;
+    VARIANT_BOOL z = VARIANT_FALSE;
+    f->zAware = ShapeAwareness(ShapePolyBase::c_ZBit, &z) == S_OK;
+    f->spatialReference = shape->m_spatialReference;
+    f->box = shape->m_envelope;
+    f->hasPoint = f->hasPointZ = false;
+    return;
+  }
   kovaGeometryType type = kovaGeometryNull;
   f->type = SUCCEEDED(get_GeometryType(&type)) ? static_cast<int>(type) : 0;
   VARIANT_BOOL flag = VARIANT_FALSE;

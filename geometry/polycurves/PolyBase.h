@@ -423,8 +423,9 @@ class PolyBase : public Unknown,
   // only the engine's preparation clears it.
   bool SplitMark() const { return m_splitMark; }
   void SetSplitMark(bool mark) { m_splitMark = mark; }
-  // The shape representation in shape mode, else null.
-  ShapePolyBase* Shape() const { return m_rep ? m_rep->AsShape() : nullptr; }
+  // The shape representation in shape mode, else null: the mode and the representation are
+  // always set together, so the mode says which it is without a call.
+  ShapePolyBase* Shape() const { return m_mode == c_ShapeMode && m_rep ? static_cast<ShapePolyBase*>(m_rep) : nullptr; }
   bool InShapeMode() const { return m_mode == c_ShapeMode; }
   // Shape mode and no curve records: what "shape if straight" operations run on.
   bool StraightShape() const { ShapePolyBase* s = Shape(); return s && s->m_curveCount == 0; }
