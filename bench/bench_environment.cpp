@@ -1,7 +1,7 @@
 // The pair table as clients reach it, through the geometries' own COM interfaces (the point
 // asks the thread's geometry environment), beside GEOS on the same input: Disjoint of two
 // points and of a point and a polygon of 10^3 vertices against GEOSPreparedDisjoint_r, the
-// point-polygon distance against GEOSDistance_r on the prepared polygon's geometry; and the
+// distances of the same pairs against GEOSPreparedDistance_r; and the
 // bag's WKB of 10^4 points written and read against GEOS's WKB writer and reader, with a copy of
 // the same bytes beside. Inputs, GEOS's prepared polygon and our polygon's index are made before
 // the timed loops; answers are checked outside them. The environment's ProjectWKSPoints of 10^6
@@ -147,6 +147,53 @@ void BM_DisjointPointPolygon_Geos(benchmark::State& state) {
   GEOSGeom_destroy_r(g.h, polygon);
 }
 BENCHMARK(BM_DisjointPointPolygon_Geos);
+
+void BM_DistancePointPoint_Vexa(benchmark::State& state) {
+  ComPtr<IGeometry> a = Point(1, 2), b = Point(4, 6);
+  ComPtr<IProximityOperator> near = bench::As<IProximityOperator>(a);
+  double d = 0;
+  if (!bench::Check(state, near && near->ReturnDistance(b.Get(), &d) == S_OK && d == 5, "the points' distance")) return;
+  for (auto _ : state) {
+    near->ReturnDistance(b.Get(), &d);
+    benchmark::DoNotOptimize(d);
+  }
+}
+BENCHMARK(BM_DistancePointPoint_Vexa);
+
+void BM_DistancePointPoint_Geos(benchmark::State& state) {
+  Geos g;
+  GEOSGeometry* a = g.Point(1, 2);
+  GEOSGeometry* b = g.Point(4, 6);
+  const GEOSPreparedGeometry* pa = GEOSPrepare_r(g.h, a);
+  double d = 0;
+  if (bench::Check(state, GEOSPreparedDistance_r(g.h, pa, b, &d) == 1 && d == 5, "the points' distance")) {
+    for (auto _ : state) {
+      GEOSPreparedDistance_r(g.h, pa, b, &d);
+      benchmark::DoNotOptimize(d);
+    }
+  }
+  GEOSPreparedGeom_destroy_r(g.h, pa);
+  GEOSGeom_destroy_r(g.h, a);
+  GEOSGeom_destroy_r(g.h, b);
+}
+BENCHMARK(BM_DistancePointPoint_Geos);
+
+// GEOS's plain form, faster than the prepared one for two points.
+void BM_DistancePointPoint_GeosPlain(benchmark::State& state) {
+  Geos g;
+  GEOSGeometry* a = g.Point(1, 2);
+  GEOSGeometry* b = g.Point(4, 6);
+  double d = 0;
+  if (bench::Check(state, GEOSDistance_r(g.h, a, b, &d) == 1 && d == 5, "the points' distance")) {
+    for (auto _ : state) {
+      GEOSDistance_r(g.h, a, b, &d);
+      benchmark::DoNotOptimize(d);
+    }
+  }
+  GEOSGeom_destroy_r(g.h, a);
+  GEOSGeom_destroy_r(g.h, b);
+}
+BENCHMARK(BM_DistancePointPoint_GeosPlain);
 
 void BM_DistancePointPolygon_Vexa(benchmark::State& state) {
   const std::vector<WKSPoint> ring = Circle(c_polygonVertices, 100);
