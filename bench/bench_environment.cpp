@@ -80,32 +80,6 @@ std::vector<WKSPoint> Queries() {
 
 // ---- Disjoint, distance ------------------------------------------------------------------------
 
-void BM_DisjointPointPoint_Vexa(benchmark::State& state) {
-  ComPtr<IGeometry> a = Point(1, 2), b = Point(1, 2.5);
-  ComPtr<IRelationalOperator> rel = bench::As<IRelationalOperator>(a);
-  VARIANT_BOOL r = VARIANT_FALSE;
-  if (!bench::Check(state, rel && rel->Disjoint(b.Get(), &r) == S_OK && r, "disjoint points")) return;
-  for (auto _ : state) {
-    rel->Disjoint(b.Get(), &r);
-    benchmark::DoNotOptimize(r);
-  }
-}
-BENCHMARK(BM_DisjointPointPoint_Vexa);
-
-void BM_DisjointPointPoint_Geos(benchmark::State& state) {
-  Geos g;
-  GEOSGeometry* a = g.Point(1, 2);
-  GEOSGeometry* b = g.Point(1, 2.5);
-  const GEOSPreparedGeometry* pa = GEOSPrepare_r(g.h, a);
-  if (bench::Check(state, GEOSPreparedDisjoint_r(g.h, pa, b) == 1, "disjoint points")) {
-    for (auto _ : state) benchmark::DoNotOptimize(GEOSPreparedDisjoint_r(g.h, pa, b));
-  }
-  GEOSPreparedGeom_destroy_r(g.h, pa);
-  GEOSGeom_destroy_r(g.h, a);
-  GEOSGeom_destroy_r(g.h, b);
-}
-BENCHMARK(BM_DisjointPointPoint_Geos);
-
 void BM_DisjointPointPolygon_Vexa(benchmark::State& state) {
   const std::vector<WKSPoint> ring = Circle(c_polygonVertices, 100);
   ComPtr<IGeometry> polygon = Polygon(ring);
@@ -148,50 +122,68 @@ void BM_DisjointPointPolygon_Geos(benchmark::State& state) {
 }
 BENCHMARK(BM_DisjointPointPolygon_Geos);
 
-void BM_DistancePointPoint_Vexa(benchmark::State& state) {
-  ComPtr<IGeometry> a = Point(1, 2), b = Point(4, 6);
-  ComPtr<IProximityOperator> near = bench::As<IProximityOperator>(a);
-  double d = 0;
-  if (!bench::Check(state, near && near->ReturnDistance(b.Get(), &d) == S_OK && d == 5, "the points' distance")) return;
-  for (auto _ : state) {
-    near->ReturnDistance(b.Get(), &d);
-    benchmark::DoNotOptimize(d);
-  }
+// Two points, (1, 2) and (1, 2.5) or (4, 6): ask(first, second) gives the answer, the same in the
+// check and in the timed loop, through COM on our side.
+template <class Face, class Ask>
+void OurPointPair(benchmark::State& state, WKSPoint q, Ask ask, const char* what) {
+  ComPtr<IGeometry> a = Point(1, 2), b = Point(q.X, q.Y);
+  ComPtr<Face> face = bench::As<Face>(a);
+  if (!bench::Check(state, face && ask(face.Get(), b.Get()), what)) return;
+  for (auto _ : state) benchmark::DoNotOptimize(ask(face.Get(), b.Get()));
 }
-BENCHMARK(BM_DistancePointPoint_Vexa);
 
-void BM_DistancePointPoint_Geos(benchmark::State& state) {
+// The same on GEOS's side, the first point prepared.
+template <class Ask>
+void GeosPointPair(benchmark::State& state, WKSPoint q, Ask ask, const char* what) {
   Geos g;
   GEOSGeometry* a = g.Point(1, 2);
-  GEOSGeometry* b = g.Point(4, 6);
+  GEOSGeometry* b = g.Point(q.X, q.Y);
   const GEOSPreparedGeometry* pa = GEOSPrepare_r(g.h, a);
-  double d = 0;
-  if (bench::Check(state, GEOSPreparedDistance_r(g.h, pa, b, &d) == 1 && d == 5, "the points' distance")) {
-    for (auto _ : state) {
-      GEOSPreparedDistance_r(g.h, pa, b, &d);
-      benchmark::DoNotOptimize(d);
-    }
+  if (bench::Check(state, ask(g.h, pa, a, b), what)) {
+    for (auto _ : state) benchmark::DoNotOptimize(ask(g.h, pa, a, b));
   }
   GEOSPreparedGeom_destroy_r(g.h, pa);
   GEOSGeom_destroy_r(g.h, a);
   GEOSGeom_destroy_r(g.h, b);
 }
+
+void BM_DisjointPointPoint_Vexa(benchmark::State& state) {
+  OurPointPair<IRelationalOperator>(state, {1, 2.5}, [](IRelationalOperator* a, IGeometry* b) {
+    VARIANT_BOOL r = VARIANT_FALSE;
+    return a->Disjoint(b, &r) == S_OK && r;
+  }, "disjoint points");
+}
+BENCHMARK(BM_DisjointPointPoint_Vexa);
+
+void BM_DisjointPointPoint_Geos(benchmark::State& state) {
+  GeosPointPair(state, {1, 2.5}, [](GEOSContextHandle_t h, const GEOSPreparedGeometry* pa, GEOSGeometry*, GEOSGeometry* b) {
+    return GEOSPreparedDisjoint_r(h, pa, b) == 1;
+  }, "disjoint points");
+}
+BENCHMARK(BM_DisjointPointPoint_Geos);
+
+void BM_DistancePointPoint_Vexa(benchmark::State& state) {
+  OurPointPair<IProximityOperator>(state, {4, 6}, [](IProximityOperator* a, IGeometry* b) {
+    double d = 0;
+    return a->ReturnDistance(b, &d) == S_OK && d == 5;
+  }, "the points' distance");
+}
+BENCHMARK(BM_DistancePointPoint_Vexa);
+
+void BM_DistancePointPoint_Geos(benchmark::State& state) {
+  GeosPointPair(state, {4, 6}, [](GEOSContextHandle_t h, const GEOSPreparedGeometry* pa, GEOSGeometry*, GEOSGeometry* b) {
+    double d = 0;
+    return GEOSPreparedDistance_r(h, pa, b, &d) == 1 && d == 5;
+  }, "the points' distance");
+}
 BENCHMARK(BM_DistancePointPoint_Geos);
 
-// GEOS's plain form, faster than the prepared one for two points.
+// GEOS's plain form, faster than its prepared one for two points.
 void BM_DistancePointPoint_GeosPlain(benchmark::State& state) {
-  Geos g;
-  GEOSGeometry* a = g.Point(1, 2);
-  GEOSGeometry* b = g.Point(4, 6);
-  double d = 0;
-  if (bench::Check(state, GEOSDistance_r(g.h, a, b, &d) == 1 && d == 5, "the points' distance")) {
-    for (auto _ : state) {
-      GEOSDistance_r(g.h, a, b, &d);
-      benchmark::DoNotOptimize(d);
-    }
-  }
-  GEOSGeom_destroy_r(g.h, a);
-  GEOSGeom_destroy_r(g.h, b);
+  GeosPointPair(state, {4, 6}, [](GEOSContextHandle_t h, const GEOSPreparedGeometry*, GEOSGeometry* a, GEOSGeometry* b) {
+    double d = 0;
+    return GEOSDistance_r(h, a, b, &d) == 1 && d == 5;
+  }, "the points' distance");
 }
 BENCHMARK(BM_DistancePointPoint_GeosPlain);
 
