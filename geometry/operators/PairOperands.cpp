@@ -36,6 +36,12 @@ WKSEnvelopeZ g_ReadPairEnvelope(IGeometry* envelope, bool z) {
   return e;
 }
 
+WKSEnvelope g_ReadPairEnvelopeXY(IGeometry* envelope, const PairFacts* facts) {
+  facts = g_FactsOf(facts, envelope);
+  if (facts && facts->type == kovaGeometryEnvelope) return facts->box;
+  return XYOf(g_ReadPairEnvelope(envelope, false));
+}
+
 HRESULT g_ReadPairSegment(IGeometry* segment, bool z, PairSegment& out) {
   ComPtr<ISegment> face;
   if (FAILED(face.QueryFrom(segment))) return E_INVALIDARG;

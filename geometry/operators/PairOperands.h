@@ -20,6 +20,8 @@ WKSPointZ g_ReadPairPoint(IGeometry* point, bool z, const PairFacts* facts);
 WKSEnvelopeZ g_ReadPairEnvelope(IGeometry* envelope, bool z);
 inline WKSPoint XYOf(const WKSPointZ& p) { return {p.X, p.Y}; }
 inline WKSEnvelope XYOf(const WKSEnvelopeZ& e) { return {e.XMin, e.YMin, e.XMax, e.YMax}; }
+// The XY box alone, from the envelope's facts (g_FactsOf) when the dispatcher read them.
+WKSEnvelope g_ReadPairEnvelopeXY(IGeometry* envelope, const PairFacts* facts);
 
 // A segment operand: its value and, when asked, its ends' Zs.
 struct PairSegment {

@@ -119,16 +119,16 @@ HRESULT DisjointPtSeg(IGeometry* point, IGeometry* segment, bool is3D, PairAnswe
 }
 
 HRESULT DisjointEnvEnv(IGeometry* a, IGeometry* b, bool is3D, PairAnswer& answer) {
-  ToleranceScope scope(a, b, false, is3D ? kovaAttrZ : 0, false);
-  WKSEnvelopeZ x = g_ReadPairEnvelope(a, is3D), y = g_ReadPairEnvelope(b, is3D);
+  ToleranceScope scope(a, b, is3D ? kovaAttrZ : 0, answer.first, answer.second);
   const double t = XYTolerance();
   if (is3D) {
+    WKSEnvelopeZ x = g_ReadPairEnvelope(a, true), y = g_ReadPairEnvelope(b, true);
     const double z = ZTolerance();
     WKS::Expand(x, t, t, z);
     WKS::Expand(y, t, t, z);
     answer.holds = !WKS::Intersects(x, y);
   } else {
-    WKSEnvelope p = XYOf(x), q = XYOf(y);
+    WKSEnvelope p = g_ReadPairEnvelopeXY(a, answer.first), q = g_ReadPairEnvelopeXY(b, answer.second);
     WKS::Expand(p, t, t);
     WKS::Expand(q, t, t);
     answer.holds = WKS::Disjoint(p, q);
@@ -137,17 +137,17 @@ HRESULT DisjointEnvEnv(IGeometry* a, IGeometry* b, bool is3D, PairAnswer& answer
 }
 
 HRESULT TouchesEnvEnv(IGeometry* a, IGeometry* b, bool, PairAnswer& answer) {
-  answer.holds = g_TouchesEnvEnvValue(XYOf(g_ReadPairEnvelope(a, false)), XYOf(g_ReadPairEnvelope(b, false)));
+  answer.holds = g_TouchesEnvEnvValue(g_ReadPairEnvelopeXY(a, answer.first), g_ReadPairEnvelopeXY(b, answer.second));
   return S_OK;
 }
 
 HRESULT OverlapsEnvEnv(IGeometry* a, IGeometry* b, bool, PairAnswer& answer) {
-  answer.holds = g_OverlapsEnvEnvValue(XYOf(g_ReadPairEnvelope(a, false)), XYOf(g_ReadPairEnvelope(b, false)));
+  answer.holds = g_OverlapsEnvEnvValue(g_ReadPairEnvelopeXY(a, answer.first), g_ReadPairEnvelopeXY(b, answer.second));
   return S_OK;
 }
 
 HRESULT ContainsEnvEnv(IGeometry* a, IGeometry* b, bool, PairAnswer& answer) {
-  answer.holds = WKS::Contains(XYOf(g_ReadPairEnvelope(a, false)), XYOf(g_ReadPairEnvelope(b, false)));
+  answer.holds = WKS::Contains(g_ReadPairEnvelopeXY(a, answer.first), g_ReadPairEnvelopeXY(b, answer.second));
   return S_OK;
 }
 
