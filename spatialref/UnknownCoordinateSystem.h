@@ -144,9 +144,9 @@ inline bool g_DefaultGridXYToleranceOfPoints(double x1, double y1, double x2, do
 // The same for the union of two boxes, either of which may be empty (not both).
 inline bool g_DefaultGridXYToleranceOfBoxes(const WKSEnvelope& a, const WKSEnvelope& b, double* tolerance) {
   if (!g_smallestDefaultGrid.made.load(std::memory_order_acquire)) return false;
-  const WKSEnvelope& d = g_smallestDefaultGrid.domain;
   // False for a box with a NaN bound, empty ones included: those are looked at only then.
-  auto inside = [&d](const WKSEnvelope& e) {
+  auto inside = [](const WKSEnvelope& e) {
+    const WKSEnvelope& d = g_smallestDefaultGrid.domain;
     return d.XMin <= e.XMin && e.XMax <= d.XMax && d.YMin <= e.YMin && e.YMax <= d.YMax;
   };
   const bool inA = inside(a), inB = inside(b);
