@@ -297,6 +297,14 @@ HRESULT NewHorizonRing(const qv_horizon_t& record, IGeometry3** out) {
   return points->QueryInterface(IID_IGeometry3, reinterpret_cast<void**>(out));
 }
 
+// An envelope object over box in sr.
+HRESULT NewEnvelope(const WKSEnvelope& box, ISpatialReference* sr, ComPtr<IEnvelope>& envelope) {
+  HRESULT hr = envelope.CreateInstance(CLSID_Envelope);
+  if (SUCCEEDED(hr)) hr = envelope->PutCoords(box.XMin, box.YMin, box.XMax, box.YMax);
+  if (SUCCEEDED(hr)) hr = envelope->putref_SpatialReference(sr);
+  return hr;
+}
+
 }  // namespace
 
 // The valid region as a polygon: the records' rings (united when there are several), cut to
@@ -337,9 +345,7 @@ HRESULT ProjectedCoordinateSystem::BuildPCSHorizonPolygon(const qv_horizon_t* li
     const double hx = 0.5 * (xmax - xmin) * 1.000001, hy = 0.5 * (ymax - ymin) * 1.000001;
     const WKSEnvelope domain{cx - hx, cy - hy, cx + hx, cy + hy};
     ComPtr<IEnvelope> box;
-    if (FAILED(hr = box.CreateInstance(CLSID_Envelope)) ||
-        FAILED(hr = box->PutCoords(domain.XMin, domain.YMin, domain.XMax, domain.YMax)))
-      return hr;
+    if (FAILED(hr = NewEnvelope(domain, nullptr, box))) return hr;
     ComPtr<IRelationalOperator> relation;
     VARIANT_BOOL inside = VARIANT_FALSE;
     if (FAILED(hr = relation.QueryFrom(polygon.Get()))) return hr;
@@ -491,14 +497,6 @@ HRESULT ProjectedCoordinateSystem::MakeWorkingReference(double halfTurn, ISpatia
 }
 
 namespace {
-
-// An envelope object over box in sr.
-HRESULT NewEnvelope(const WKSEnvelope& box, ISpatialReference* sr, ComPtr<IEnvelope>& envelope) {
-  HRESULT hr = envelope.CreateInstance(CLSID_Envelope);
-  if (SUCCEEDED(hr)) hr = envelope->PutCoords(box.XMin, box.YMin, box.XMax, box.YMax);
-  if (SUCCEEDED(hr)) hr = envelope->putref_SpatialReference(sr);
-  return hr;
-}
 
 // A ring of the given vertices turned against the exterior's orientation, so that it cuts a
 // hole, moved by dx.

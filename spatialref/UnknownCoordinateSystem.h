@@ -128,20 +128,9 @@ struct SmallestDefaultGrid {
 };
 extern SmallestDefaultGrid g_smallestDefaultGrid;
 
-// g_DefaultGridXYTolerance of the box of two points, without a call, when the smallest shared
-// grid exists and holds both; false otherwise (NaN coordinates included), and the caller asks
-// g_DefaultGridXYTolerance.
-inline bool g_DefaultGridXYToleranceOfPoints(double x1, double y1, double x2, double y2, double* tolerance) {
-  if (!g_smallestDefaultGrid.made.load(std::memory_order_acquire)) return false;
-  const WKSEnvelope& d = g_smallestDefaultGrid.domain;
-  if (!(d.XMin <= x1 && x1 <= d.XMax && d.YMin <= y1 && y1 <= d.YMax && d.XMin <= x2 && x2 <= d.XMax &&
-        d.YMin <= y2 && y2 <= d.YMax))
-    return false;
-  *tolerance = *g_smallestDefaultGrid.xyTolerance;
-  return true;
-}
-
-// The same for the union of two boxes, either of which may be empty (not both).
+// g_DefaultGridXYTolerance of WKS::Union(a, b), without a call, when the smallest shared grid
+// exists and holds that union (a box with a NaN bound is empty and adds nothing, as in the
+// union; both empty is no union); false otherwise, and the caller asks g_DefaultGridXYTolerance.
 inline bool g_DefaultGridXYToleranceOfBoxes(const WKSEnvelope& a, const WKSEnvelope& b, double* tolerance) {
   if (!g_smallestDefaultGrid.made.load(std::memory_order_acquire)) return false;
   // False for a box with a NaN bound, empty ones included: those are looked at only then.

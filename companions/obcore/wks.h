@@ -160,6 +160,18 @@ inline bool ContainsPoint(const WKSEnvelopeZ& e, const WKSPointZ& p) {
   return e.XMin <= p.X && p.X <= e.XMax && e.YMin <= p.Y && p.Y <= e.YMax && e.ZMin <= p.Z && p.Z <= e.ZMax;
 }
 
+// ContainsPoint of e grown by t (Expand(e, t, t)), and Intersects of a and b each grown by t,
+// in one chain of comparisons for hot loops: a NaN bound or coordinate fails every comparison,
+// and a box still inside out once grown holds or meets nothing. t must not be NaN.
+inline bool ContainsPointGrown(const WKSEnvelope& e, const WKSPoint& p, double t) {
+  return e.XMin - t <= p.X && p.X <= e.XMax + t && e.YMin - t <= p.Y && p.Y <= e.YMax + t;
+}
+inline bool IntersectsGrown(const WKSEnvelope& a, const WKSEnvelope& b, double t) {
+  const double ax0 = a.XMin - t, ay0 = a.YMin - t, ax1 = a.XMax + t, ay1 = a.YMax + t;
+  const double bx0 = b.XMin - t, by0 = b.YMin - t, bx1 = b.XMax + t, by1 = b.YMax + t;
+  return ax0 <= ax1 && ay0 <= ay1 && bx0 <= bx1 && by0 <= by1 && ax0 <= bx1 && bx0 <= ax1 && ay0 <= by1 && by0 <= ay1;
+}
+
 // `inner` lies within `outer` (boundaries included).
 inline bool Contains(const WKSEnvelope& outer, const WKSEnvelope& inner) {
   if (IsEmpty(outer) || IsEmpty(inner)) return false;

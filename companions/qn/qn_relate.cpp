@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "obcore/oborient.h"
 #include "qn/qn_work.h"
 
 using namespace KOVA::qn;
@@ -105,24 +106,11 @@ double Orientation(double ax, double ay, double bx, double by, double cx, double
   return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
 }
 
-// The sign of Orientation(a, b, c) where rounding cannot have changed it: 1, -1, 0 for an exact
-// zero (a factor of each product is zero), 2 when unsure. The bound is the error of the
-// computed determinant's two rounded products and their difference.
-int CertainSign(double ax, double ay, double bx, double by, double cx, double cy) {
-  const double left = (bx - ax) * (cy - ay), right = (by - ay) * (cx - ax), det = left - right;
-  constexpr double c_bound = 3.3306690738754716e-16;  // (3 + 16 eps) eps, eps = 2^-53
-  const double bound = c_bound * (std::fabs(left) + std::fabs(right));
-  if (det > bound) return 1;
-  if (-det > bound) return -1;
-  return (bx == ax || cy == ay) && (by == ay || cx == ax) ? 0 : 2;
-}
-
-// Whether the closed edges a0a1 and b0b1 share a point, told from signs no rounding changed;
-// false when unsure as well.
+// Whether the closed edges a0a1 and b0b1 share a point, told from exact orientations.
 bool CertainContact(double ax0, double ay0, double ax1, double ay1, double bx0, double by0, double bx1, double by1) {
-  const int s1 = CertainSign(ax0, ay0, ax1, ay1, bx0, by0), s2 = CertainSign(ax0, ay0, ax1, ay1, bx1, by1);
-  const int s3 = CertainSign(bx0, by0, bx1, by1, ax0, ay0), s4 = CertainSign(bx0, by0, bx1, by1, ax1, ay1);
-  if (s1 == 2 || s2 == 2 || s3 == 2 || s4 == 2) return false;
+  using obcore::Orientation;
+  const int s1 = Orientation(ax0, ay0, ax1, ay1, bx0, by0), s2 = Orientation(ax0, ay0, ax1, ay1, bx1, by1);
+  const int s3 = Orientation(bx0, by0, bx1, by1, ax0, ay0), s4 = Orientation(bx0, by0, bx1, by1, ax1, ay1);
   if (s1 == 0 && s2 == 0 && s3 == 0 && s4 == 0)  // on one line: their boxes meet
     return std::max(ax0, ax1) >= std::min(bx0, bx1) && std::max(bx0, bx1) >= std::min(ax0, ax1) &&
            std::max(ay0, ay1) >= std::min(by0, by1) && std::max(by0, by1) >= std::min(ay0, ay1);

@@ -738,15 +738,22 @@ bool KeepsGridShape(const QN_PathsResult& out, size_t from, double shift) {
   return clear;
 }
 
+// The rings of each polygon of g (counts), and whether the parts written from `from` on are as
+// many and no two of their edges came within shift of each other.
+bool RingsKeepGridShape(GEOSContextHandle_t h, const GEOSGeometry* g, const QN_PathsResult& out, size_t from,
+                        double shift, std::vector<int>& counts) {
+  RingCounts(h, g, counts);
+  size_t rings = 0;
+  for (int count : counts) rings += static_cast<size_t>(count);
+  return rings == out.partStarts.size() - from && KeepsGridShape(out, from, shift);
+}
+
 // Whether the polygons written from part `from` on are valid in the coordinates they were given.
 bool WrittenAreasValid(GEOSContextHandle_t h, const GEOSGeometry* g, const QN_PathsResult& out, size_t from,
                        double shift) {
   std::vector<int> counts;
-  RingCounts(h, g, counts);
+  if (RingsKeepGridShape(h, g, out, from, shift, counts)) return true;
   const size_t parts = out.partStarts.size(), n = out.xy.size() / 2;
-  size_t rings = 0;
-  for (int count : counts) rings += static_cast<size_t>(count);
-  if (rings == parts - from && KeepsGridShape(out, from, shift)) return true;
   auto ring = [&](size_t k) -> GEOSGeometry* {
     const size_t begin = static_cast<size_t>(out.partStarts[k]);
     const size_t end = k + 1 < parts ? static_cast<size_t>(out.partStarts[k + 1]) : n;
@@ -825,10 +832,7 @@ bool TurnsAsWritten(const QN_PathsResult& out, size_t from, const std::vector<in
 bool KeepsValidShape(GEOSContextHandle_t h, const GEOSGeometry* on, const QN_PathsResult& out, size_t from,
                      double shift) {
   std::vector<int> counts;
-  RingCounts(h, on, counts);
-  size_t rings = 0;
-  for (int count : counts) rings += static_cast<size_t>(count);
-  return rings == out.partStarts.size() - from && KeepsGridShape(out, from, shift) && TurnsAsWritten(out, from, counts);
+  return RingsKeepGridShape(h, on, out, from, shift, counts) && TurnsAsWritten(out, from, counts);
 }
 
 }  // namespace

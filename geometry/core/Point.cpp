@@ -768,15 +768,15 @@ HRESULT Point::Equals(IGeometry* other, VARIANT_BOOL* equals) {
 HRESULT Point::Disjoint(IGeometry* other, VARIANT_BOOL* disjoint) {
   OwnClassKind kind = OwnClassKind::SpatialReference;
   if (disjoint && Outer() == NonDelegatingUnknown() && g_OwnPairFacts(other, &kind) && kind == OwnClassKind::Point &&
-      GetGlobals()->environmentRelations) {
+      GetGlobalsInline()->environmentRelations) {
     const Point* q = static_cast<const Point*>(static_cast<IGeometry5*>(other));
     if (q->m_spatialReference == m_spatialReference) {
       // Two points without a reference and no tolerance in force, both in the smallest shared
       // grid: its tolerance read inline, as the scope below would install it.
       double tolerance = 0;
       if (!m_spatialReference && !m_empty && !q->m_empty && !GetGlobalsInline()->xyToleranceSet &&
-          g_DefaultGridXYToleranceOfPoints(m_x, m_y, q->m_x, q->m_y, &tolerance) && !std::isnan(tolerance)) {
-        const bool apart = std::fabs(m_x - q->m_x) + std::fabs(m_y - q->m_y) > tolerance;
+          g_DefaultGridXYToleranceOfBoxes({m_x, m_y, m_x, m_y}, {q->m_x, q->m_y, q->m_x, q->m_y}, &tolerance) && !std::isnan(tolerance)) {
+        const bool apart = g_PointsApartXY({m_x, m_y}, {q->m_x, q->m_y}, tolerance);
         *disjoint = apart ? VARIANT_TRUE : VARIANT_FALSE;
         return apart ? S_OK : S_FALSE;
       }

@@ -354,9 +354,9 @@ ToleranceScope::ToleranceScope(IGeometry* a, IGeometry* b, LONG attributeMask, c
 bool g_DisjointPtPtValue(const WKSPointZ& p, const WKSPointZ& q, bool is3D) {
   const ThreadGlobals* g = GetGlobals();
   if (!g->xyToleranceSet) return !(p.X == q.X && p.Y == q.Y && (!is3D || p.Z == q.Z));
-  const double d = is3D ? WKS::Norm(WKS::Sub(p, q), 0) : WKS::Norm(WKS::Sub(WKSPoint{p.X, p.Y}, WKSPoint{q.X, q.Y}), 0);
-  const double tol = is3D ? (g->xyTolerance > g->zTolerance ? g->xyTolerance : g->zTolerance) : g->xyTolerance;
-  return d > tol;  // a comparison with NaN meets
+  if (!is3D) return g_PointsApartXY({p.X, p.Y}, {q.X, q.Y}, g->xyTolerance);
+  const double tol = g->xyTolerance > g->zTolerance ? g->xyTolerance : g->zTolerance;
+  return WKS::Norm(WKS::Sub(p, q), 0) > tol;  // a comparison with NaN meets
 }
 
 // ---- Pair operands -----------------------------------------------------------------------

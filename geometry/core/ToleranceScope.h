@@ -5,6 +5,7 @@
 
 #include "geometry/core/PairFacts.h"
 #include "kernel/Vector.h"
+#include "kernel/WKSOps.h"
 #include "vexa/geometry.h"
 #include "vexa/spatialref.h"
 
@@ -80,6 +81,11 @@ class ToleranceScope {
 // Two points lie apart: farther than the XY tolerance in force in metric 0 (in 3D the larger of
 // the XY and Z tolerances, Z included); with no tolerance in force, not the same coordinates.
 bool g_DisjointPtPtValue(const WKSPointZ& p, const WKSPointZ& q, bool is3D);
+// Its test in the plane for a tolerance given: farther apart than it in metric 0 (a NaN
+// distance meets).
+inline bool g_PointsApartXY(const WKSPoint& p, const WKSPoint& q, double tolerance) {
+  return WKS::Norm(WKS::Sub(p, q), 0) > tolerance;
+}
 
 // True when either reference is null or both are one object; otherwise the first one's
 // comparison chosen by the flags (left longitude; full IClone equality; without vertical

@@ -153,8 +153,9 @@ struct RelationRun {
     }
     // Members read in place first: when every one is, none has curves to ask about or cut.
     inputs.resize(all.size());
-    bool straight = true;
-    for (size_t i = 0; i < all.size() && straight; ++i) straight = ReadStraight(PolyBase::OwnOf(all[i]), inputs[i]);
+    size_t inPlace = 0;
+    while (inPlace < all.size() && ReadStraight(PolyBase::OwnOf(all[inPlace]), inputs[inPlace])) ++inPlace;
+    const bool straight = inPlace == all.size();
     grid = g_EngineRunGrid(all.data(), static_cast<LONG>(all.size()), extent, sr, straight);
     if (straightOnly && grid.curved) {
       *curved = true;
@@ -164,7 +165,8 @@ struct RelationRun {
       EngineSplitCopies copies(all.data(), all.size());
       QN_Status status = copies.Split(grid);
       if (status.code != 0) return status;
-      for (size_t i = 0; i < all.size(); ++i)
+      // Without curves nothing was cut, and the members read in place stand as they were read.
+      for (size_t i = grid.curved ? 0 : inPlace; i < all.size(); ++i)
         if ((status = Read(copies.items[i], grid, inputs[i])).code != 0) return status;
     }
     std::vector<const EngineInput*> read(inputs.size());

@@ -23,14 +23,6 @@ WKSEnvelope Grown(WKSEnvelope e, double t) {
   return e;
 }
 
-// WKS::Intersects of Grown(a, t) and Grown(b, t) in one test: a NaN bound, an empty box's among
-// them, fails every comparison, and a grown box still inside out meets nothing.
-bool GrownBoxesMeet(const WKSEnvelope& a, const WKSEnvelope& b, double t) {
-  const double ax0 = a.XMin - t, ay0 = a.YMin - t, ax1 = a.XMax + t, ay1 = a.YMax + t;
-  const double bx0 = b.XMin - t, by0 = b.YMin - t, bx1 = b.XMax + t, by1 = b.YMax + t;
-  return ax0 <= ax1 && ay0 <= ay1 && bx0 <= bx1 && by0 <= by1 && ax0 <= bx1 && bx0 <= ax1 && ay0 <= by1 && by0 <= ay1;
-}
-
 // Whether two boundaries meet within the tolerance t inside the common box: the side with fewer
 // records there walks them, each probing the other's bands with its box grown by t. Every pair
 // of kinds goes to its intersection kernel; one that cannot be decided fails the walk (E_FAIL),
@@ -59,11 +51,7 @@ size_t PartsInside(const PolycurveBoundary& parts, PolycurveOperand& polygon, do
   const WKSEnvelope box = polygon.Box();
   size_t inside = 0;
   for (const WKSPoint& p : parts.PartPoints()) {
-    // Inside the box grown by t, as WKS::ContainsPoint of Grown(box, t) tests it (t >= 0): NaN
-    // fails every comparison.
-    if (!(box.XMin - t <= p.X && p.X <= box.XMax + t && box.YMin - t <= p.Y && p.Y <= box.YMax + t) ||
-        !polygon.HoldsPoint(p))
-      continue;
+    if (!WKS::ContainsPointGrown(box, p, t) || !polygon.HoldsPoint(p)) continue;
     ++inside;
     if (firstOnly) break;
   }
@@ -79,7 +67,7 @@ HRESULT DisjointPbPb(IGeometry* a, IGeometry* b, bool, PairAnswer& answer) {
   const double t = Vector2D::ToleranceOrZero();
   PolycurveOperand x(a, answer.first), y(b, answer.second);
   answer.holds = true;
-  if (!GrownBoxesMeet(x.Box(), y.Box(), t)) return S_OK;
+  if (!WKS::IntersectsGrown(x.Box(), y.Box(), t)) return S_OK;
   const WKSEnvelope gx = Grown(x.Box(), t), gy = Grown(y.Box(), t);
   HRESULT hr = S_OK;
   const PolycurveBoundary* rx = x.Records(&hr);

@@ -184,10 +184,8 @@ bool DisjointPtPo(IGeometry* point, const WKSPoint& p, IGeometry* polygon, PolyB
     ToleranceScope scope(point, polygon, false, 0, false);
     t = Vector2D::RawTolerance();
   }
-  // The box grown by the tolerance, as WKS::Expand and WKS::ContainsPoint would test it: a NaN
-  // bound or coordinate, or a box a negative tolerance turns inside out, holds no point.
   if (std::isnan(t)) t = 0;
-  if (!(e.XMin - t <= p.X && p.X <= e.XMax + t && e.YMin - t <= p.Y && p.Y <= e.YMax + t)) return true;
+  if (!WKS::ContainsPointGrown(e, p, t)) return true;
   Walk w = PolygonCrossings(polygon, poly, point, p, -1, part, segment);
   if (w.boundary) return false;
   if ((w.count & 1) == 0) return true;

@@ -77,27 +77,22 @@ HRESULT PolyBase::QueryWKSEnvelope(WKSEnvelope* envelope) {
 
 // What the getters answer, read without counting the reference.
 void PolyBase::ReadPairFacts(bool, PairFacts* f) {
+  kovaGeometryType type = kovaGeometryNull;
+  f->type = SUCCEEDED(m_rep->get_GeometryType(&type)) ? static_cast<int>(type) : 0;
+  f->spatialReference = m_rep->HeldSpatialReference();
+  f->hasPoint = f->hasPointZ = false;
+  VARIANT_BOOL flag = VARIANT_FALSE;
   if (const ShapePolyBase* shape = Shape()) {
     // The record's own fields, as its getters answer them.
-    kovaGeometryType type = kovaGeometryNull;
-    f->type = SUCCEEDED(m_rep->get_GeometryType(&type)) ? static_cast<int>(type) : 0;
     f->empty = shape->m_pointCount == 0;
-    VARIANT_BOOL z = VARIANT_FALSE;
-    f->zAware = ShapeAwareness(ShapePolyBase::c_ZBit, &z) == S_OK;
-    f->spatialReference = shape->m_spatialReference;
+    f->zAware = ShapeAwareness(ShapePolyBase::c_ZBit, &flag) == S_OK;
     f->box = shape->m_envelope;
-    f->hasPoint = f->hasPointZ = false;
     return;
   }
-  kovaGeometryType type = kovaGeometryNull;
-  f->type = SUCCEEDED(get_GeometryType(&type)) ? static_cast<int>(type) : 0;
-  VARIANT_BOOL flag = VARIANT_FALSE;
   f->empty = get_IsEmpty(&flag) == S_OK;
   flag = VARIANT_FALSE;
   f->zAware = SUCCEEDED(get_ZAware(&flag)) && flag != VARIANT_FALSE;
-  f->spatialReference = m_rep->HeldSpatialReference();
   if (FAILED(QueryWKSEnvelope(&f->box))) f->box = WKS::EmptyEnvelope();
-  f->hasPoint = f->hasPointZ = false;
 }
 
 // The shape representation keeps no changed flag: a buffer as read is unchanged.

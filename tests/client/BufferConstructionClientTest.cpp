@@ -541,6 +541,12 @@ class GeographicBuffers : public BufferConstructionClient {
     if (n > 0) points->QueryWKSPoints(0, n, v.data());
     return v;
   }
+  // The spheroid the geographic system 4326 stands on, for GeographicLib's side.
+  static geod_geodesic Wgs84() {
+    geod_geodesic g;
+    geod_init(&g, 6378137.0, 1 / 298.257223563);
+    return g;
+  }
   // The largest miss of the geodesic distance d from the nearest of the centres, vertices on a
   // pole (closing a cap over it) aside.
   static double Miss(const std::vector<WKSPoint>& vertices, const std::vector<WKSPoint>& centres, double d,
@@ -767,8 +773,7 @@ TEST_F(GeographicLineBuffers, OutlineVerticesLieAtTheGeodesicDistanceFromTheInpu
       {"60N box shrunk", true, {10, 60, 10, 60.5, 11, 60.5, 11, 60, 10, 60}, -5e3},
   };
   constexpr double R = 6371e3;
-  geod_geodesic g;
-  geod_init(&g, 6378137.0, 1 / 298.257223563);
+  const geod_geodesic g = Wgs84();
   OnBothRoutes(2000.0, [&](double densification) {
     for (const Shape& shape : shapes) {
       SCOPED_TRACE(std::string(shape.name) + (densification > 0 ? ", densified" : ""));
@@ -822,8 +827,7 @@ TEST_F(GeographicLineBuffers, OutlineVerticesLieAtTheGeodesicDistanceFromTheInpu
 }
 
 TEST_F(GeographicLineBuffers, UnionEmptiesAndFlatEnds) {
-  geod_geodesic g;
-  geod_init(&g, 6378137.0, 1 / 298.257223563);
+  const geod_geodesic g = Wgs84();
   const Shape east{"east", false, {0, 0, 1, 0}, 10e3}, north{"north", false, {0.5, -0.5, 0.5, 0.5}, 10e3};
   // Crossing lines united: one ring; apart, one buffer each.
   m_properties->put_UnionOverlappingBuffers(VARIANT_TRUE);
@@ -876,8 +880,7 @@ TEST_F(GeographicLineBuffers, BuffersHoldingAPoleAreThePolesCaps) {
        50e3, -1},
   };
   constexpr double R = 6371e3;
-  geod_geodesic g;
-  geod_init(&g, 6378137.0, 1 / 298.257223563);
+  const geod_geodesic g = Wgs84();
   OnBothRoutes(50000.0, [&](double densification) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (densification > 0 ? ", azimuthal route" : ""));
@@ -1014,8 +1017,7 @@ TEST_F(GeographicLineBuffers, PartsInsideAHoleAboutAPoleKeepTheirBuffers) {
   };
   // Less than half of every gap between the parts.
   constexpr double d = 50e3;
-  geod_geodesic g;
-  geod_init(&g, 6378137.0, 1 / 298.257223563);
+  const geod_geodesic g = Wgs84();
   // A ring's edges, straight in the geographic system, stepped finely (GeographicLib's are geodesics).
   auto stepped = [](const Flat& xy) {
     std::vector<WKSPoint> v;
@@ -1090,8 +1092,7 @@ TEST_F(GeographicLineBuffers, InnerCornersOfBentLinesLieAtTheDistance) {
       {"zigzag", false, {10, 0, 12, 3, 14, 0, 16, 3}, 150e3},
       {"hook", false, {-20, -30, -14, -30, -14, -26, -18, -27}, 250e3},
   };
-  geod_geodesic g;
-  geod_init(&g, 6378137.0, 1 / 298.257223563);
+  const geod_geodesic g = Wgs84();
   OnBothRoutes(20000.0, [&](double densification) {
     for (const Shape& shape : shapes) {
       SCOPED_TRACE(std::string(shape.name) + (densification > 0 ? ", densified" : ""));
