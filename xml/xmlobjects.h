@@ -23,7 +23,7 @@ namespace vxxml {
 using ::vxxml::DeclaredNamespace;
 using ::vxxml::NamespaceDeclarations;
 using ::vxxml::ParseDocument;
-using ::vxxml::ResolveUndeclared;
+using ::vxxml::UndeclaredNamespace;
 using ::vxxml::XmlAttribute;
 using ::vxxml::XmlForward;
 using ::vxxml::XmlNode;

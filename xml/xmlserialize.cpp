@@ -531,13 +531,15 @@ HRESULT CopyFrom(IXMLReader* reader, DataElement& element, int depth, size_t& co
   if (++count > c_maxElements) return E_INVALIDARG;
   BString local, ns, typeName, typeNs, nil, text;
   HRESULT hr;
-  if (FAILED(hr = reader->GetLocalName(local.Address())) || FAILED(hr = reader->GetNamespaceURI(ns.Address())) ||
+  // The namespace is kept only for the top element, as CopyNode keeps it.
+  if (FAILED(hr = reader->GetLocalName(local.Address())) ||
+      (depth == 0 && FAILED(hr = reader->GetNamespaceURI(ns.Address()))) ||
       FAILED(hr = reader->GetTypeAttribute(typeName.Address(), typeNs.Address())) ||
       FAILED(hr = reader->GetAttribute(BString(L"nil").Get(), BString(c_xml_ns_xsi).Get(), nil.Address())) ||
       FAILED(hr = reader->ReadText(text.Address())))
     return hr;
   element.name = BstrText(local.Get());
-  if (depth == 0) element.ns = BstrText(ns.Get());  // as CopyNode
+  if (depth == 0) element.ns = BstrText(ns.Get());
   if (BstrText(typeNs.Get()) == c_xml_ns_xsd) {
     element.xsdType = BstrText(typeName.Get());
   } else {

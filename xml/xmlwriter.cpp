@@ -54,7 +54,8 @@ struct WriterState {
     const std::wstring* found = DeclaredNamespace(pending, prefix);
     for (auto f = frames.rbegin(); !found && f != frames.rend(); ++f)
       found = DeclaredNamespace(f->declarations, prefix);
-    if (!found) return ResolveUndeclared(prefix, uri);
+    if (!found) found = UndeclaredNamespace(prefix);
+    if (!found) return false;
     uri = *found;
     return true;
   }

@@ -62,9 +62,9 @@ class NameInterner {
  public:
   NameInterner(XmlNamePool& pool, size_t& used) : m_pool(pool), m_used(used) {}
   bool Intern(const xmlChar* utf8, XmlName& out) {
-    // The parser keeps one copy of each name in its dictionary, and frees nothing while an
-    // interner reads from it: a pointer seen before names the same text, which is then neither
-    // decoded nor hashed again.
+    // The parser keeps one copy of each name in its dictionary (namespace prefixes in copies of
+    // their own), and frees none of them while an interner reads from it: a pointer seen before
+    // names the same text, which is then neither decoded nor hashed again.
     // The dictionary packs short names a few bytes apart: the slot comes from all the bits.
     const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(utf8)) * 0x9E3779B97F4A7C15ull;
     Seen& seen = m_seen[static_cast<size_t>(mixed >> 58)];
@@ -185,19 +185,17 @@ const std::wstring* DeclaredNamespace(const NamespaceDeclarations& declarations,
   return nullptr;
 }
 
-bool ResolveUndeclared(const std::wstring& prefix, std::wstring& ns) {
-  if (!prefix.empty()) return false;
-  ns.clear();
-  return true;
+const std::wstring* UndeclaredNamespace(std::wstring_view prefix) {
+  static const std::wstring s_none;
+  return prefix.empty() ? &s_none : nullptr;
 }
 
 const std::wstring* XmlNode::FindNamespace(std::wstring_view prefix) const {
-  static const std::wstring s_xml = c_xmlNamespace, s_none;
+  static const std::wstring s_xml = c_xmlNamespace;
   if (prefix == L"xml") return &s_xml;
   for (const XmlNode* node = this; node; node = node->parent)
     if (const std::wstring* uri = DeclaredNamespace(node->declarations, prefix)) return uri;
-  // A prefix no scope declares: only the empty one resolves, to no namespace.
-  return prefix.empty() ? &s_none : nullptr;
+  return UndeclaredNamespace(prefix);
 }
 
 bool XmlNode::LookupNamespace(const std::wstring& prefix, std::wstring& ns) const {

@@ -64,8 +64,9 @@ using NamespaceDeclarations = std::vector<std::pair<std::wstring, std::wstring>>
 
 // The URI one scope's declarations bind to a prefix; null when they do not declare it.
 const std::wstring* DeclaredNamespace(const NamespaceDeclarations& declarations, std::wstring_view prefix);
-// A prefix no scope declares: only the empty one resolves, to no namespace.
-bool ResolveUndeclared(const std::wstring& prefix, std::wstring& ns);
+// A prefix no scope declares: only the empty one resolves, to no namespace (an empty URI);
+// null for any other.
+const std::wstring* UndeclaredNamespace(std::wstring_view prefix);
 
 struct XmlNode {
   std::unique_ptr<XmlNamePool> names;                 // the document element's: every name below
