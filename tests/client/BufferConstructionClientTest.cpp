@@ -714,6 +714,20 @@ class GeographicLineBuffers : public GeographicBuffers {
   };
   // The geodesic distance from v to the input's edges (straight in the geographic system),
   // sampled coarsely and refined about the nearest sample.
+  // check(shape, outline, its vertices, densification) for each shape's one buffer, on both routes.
+  template <size_t N, class Check>
+  void OnEachOutline(const Shape (&shapes)[N], double densification, Check check) {
+    OnBothRoutes(densification, [&](double densify) {
+      for (const Shape& shape : shapes) {
+        SCOPED_TRACE(std::string(shape.name) + (densify > 0 ? ", densified" : ""));
+        auto out = Build({GeoShape(shape)}, shape.d);
+        ASSERT_EQ(out.size(), 1u);
+        const std::vector<WKSPoint> ring = Vertices(out[0].Get());
+        ASSERT_GT(ring.size(), 16u);
+        check(shape, out[0].Get(), ring, densify);
+      }
+    });
+  }
   static double DistanceToInput(const geod_geodesic& g, const Flat& xy, const WKSPoint& v) {
     auto at = [&](size_t k, double t) {
       double s = 0;
@@ -774,55 +788,49 @@ TEST_F(GeographicLineBuffers, OutlineVerticesLieAtTheGeodesicDistanceFromTheInpu
   };
   constexpr double R = 6371e3;
   const geod_geodesic g = Wgs84();
-  OnBothRoutes(2000.0, [&](double densification) {
-    for (const Shape& shape : shapes) {
-      SCOPED_TRACE(std::string(shape.name) + (densification > 0 ? ", densified" : ""));
-      auto out = Build({GeoShape(shape)}, shape.d);
-      ASSERT_EQ(out.size(), 1u);
-      const std::vector<WKSPoint> ring = Vertices(out[0].Get());
-      LONG rings = 0;
-      As<IGeometryCollection>(out[0].Get())->get_GeometryCount(&rings);
-      EXPECT_EQ(rings, 1);
-      ASSERT_GT(ring.size(), 16u);
-      const double d = std::fabs(shape.d);
-      double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-      for (const WKSPoint& p : Points(shape.xy))
-        x0 = std::fmin(x0, p.X), x1 = std::fmax(x1, p.X), y0 = std::fmin(y0, p.Y), y1 = std::fmax(y1, p.Y);
-      double rho = 0;
-      for (const WKSPoint& v : ring) {
-        double s = 0;
-        geod_inverse(&g, (y0 + y1) / 2, (x0 + x1) / 2, v.Y, v.X, &s, nullptr, nullptr);
-        rho = std::fmax(rho, s);
-      }
-      const double deviation = std::fmin(0.01 * d, 0.5);
-      const double distortion = d * rho * rho / (6 * R * R) * 1.25;
-      const double tolerance = distortion + deviation / 4 + (densification > 0 ? deviation : 0) + 1e-3;
-      double worst = 0;
-      for (const WKSPoint& v : ring) worst = std::fmax(worst, std::fabs(DistanceToInput(g, shape.xy, v) - d));
-      EXPECT_LT(worst, tolerance) << "rho " << rho;
-      // Not a loose bound: the plane's distortion stays under half a metre here.
-      EXPECT_LT(distortion, 0.5);
-
-      // The area of a line's buffer is about 2 d L + π d², of an area's A ± P d + π d².
-      double length = 0;
-      const double inputArea = shape.area ? GeodesicArea(g, Points(shape.xy), &length) : 0;
-      if (!shape.area) {
-        const std::vector<WKSPoint> path = Points(shape.xy);
-        for (size_t i = 1; i < path.size(); ++i) {
-          double s = 0;
-          geod_inverse(&g, path[i - 1].Y, path[i - 1].X, path[i].Y, path[i].X, &s, nullptr, nullptr);
-          length += s;
-        }
-      }
-      // (A rectangle shrunk keeps square corners: + 4 d².)
-      const double expected = shape.area ? inputArea + shape.d * length + (shape.d > 0 ? M_PI * d * d : 4 * d * d)
-                                         : 2 * d * length + M_PI * d * d;
-      EXPECT_NEAR(GeodesicArea(g, ring), expected, (shape.d > 0 ? 0.01 : 0.02) * expected);
-      EXPECT_GT(AreaOf(out[0].Get()), 0);  // clockwise in the geographic system
-      ComPtr<ISpatialReference> sr;
-      out[0]->get_SpatialReference(sr.Address());
-      EXPECT_EQ(sr.Get(), As<ISpatialReference>(m_wgs.Get()).Get());
+  OnEachOutline(shapes, 2000.0, [&](const Shape& shape, IGeometry* outline, const std::vector<WKSPoint>& ring,
+                                    double densification) {
+    LONG rings = 0;
+    As<IGeometryCollection>(outline)->get_GeometryCount(&rings);
+    EXPECT_EQ(rings, 1);
+    const double d = std::fabs(shape.d);
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const WKSPoint& p : Points(shape.xy))
+      x0 = std::fmin(x0, p.X), x1 = std::fmax(x1, p.X), y0 = std::fmin(y0, p.Y), y1 = std::fmax(y1, p.Y);
+    double rho = 0;
+    for (const WKSPoint& v : ring) {
+      double s = 0;
+      geod_inverse(&g, (y0 + y1) / 2, (x0 + x1) / 2, v.Y, v.X, &s, nullptr, nullptr);
+      rho = std::fmax(rho, s);
     }
+    const double deviation = std::fmin(0.01 * d, 0.5);
+    const double distortion = d * rho * rho / (6 * R * R) * 1.25;
+    const double tolerance = distortion + deviation / 4 + (densification > 0 ? deviation : 0) + 1e-3;
+    double worst = 0;
+    for (const WKSPoint& v : ring) worst = std::fmax(worst, std::fabs(DistanceToInput(g, shape.xy, v) - d));
+    EXPECT_LT(worst, tolerance) << "rho " << rho;
+    // Not a loose bound: the plane's distortion stays under half a metre here.
+    EXPECT_LT(distortion, 0.5);
+
+    // The area of a line's buffer is about 2 d L + π d², of an area's A ± P d + π d².
+    double length = 0;
+    const double inputArea = shape.area ? GeodesicArea(g, Points(shape.xy), &length) : 0;
+    if (!shape.area) {
+      const std::vector<WKSPoint> path = Points(shape.xy);
+      for (size_t i = 1; i < path.size(); ++i) {
+        double s = 0;
+        geod_inverse(&g, path[i - 1].Y, path[i - 1].X, path[i].Y, path[i].X, &s, nullptr, nullptr);
+        length += s;
+      }
+    }
+    // (A rectangle shrunk keeps square corners: + 4 d².)
+    const double expected = shape.area ? inputArea + shape.d * length + (shape.d > 0 ? M_PI * d * d : 4 * d * d)
+                                       : 2 * d * length + M_PI * d * d;
+    EXPECT_NEAR(GeodesicArea(g, ring), expected, (shape.d > 0 ? 0.01 : 0.02) * expected);
+    EXPECT_GT(AreaOf(outline), 0);  // clockwise in the geographic system
+    ComPtr<ISpatialReference> sr;
+    outline->get_SpatialReference(sr.Address());
+    EXPECT_EQ(sr.Get(), As<ISpatialReference>(m_wgs.Get()).Get());
   });
 }
 
@@ -1093,18 +1101,11 @@ TEST_F(GeographicLineBuffers, InnerCornersOfBentLinesLieAtTheDistance) {
       {"hook", false, {-20, -30, -14, -30, -14, -26, -18, -27}, 250e3},
   };
   const geod_geodesic g = Wgs84();
-  OnBothRoutes(20000.0, [&](double densification) {
-    for (const Shape& shape : shapes) {
-      SCOPED_TRACE(std::string(shape.name) + (densification > 0 ? ", densified" : ""));
-      auto out = Build({GeoShape(shape)}, shape.d);
-      ASSERT_EQ(out.size(), 1u);
-      const std::vector<WKSPoint> ring = Vertices(out[0].Get());
-      ASSERT_GT(ring.size(), 16u);
-      double worst = 0;
-      for (const WKSPoint& v : ring)
-        worst = std::fmax(worst, std::fabs(DistanceToInput(g, shape.xy, v) - std::fabs(shape.d)));
-      EXPECT_LT(worst, 1e-3);
-    }
+  OnEachOutline(shapes, 20000.0, [&](const Shape& shape, IGeometry*, const std::vector<WKSPoint>& ring, double) {
+    double worst = 0;
+    for (const WKSPoint& v : ring)
+      worst = std::fmax(worst, std::fabs(DistanceToInput(g, shape.xy, v) - std::fabs(shape.d)));
+    EXPECT_LT(worst, 1e-3);
   });
 }
 
